@@ -1,0 +1,249 @@
+/*
+ * imaging_library.h - the C interface of imgdll, the imaging library of Trimora and Tessaly.
+ *
+ * Pixels
+ *   An RGB buffer is width x height x 3 bytes, rows unpadded, counted from the top-left corner,
+ *   each pixel R, G, B in that byte order. Sizes are unsigned 32-bit; every size computation is
+ *   checked for overflow. No picture larger than IMG_MAX_PIXELS pixels is read or produced: such
+ *   a request fails with IMG_ERR_NO_MEMORY.
+ *
+ * Colours
+ *   ImgColorRef is a Windows-style COLORREF: red in the low byte, then green, then blue
+ *   (0x00BBGGRR). IMG_RGB(r, g, b) builds one.
+ *
+ * Memory handles
+ *   Readers, ImgCropResize and ImgBitmapToRgb return an ImgHandle owning a block of pixels. The
+ *   receiver locks it (ImgHandleLock gives the block's address), copies the pixels, unlocks it
+ *   and frees it. A handle is freed exactly once with ImgHandleFree; freeing null does nothing.
+ *
+ * Results and errors
+ *   Every operation returns nonzero or a non-null handle on success. After a failure,
+ *   ImgGetLastError() gives one of the IMG_ERR_ codes below; ImgErrorText() gives its text.
+ *   The last error and the progress callback are kept per thread: a call never changes them on
+ *   another thread. A failed call never leaves a partially written buffer owned by the library.
+ *
+ * Untrusted input
+ *   Every file is untrusted. A malformed, truncated or hostile file gives a null handle and an
+ *   error code; it never crashes, hangs or allocates without bound. A malformed file whose format
+ *   has no code of its own (PNG, TIFF, PCX, WMF) reports IMG_ERR_FILE_READ.
+ *
+ * Ordinals
+ *   The numbers in brackets are the historical ordinals of each operation, kept as documentation.
+ */
+#ifndef IMAGING_LIBRARY_H
+#define IMAGING_LIBRARY_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(IMGDLL_BUILD)
+#    define IMG_API __declspec(dllexport)
+#  else
+#    define IMG_API __declspec(dllimport)
+#  endif
+#else
+#  define IMG_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Error codes --------------------------------------------------------------------------- */
+
+enum {
+    IMG_ERR_NONE = 0,
+    IMG_ERR_NO_MEMORY = 1,       /* "Error : out of memory"; also a picture too large to hold  */
+    IMG_ERR_FILE_OPEN = 2,       /* "Error on file open"                                         */
+    IMG_ERR_FILE_READ = 3,       /* "Error on file read"; malformed PNG, TIFF, PCX, WMF          */
+    IMG_ERR_FILE_WRITE = 4,      /* "Error on file write"                                        */
+    IMG_ERR_BAD_PARAM = 5,       /* "Bad user param"                                             */
+    IMG_ERR_BAD_BMP = 6,         /* "Bad BMP file"                                               */
+    IMG_ERR_RLE_BMP = 7,         /* "We don't do RLE BMP files" (not raised: RLE BMPs are read)  */
+    IMG_ERR_BAD_GIF = 8,         /* "Bad GIF file"                                               */
+    IMG_ERR_BAD_JPEG = 9,        /* "Bad jpg file"                                               */
+    IMG_ERR_DEVICE = 10,         /* "Device error"                                               */
+    IMG_ERR_GETDIBITS = 11,      /* "GetDIBits error"                                            */
+    IMG_ERR_NO_GIF = 12,         /* "No GIF support.."                                           */
+    IMG_ERR_RESOURCE = 13,       /* "Resource Not Found"                                         */
+    IMG_ERR_CANCELLED = 14,      /* "Operation cancelled by callback"                            */
+    IMG_ERR_PNG_INTERNAL = 16,   /* "Internal PNG creation error - possibly bad params"          */
+    IMG_ERR_INTERNAL = 17,       /* "Internal ImgDLL error"                                      */
+    IMG_ERR_FONT = 18            /* "Font creation error"                                        */
+};
+
+/* Largest picture, in pixels, that any operation reads or produces (2^28). */
+#define IMG_MAX_PIXELS (1u << 28)
+
+/* [21] The code of the last failure on this thread; IMG_ERR_NONE after a success. */
+IMG_API int ImgGetLastError(void);
+
+/* The fixed text of an error code; "No error" for 0 and for unknown codes. Never null. */
+IMG_API const char* ImgErrorText(int code);
+
+/* ---- Colours and palettes ------------------------------------------------------------------ */
+
+typedef uint32_t ImgColorRef;
+#define IMG_RGB(r, g, b) ((ImgColorRef)(((uint32_t)(uint8_t)(r)) | ((uint32_t)(uint8_t)(g) << 8) | \
+                                         ((uint32_t)(uint8_t)(b) << 16)))
+#define IMG_GET_R(c) ((uint8_t)((c) & 0xFF))
+#define IMG_GET_G(c) ((uint8_t)(((c) >> 8) & 0xFF))
+#define IMG_GET_B(c) ((uint8_t)(((c) >> 16) & 0xFF))
+
+/* One entry of the palette area: four bytes, red, green, blue, flags (flags are 0). */
+typedef struct ImgPaletteEntry {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t flags;
+} ImgPaletteEntry;
+
+/* The palette area filled by ImgQuantize and handed unchanged to an indexed writer. */
+#define IMG_PALETTE_ENTRIES 256
+
+/* ---- Memory handles ------------------------------------------------------------------------ */
+
+typedef struct ImgMemory* ImgHandle;
+
+/* Address of the block, or null (code IMG_ERR_BAD_PARAM) for a null handle. Locks nest. */
+IMG_API void* ImgHandleLock(ImgHandle handle);
+/* Releases one lock; returns nonzero while the block is still locked, as GlobalUnlock does. */
+IMG_API int ImgHandleUnlock(ImgHandle handle);
+/* Size of the block in bytes; 0 for a null handle. */
+IMG_API size_t ImgHandleSize(ImgHandle handle);
+/* Frees the block; null does nothing. */
+IMG_API void ImgHandleFree(ImgHandle handle);
+
+/* ---- Progress ------------------------------------------------------------------------------ */
+
+/* Called with (done, total) as readers, writers, filters and resizers go. Return 1 to continue,
+ * 0 to stop the operation, which then fails with IMG_ERR_CANCELLED. */
+typedef int (*ImgProgressCallback)(unsigned done, unsigned total);
+
+/* [45] Installs the callback for operations on the calling thread; null removes it. */
+IMG_API int ImgSetProgressCallback(ImgProgressCallback callback);
+
+/* ---- Readers ------------------------------------------------------------------------------- */
+/* Each returns the pixels as an RGB block of width x height x 3 bytes, or null. */
+
+/* [2] JPEG: baseline, progressive, grayscale, CMYK/YCCK; the EXIF orientation is applied. */
+IMG_API ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* height);
+/* [7] BMP: 1/2/4/8/16/24/32 bits, bit fields, top-down, OS/2 headers, RLE4/RLE8. */
+IMG_API ImgHandle ImgReadBmp(const char* file, unsigned* width, unsigned* height);
+/* [53] PNG: every colour type and depth, interlaced; alpha composited over white. */
+IMG_API ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* height);
+/* [72] TIFF: the first page. */
+IMG_API ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height);
+/* [81] PCX: 1/2/4/8-bit palette and 24-bit planar. */
+IMG_API ImgHandle ImgReadPcx(const char* file, unsigned* width, unsigned* height);
+/* [118] GIF: the first frame. *color receives the transparent colour when the file has one,
+ * else the logical screen's background colour. */
+IMG_API ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* height,
+                             ImgColorRef* color);
+/* [124] WMF, placeable or plain: rendered as large as fits max_width x max_height, keeping its
+ * aspect, over the background colour. */
+IMG_API ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height,
+                             unsigned max_width, unsigned max_height, ImgColorRef background);
+
+/* ---- Writers ------------------------------------------------------------------------------- */
+
+/* [1] JPEG with quality 0-100 (reserved must be 1), baseline (0) or progressive (1), optimised
+ * Huffman tables. */
+IMG_API int ImgWriteJpeg(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                         int quality, int reserved, int progressive);
+/* [58] 24-bit PNG (both reserved arguments 0). */
+IMG_API int ImgWritePng24(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                          int reserved1, int reserved2);
+/* [5] 24-bit BMP. */
+IMG_API int ImgWriteBmp24(const char* file, const uint8_t* rgb, unsigned width, unsigned height);
+/* [57] 8-bit palette PNG of `colours` entries (1-256) from one index byte per pixel. */
+IMG_API int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width,
+                         unsigned height, int colours, const ImgPaletteEntry* palette,
+                         int reserved1, int reserved2);
+/* [6] Indexed BMP: bits 8 with 256 colours or bits 4 with 16 colours. */
+IMG_API int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigned width,
+                               unsigned height, int bits, int colours,
+                               const ImgPaletteEntry* palette);
+/* [117] GIF89a of 256 colours whose palette entry equal to `transparent` (the first such entry)
+ * is marked transparent; reserved is -1. */
+IMG_API int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices, unsigned width,
+                                       unsigned height, ImgColorRef transparent, int reserved,
+                                       const ImgPaletteEntry* palette);
+
+/* [20] Reduces an RGB picture to `colours` (16 or 256, any of 2-256) colours: one index byte per
+ * pixel into `indices`, the colours into the 256-entry palette area (unused entries zero). */
+IMG_API int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
+                        int colours, ImgPaletteEntry* palette);
+
+/* ---- Filters: src and dst are distinct buffers of width x height x 3 bytes ----------------- */
+
+/* [27] Unsharp mask; amount 0-100, 0 copies unchanged. */
+IMG_API int ImgSharpen(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,
+                       int amount);
+/* [28] Blur; amount 0-100, 0 copies unchanged. */
+IMG_API int ImgSmooth(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,
+                      int amount);
+/* Channel bits of ImgFilter3x3's mask: a channel whose bit is clear is copied unchanged. */
+#define IMG_CHANNEL_RED 1
+#define IMG_CHANNEL_GREEN 2
+#define IMG_CHANNEL_BLUE 4
+/* [31] 3x3 convolution: dst = clamp(bias + scale * sum(coeff * neighbour)), rows of the
+ * kernel top to bottom; edges repeat the border pixels. Callers pass bias 0.0, scale 1.0. */
+IMG_API int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,
+                         unsigned char channel_mask, double bias, double scale,
+                         const double coefficients[9]);
+
+/* ---- Geometry ------------------------------------------------------------------------------ */
+
+/* [61] Bilinear resize of the whole picture into dst (dst_width x dst_height x 3 bytes). */
+IMG_API int ImgResize(const uint8_t* src, unsigned src_width, unsigned src_height, uint8_t* dst,
+                      unsigned dst_width, unsigned dst_height);
+/* [89] Area averaging when reducing, bilinear when enlarging. */
+IMG_API int ImgResizeAveraged(const uint8_t* src, unsigned src_width, unsigned src_height,
+                              uint8_t* dst, unsigned dst_width, unsigned dst_height);
+/* [39] Cuts out the inclusive rectangle (clipped to the picture) and scales it to
+ * new_width x new_height with area averaging; returns the result as a handle. */
+IMG_API ImgHandle ImgCropResize(const uint8_t* src, unsigned width, unsigned height, int left,
+                                int top, int right, int bottom, unsigned new_width,
+                                unsigned new_height);
+/* [77] Turns the picture in place: 0 = 90, 1 = 180, 2 = 270 degrees clockwise. After a quarter
+ * turn the buffer holds a height x width picture. */
+IMG_API int ImgRotate(uint8_t* rgb, unsigned width, unsigned height, int code);
+/* [63] Fills the picture with one colour (reserved is 0). */
+IMG_API int ImgFill(uint8_t* rgb, unsigned width, unsigned height, int reserved, ImgColorRef color);
+/* [46] Blends src onto dst with its top-left corner at (x, y), clipped to dst; opacity 0.0-1.0. */
+IMG_API int ImgPaste(uint8_t* dst, unsigned dst_width, unsigned dst_height, const uint8_t* src,
+                     unsigned src_width, unsigned src_height, int x, int y, double opacity);
+
+/* ---- Bitmap resources ---------------------------------------------------------------------- */
+/* A program registers its bitmap resources in a table (its "module"); a resource is the bytes of
+ * a BMP or PNG file. ImgLoadBitmapResource decodes one into a bitmap that the caller deletes. */
+
+typedef struct ImgResource {
+    int id;
+    const uint8_t* data;
+    size_t size;
+} ImgResource;
+
+typedef struct ImgModule {
+    const ImgResource* resources;
+    size_t count;
+} ImgModule;
+
+typedef struct ImgBitmap* ImgBitmapHandle;
+
+/* [35] Null with IMG_ERR_RESOURCE when the id is not in the module; the palette argument may be
+ * null (true-colour bitmaps need none). */
+IMG_API ImgBitmapHandle ImgLoadBitmapResource(const ImgModule* module, int resource_id,
+                                              const ImgPaletteEntry* palette);
+/* [23] The bitmap's pixels as an RGB block, like a reader's. */
+IMG_API ImgHandle ImgBitmapToRgb(ImgBitmapHandle bitmap, unsigned* width, unsigned* height,
+                                 const ImgPaletteEntry* palette);
+IMG_API void ImgDeleteBitmap(ImgBitmapHandle bitmap);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* IMAGING_LIBRARY_H */

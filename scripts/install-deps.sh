@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests, the fuzzers and the benchmarks need.
+# Idempotent and non-interactive; does nothing when everything is already present.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev libexif-dev zlib1g-dev
+  libx11-dev libxcb1-dev
+  openjdk-17-jdk-headless
+  # tests
+  libgtest-dev googletest clang libclang-rt-14-dev llvm
+  xvfb xauth libjpeg-turbo-progs pngcheck libtiff-tools imagemagick file
+  # benchmarks
+  hyperfine libvips-tools time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
