@@ -1,0 +1,108 @@
+// Dialogs described as tables of controls, the way a resource script describes them: each control
+// has a numeric id, a kind, a text, a position and size in dialog units and a set of styles.
+// BuildDialogControls creates the Qt widgets at the pixel positions the dialog units give and
+// registers them by id, so the window code finds its controls by the same numbers.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <span>
+
+class QFont;
+class QWidget;
+
+namespace ui {
+
+enum class ControlKind {
+    PushButton,
+    DefaultPushButton,
+    CheckBox,          // automatic check box
+    RadioButton,       // automatic radio button
+    Text,              // static text; alignment from the styles
+    Frame,             // static frame (an image view's border)
+    Trackbar,
+    Edit,
+    ProgressBar,
+    ComboBox,
+    GroupBox,
+};
+
+// Styles of a control, as flags.
+namespace style {
+inline constexpr uint32_t kDisabled = 1u << 0;
+inline constexpr uint32_t kHidden = 1u << 1;
+inline constexpr uint32_t kAlignRight = 1u << 2;
+inline constexpr uint32_t kAlignCenter = 1u << 3;
+inline constexpr uint32_t kSunkenEdge = 1u << 4;    // client edge: a sunken 2-pixel border
+inline constexpr uint32_t kBorder = 1u << 5;        // thin border
+inline constexpr uint32_t kEtchedFrame = 1u << 6;   // static drawn as an etched frame
+inline constexpr uint32_t kReadOnly = 1u << 7;
+inline constexpr uint32_t kNumber = 1u << 8;        // edit accepts digits only
+inline constexpr uint32_t kIcon = 1u << 9;          // push button showing an icon, no text
+inline constexpr uint32_t kNoTicks = 1u << 10;      // trackbar without tick marks
+inline constexpr uint32_t kSelRange = 1u << 11;     // trackbar shows a selection range
+inline constexpr uint32_t kGroupStart = 1u << 12;   // first control of a group
+}  // namespace style
+
+struct ControlTemplate {
+    int id;             // -1 for controls the code never addresses
+    ControlKind kind;
+    const char* text;   // template text, "&" marking the mnemonic; null for none
+    int x, y, w, h;     // dialog units
+    uint32_t styles;
+};
+
+struct DialogTemplate {
+    int id;
+    int width, height;  // dialog units
+    std::span<const ControlTemplate> controls;
+};
+
+// Converts dialog units to pixels from the base units of the 8-point dialog font: 6 x 13 pixels
+// per 4 x 8 dialog units at 96 DPI, scaled by logical DPI / 96. Rounds like MulDiv.
+class DialogUnits {
+public:
+    explicit DialogUnits(double logical_dpi = 96.0);
+    // The logical DPI of the primary screen (96 without one).
+    static DialogUnits ForScreen();
+
+    int ToPixelsX(int dialog_units) const;
+    int ToPixelsY(int dialog_units) const;
+    QRect ToPixels(int x, int y, int w, int h) const;
+    double Scale() const { return base_x_ / 6.0; }
+
+private:
+    int base_x_;
+    int base_y_;
+};
+
+// The widgets of one dialog, by control id.
+class DialogControls {
+public:
+    QWidget* Find(int id) const;
+    template <typename T>
+    T* Get(int id) const {
+        return qobject_cast<T*>(Find(id));
+    }
+    void Add(int id, QWidget* control);
+    const std::map<int, QWidget*>& All() const { return by_id_; }
+
+private:
+    std::map<int, QWidget*> by_id_;
+};
+
+// The font the controls use: the platform's UI font at the pixel size of an 8-point font.
+QFont DialogFont(const DialogUnits& units);
+
+// Sizes `dialog` to the template, creates every control as its child and returns the map of ids.
+// Icon buttons keep their text as accessible name and mnemonic shortcut.
+DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog_template,
+                                   const DialogUnits& units);
+
+// The template text without its mnemonic marker ("&Open..." -> "Open...").
+QString StripMnemonic(const char* text);
+
+}  // namespace ui

@@ -1,0 +1,31 @@
+// The progress display of a window: a status word and a progress bar that stand in place of a
+// label while a long operation runs. Long operations run on the user-interface thread, so every
+// change is painted at once (repaint), not when the event loop next runs.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+
+namespace ui {
+
+class ProgressDisplay {
+public:
+    // `status` is the status word, `replaced` the label it stands in for, `bar` the progress bar.
+    ProgressDisplay(QLabel* status, QLabel* replaced, QProgressBar* bar);
+
+    // Sets the bar to `percent`; at or above `threshold` the status word is emptied and hidden,
+    // the label shown and the bar hidden; below 2 the status word shows `status`, the label is
+    // hidden and the status word and bar are shown; in between nothing else changes.
+    void Show(int percent, int threshold, const QString& status);
+
+private:
+    void RepaintNow();
+
+    QLabel* status_;
+    QLabel* replaced_;
+    QProgressBar* bar_;
+};
+
+}  // namespace ui

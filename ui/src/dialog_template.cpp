@@ -1,0 +1,165 @@
+#include "ui/dialog_template.h"
+
+#include "ui/image_view.h"
+#include "ui/trackbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <cmath>
+
+namespace ui {
+namespace {
+
+// MulDiv: a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    const long long half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+Qt::Alignment TextAlignment(uint32_t styles) {
+    if (styles & style::kAlignRight) return Qt::AlignRight | Qt::AlignVCenter;
+    if (styles & style::kAlignCenter) return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
+    const QString text = t.text != nullptr ? QString::fromUtf8(t.text) : QString();
+    switch (t.kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefaultPushButton: {
+            auto* button = new QPushButton(parent);
+            if (t.styles & style::kIcon) {
+                // The picture replaces the text; the text stays as name and mnemonic.
+                button->setAccessibleName(StripMnemonic(t.text));
+                button->setShortcut(QKeySequence::mnemonic(text));
+            } else {
+                button->setText(text);
+            }
+            button->setAutoDefault(false);
+            button->setDefault(t.kind == ControlKind::DefaultPushButton);
+            return button;
+        }
+        case ControlKind::CheckBox: return new QCheckBox(text, parent);
+        case ControlKind::RadioButton: return new QRadioButton(text, parent);
+        case ControlKind::GroupBox: return new QGroupBox(text, parent);
+        case ControlKind::ComboBox: return new QComboBox(parent);
+        case ControlKind::Text: {
+            auto* label = new QLabel(text, parent);
+            label->setAlignment(TextAlignment(t.styles));
+            label->setTextFormat(Qt::PlainText);
+            if (t.styles & style::kSunkenEdge) {
+                label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+                label->setLineWidth(2);
+            }
+            return label;
+        }
+        case ControlKind::Frame: return new ImageView(parent);
+        case ControlKind::Trackbar: {
+            auto* trackbar = new Trackbar(parent);
+            trackbar->SetSunkenEdge((t.styles & style::kSunkenEdge) != 0);
+            return trackbar;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(text, parent);
+            edit->setReadOnly((t.styles & style::kReadOnly) != 0);
+            edit->setAlignment(TextAlignment(t.styles));
+            if (t.styles & style::kNumber) edit->setValidator(new QIntValidator(edit));
+            edit->setTextMargins(0, 0, 0, 0);
+            return edit;
+        }
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setTextVisible(false);
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DialogUnits::DialogUnits(double logical_dpi) {
+    const double dpi = logical_dpi > 0 ? logical_dpi : 96.0;
+    base_x_ = static_cast<int>(std::lround(6.0 * dpi / 96.0));
+    base_y_ = static_cast<int>(std::lround(13.0 * dpi / 96.0));
+}
+
+DialogUnits DialogUnits::ForScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return DialogUnits(screen != nullptr ? screen->logicalDotsPerInchX() : 96.0);
+}
+
+int DialogUnits::ToPixelsX(int dialog_units) const { return MulDiv(dialog_units, base_x_, 4); }
+int DialogUnits::ToPixelsY(int dialog_units) const { return MulDiv(dialog_units, base_y_, 8); }
+
+QRect DialogUnits::ToPixels(int x, int y, int w, int h) const {
+    return QRect(ToPixelsX(x), ToPixelsY(y), ToPixelsX(w), ToPixelsY(h));
+}
+
+QWidget* DialogControls::Find(int id) const {
+    const auto found = by_id_.find(id);
+    return found != by_id_.end() ? found->second : nullptr;
+}
+
+void DialogControls::Add(int id, QWidget* control) {
+    if (id != -1) by_id_[id] = control;
+}
+
+QFont DialogFont(const DialogUnits& units) {
+    QFont font = QApplication::font();
+    // An 8-point font at 96 DPI is 11 pixels high.
+    font.setPixelSize(std::max(8, static_cast<int>(std::lround(11.0 * units.Scale()))));
+    return font;
+}
+
+QString StripMnemonic(const char* text) {
+    QString result;
+    if (text == nullptr) return result;
+    const QString source = QString::fromUtf8(text);
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if (source[i] == QLatin1Char('&')) {
+            if (i + 1 < source.size() && source[i + 1] == QLatin1Char('&')) {
+                result += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        result += source[i];
+    }
+    return result;
+}
+
+DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog_template,
+                                   const DialogUnits& units) {
+    dialog->setFont(DialogFont(units));
+    dialog->setFixedSize(units.ToPixelsX(dialog_template.width),
+                         units.ToPixelsY(dialog_template.height));
+    DialogControls controls;
+    int serial = 0;
+    for (const ControlTemplate& t : dialog_template.controls) {
+        QWidget* control = CreateControl(dialog, t);
+        if (control == nullptr) continue;
+        control->setObjectName(t.id != -1 ? QStringLiteral("control%1").arg(t.id)
+                                          : QStringLiteral("static%1").arg(serial++));
+        control->setGeometry(units.ToPixels(t.x, t.y, t.w, t.h));
+        control->setEnabled((t.styles & style::kDisabled) == 0);
+        control->setVisible((t.styles & style::kHidden) == 0);
+        controls.Add(t.id, control);
+    }
+    return controls;
+}
+
+}  // namespace ui

@@ -1,0 +1,155 @@
+#include "ui/trackbar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
+namespace ui {
+
+Trackbar::Trackbar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setTickPosition(QSlider::NoTicks);
+    setSingleStep(1);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractSlider::actionTriggered, this, &Trackbar::OnAction);
+    connect(this, &QAbstractSlider::sliderReleased, this,
+            [this] { emit Scrolled(ScrollCode::ThumbPosition); });
+}
+
+void Trackbar::SetPosition(int position) {
+    const QSignalBlocker quiet(this);
+    setValue(position);
+    setSliderPosition(value());
+    update();
+}
+
+void Trackbar::SetRange(int minimum, int maximum) {
+    const QSignalBlocker quiet(this);
+    setRange(minimum, maximum);
+    update();
+}
+
+void Trackbar::SetSelection(int start, int end) {
+    selection_start_ = start;
+    selection_end_ = end;
+    update();
+}
+
+void Trackbar::ClearSelection() { SetSelection(0, -1); }
+
+void Trackbar::OnAction(int action) {
+    switch (action) {
+        case SliderSingleStepAdd: emit Scrolled(ScrollCode::LineDown); break;
+        case SliderSingleStepSub: emit Scrolled(ScrollCode::LineUp); break;
+        case SliderPageStepAdd: emit Scrolled(ScrollCode::PageDown); break;
+        case SliderPageStepSub: emit Scrolled(ScrollCode::PageUp); break;
+        case SliderToMinimum: emit Scrolled(ScrollCode::Top); break;
+        case SliderToMaximum: emit Scrolled(ScrollCode::Bottom); break;
+        case SliderMove:
+            if (isSliderDown()) emit Scrolled(ScrollCode::ThumbTrack);
+            break;
+        default: break;
+    }
+}
+
+// Keys move a horizontal trackbar as a trackbar does: Left/Up and PageUp towards the minimum.
+void Trackbar::keyPressEvent(QKeyEvent* event) {
+    SliderAction action = SliderNoAction;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: action = SliderSingleStepSub; break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: action = SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+        case Qt::Key_Home: action = SliderToMinimum; break;
+        case Qt::Key_End: action = SliderToMaximum; break;
+        default: QSlider::keyPressEvent(event); return;
+    }
+    key_held_ = event->key();
+    triggerAction(action);
+    event->accept();
+}
+
+void Trackbar::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == key_held_ && key_held_ != 0) {
+        if (!event->isAutoRepeat()) {
+            key_held_ = 0;
+            emit Scrolled(ScrollCode::EndScroll);
+        }
+        event->accept();
+        return;
+    }
+    QSlider::keyReleaseEvent(event);
+}
+
+void Trackbar::mousePressEvent(QMouseEvent* event) {
+    mouse_pressed_ = true;
+    QSlider::mousePressEvent(event);
+}
+
+void Trackbar::mouseReleaseEvent(QMouseEvent* event) {
+    QSlider::mouseReleaseEvent(event);
+    if (mouse_pressed_) {
+        mouse_pressed_ = false;
+        emit Scrolled(ScrollCode::EndScroll);
+    }
+}
+
+void Trackbar::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y()
+                                                   : event->angleDelta().x();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    triggerAction(delta > 0 ? SliderSingleStepSub : SliderSingleStepAdd);
+    emit Scrolled(ScrollCode::EndScroll);
+    event->accept();
+}
+
+int Trackbar::PixelOfValue(const QRect& groove, int handle_length, int value) const {
+    const int span = std::max(0, groove.width() - handle_length);
+    const int clamped = std::clamp(value, minimum(), maximum());
+    return groove.left() + handle_length / 2 +
+           QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, span);
+}
+
+void Trackbar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+
+    option.subControls = QStyle::SC_SliderGroove;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+
+    if (HasSelection() && maximum() > minimum()) {
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const int from = PixelOfValue(groove, handle.width(), selection_start_);
+        const int to = PixelOfValue(groove, handle.width(), selection_end_);
+        const int middle = groove.center().y();
+        // The marked span as a band in the channel, with a small tick below each end.
+        painter.fillRect(QRect(QPoint(from, middle - 1), QPoint(to, middle + 1)),
+                         palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int tick_top = std::min(height() - 4, groove.bottom() + 2);
+        painter.drawLine(from, tick_top, from, tick_top + 2);
+        painter.drawLine(to, tick_top, to, tick_top + 2);
+    }
+
+    option.subControls = QStyle::SC_SliderHandle;
+    option.activeSubControls = isSliderDown() ? QStyle::SC_SliderHandle : QStyle::SC_None;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+
+    if (sunken_edge_) qDrawWinPanel(&painter, rect(), palette(), true, nullptr);
+}
+
+}  // namespace ui
