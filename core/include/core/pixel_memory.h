@@ -1,0 +1,25 @@
+// Allocation of pixel buffers: sizes checked for overflow and against the library's picture
+// limit, failure returned as an empty buffer (never an exception).
+#pragma once
+
+#include "core/image_session.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace core {
+
+// width x height x 3, or nullopt when it overflows or exceeds IMG_MAX_PIXELS pixels.
+std::optional<size_t> RgbBytes(unsigned width, unsigned height);
+
+// A buffer of `bytes` bytes (contents undefined) that describes a width x height picture; empty
+// when memory runs out or the size is out of range.
+PixelBuffer AllocatePixels(size_t bytes, unsigned width, unsigned height);
+// A buffer of exactly width x height x 3 bytes; empty on failure.
+PixelBuffer AllocateRgb(unsigned width, unsigned height);
+
+// The framework's out-of-memory report: a message box "Out of memory." with the session's
+// title as caption.
+void ReportOutOfMemory(const ImageSession& session);
+
+}  // namespace core

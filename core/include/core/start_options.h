@@ -1,0 +1,62 @@
+// The command line: parsing into a record of start options, the start mode, and applying the
+// record to a session.
+#pragma once
+
+#include "core/image_session.h"
+
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+enum StartMode : int {
+    kStartEmpty = 0,        // empty command line
+    kStartInteractive = 1,  // any other line
+    kStartBatch = 3,        // an image after /B
+    kStartRestore = 4,      // an image after /R, not cleared by a later /A
+};
+
+struct StartOptions {
+    int outputSize = 256;          // /S n, /A n
+    int zoom = 100;                // /Z n, /B n
+    int blurPosition = 10;         // /U n
+    int rotation = -1;             // /F n
+    int quality = 85;              // /Q n
+    bool progressive = false;      // /X
+    int color = 0;                 // /C n: 0xRRGGBB in decimal
+    Rect restore;                  // /R l r t b
+    std::string outputFile;        // /O path
+    std::string stateFile;         // /E path
+    int64_t ownerWindow = -1;      // /H n: native id of the calling program's window
+    bool ownerWindowGiven = false; // /H appeared with its value
+    std::string imageFile;         // the token that is no switch
+    bool batchFlag = false;        // set by /B
+    bool restoreFlag = false;      // set by /R, cleared by /A
+};
+
+struct ParsedCommandLine {
+    StartOptions options;
+    int mode = kStartEmpty;
+};
+
+// Parses the text after the program name. Double quotes switch a quoted state in which spaces
+// belong to the token; the line is split at runs of spaces; the first 24 tokens count. A token
+// beginning with / or - is a switch selected by its second character in either case, except that
+// a token beginning with / that contains another / is a path. Numbers are read as atoi reads
+// them (out-of-range values saturate). Tokens have no length limit.
+ParsedCommandLine ParseStartOptions(const std::string& commandLine);
+
+// The line a program's arguments stand for: arguments joined by spaces, each one containing a
+// space wrapped in double quotes; empty arguments are left out.
+std::string JoinArguments(int argc, const char* const* argv);
+
+// Copies the record into the session: files, output size (a size below 1 keeps the default
+// 256), zoom, smooth/sharpen position and its step, quality and progressive flag, the colour
+// with red and blue exchanged, rotation (codes outside -1..2 mean none) and the restore crop.
+void ApplyStartOptions(ImageSession& session, const StartOptions& options);
+
+// atoi as the C library reads a number (leading blanks, optional sign, digits; anything else
+// gives 0), saturating at the int range instead of overflowing.
+int ReadDecimal(const std::string& text);
+
+}  // namespace core

@@ -1,0 +1,19 @@
+// Trimora's seven stored settings and the session fields they belong to.
+#pragma once
+
+#include "core/image_session.h"
+#include "platform/settings_store.h"
+
+#include <string>
+
+namespace trimora {
+
+// Reads SaveAs, Progressive, Quality, InputDir, OutputDir, Decimate and PreviewSave into the
+// session; an absent value takes its default (the folders default to `defaultFolder`).
+void ReadStoredSettings(core::ImageSession& session, platform::SettingsStore& store,
+                        const std::string& defaultFolder);
+
+// Writes the seven values back in that order and flushes them.
+void WriteStoredSettings(const core::ImageSession& session, platform::SettingsStore& store);
+
+}  // namespace trimora
