@@ -1,0 +1,36 @@
+// In-memory BMP/DIB decoding, shared by ImgReadBmp, the bitmap resources and the WMF renderer.
+//
+// Choices for unusual files (see docs/imgdll-bmp-pcx-wmf.md):
+// - pixels skipped by RLE delta/end-of-line/end-of-bitmap codes take palette colour 0;
+// - palette indices beyond the colour table are black;
+// - an RLE run that passes the end of a row is clipped; data that ends early leaves the rest
+//   of the picture in colour 0;
+// - the alpha of bit-field images is composited over white unless every alpha sample is 0
+//   (then the image is taken as opaque); 32-bit BI_RGB has no alpha;
+// - a declared colour table that the file cannot hold, planes other than 1, top-down RLE,
+//   64-bit pixels and embedded JPEG/PNG are rejected.
+#pragma once
+
+#include "memory_handle.h"
+
+#include <cstdint>
+#include <span>
+
+namespace imgdll::bmp {
+
+struct RgbImage {
+    unsigned width = 0;
+    unsigned height = 0;
+    UniqueHandle pixels;  // width x height x 3 bytes, R G B, top row first
+};
+
+// Decodes a BMP file held in memory (BITMAPFILEHEADER first). Returns IMG_ERR_NONE, or
+// IMG_ERR_BAD_BMP for a malformed file, IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS,
+// IMG_ERR_CANCELLED when the progress callback stopped it (only with report_progress).
+int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress);
+
+// Decodes a packed DIB: a BITMAPINFO (header, masks, colour table) directly followed by the
+// bits, as metafiles and bitmap resources store it. Same results as DecodeBmpFile.
+int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image);
+
+}  // namespace imgdll::bmp

@@ -1,0 +1,183 @@
+#include "bmp/dib_layout.h"
+
+#include "imaging_library.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace imgdll::bmp {
+namespace {
+
+// BITMAPINFOHEADER compression values. OS/2 2.x headers reuse 3 and 4 for Huffman 1D and RLE24.
+constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpegOrRle24 = 4,
+                   kBiAlphaBitFields = 6;
+
+constexpr uint32_t kCoreHeader = 12, kInfoHeader = 40, kV2Header = 52, kV3Header = 56,
+                   kV4Header = 108, kV5Header = 124, kOs2MinHeader = 16, kOs2MaxHeader = 64;
+
+bool IsContiguous(uint32_t mask) {
+    if (mask == 0) return true;
+    const uint32_t shifted = mask >> std::countr_zero(mask);
+    return (shifted & (shifted + 1)) == 0;
+}
+
+struct RawHeader {
+    uint32_t size = 0;
+    bool core = false;  // 12-byte header: 16-bit sizes, 3-byte colour entries
+    bool os2 = false;   // OS/2 2.x header: compression 3/4 mean Huffman/RLE24
+    int64_t width = 0, height = 0;
+    uint32_t planes = 0, bits = 0, compression = 0, colours_used = 0;
+    std::array<uint32_t, 4> header_masks{};
+};
+
+int ReadRawHeader(const ByteView& bytes, size_t pos, RawHeader& h) {
+    if (!bytes.Has(pos, 4)) return IMG_ERR_BAD_BMP;
+    h.size = bytes.U32(pos);
+    const bool known = h.size == kCoreHeader || h.size == kInfoHeader || h.size == kV2Header ||
+                       h.size == kV3Header || h.size == kV4Header || h.size == kV5Header ||
+                       (h.size >= kOs2MinHeader && h.size <= kOs2MaxHeader && h.size % 2 == 0);
+    if (!known || !bytes.Has(pos, h.size)) return IMG_ERR_BAD_BMP;
+    if (h.size == kCoreHeader) {
+        h.core = true;
+        h.width = bytes.U16(pos + 4);
+        h.height = bytes.U16(pos + 6);
+        h.planes = bytes.U16(pos + 8);
+        h.bits = bytes.U16(pos + 10);
+        return IMG_ERR_NONE;
+    }
+    h.os2 = h.size != kInfoHeader && h.size != kV2Header && h.size != kV3Header &&
+            h.size != kV4Header && h.size != kV5Header;
+    // Fields past the end of a short OS/2 2.x header are zero.
+    auto field = [&](size_t offset) { return offset + 4 <= h.size ? bytes.U32(pos + offset) : 0u; };
+    h.width = bytes.S32(pos + 4);
+    h.height = bytes.S32(pos + 8);
+    h.planes = bytes.U16(pos + 12);
+    h.bits = bytes.U16(pos + 14);
+    h.compression = field(16);
+    h.colours_used = field(32);
+    if (!h.os2 && h.size >= kV2Header) {
+        h.header_masks = {field(40), field(44), field(48), field(52)};
+    }
+    return IMG_ERR_NONE;
+}
+
+// Chooses the coding and bit masks; `masks_after_header` receives the size of a mask block that
+// follows a 40-byte header.
+int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masks_after_header) {
+    masks_after_header = 0;
+    switch (h.compression) {
+        case kBiRgb:
+            layout.coding = DibCoding::kRgb;
+            if (h.bits == 16) layout.masks = {0x7C00, 0x03E0, 0x001F, 0};
+            if (h.bits == 32) layout.masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
+            return IMG_ERR_NONE;
+        case kBiRle8:
+            layout.coding = DibCoding::kRle8;
+            return h.bits == 8 ? IMG_ERR_NONE : IMG_ERR_BAD_BMP;
+        case kBiRle4:
+            layout.coding = DibCoding::kRle4;
+            return h.bits == 4 ? IMG_ERR_NONE : IMG_ERR_BAD_BMP;
+        case kBiJpegOrRle24:
+            // Windows: an embedded JPEG, which we do not read. OS/2: RLE24.
+            if (!h.os2 || h.bits != 24) return IMG_ERR_BAD_BMP;
+            layout.coding = DibCoding::kRle24;
+            return IMG_ERR_NONE;
+        case kBiBitFields:
+        case kBiAlphaBitFields:
+            if (h.os2 || h.core) return IMG_ERR_BAD_BMP;  // OS/2 Huffman 1D is not read
+            if (h.bits != 16 && h.bits != 32) return IMG_ERR_BAD_BMP;
+            layout.coding = DibCoding::kBitFields;
+            if (h.size == kInfoHeader) {
+                masks_after_header = h.compression == kBiAlphaBitFields ? 16 : 12;
+            } else {
+                layout.masks = h.header_masks;
+                // Headers shorter than V3 carry no alpha mask.
+                if (h.size < kV3Header) layout.masks[3] = 0;
+            }
+            return IMG_ERR_NONE;
+        default:
+            return IMG_ERR_BAD_BMP;  // BI_PNG and unknown codings
+    }
+}
+
+}  // namespace
+
+int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint64_t> bits_offset,
+                   DibLayout& layout) {
+    layout = DibLayout{};
+    RawHeader h;
+    if (const int code = ReadRawHeader(bytes, header_pos, h); code != IMG_ERR_NONE) return code;
+
+    if (h.planes != 1) return IMG_ERR_BAD_BMP;
+    if (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8 && h.bits != 16 &&
+        h.bits != 24 && h.bits != 32) {
+        return IMG_ERR_BAD_BMP;
+    }
+    if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return IMG_ERR_BAD_BMP;
+    layout.width = static_cast<unsigned>(h.width);
+    layout.top_down = h.height < 0;
+    layout.height = static_cast<unsigned>(h.height < 0 ? -h.height : h.height);
+    layout.bits = h.bits;
+    if (uint64_t{layout.width} * layout.height > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
+
+    size_t masks_after_header = 0;
+    if (const int code = ChooseCoding(h, layout, masks_after_header); code != IMG_ERR_NONE) {
+        return code;
+    }
+    const bool rle = layout.coding == DibCoding::kRle8 || layout.coding == DibCoding::kRle4 ||
+                     layout.coding == DibCoding::kRle24;
+    if (rle && layout.top_down) return IMG_ERR_BAD_BMP;  // top-down RLE is not allowed
+
+    const uint64_t masks_pos = uint64_t{header_pos} + h.size;
+    if (masks_after_header != 0) {
+        if (!bytes.Has(masks_pos, masks_after_header)) return IMG_ERR_BAD_BMP;
+        for (size_t i = 0; i < masks_after_header / 4; ++i) {
+            layout.masks[i] = bytes.U32(masks_pos + 4 * i);
+        }
+    }
+    if (layout.coding == DibCoding::kBitFields) {
+        const uint64_t limit = h.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (const uint32_t mask : layout.masks) {
+            if (!IsContiguous(mask) || mask > limit) return IMG_ERR_BAD_BMP;
+        }
+    }
+
+    // Colour table: after the header and any mask block.
+    const uint64_t palette_pos = masks_pos + masks_after_header;
+    const uint64_t entry_size = h.core ? 3 : 4;
+    const bool paletted = h.bits <= 8;
+    const uint64_t full_table = paletted ? (uint64_t{1} << h.bits) : 0;
+    // Entries stored in the file: the declared count, or the full table when it is 0.
+    uint64_t stored = h.colours_used != 0 ? h.colours_used : full_table;
+    if (bits_offset && *bits_offset < palette_pos) return IMG_ERR_BAD_BMP;
+    if ((h.core || h.colours_used == 0) && bits_offset) {
+        // Without a count (always so in OS/2 1.x) the table runs at most up to the bits.
+        stored = std::min(stored, (*bits_offset - palette_pos) / entry_size);
+    }
+    if (paletted) {
+        // A declared table that the file cannot hold is malformed.
+        if (!bytes.Has(palette_pos, stored * entry_size)) return IMG_ERR_BAD_BMP;
+        uint64_t used = std::min(stored, full_table);
+        if (bits_offset) used = std::min(used, (*bits_offset - palette_pos) / entry_size);
+        if (used == 0) return IMG_ERR_BAD_BMP;
+        layout.palette_used = static_cast<unsigned>(used);
+        for (unsigned i = 0; i < layout.palette_used; ++i) {
+            const size_t at = palette_pos + i * entry_size;
+            layout.palette[i] = Rgb{bytes.U8(at + 2), bytes.U8(at + 1), bytes.U8(at)};
+        }
+    }
+
+    const uint64_t bits_pos = bits_offset ? *bits_offset : palette_pos + stored * entry_size;
+    if (bits_pos >= bytes.size()) return IMG_ERR_BAD_BMP;
+    layout.bits_offset = static_cast<size_t>(bits_pos);
+
+    if (!rle) {
+        // Every stored row must be there; the last row's padding may be missing.
+        const uint64_t row_bytes = (uint64_t{layout.width} * layout.bits + 7) / 8;
+        const uint64_t needed = DibStride(layout) * (layout.height - 1) + row_bytes;
+        if (!bytes.Has(bits_pos, needed)) return IMG_ERR_BAD_BMP;
+    }
+    return IMG_ERR_NONE;
+}
+
+}  // namespace imgdll::bmp

@@ -1,0 +1,130 @@
+// RLE8, RLE4 and (OS/2) RLE24 decoding. The stream is trusted for nothing: runs are clipped at
+// the row end, moves past the last row end the picture, and data that stops early leaves the
+// rest in colour 0 (palette entry 0; black for RLE24).
+#include "bmp/dib_pixels.h"
+
+#include <algorithm>
+
+namespace imgdll::bmp {
+namespace {
+
+class RleCanvas {
+public:
+    RleCanvas(const DibLayout& layout, uint8_t* rgb) : layout_(layout), rgb_(rgb) {}
+
+    void Fill(const Rgb& colour) {
+        const size_t pixels = size_t{layout_.width} * layout_.height;
+        for (size_t i = 0; i < pixels; ++i) {
+            rgb_[3 * i] = colour.r;
+            rgb_[3 * i + 1] = colour.g;
+            rgb_[3 * i + 2] = colour.b;
+        }
+    }
+    void PutIndex(unsigned index) {
+        static const Rgb black{};
+        Put(index < layout_.palette_used ? layout_.palette[index] : black);
+    }
+    // Writes at the cursor and advances it; pixels past the row end are dropped.
+    void Put(const Rgb& colour) {
+        if (x_ < layout_.width) {
+            // Row y counts from the bottom of the picture (RLE bitmaps are bottom-up).
+            uint8_t* p = rgb_ + ((size_t{layout_.height} - 1 - y_) * layout_.width + x_) * 3;
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+        }
+        ++x_;
+    }
+    void EndOfLine() {
+        x_ = 0;
+        ++y_;
+    }
+    void Move(unsigned dx, unsigned dy) {
+        x_ += dx;
+        y_ += dy;
+    }
+    bool Done() const { return y_ >= layout_.height; }
+    uint64_t row() const { return y_; }
+
+private:
+    const DibLayout& layout_;
+    uint8_t* rgb_;
+    uint64_t x_ = 0;
+    uint64_t y_ = 0;
+};
+
+}  // namespace
+
+int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
+              ProgressTicker* ticker) {
+    RleCanvas canvas(layout, rgb);
+    const Rgb black{};
+    canvas.Fill(layout.coding == DibCoding::kRle24 ? black : layout.palette[0]);
+
+    const uint8_t* data = bytes.data();
+    const size_t end = bytes.size();
+    size_t pos = layout.bits_offset;
+    const unsigned pixel_bytes = layout.coding == DibCoding::kRle24 ? 3 : 1;
+    auto pixel_at = [&](size_t at) { return Rgb{data[at + 2], data[at + 1], data[at]}; };
+
+    while (!canvas.Done() && pos + 2 <= end) {
+        if (ticker != nullptr && !ticker->Tick(static_cast<unsigned>(canvas.row()))) {
+            return IMG_ERR_CANCELLED;
+        }
+        const unsigned count = data[pos];
+        const unsigned code = data[pos + 1];
+        if (count > 0) {
+            // Encoded run: `count` pixels of one value (RLE4: two alternating nibbles).
+            if (layout.coding == DibCoding::kRle24) {
+                if (pos + 1 + 3 > end) break;
+                const Rgb colour = pixel_at(pos + 1);
+                for (unsigned i = 0; i < count; ++i) canvas.Put(colour);
+                pos += 4;
+            } else {
+                for (unsigned i = 0; i < count; ++i) {
+                    if (layout.coding == DibCoding::kRle4) {
+                        canvas.PutIndex(i % 2 == 0 ? code >> 4 : code & 0x0F);
+                    } else {
+                        canvas.PutIndex(code);
+                    }
+                }
+                pos += 2;
+            }
+            continue;
+        }
+        pos += 2;
+        if (code == 0) {
+            canvas.EndOfLine();
+        } else if (code == 1) {
+            break;  // end of bitmap
+        } else if (code == 2) {
+            if (pos + 2 > end) break;
+            canvas.Move(data[pos], data[pos + 1]);
+            pos += 2;
+        } else {
+            // Absolute run of `code` pixels, padded to an even number of bytes.
+            size_t run_bytes = layout.coding == DibCoding::kRle4 ? (code + 1) / 2
+                                                                 : size_t{code} * pixel_bytes;
+            const size_t available = std::min(run_bytes, end - pos);
+            for (unsigned i = 0; i < code; ++i) {
+                if (layout.coding == DibCoding::kRle4) {
+                    if (i / 2 >= available) break;
+                    const unsigned byte = data[pos + i / 2];
+                    canvas.PutIndex(i % 2 == 0 ? byte >> 4 : byte & 0x0F);
+                } else {
+                    if ((i + 1) * pixel_bytes > available) break;
+                    if (pixel_bytes == 3) {
+                        canvas.Put(pixel_at(pos + 3 * i));
+                    } else {
+                        canvas.PutIndex(data[pos + i]);
+                    }
+                }
+            }
+            if (available < run_bytes) break;  // the data ends inside the run
+            pos += run_bytes + (run_bytes % 2);
+        }
+    }
+    return IMG_ERR_NONE;
+}
+
+}  // namespace imgdll::bmp

@@ -1,0 +1,113 @@
+#include "bmp/dib_pixels.h"
+
+#include <bit>
+#include <vector>
+
+namespace imgdll::bmp {
+namespace {
+
+// Extracts one channel of a bit-field pixel and scales it to 0..255 with rounding; a zero mask
+// gives 0.
+class ChannelScale {
+public:
+    explicit ChannelScale(uint32_t mask) : mask_(mask) {
+        if (mask == 0) return;
+        shift_ = std::countr_zero(mask);
+        max_ = mask >> shift_;
+    }
+    uint8_t operator()(uint32_t pixel) const {
+        if (max_ == 0) return 0;
+        const uint64_t value = (pixel & mask_) >> shift_;
+        return static_cast<uint8_t>((value * 255 + max_ / 2) / max_);
+    }
+    bool present() const { return max_ != 0; }
+
+private:
+    uint32_t mask_ = 0;
+    int shift_ = 0;
+    uint64_t max_ = 0;
+};
+
+uint32_t ReadPixelValue(const uint8_t* p, unsigned bytes_per_pixel) {
+    if (bytes_per_pixel == 2) return static_cast<uint32_t>(p[0] | (p[1] << 8));
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint8_t OverWhite(uint8_t colour, uint8_t alpha) {
+    return static_cast<uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+}  // namespace
+
+int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
+                       ProgressTicker* ticker) {
+    const size_t stride = static_cast<size_t>(DibStride(layout));
+    const size_t width = layout.width;
+    const Rgb black{};
+    const std::array<ChannelScale, 4> scale = {ChannelScale(layout.masks[0]),
+                                               ChannelScale(layout.masks[1]),
+                                               ChannelScale(layout.masks[2]),
+                                               ChannelScale(layout.masks[3])};
+    const unsigned pixel_bytes = layout.bits / 8;
+    auto source_row = [&](unsigned y) {
+        const unsigned stored = layout.top_down ? y : layout.height - 1 - y;
+        return bytes.data() + layout.bits_offset + stride * stored;
+    };
+
+    // Alpha counts only when some sample is nonzero: many writers leave it all zero.
+    bool alpha = false;
+    if (scale[3].present()) {
+        for (unsigned y = 0; y < layout.height && !alpha; ++y) {
+            const uint8_t* src = source_row(y);
+            for (size_t x = 0; x < width; ++x) {
+                if (scale[3](ReadPixelValue(src + x * pixel_bytes, pixel_bytes)) != 0) {
+                    alpha = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    for (unsigned y = 0; y < layout.height; ++y) {
+        if (ticker != nullptr && !ticker->Tick(y)) return IMG_ERR_CANCELLED;
+        const uint8_t* src = source_row(y);
+        uint8_t* out = rgb + size_t{y} * width * 3;
+        if (layout.bits <= 8) {
+            const unsigned bits = layout.bits;
+            const unsigned per_byte = 8 / bits;
+            const unsigned mask = (1u << bits) - 1;
+            for (size_t x = 0; x < width; ++x) {
+                const unsigned shift = 8 - bits * (static_cast<unsigned>(x % per_byte) + 1);
+                const unsigned index = (src[x / per_byte] >> shift) & mask;
+                const Rgb& c = index < layout.palette_used ? layout.palette[index] : black;
+                out[3 * x] = c.r;
+                out[3 * x + 1] = c.g;
+                out[3 * x + 2] = c.b;
+            }
+        } else if (layout.bits == 24) {
+            for (size_t x = 0; x < width; ++x) {
+                out[3 * x] = src[3 * x + 2];
+                out[3 * x + 1] = src[3 * x + 1];
+                out[3 * x + 2] = src[3 * x];
+            }
+        } else {
+            for (size_t x = 0; x < width; ++x) {
+                const uint32_t value = ReadPixelValue(src + x * pixel_bytes, pixel_bytes);
+                uint8_t r = scale[0](value), g = scale[1](value), b = scale[2](value);
+                if (alpha) {
+                    const uint8_t a = scale[3](value);
+                    r = OverWhite(r, a);
+                    g = OverWhite(g, a);
+                    b = OverWhite(b, a);
+                }
+                out[3 * x] = r;
+                out[3 * x + 1] = g;
+                out[3 * x + 2] = b;
+            }
+        }
+    }
+    return IMG_ERR_NONE;
+}
+
+}  // namespace imgdll::bmp
