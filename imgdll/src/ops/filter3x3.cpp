@@ -1,0 +1,92 @@
+// ImgFilter3x3: a 3x3 convolution per selected channel, border pixels repeated.
+#include "ops/op_support.h"
+
+#include "library_state.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace imgdll::ops {
+namespace {
+
+constexpr std::array<unsigned char, 3> kChannelBits = {IMG_CHANNEL_RED, IMG_CHANNEL_GREEN,
+                                                       IMG_CHANNEL_BLUE};
+
+uint8_t RoundToByte(double value) {
+    if (!(value > 0.0)) return 0;  // also NaN
+    if (value >= 255.0) return 255;
+    return static_cast<uint8_t>(value + 0.5);
+}
+
+// With only the centre coefficient set, each channel maps through a table of 256 entries.
+bool IsCentreOnly(const double* coefficients) {
+    for (int i = 0; i < 9; ++i) {
+        if (i != 4 && coefficients[i] != 0.0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace imgdll::ops
+
+extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,
+                            unsigned char channel_mask, double bias, double scale,
+                            const double coefficients[9]) {
+    using namespace imgdll;
+    using namespace imgdll::ops;
+    if (!CheckPicture(src, width, height)) return 0;
+    if (dst == nullptr || coefficients == nullptr) return Fail(IMG_ERR_BAD_PARAM);
+    if (!std::isfinite(bias) || !std::isfinite(scale)) return Fail(IMG_ERR_BAD_PARAM);
+    for (int i = 0; i < 9; ++i) {
+        if (!std::isfinite(coefficients[i])) return Fail(IMG_ERR_BAD_PARAM);
+    }
+    std::array<bool, 3> selected{};
+    for (int c = 0; c < 3; ++c) selected[c] = (channel_mask & kChannelBits[c]) != 0;
+
+    const size_t row_bytes = size_t{width} * 3;
+    int result;
+    if (IsCentreOnly(coefficients)) {
+        std::array<uint8_t, 256> table{};
+        for (int v = 0; v < 256; ++v) table[v] = RoundToByte(bias + scale * coefficients[4] * v);
+        result = RunRowBands(height, row_bytes, [&](unsigned first, unsigned end) {
+            for (unsigned y = first; y < end; ++y) {
+                const uint8_t* in = src + y * row_bytes;
+                uint8_t* out = dst + y * row_bytes;
+                for (size_t i = 0; i < row_bytes; i += 3) {
+                    for (int c = 0; c < 3; ++c) out[i + c] = selected[c] ? table[in[i + c]] : in[i + c];
+                }
+            }
+            return true;
+        });
+    } else {
+        std::array<double, 9> k;
+        for (int i = 0; i < 9; ++i) k[i] = scale * coefficients[i];
+        const double offset = bias;
+        result = RunRowBands(height, row_bytes * 9, [&](unsigned first, unsigned end) {
+            for (unsigned y = first; y < end; ++y) {
+                const uint8_t* rows[3] = {src + (y == 0 ? 0 : y - 1) * row_bytes, src + y * row_bytes,
+                                          src + (y + 1 == height ? y : y + 1) * row_bytes};
+                uint8_t* out = dst + y * row_bytes;
+                for (unsigned x = 0; x < width; ++x) {
+                    const size_t cols[3] = {size_t{x == 0 ? x : x - 1} * 3, size_t{x} * 3,
+                                            size_t{x + 1 == width ? x : x + 1} * 3};
+                    for (int c = 0; c < 3; ++c) {
+                        if (!selected[c]) {
+                            out[cols[1] + c] = rows[1][cols[1] + c];
+                            continue;
+                        }
+                        double sum = offset;
+                        for (int ky = 0; ky < 3; ++ky) {
+                            for (int kx = 0; kx < 3; ++kx) sum += k[ky * 3 + kx] * rows[ky][cols[kx] + c];
+                        }
+                        out[cols[1] + c] = RoundToByte(sum);
+                    }
+                }
+            }
+            return true;
+        });
+    }
+    if (result != IMG_ERR_NONE) return Fail(result);
+    return Succeed();
+}

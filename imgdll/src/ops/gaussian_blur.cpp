@@ -1,0 +1,90 @@
+#include "ops/gaussian_blur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+// The inner loops are written for the auto-vectoriser, which GCC runs only from -O3.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
+namespace imgdll::ops {
+
+BlurKernel GaussianKernel(double sigma) {
+    BlurKernel kernel;
+    sigma = std::clamp(sigma, 0.3, kMaxBlurRadius / 3.0);
+    kernel.radius = std::clamp(static_cast<int>(std::ceil(3.0 * sigma)), 1, kMaxBlurRadius);
+    std::array<double, kMaxBlurRadius + 1> exact{};
+    double total = 0.0;
+    for (int k = 0; k <= kernel.radius; ++k) {
+        exact[k] = std::exp(-(k * k) / (2.0 * sigma * sigma));
+        total += k == 0 ? exact[k] : 2.0 * exact[k];
+    }
+    int side_sum = 0;
+    for (int k = 1; k <= kernel.radius; ++k) {
+        kernel.weights[k] = static_cast<uint16_t>(std::lround(256.0 * exact[k] / total));
+        side_sum += kernel.weights[k];
+    }
+    kernel.weights[0] = static_cast<uint16_t>(256 - 2 * side_sum);
+    // Drop outer taps that rounded to zero.
+    while (kernel.radius > 1 && kernel.weights[kernel.radius] == 0) --kernel.radius;
+    return kernel;
+}
+
+RowBlurrer::RowBlurrer(const uint8_t* src, unsigned width, unsigned height,
+                       const BlurKernel& kernel)
+    : src_(src), width_(width), height_(height), kernel_(kernel), row_bytes_(size_t{width} * 3) {
+    padded_.reset(new (std::nothrow) uint8_t[row_bytes_ + 6 * size_t(kernel.radius)]);
+    sums_.reset(new (std::nothrow) uint16_t[row_bytes_]);
+}
+
+void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
+    const int r = kernel_.radius;
+    const size_t n = row_bytes_;
+    uint16_t* sums = sums_.get();
+    const auto row_at = [&](long index) {
+        index = std::clamp<long>(index, 0, long(height_) - 1);
+        return src_ + size_t(index) * n;
+    };
+
+    // Vertical pass: the weighted sum of rows y-r..y+r, pairs of equal weight added first.
+    {
+        const uint8_t* centre = row_at(y);
+        const uint16_t w0 = kernel_.weights[0];
+        for (size_t i = 0; i < n; ++i) sums[i] = static_cast<uint16_t>(w0 * centre[i]);
+        for (int k = 1; k <= r; ++k) {
+            const uint8_t* above = row_at(long(y) - k);
+            const uint8_t* below = row_at(long(y) + k);
+            const uint16_t w = kernel_.weights[k];
+            for (size_t i = 0; i < n; ++i) {
+                sums[i] = static_cast<uint16_t>(sums[i] + w * uint16_t(above[i] + below[i]));
+            }
+        }
+    }
+    uint8_t* padded = padded_.get();
+    uint8_t* middle = padded + 3 * r;
+    for (size_t i = 0; i < n; ++i) middle[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
+    for (int k = 0; k < r; ++k) {
+        std::memcpy(padded + 3 * k, middle, 3);
+        std::memcpy(middle + n + 3 * k, middle + n - 3, 3);
+    }
+
+    // Horizontal pass over the padded row: the same channel of a neighbour is 3 bytes away.
+    {
+        const uint16_t w0 = kernel_.weights[0];
+        for (size_t i = 0; i < n; ++i) sums[i] = static_cast<uint16_t>(w0 * middle[i]);
+        for (int k = 1; k <= r; ++k) {
+            const uint8_t* left = middle - 3 * k;
+            const uint8_t* right = middle + 3 * k;
+            const uint16_t w = kernel_.weights[k];
+            for (size_t i = 0; i < n; ++i) {
+                sums[i] = static_cast<uint16_t>(sums[i] + w * uint16_t(left[i] + right[i]));
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
+}
+
+}  // namespace imgdll::ops

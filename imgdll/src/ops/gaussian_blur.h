@@ -1,0 +1,42 @@
+// A separable Gaussian blur in 8-bit fixed point, one output row at a time, so callers can
+// combine the blurred row with the source (unsharp mask) without a picture-sized buffer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace imgdll::ops {
+
+constexpr int kMaxBlurRadius = 8;
+
+// Symmetric weights summing to exactly 256, so a flat picture stays flat.
+struct BlurKernel {
+    int radius = 0;
+    std::array<uint16_t, kMaxBlurRadius + 1> weights{};  // [0] is the centre, [k] distance k
+};
+
+// Weights of a Gaussian of the given sigma (clamped so the kernel fits kMaxBlurRadius).
+BlurKernel GaussianKernel(double sigma);
+
+// Blurs single rows of one picture. Holds its own scratch rows; one per thread.
+class RowBlurrer {
+public:
+    RowBlurrer(const uint8_t* src, unsigned width, unsigned height, const BlurKernel& kernel);
+    // False when the scratch rows could not be allocated.
+    bool Ready() const { return padded_ != nullptr && sums_ != nullptr; }
+    // Writes row y of the blurred picture (width x 3 bytes) to out.
+    void BlurRow(unsigned y, uint8_t* out);
+
+private:
+    const uint8_t* src_;
+    unsigned width_;
+    unsigned height_;
+    BlurKernel kernel_;
+    size_t row_bytes_;
+    std::unique_ptr<uint8_t[]> padded_;   // vertically blurred row with `radius` pixels each side
+    std::unique_ptr<uint16_t[]> sums_;
+};
+
+}  // namespace imgdll::ops

@@ -1,0 +1,92 @@
+#include "ops/op_support.h"
+
+#include "library_state.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace imgdll::ops {
+
+std::optional<size_t> CheckPicture(const void* pixels, unsigned width, unsigned height) {
+    if (pixels == nullptr || width == 0 || height == 0) {
+        Fail(IMG_ERR_BAD_PARAM);
+        return std::nullopt;
+    }
+    const auto bytes = PixelBytes(width, height);
+    if (!bytes) Fail(IMG_ERR_NO_MEMORY);
+    return bytes;
+}
+
+namespace {
+
+// Below this much work a second thread costs more than it saves.
+constexpr size_t kMinParallelWork = size_t{1} << 18;
+constexpr unsigned kMaxThreads = 16;
+
+unsigned WorkerCount(unsigned bands, size_t total_work) {
+    if (total_work < kMinParallelWork || bands < 2) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({cores, bands, kMaxThreads});
+}
+
+}  // namespace
+
+int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body) {
+    ProgressTicker ticker(rows);
+    if (!ticker.Tick(0)) return IMG_ERR_CANCELLED;
+    if (rows == 0) return ticker.Finish() ? IMG_ERR_NONE : IMG_ERR_CANCELLED;
+
+    // Bands small enough for regular progress and even sharing, large enough to amortise.
+    const size_t rows_for_work = std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, work_per_row));
+    const unsigned band_rows = static_cast<unsigned>(
+        std::clamp<size_t>(std::min<size_t>(rows_for_work, rows / 64 + 1), 1, rows));
+    const unsigned bands = (rows + band_rows - 1) / band_rows;
+
+    std::atomic<unsigned> next_band{0};
+    std::atomic<unsigned> rows_done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> out_of_memory{false};
+
+    // Takes bands until none is left or the run stops; true when it did a band.
+    auto run_one_band = [&]() {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        const unsigned band = next_band.fetch_add(1, std::memory_order_relaxed);
+        if (band >= bands) return false;
+        const unsigned first = band * band_rows;
+        const unsigned end = std::min(rows, first + band_rows);
+        if (!body(first, end)) {
+            out_of_memory = true;
+            stop = true;
+            return false;
+        }
+        rows_done.fetch_add(end - first, std::memory_order_relaxed);
+        return true;
+    };
+
+    const unsigned workers = WorkerCount(bands, work_per_row * rows);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < workers; ++i) {
+        try {
+            threads.emplace_back([&]() { while (run_one_band()) {} });
+        } catch (const std::system_error&) {
+            break;  // Fewer threads: the calling thread does the rest.
+        }
+    }
+    bool cancelled = false;
+    while (run_one_band()) {
+        if (!ticker.Tick(rows_done.load(std::memory_order_relaxed))) {
+            cancelled = true;
+            stop = true;
+        }
+    }
+    for (auto& thread : threads) thread.join();
+
+    if (out_of_memory) return IMG_ERR_NO_MEMORY;
+    if (cancelled) return IMG_ERR_CANCELLED;
+    return ticker.Finish() ? IMG_ERR_NONE : IMG_ERR_CANCELLED;
+}
+
+}  // namespace imgdll::ops

@@ -1,0 +1,31 @@
+// Helpers shared by the pixel operations: argument checks and a small row-parallel loop that
+// reports progress from the calling thread only.
+#pragma once
+
+#include "imaging_library.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace imgdll::ops {
+
+// Size in bytes of an RGB picture argument. Records IMG_ERR_BAD_PARAM for null pixels or a zero
+// side and IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, and returns nothing then.
+std::optional<size_t> CheckPicture(const void* pixels, unsigned width, unsigned height);
+
+// Processes rows [first, end) of a picture; false when it ran out of memory.
+using RowBandBody = std::function<bool(unsigned first, unsigned end)>;
+
+// Runs `body` over rows [0, rows) in bands, on every core when the work is large enough. The
+// calling thread reports progress (rows done of `rows`) through the thread's callback; when the
+// callback asks to stop, no further band starts. Returns IMG_ERR_NONE, IMG_ERR_CANCELLED or
+// IMG_ERR_NO_MEMORY. `work_per_row` (bytes touched per row, roughly) decides whether threads pay.
+int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body);
+
+inline uint8_t ClampToByte(int value) {
+    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
+
+}  // namespace imgdll::ops

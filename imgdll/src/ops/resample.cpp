@@ -1,0 +1,196 @@
+#include "ops/resample.h"
+
+#include "imaging_library.h"
+#include "ops/op_support.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
+namespace imgdll::ops {
+namespace {
+
+// Weights are kept exact while their total fits this; longer axes are rounded to it, so a
+// vertical sum stays within 32 bits and a full sum within 64.
+constexpr uint64_t kMaxTotal = uint64_t{1} << 16;
+
+// Scales one index's weights to kMaxTotal, keeping their sum exact.
+void Normalise(uint32_t* weights, unsigned count, uint64_t total) {
+    uint64_t sum = 0;
+    unsigned largest = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        weights[k] = static_cast<uint32_t>((weights[k] * kMaxTotal + total / 2) / total);
+        sum += weights[k];
+        if (weights[k] > weights[largest]) largest = k;
+    }
+    weights[largest] = static_cast<uint32_t>(weights[largest] + kMaxTotal - sum);
+}
+
+template <typename Build>
+std::optional<AxisWeights> MakeAxis(unsigned destination, uint64_t total, Build build) {
+    try {
+        AxisWeights axis;
+        axis.first.resize(destination);
+        axis.offset.resize(size_t{destination} + 1);
+        axis.total = static_cast<uint32_t>(std::min(total, kMaxTotal));
+        for (unsigned j = 0; j < destination; ++j) {
+            const size_t start = axis.weights.size();
+            axis.offset[j] = static_cast<uint32_t>(start);
+            axis.first[j] = build(j, axis.weights);
+            if (total > kMaxTotal) {
+                Normalise(axis.weights.data() + start,
+                          static_cast<unsigned>(axis.weights.size() - start), total);
+            }
+        }
+        axis.offset[destination] = static_cast<uint32_t>(axis.weights.size());
+        return axis;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<AxisWeights> BoxAxis(unsigned source, unsigned destination) {
+    // Units of 1/destination source pixel: source pixel i spans [i*d, (i+1)*d), destination
+    // pixel j spans [j*s, (j+1)*s), so every overlap is an exact integer and the weights of one
+    // destination pixel sum to s.
+    const uint64_t s = source;
+    const uint64_t d = destination;
+    return MakeAxis(destination, s, [&](unsigned j, std::vector<uint32_t>& weights) {
+        const uint64_t begin = j * s;
+        const uint64_t end = begin + s;
+        const uint64_t first = begin / d;
+        const uint64_t last = (end + d - 1) / d;  // exclusive
+        for (uint64_t i = first; i < last; ++i) {
+            const uint64_t overlap = std::min(end, (i + 1) * d) - std::max(begin, i * d);
+            weights.push_back(static_cast<uint32_t>(overlap));
+        }
+        return static_cast<uint32_t>(first);
+    });
+}
+
+std::optional<AxisWeights> BilinearAxis(unsigned source, unsigned destination) {
+    // Position (j + 0.5) * s / d - 0.5 = ((2j + 1) * s - d) / (2d): whole part and remainder in
+    // units of 1/(2d) are exact.
+    const int64_t s = source;
+    const int64_t d = destination;
+    return MakeAxis(destination, uint64_t(2 * d), [&](unsigned j, std::vector<uint32_t>& weights) {
+        const int64_t numerator = (2 * int64_t{j} + 1) * s - d;
+        if (numerator <= 0) {
+            weights.push_back(static_cast<uint32_t>(2 * d));
+            return uint32_t{0};
+        }
+        const int64_t whole = numerator / (2 * d);
+        const int64_t fraction = numerator % (2 * d);
+        if (whole >= s - 1) {
+            weights.push_back(static_cast<uint32_t>(2 * d));
+            return static_cast<uint32_t>(s - 1);
+        }
+        weights.push_back(static_cast<uint32_t>(2 * d - fraction));
+        if (fraction != 0) weights.push_back(static_cast<uint32_t>(fraction));
+        return static_cast<uint32_t>(whole);
+    });
+}
+
+std::optional<AxisWeights> AveragingAxis(unsigned source, unsigned destination) {
+    return destination <= source ? BoxAxis(source, destination)
+                                 : BilinearAxis(source, destination);
+}
+
+namespace {
+
+// Scratch of one band: the weighted vertical sums of one destination row, and the plain sum of
+// the rows between a box's two edges.
+struct RowSums {
+    std::unique_ptr<uint32_t[]> weighted;
+    std::unique_ptr<uint32_t[]> inner;
+};
+
+// Sums the source rows of destination row j into sums.weighted, each with its weight. The rows
+// strictly between the first and the last share one weight in area averaging, so they are added
+// first and multiplied once.
+void SumRows(const SourceRegion& src, const AxisWeights& rows, unsigned j, RowSums& sums) {
+    const size_t n = size_t{src.width} * 3;
+    const unsigned count = rows.Count(j);
+    const uint32_t* w = rows.WeightsOf(j);
+    const uint8_t* row = src.pixels + rows.first[j] * src.stride;
+    uint32_t* acc = sums.weighted.get();
+    {
+        const uint32_t w0 = w[0];
+        for (size_t i = 0; i < n; ++i) acc[i] = w0 * row[i];
+    }
+    if (count == 1) return;
+    // The plain sum of the inner rows must fit 32 bits: at most 2^24 rows of 255.
+    bool inner_shared = count > 3 && count < (1u << 24);
+    for (unsigned k = 2; k + 1 < count && inner_shared; ++k) inner_shared = w[k] == w[1];
+    if (inner_shared) {
+        uint32_t* inner = sums.inner.get();
+        const uint8_t* r = row + src.stride;
+        for (size_t i = 0; i < n; ++i) inner[i] = r[i];
+        for (unsigned k = 2; k + 1 < count; ++k) {
+            r = row + k * src.stride;
+            for (size_t i = 0; i < n; ++i) inner[i] += r[i];
+        }
+        const uint32_t wi = w[1];
+        for (size_t i = 0; i < n; ++i) acc[i] += wi * inner[i];
+    } else {
+        for (unsigned k = 1; k + 1 < count; ++k) {
+            const uint8_t* r = row + k * src.stride;
+            const uint32_t wk = w[k];
+            for (size_t i = 0; i < n; ++i) acc[i] += wk * r[i];
+        }
+    }
+    const uint8_t* last = row + (count - 1) * src.stride;
+    const uint32_t wl = w[count - 1];
+    for (size_t i = 0; i < n; ++i) acc[i] += wl * last[i];
+}
+
+// Combines the columns of one row of vertical sums into destination pixels.
+void SumColumns(const uint32_t* acc, const AxisWeights& columns, uint64_t total, unsigned dst_width,
+                uint8_t* out) {
+    const uint64_t half = total / 2;
+    for (unsigned x = 0; x < dst_width; ++x) {
+        const unsigned count = columns.Count(x);
+        const uint32_t* w = columns.WeightsOf(x);
+        const uint32_t* in = acc + size_t{columns.first[x]} * 3;
+        uint64_t r = 0, g = 0, b = 0;
+        for (unsigned k = 0; k < count; ++k, in += 3) {
+            r += uint64_t{w[k]} * in[0];
+            g += uint64_t{w[k]} * in[1];
+            b += uint64_t{w[k]} * in[2];
+        }
+        out[0] = static_cast<uint8_t>((r + half) / total);
+        out[1] = static_cast<uint8_t>((g + half) / total);
+        out[2] = static_cast<uint8_t>((b + half) / total);
+        out += 3;
+    }
+}
+
+}  // namespace
+
+int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned dst_height,
+             const AxisWeights& columns, const AxisWeights& rows) {
+    const size_t n = size_t{src.width} * 3;
+    const uint64_t total = uint64_t{columns.total} * rows.total;
+    const size_t rows_per_output = src.height / dst_height + 2;
+    const size_t dst_row_bytes = size_t{dst_width} * 3;
+    return RunRowBands(dst_height, n * rows_per_output + dst_row_bytes * 2,
+                       [&](unsigned first, unsigned end) {
+        RowSums sums;
+        sums.weighted.reset(new (std::nothrow) uint32_t[n]);
+        sums.inner.reset(new (std::nothrow) uint32_t[n]);
+        if (!sums.weighted || !sums.inner) return false;
+        for (unsigned j = first; j < end; ++j) {
+            SumRows(src, rows, j, sums);
+            SumColumns(sums.weighted.get(), columns, total, dst_width, dst + j * dst_row_bytes);
+        }
+        return true;
+    });
+}
+
+}  // namespace imgdll::ops

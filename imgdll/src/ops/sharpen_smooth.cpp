@@ -1,0 +1,101 @@
+// ImgSharpen (unsharp mask) and ImgSmooth (Gaussian blur), both over the separable fixed-point
+// blur of gaussian_blur.h, rows in parallel.
+#include "ops/gaussian_blur.h"
+#include "ops/op_support.h"
+
+#include "library_state.h"
+
+#include <cstring>
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
+namespace imgdll::ops {
+namespace {
+
+// Strength at amount 100: a blur of sigma 2 px softens clearly without smearing detail away;
+// the unsharp mask adds 125% of the detail above a 1.2 px blur, crisp with modest halos.
+constexpr double kSmoothSigmaMin = 0.4;
+constexpr double kSmoothSigmaMax = 2.0;
+constexpr double kSharpenSigmaMin = 0.7;
+constexpr double kSharpenSigmaMax = 1.2;
+constexpr double kSharpenGainMax = 1.25;
+
+bool Overlaps(const uint8_t* a, const uint8_t* b, size_t bytes) {
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    return x < y + bytes && y < x + bytes;
+}
+
+// Common checks of both filters; the picture's size in bytes, or nothing after Fail().
+std::optional<size_t> CheckFilterArguments(const uint8_t* src, const uint8_t* dst, unsigned width,
+                                           unsigned height, int amount) {
+    const auto bytes = CheckPicture(src, width, height);
+    if (!bytes) return std::nullopt;
+    if (dst == nullptr || amount < 0 || amount > 100 || Overlaps(src, dst, *bytes)) {
+        Fail(IMG_ERR_BAD_PARAM);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Amount 0 copies, still reporting progress so a cancelling callback is honoured.
+int CopyUnchanged(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height) {
+    const size_t row_bytes = size_t{width} * 3;
+    const int result = RunRowBands(height, row_bytes, [&](unsigned first, unsigned end) {
+        std::memcpy(dst + first * row_bytes, src + first * row_bytes, (end - first) * row_bytes);
+        return true;
+    });
+    return result == IMG_ERR_NONE ? Succeed() : Fail(result);
+}
+
+// Blurs src into dst row by row; `finish(row_of_src, row_of_dst, bytes)` then turns each
+// blurred row into the result in place.
+template <typename Finish>
+int BlurRows(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height, double sigma,
+             Finish finish) {
+    const BlurKernel kernel = GaussianKernel(sigma);
+    const size_t row_bytes = size_t{width} * 3;
+    const int result = RunRowBands(height, row_bytes * (kernel.radius + 2),
+                                   [&](unsigned first, unsigned end) {
+        RowBlurrer blurrer(src, width, height, kernel);
+        if (!blurrer.Ready()) return false;
+        for (unsigned y = first; y < end; ++y) {
+            uint8_t* out = dst + y * row_bytes;
+            blurrer.BlurRow(y, out);
+            finish(src + y * row_bytes, out, row_bytes);
+        }
+        return true;
+    });
+    return result == IMG_ERR_NONE ? Succeed() : Fail(result);
+}
+
+}  // namespace
+}  // namespace imgdll::ops
+
+extern "C" int ImgSharpen(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,
+                          int amount) {
+    using namespace imgdll::ops;
+    if (!CheckFilterArguments(src, dst, width, height, amount)) return 0;
+    if (amount == 0) return CopyUnchanged(src, dst, width, height);
+    const double strength = amount / 100.0;
+    const double sigma = kSharpenSigmaMin + (kSharpenSigmaMax - kSharpenSigmaMin) * strength;
+    const int gain = static_cast<int>(kSharpenGainMax * strength * 256.0 + 0.5);  // 8.8 fixed point
+    return BlurRows(src, dst, width, height, sigma,
+                    [gain](const uint8_t* original, uint8_t* row, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) {
+            const int detail = int(original[i]) - int(row[i]);
+            row[i] = ClampToByte(original[i] + ((detail * gain + 128) >> 8));
+        }
+    });
+}
+
+extern "C" int ImgSmooth(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,
+                         int amount) {
+    using namespace imgdll::ops;
+    if (!CheckFilterArguments(src, dst, width, height, amount)) return 0;
+    if (amount == 0) return CopyUnchanged(src, dst, width, height);
+    const double sigma = kSmoothSigmaMin + (kSmoothSigmaMax - kSmoothSigmaMin) * amount / 100.0;
+    return BlurRows(src, dst, width, height, sigma, [](const uint8_t*, uint8_t*, size_t) {});
+}

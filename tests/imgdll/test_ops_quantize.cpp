@@ -1,0 +1,103 @@
+// ImgQuantize.
+#include "test_ops_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace ops_test;
+
+namespace {
+
+struct Quantized {
+    std::vector<uint8_t> indices;
+    std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> palette;
+};
+
+Quantized Quantize(const Picture& src, int colours) {
+    Quantized q;
+    q.indices.assign(size_t{src.width} * src.height, 0xCD);
+    // Garbage in the palette area shows whether unused entries are cleared.
+    q.palette.fill(ImgPaletteEntry{0xAB, 0xAB, 0xAB, 0xAB});
+    EXPECT_EQ(ImgQuantize(src.data(), q.indices.data(), src.width, src.height, colours,
+                          q.palette.data()), 1)
+        << "error " << ImgGetLastError();
+    return q;
+}
+
+Rgb ColourOf(const Quantized& q, size_t pixel) {
+    const ImgPaletteEntry& e = q.palette[q.indices[pixel]];
+    return {e.red, e.green, e.blue};
+}
+
+TEST(Quantize, FewColoursAreReproducedExactly) {
+    // 16 distinct colours, including near neighbours that a lossy palette would merge.
+    const Rgb colours[16] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
+                             {0, 0, 255},     {128, 128, 128}, {129, 128, 128}, {10, 200, 30},
+                             {250, 250, 5},   {1, 2, 3},       {77, 66, 55},  {200, 100, 50},
+                             {50, 100, 200},  {255, 128, 0},   {0, 128, 255}, {254, 254, 254}};
+    Picture src(40, 30);
+    for (unsigned y = 0; y < 30; ++y)
+        for (unsigned x = 0; x < 40; ++x) src.Set(x, y, colours[(x / 3 + y * 7) % 16]);
+    for (int palette_size : {16, 256}) {
+        const Quantized q = Quantize(src, palette_size);
+        for (size_t i = 0; i < q.indices.size(); ++i) {
+            ASSERT_EQ(ColourOf(q, i), src.At(unsigned(i % 40), unsigned(i / 40))) << "pixel " << i;
+        }
+    }
+}
+
+TEST(Quantize, PhotoWith256ColoursFillsAValidPalette) {
+    const Picture src = PhotoLike(120, 90);
+    const Quantized q = Quantize(src, 256);
+    std::set<uint8_t> used(q.indices.begin(), q.indices.end());
+    const unsigned highest = *used.rbegin();
+    // Entries past the last colour are zero; every used index is a real entry; flags are 0.
+    unsigned last_nonzero = 0;
+    for (unsigned i = 0; i < IMG_PALETTE_ENTRIES; ++i) {
+        const ImgPaletteEntry& e = q.palette[i];
+        EXPECT_EQ(e.flags, 0) << i;
+        if (e.red || e.green || e.blue) last_nonzero = i;
+    }
+    EXPECT_LE(highest, last_nonzero + 1u);
+    for (unsigned i = last_nonzero + 1; i < IMG_PALETTE_ENTRIES; ++i) {
+        EXPECT_EQ(q.palette[i].red | q.palette[i].green | q.palette[i].blue, 0) << i;
+    }
+    EXPECT_GT(used.size(), 32u) << "a photo should use many palette entries";
+    // The result stays close to the source.
+    long error = 0;
+    for (size_t i = 0; i < q.indices.size(); ++i) {
+        const Rgb got = ColourOf(q, i);
+        const Rgb want = src.At(unsigned(i % 120), unsigned(i / 120));
+        for (int c = 0; c < 3; ++c) error += std::abs(int(got[c]) - int(want[c]));
+    }
+    EXPECT_LT(double(error) / double(q.indices.size() * 3), 6.0);
+}
+
+TEST(Quantize, SixteenColoursLeaveTheRestOfThePaletteZero) {
+    const Picture src = Noise(50, 50);
+    const Quantized q = Quantize(src, 16);
+    for (uint8_t index : q.indices) ASSERT_LT(index, 16);
+    for (unsigned i = 16; i < IMG_PALETTE_ENTRIES; ++i) {
+        const ImgPaletteEntry& e = q.palette[i];
+        EXPECT_EQ(e.red | e.green | e.blue | e.flags, 0) << i;
+    }
+}
+
+TEST(Quantize, RejectsBadArguments) {
+    const Picture src(4, 4);
+    std::vector<uint8_t> indices(16);
+    std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> palette{};
+    for (int colours : {-1, 0, 1, 257}) {
+        EXPECT_EQ(ImgQuantize(src.data(), indices.data(), 4, 4, colours, palette.data()), 0);
+        EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM) << colours;
+    }
+    EXPECT_EQ(ImgQuantize(src.data(), nullptr, 4, 4, 16, palette.data()), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
+    EXPECT_EQ(ImgQuantize(src.data(), indices.data(), 4, 4, 16, nullptr), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
+    EXPECT_EQ(ImgQuantize(src.data(), indices.data(), 1u << 20, 1u << 20, 16, palette.data()), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_NO_MEMORY);
+}
+
+}  // namespace
