@@ -1,0 +1,78 @@
+#include "main_window_runner.h"
+
+#include "main_dlg.h"
+#include "platform/message_box.h"
+#include "platform/qt_message_box.h"
+#include "trimora_app.h"
+#include "trimora_resources.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+
+namespace trimora {
+namespace {
+
+std::unique_ptr<QWindow> g_ownerWindow;
+
+}  // namespace
+
+bool CanOpenDisplay() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+void SetNativeOwner(QWidget& dialog, int64_t owner) {
+    if (owner <= 0) return;
+    dialog.winId();  // the dialog needs its native window before it can have a parent window
+    QWindow* window = dialog.windowHandle();
+    if (window == nullptr) return;
+    g_ownerWindow.reset(QWindow::fromWinId(static_cast<WId>(owner)));
+    if (g_ownerWindow) window->setTransientParent(g_ownerWindow.get());
+}
+
+int RunMainWindow(MainWindowRequest& request) {
+    std::unique_ptr<QApplication> application;
+    int argc = request.argc;
+    char program[] = "trimora";
+    char* fallbackArgv[] = {program, nullptr};
+    if (QApplication::instance() == nullptr) {
+        if (!CanOpenDisplay()) {
+            platform::ShowMessageBox("Trimora", "No display can be opened for the main window");
+            return 1;
+        }
+        if (argc < 1 || request.argv == nullptr) argc = 1;
+        application = std::make_unique<QApplication>(
+            argc, request.argc >= 1 && request.argv != nullptr ? request.argv : fallbackArgv);
+    }
+    platform::InstallQtMessageBoxes();
+
+    core::ImageSession& session = request.session;
+    // Without a command line the session colour is the platform's button face.
+    if (request.mode == core::kStartEmpty) {
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        session.m_crColor = IMG_RGB(face.red(), face.green(), face.blue());
+    }
+
+    int exitCode = 1;
+    {
+        CMainDlg dialog(session, TrimoraBitmapModule());
+        if (request.options.ownerWindowGiven) SetNativeOwner(dialog, request.options.ownerWindow);
+        dialog.OnInitDialog();
+        exitCode = dialog.exec() == QDialog::Accepted ? 0 : 1;
+    }
+    g_ownerWindow.reset();
+    return exitCode;
+}
+
+}  // namespace trimora

@@ -1,0 +1,19 @@
+// The main window's side of start-up: RunMainWindow (declared in trimora_app.h) creates the GUI
+// application, runs CMainDlg modally and gives the exit code.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+namespace trimora {
+
+// True when a window can be shown: a platform is forced (QT_QPA_PLATFORM) or, on X11 and
+// Wayland systems, a display is named in the environment.
+bool CanOpenDisplay();
+
+// Makes the native window `owner` (an X11 window id here) the transient parent of `dialog`.
+// Does nothing for ids of 0 or below, or when the platform cannot wrap foreign windows.
+void SetNativeOwner(QWidget& dialog, int64_t owner);
+
+}  // namespace trimora
