@@ -1,0 +1,92 @@
+#include "core/adjustments.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace core {
+namespace {
+constexpr int kNeutralPosition = 10;
+constexpr int kCentre = 4;  // index of the centre coefficient of the 3 x 3 matrix
+}  // namespace
+
+void SetBlurPosition(ImageSession& s, int position) {
+    s.m_nBlurPos = position;
+    s.m_bSmooth = false;
+    s.m_bSharpen = false;
+    s.m_nSmoothAmount = 0;
+    s.m_nSharpenAmount = 0;
+    if (position < kNeutralPosition) {
+        s.m_bSmooth = true;
+        s.m_nSmoothAmount = std::min((kNeutralPosition - position) * 10, 100);
+    } else if (position > kNeutralPosition) {
+        s.m_bSharpen = true;
+        s.m_nSharpenAmount = std::min((position - kNeutralPosition) * 10, 100);
+    }
+}
+
+void SetLightPosition(ImageSession& s, int position) {
+    s.m_nLightPos = position;
+    s.m_bLightDark = position != kNeutralPosition;
+    if (position < kNeutralPosition)
+        s.m_dLightMatrix[kCentre] = 0.5 + 0.05 * position;
+    else if (position > kNeutralPosition)
+        s.m_dLightMatrix[kCentre] = 1.0 + 0.1 * (position - kNeutralPosition);
+    else
+        s.m_dLightMatrix[kCentre] = 1.0;
+}
+
+int DarkeningPercent(int position) {
+    return position < kNeutralPosition ? (kNeutralPosition - position) * 10 : 0;
+}
+
+int LighteningPercent(int position) {
+    return position > kNeutralPosition ? (position - kNeutralPosition) * 10 : 0;
+}
+
+int RotationCodeForDegrees(int degrees) {
+    switch (degrees) {
+        case 90: return 0;
+        case 180: return 1;
+        case 270: return 2;
+        default: return -1;
+    }
+}
+
+int DegreesForRotationCode(int code) {
+    switch (code) {
+        case 0: return 90;
+        case 1: return 180;
+        case 2: return 270;
+        default: return 0;
+    }
+}
+
+void RotateRight(ImageSession& s) {
+    s.m_nRotationDegrees = (s.m_nRotationDegrees + 90) % 360;
+    s.m_nRotation = RotationCodeForDegrees(s.m_nRotationDegrees);
+}
+
+void RotateLeft(ImageSession& s) {
+    s.m_nRotationDegrees = (s.m_nRotationDegrees + 270) % 360;
+    s.m_nRotation = RotationCodeForDegrees(s.m_nRotationDegrees);
+}
+
+void ResetAdjustments(ImageSession& s) {
+    s.m_nRotationDegrees = 0;
+    s.m_nRotation = -1;
+    s.m_bSharpen = false;
+    s.m_bSmooth = false;
+    s.m_bLightDark = false;
+    s.m_nSharpenAmount = 0;
+    s.m_nSmoothAmount = 0;
+    s.m_nBlurPos = kNeutralPosition;
+    s.m_nLightPos = kNeutralPosition;
+}
+
+std::string PercentText(int percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%3d%%", percent);
+    return text;
+}
+
+}  // namespace core

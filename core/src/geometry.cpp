@@ -1,0 +1,313 @@
+#include "core/geometry.h"
+
+#include "core/adjustments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+
+namespace core {
+namespace {
+
+// Tolerance subtracted from the source's proportions when comparing them with the target's.
+constexpr double kAspectTolerance = 0.001;
+// Length in view pixels of the crop's longer side at the smallest zoom.
+constexpr double kSmallestCropInView = 30.0;
+// Default frame centre coordinate in view pixels.
+constexpr int kDefaultCentre = 150;
+// The output view's largest side.
+constexpr unsigned kOutputViewExtent = 256;
+// Border of a view control on each side.
+constexpr unsigned kViewBorder = 2;
+
+unsigned LongSide(const ImageSession& s) { return std::max(s.m_nSrcWidth, s.m_nSrcHeight); }
+unsigned ShortSide(const ImageSession& s) { return std::min(s.m_nSrcWidth, s.m_nSrcHeight); }
+
+// The crop's extent is limited by the source's longer side.
+bool HasLongSideFit(const ImageSession& s) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    const double r = static_cast<double>(w) / h - kAspectTolerance;
+    return (h < w && s.m_dAspectWH > r) || (h > w && s.m_dAspectWH < r);
+}
+
+// The full-size scale e in source pixels per output pixel.
+double FullSizeScale(const ImageSession& s) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    if (HasLongSideFit(s)) return static_cast<double>(LongSide(s)) / s.m_nOutputSize;
+    const double shortSide = ShortSide(s);
+    if (h < w || (h == w && s.m_nTargetWidth < s.m_nTargetHeight))
+        return shortSide * s.m_dAspectWH / s.m_nTargetWidth;
+    return shortSide * s.m_dAspectHW / s.m_nTargetHeight;
+}
+
+// The smallest scale g, at which the crop's longer side is 30 view pixels.
+double SmallestScale(const ImageSession& s, double viewScale) {
+    return viewScale * kSmallestCropInView / s.m_nOutputSize;
+}
+
+int LastColumn(const ImageSession& s) { return static_cast<int>(s.m_nSrcWidth) - 1; }
+int LastRow(const ImageSession& s) { return static_cast<int>(s.m_nSrcHeight) - 1; }
+
+}  // namespace
+
+int TruncToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+unsigned TruncToUnsigned(double value) {
+    if (std::isnan(value) || value <= 0.0) return 0;
+    if (value >= static_cast<double>(UINT_MAX)) return UINT_MAX;
+    return static_cast<unsigned>(value);
+}
+
+unsigned DisplayRatio(unsigned outputSize) {
+    const unsigned ratio = (outputSize >> 8) + ((outputSize & 0xFFu) != 0 ? 1u : 0u);
+    return std::max(ratio, 1u);
+}
+
+double ViewScale(unsigned width, unsigned height) {
+    const unsigned longSide = std::max(width, height);
+    if (longSide < kViewExtent) return 1.0;
+    return longSide * kViewScaleStep;
+}
+
+Size ViewSize(unsigned width, unsigned height, double scale) {
+    if (width <= kViewExtent && height <= kViewExtent) return {width, height};
+    return {TruncToUnsigned(width / scale), TruncToUnsigned(height / scale)};
+}
+
+void SetSourceShape(ImageSession& s) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    if (w == 0 || h == 0) return;
+    s.m_dAspectWH = static_cast<double>(w) / h;
+    s.m_dAspectHW = static_cast<double>(h) / w;
+    const unsigned n = s.m_nOutputSize;
+    s.m_nTargetWidth = n;
+    s.m_nTargetHeight = n;
+    if (h < w)
+        s.m_nTargetHeight = TruncToUnsigned(s.m_dAspectHW * n);
+    else
+        s.m_nTargetWidth = TruncToUnsigned(s.m_dAspectWH * n);
+    s.m_dViewScale = ViewScale(w, h);
+    const Size view = ViewSize(w, h, s.m_dViewScale);
+    s.m_nViewWidth = view.width;
+    s.m_nViewHeight = view.height;
+}
+
+void FitTargetToOutputSize(ImageSession& s) {
+    const unsigned n = s.m_nOutputSize;
+    s.m_nTargetWidth = n;
+    s.m_nTargetHeight = n;
+    if (s.m_nOutWidth > s.m_nOutHeight)
+        s.m_nTargetHeight = TruncToUnsigned(s.m_dAspectHW * n);
+    else
+        s.m_nTargetWidth = TruncToUnsigned(s.m_dAspectWH * n);
+}
+
+void ComputeGeometry(ImageSession& s, int zoom) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    if (w == 0 || h == 0 || s.m_nOutputSize == 0) return;
+    Rect& crop = s.m_rcCrop;
+    if (zoom == 100) {
+        crop.left = 0;
+        crop.top = 0;
+    }
+    const double e = FullSizeScale(s);
+    const double g = SmallestScale(s, s.m_dViewScale);
+    const int z = zoom <= 1 ? 1 : zoom;
+    const double f = (e - g) * z * 0.01 + g;
+
+    s.m_nOutWidth = std::min(s.m_nTargetWidth, w);
+    s.m_nOutHeight = std::min(s.m_nTargetHeight, h);
+
+    const double cw = s.m_nTargetWidth * f;
+    const double ch = s.m_nTargetHeight * f;
+    if (s.m_bZoomTracking) {
+        // A crop growing past the right or bottom edge is pushed back inside.
+        if (crop.left + cw > w) {
+            crop.right = LastColumn(s);
+            crop.left = TruncToInt(LastColumn(s) - cw);
+        } else {
+            crop.right = std::min(TruncToInt(crop.left + cw), LastColumn(s));
+        }
+        if (crop.top + ch > h) {
+            crop.bottom = LastRow(s);
+            crop.top = TruncToInt(LastRow(s) - ch);
+        } else {
+            crop.bottom = std::min(TruncToInt(crop.top + ch), LastRow(s));
+        }
+    } else {
+        crop.right = std::min(TruncToInt(cw + crop.left), LastColumn(s));
+        crop.bottom = std::min(TruncToInt(ch + crop.top), LastRow(s));
+    }
+}
+
+void FitOriginalView(ImageSession& s, const Rect& inner) {
+    s.m_dViewScale = ViewScale(s.m_nSrcWidth, s.m_nSrcHeight);
+    const Size view = ViewSize(s.m_nSrcWidth, s.m_nSrcHeight, s.m_dViewScale);
+    s.m_nViewWidth = view.width;
+    s.m_nViewHeight = view.height;
+    s.m_nCropSpanX = s.m_rcCrop.right - s.m_rcCrop.left;
+    s.m_nCropSpanY = s.m_rcCrop.bottom - s.m_rcCrop.top;
+    PlaceCropFrame(s, s.m_ptCropCentre, inner);
+}
+
+void PlaceCropFrame(ImageSession& s, Point centre, const Rect& inner) {
+    if (s.m_nSrcWidth == 0 || s.m_nSrcHeight == 0) return;
+    const double scale = s.m_dViewScale;
+    const int hw = TruncToInt(s.m_nCropSpanX / scale * 0.5) + 1;
+    const int hh = TruncToInt(s.m_nCropSpanY / scale * 0.5) + 1;
+    const int xmax = std::min(TruncToInt(s.m_nSrcWidth / scale + inner.left), inner.right);
+    const int ymax = std::min(TruncToInt(s.m_nSrcHeight / scale + inner.top), inner.bottom);
+
+    int x = centre.x;
+    int y = centre.y;
+    if (inner.left + x + hw > xmax)
+        x = xmax - hw - inner.left;
+    else if (x - hw < 0)
+        x = hw - 1;
+    if (inner.top + y + hh > ymax)
+        y = ymax - hh - inner.top;
+    else if (y - hh < 0)
+        y = hh - 1;
+
+    Rect& crop = s.m_rcCrop;
+    crop.left = std::max(TruncToInt((x - hw) * scale), 0);
+    crop.top = std::max(TruncToInt((y - hh) * scale), 0);
+    crop.right = std::min(crop.left + s.m_nCropSpanX, LastColumn(s));
+    crop.bottom = std::min(crop.top + s.m_nCropSpanY, LastRow(s));
+
+    s.m_rcCropFrame = {inner.left + x - hw, inner.top + y - hh, inner.left + x + hw,
+                       inner.top + y + hh};
+}
+
+int MarkActualPixels(ImageSession& s) {
+    const unsigned longSide = LongSide(s);
+    s.m_dViewScale = longSide < kViewExtent ? 1.0 : longSide * kMarkScaleStep;
+    if (s.m_nSrcWidth == 0 || s.m_nSrcHeight == 0 || s.m_nOutputSize == 0) return s.m_nZoomMark;
+    const double e = FullSizeScale(s);
+    const double g = SmallestScale(s, s.m_dViewScale);
+    const double span = std::max(e, 1.0) - g;
+    if (span == 0.0) {
+        // No finite answer: every zoom enlarges when the smallest scale is at most 1:1, none
+        // does otherwise.
+        s.m_nZoomMark = g <= 1.0 ? 100 : -1;
+    } else {
+        s.m_nZoomMark = TruncToInt((1.0 - g) * 100.0 / span);
+    }
+    return s.m_nZoomMark;
+}
+
+void ApplyOutputSizeRule(ImageSession& s) {
+    s.m_nDisplayRatio = DisplayRatio(s.m_nOutputSize);
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    if (s.m_bStandalone) s.m_nOutputSize = std::max(std::max(w, h) / 2, kMinimumOutputSize);
+    if (w == 0 || h == 0) return;
+    const uint64_t n = s.m_nOutputSize;
+    s.m_nTargetWidth = s.m_nOutputSize;
+    s.m_nTargetHeight = s.m_nOutputSize;
+    if (h < w)
+        s.m_nTargetHeight = static_cast<unsigned>(h * n / w);
+    else
+        s.m_nTargetWidth = static_cast<unsigned>(n * w / h);
+}
+
+unsigned SizeSliderMaximum(const ImageSession& s) { return LongSide(s); }
+
+unsigned FitSizeSliderRange(const ImageSession& s) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    if (h < w) return s.m_nOutWidth <= s.m_nOutHeight ? h : w;
+    if (h > w) return s.m_nOutWidth < s.m_nOutHeight ? h : w;
+    return w;
+}
+
+Point DefaultCropCentre(const ImageSession& s) {
+    const double w = s.m_nSrcWidth;
+    const double h = s.m_nSrcHeight;
+    if (w == 0 || h == 0) return {kDefaultCentre, kDefaultCentre};
+    if (h <= w) return {kDefaultCentre, TruncToInt(h / w * kDefaultCentre)};
+    return {TruncToInt(w / h * kDefaultCentre), kDefaultCentre};
+}
+
+void ApplyOutputSize(ImageSession& s, const Rect& inner) {
+    s.m_nDisplayRatio = DisplayRatio(s.m_nOutputSize);
+    if (s.m_nRotation == 0 || s.m_nRotation == 2) {
+        s.m_nRenderWidth = s.m_nOutHeight;
+        s.m_nRenderHeight = s.m_nOutWidth;
+    }
+    ComputeGeometry(s, s.m_nZoom);
+    MarkActualPixels(s);
+    FitOriginalView(s, inner);
+}
+
+void ResetAfterLoad(ImageSession& s, const Rect& inner) {
+    s.m_dViewScale = ViewScale(s.m_nSrcWidth, s.m_nSrcHeight);
+    if (s.m_nZoom < 0 || s.m_nZoom > 100) s.m_nZoom = 100;
+    ApplyOutputSizeRule(s);
+    ResetAdjustments(s);
+    s.m_rcCrop = s.m_rcRestore;
+    const Rect& crop = s.m_rcCrop;
+    if (crop.right != 0 && crop.bottom != 0) {
+        const double scale = s.m_dViewScale;
+        s.m_ptCropCentre.x =
+            TruncToInt((crop.left + TruncToInt((crop.right - crop.left) * 0.5)) / scale);
+        s.m_ptCropCentre.y =
+            TruncToInt((crop.top + TruncToInt((crop.bottom - crop.top) * 0.5)) / scale);
+    } else {
+        s.m_ptCropCentre = DefaultCropCentre(s);
+    }
+    if (s.m_nSrcWidth < 150 && s.m_nSrcHeight < 150)
+        s.m_ptCropCentre = {static_cast<int>(s.m_nSrcWidth / 2), static_cast<int>(s.m_nSrcHeight / 2)};
+    ComputeGeometry(s, s.m_nZoom);
+    MarkActualPixels(s);
+    FitOriginalView(s, inner);
+}
+
+void ShowWholeImage(ImageSession& s, const Rect& inner) {
+    s.m_nZoom = 100;
+    s.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
+    ComputeGeometry(s, 100);
+    FitOriginalView(s, inner);
+}
+
+void ResetForDefaultImage(ImageSession& s, const Rect& inner) {
+    s.m_nZoom = 100;
+    s.m_nBlurPos = 10;
+    s.m_ptCropCentre = DefaultCropCentre(s);
+    ComputeGeometry(s, 100);
+    MarkActualPixels(s);
+    FitOriginalView(s, inner);
+}
+
+void ResetZoom(ImageSession& s, const Rect& inner) {
+    s.m_nZoom = 100;
+    s.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
+    ComputeGeometry(s, 100);
+    FitOriginalView(s, inner);
+}
+
+Size OriginalViewControlSize(const ImageSession& s) {
+    const double scale = s.m_dViewScale;
+    return {TruncToUnsigned(s.m_nSrcWidth / scale) + 2 * kViewBorder,
+            TruncToUnsigned(s.m_nSrcHeight / scale) + 2 * kViewBorder};
+}
+
+Size OutputViewControlSize(const ImageSession& s) {
+    const bool quarterTurn = s.m_nRotation == 0 || s.m_nRotation == 2;
+    const unsigned w = quarterTurn ? s.m_nRenderWidth : s.m_nOutWidth;
+    const unsigned h = quarterTurn ? s.m_nRenderHeight : s.m_nOutHeight;
+    const unsigned n = std::max(s.m_nDisplayRatio, 1u);
+    return {std::min(w / n, kOutputViewExtent) + 2 * kViewBorder,
+            std::min(h / n, kOutputViewExtent) + 2 * kViewBorder};
+}
+
+}  // namespace core

@@ -1,0 +1,193 @@
+#include "core/image_loading.h"
+
+#include "core/geometry.h"
+#include "core/library_errors.h"
+#include "core/library_handle.h"
+#include "core/pixel_memory.h"
+
+#include <cstring>
+
+namespace core {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EndsWith(const std::string& path, const char* suffix) {
+    const size_t length = std::strlen(suffix);
+    if (path.size() < length) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (Upper(path[path.size() - length + i]) != suffix[i]) return false;
+    return true;
+}
+
+LibraryHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
+                        unsigned& height) {
+    const char* file = path.c_str();
+    switch (ReaderForPath(path)) {
+        case ImageReader::Png: return LibraryHandle(ImgReadPng(file, &width, &height));
+        case ImageReader::Tiff: return LibraryHandle(ImgReadTiff(file, &width, &height));
+        case ImageReader::Bmp: return LibraryHandle(ImgReadBmp(file, &width, &height));
+        case ImageReader::Pcx: return LibraryHandle(ImgReadPcx(file, &width, &height));
+        case ImageReader::Wmf:
+            return LibraryHandle(ImgReadWmf(file, &width, &height, s.m_nOutputSize,
+                                            s.m_nOutputSize, s.m_crColor));
+        case ImageReader::Gif: {
+            ImgColorRef color = 0;
+            LibraryHandle handle(ImgReadGif(file, &width, &height, &color));
+            if (handle && s.m_bStandalone) s.m_crColor = color;
+            return handle;
+        }
+        case ImageReader::Jpeg: break;
+    }
+    return LibraryHandle(ImgReadJpeg(file, &width, &height));
+}
+
+void ClearSource(ImageSession& s) {
+    s.m_pSource.reset();
+    s.m_pOriginalView.reset();
+    s.m_nSrcWidth = 0;
+    s.m_nSrcHeight = 0;
+    s.m_nOutWidth = 0;
+    s.m_nOutHeight = 0;
+}
+
+// The handle's block must hold the width x height picture it claims.
+const uint8_t* LockedPixels(const HandleLock& lock, const LibraryHandle& handle, unsigned width,
+                            unsigned height) {
+    const auto bytes = RgbBytes(width, height);
+    if (lock.data() == nullptr || !bytes || handle.size() < *bytes) return nullptr;
+    return lock.data();
+}
+
+}  // namespace
+
+ImageReader ReaderForPath(const std::string& path) {
+    if (EndsWith(path, ".JPG")) return ImageReader::Jpeg;
+    if (EndsWith(path, ".PNG")) return ImageReader::Png;
+    if (EndsWith(path, ".GIF")) return ImageReader::Gif;
+    if (EndsWith(path, ".TIF")) return ImageReader::Tiff;
+    if (EndsWith(path, ".WMF")) return ImageReader::Wmf;
+    if (EndsWith(path, ".BMP")) return ImageReader::Bmp;
+    if (EndsWith(path, ".PCX")) return ImageReader::Pcx;
+    return ImageReader::Jpeg;
+}
+
+bool InstallSource(ImageSession& s, WindowOperations& /*window*/, const uint8_t* pixels,
+                   unsigned width, unsigned height) {
+    ClearSource(s);
+    PixelBuffer source = AllocateRgb(width, height);
+    if (!source) {
+        ReportOutOfMemory(s);
+        return false;
+    }
+    if (source.size != 0) std::memcpy(source.data(), pixels, source.size);
+    s.m_pSource = std::move(source);
+    s.m_nSrcWidth = width;
+    s.m_nSrcHeight = height;
+    s.m_nOutWidth = width;
+    s.m_nOutHeight = height;
+    SetSourceShape(s);
+
+    // Unattended runs never show the original view; they skip its rendition.
+    if (s.m_bBatch) return true;
+    s.m_strStatus = "Retrieving";
+    PixelBuffer view = AllocateRgb(s.m_nViewWidth, s.m_nViewHeight);
+    if (!view) {
+        ReportOutOfMemory(s);
+        ClearSource(s);
+        return false;
+    }
+    const auto resize = s.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
+    // A view whose resize failed stays empty rather than showing unfilled memory.
+    if (resize(s.m_pSource.data(), width, height, view.data(), view.width, view.height))
+        s.m_pOriginalView = std::move(view);
+    return true;
+}
+
+bool LoadSourceImage(ImageSession& s, WindowOperations& window, const std::string& path,
+                     bool square, bool restore) {
+    s.m_strImageFile = path;
+    if (square || restore) s.m_bBatch = true;
+    {
+        WaitCursor wait(window);
+        unsigned width = 0;
+        unsigned height = 0;
+        LibraryHandle handle = ReadImage(s, path, width, height);
+        if (!handle) {
+            if (!s.m_bBatch) {
+                ShowLibraryError(s);
+                ShowSessionMessage(s, "Could not read image file");
+            }
+            return false;
+        }
+        {
+            HandleLock lock(handle);
+            const uint8_t* pixels = LockedPixels(lock, handle, width, height);
+            if (pixels == nullptr) {
+                if (!s.m_bBatch) ShowSessionMessage(s, "Failed to lock ptr");
+                return false;
+            }
+            if (!InstallSource(s, window, pixels, width, height)) return false;
+        }
+        // The pixels are the session's now; the library's copy goes before the runs below so
+        // that a large picture is held twice only while it is copied.
+        handle.reset();
+
+        if (square) {
+            window.BatchRun();
+        } else if (restore) {
+            window.RestoreRun();
+        } else {
+            window.ResetAfterLoad();
+            window.MarkOriginalViewForErasing();
+            window.SizeOriginalView();
+            if (s.m_bStandalone) window.ShowWholeImage();
+            window.InvalidateOriginalView();
+        }
+    }
+    window.UpdateTitle();
+    return true;
+}
+
+bool LoadBuiltInImage(ImageSession& s, WindowOperations& window, const ImgModule& module,
+                      int resourceId) {
+    ClearSource(s);
+    WaitCursor wait(window);
+    LibraryBitmap bitmap(ImgLoadBitmapResource(&module, resourceId, s.m_palette.data()));
+    if (!bitmap) {
+        ShowLibraryError(s);
+        return false;
+    }
+    unsigned width = 0;
+    unsigned height = 0;
+    LibraryHandle handle(ImgBitmapToRgb(bitmap.get(), &width, &height, s.m_palette.data()));
+    bitmap.reset();
+    if (!handle) {
+        ShowLibraryError(s);
+        return false;
+    }
+    {
+        HandleLock lock(handle);
+        const uint8_t* pixels = LockedPixels(lock, handle, width, height);
+        if (pixels == nullptr) {
+            ShowSessionMessage(s, "Failed to lock ptr");
+            return false;
+        }
+        if (!InstallSource(s, window, pixels, width, height)) return false;
+    }
+    handle.reset();
+    // The resets run once the new source is installed, so that they see its size.
+    window.ResetForDefaultImage();
+    window.SizeOriginalView();
+    window.InvalidateOriginalView();
+    window.RenderOutputView();
+    window.ApplyOutputSizeRule();
+    return true;
+}
+
+void LoadFirstImage(ImageSession& s, WindowOperations& window, const ImgModule& module) {
+    if (!s.m_strImageFile.empty() && LoadSourceImage(s, window, s.m_strImageFile)) return;
+    LoadBuiltInImage(s, window, module);
+}
+
+}  // namespace core

@@ -1,0 +1,122 @@
+#include "core/saving.h"
+
+#include "core/library_errors.h"
+#include "core/output_pipeline.h"
+#include "core/pixel_memory.h"
+#include "core/state_line.h"
+#include "platform/paths.h"
+
+#include <array>
+
+namespace core {
+namespace {
+
+constexpr const char* kSaveFilter =
+    "JPG File (*.JPG)|*.jpg|24-bit PNG File (*.PNG)|*.png|8-Bit PNG File (*.PNG)|*.png|"
+    "24-bit BMP (*.BMP)|*.bmp|8-bit BMP (*.BMP)|*.bmp|4-bit BMP (*.BMP)|*.bmp||";
+
+using Palette = std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES>;
+
+// Quantises to `colours` colours and hands indices and palette to `write`.
+template <typename Writer>
+bool WriteIndexed(const ImageSession& s, const uint8_t* rgb, unsigned w, unsigned h, int colours,
+                  Writer write) {
+    const auto bytes = RgbBytes(w, h);
+    PixelBuffer indices = bytes ? AllocatePixels(*bytes / 3, 0, 0) : PixelBuffer{};
+    if (!indices) {
+        ReportOutOfMemory(s);
+        return false;
+    }
+    Palette palette{};
+    if (!ImgQuantize(rgb, indices.data(), w, h, colours, palette.data())) {
+        ShowLibraryError(s);
+        return false;
+    }
+    if (!write(indices.data(), palette.data())) {
+        ShowLibraryError(s);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
+    SaveDialogRequest request;
+    request.title = "File to save as";
+    request.filter = kSaveFilter;
+    request.selectedFilter = s.m_nSaveAs;
+    if (s.m_nSaveAs >= kOutputBmp24)
+        request.initialFileName = "*.bmp";
+    else if (s.m_nSaveAs == kOutputPng24 || s.m_nSaveAs == kOutputPng8)
+        request.initialFileName = "*.png";
+    else
+        request.initialFileName = "*.jpg";
+    request.initialFolder = s.m_strOutputDir;
+    return request;
+}
+
+bool SavesWithoutDialog(const ImageSession& s) {
+    return !s.m_bStandalone || s.m_bBatch || s.m_bPreviewSaving;
+}
+
+bool WriteOutputFile(const ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
+                     unsigned w, unsigned h) {
+    const char* name = file.c_str();
+    switch (type) {
+        case kOutputPng24:
+            if (ImgWritePng24(name, rgb, w, h, 0, 0)) return true;
+            break;
+        case kOutputPng8:
+            return WriteIndexed(s, rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                return ImgWritePng8(name, idx, w, h, 256, pal, 0, 0);
+            });
+        case kOutputBmp24:
+            if (ImgWriteBmp24(name, rgb, w, h)) return true;
+            break;
+        case kOutputBmp8:
+            return WriteIndexed(s, rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                return ImgWriteBmpIndexed(name, idx, w, h, 8, 256, pal);
+            });
+        case kOutputBmp4:
+            return WriteIndexed(s, rgb, w, h, 16, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                return ImgWriteBmpIndexed(name, idx, w, h, 4, 16, pal);
+            });
+        case kOutputIndexedTransparent:
+            return WriteIndexed(s, rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                return ImgWriteIndexedTransparent(name, idx, w, h, s.m_crColor, -1, pal);
+            });
+        default:
+            if (ImgWriteJpeg(name, rgb, w, h, s.m_nQuality, 1, s.m_bProgressive ? 1 : 0)) return true;
+            break;
+    }
+    ShowLibraryError(s);
+    return false;
+}
+
+bool SaveOutput(ImageSession& s, WindowOperations& window) {
+    int type = kOutputJpeg;
+    if (SavesWithoutDialog(s)) {
+        if (s.m_bPreviewSaving) type = s.m_nSaveAs;
+        if (s.m_strOutputFile.empty()) s.m_strOutputFile = kDefaultOutputFile;
+        if (!s.m_bBatch) {
+            window.SyncSliderPositions();
+            // A state file that cannot be created is skipped silently.
+            if (!s.m_strStateFile.empty()) WriteStateFile(s.m_strStateFile, FormatStateLine(s));
+        }
+    } else {
+        const auto choice = window.AskSaveFile(MakeSaveDialogRequest(s));
+        if (!choice) return false;
+        s.m_strOutputFile = choice->path;
+        type = choice->filterIndex;
+        s.m_nSaveAs = choice->filterIndex;
+        s.m_strOutputDir = platform::FolderOf(choice->path);
+    }
+
+    WaitCursor wait(window);
+    const PixelBuffer image = RenderOutput(s, window, false);
+    if (!image) return false;
+    return WriteOutputFile(s, s.m_strOutputFile, type, image.data(), image.width, image.height);
+}
+
+}  // namespace core

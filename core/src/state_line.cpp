@@ -1,0 +1,23 @@
+#include "core/state_line.h"
+
+#include <cstdio>
+
+namespace core {
+
+std::string FormatStateLine(const ImageSession& s) {
+    // Eight integers of at most 11 characters and the switches fit well within 180 characters.
+    char line[180];
+    std::snprintf(line, sizeof line, "-r %d %d %d %d -f %d -z %d -s %d -u %d", s.m_rcCrop.left,
+                  s.m_rcCrop.right, s.m_rcCrop.top, s.m_rcCrop.bottom, s.m_nRotation, s.m_nZoom,
+                  static_cast<int>(s.m_nOutputSize), s.m_nBlurPos);
+    return line;
+}
+
+bool WriteStateFile(const std::string& path, const std::string& line) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    const bool written = std::fprintf(file, "%s\n", line.c_str()) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace core

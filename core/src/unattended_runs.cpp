@@ -1,0 +1,56 @@
+#include "core/unattended_runs.h"
+
+#include "core/adjustments.h"
+#include "core/geometry.h"
+#include "core/saving.h"
+
+#include <algorithm>
+
+namespace core {
+
+void PrepareBatchGeometry(ImageSession& s) {
+    s.m_bStandalone = false;
+    s.m_bDecimate = true;
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    if (s.m_nOutputSize > w && h < s.m_nOutputSize) s.m_nOutputSize = std::max(w, h);
+    ComputeGeometry(s, s.m_nZoom);
+
+    Rect& crop = s.m_rcCrop;
+    if (s.m_nZoom == 100) {
+        // The whole source: (0, 0, W, H), which the pipeline takes as "no cut-out".
+        const unsigned c = std::max(w, h);
+        crop.left = c < w ? static_cast<int>((w - c) / 2) : 0;
+        crop.top = c < h ? static_cast<int>((h - c) / 2) : 0;
+        crop.right = static_cast<int>(std::min<unsigned>(crop.left + c, w));
+        crop.bottom = static_cast<int>(std::min<unsigned>(crop.top + c, h));
+        return;
+    }
+    // Another zoom: the extent that zoom gives, centred in the source (rather than the single
+    // centre pixel the whole-image rule would leave).
+    const int spanX = crop.right - crop.left;
+    const int spanY = crop.bottom - crop.top;
+    crop.left = std::max((static_cast<int>(w) - 1 - spanX) / 2, 0);
+    crop.top = std::max((static_cast<int>(h) - 1 - spanY) / 2, 0);
+    crop.right = std::min(crop.left + spanX, static_cast<int>(w) - 1);
+    crop.bottom = std::min(crop.top + spanY, static_cast<int>(h) - 1);
+}
+
+void PrepareRestoreGeometry(ImageSession& s) {
+    SetBlurPosition(s, s.m_nBlurPos);
+    s.m_bStandalone = false;
+    ComputeGeometry(s, s.m_nZoom);
+    s.m_rcCrop = s.m_rcRestore;
+}
+
+bool RunBatch(ImageSession& s, WindowOperations& window) {
+    PrepareBatchGeometry(s);
+    return SaveOutput(s, window);
+}
+
+bool RunRestore(ImageSession& s, WindowOperations& window) {
+    PrepareRestoreGeometry(s);
+    return SaveOutput(s, window);
+}
+
+}  // namespace core
