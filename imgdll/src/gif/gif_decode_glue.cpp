@@ -1,0 +1,99 @@
+#include "gif/gif_decode_glue.h"
+
+#include "gif/giflib_compat.h"
+#include "imaging_library.h"
+
+namespace imgdll::gif {
+namespace {
+
+int ReadFromStream(GifFileType* gif, GifByteType* bytes, int size) {
+    if (size <= 0) return 0;
+    return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(size),
+                                       static_cast<std::FILE*>(gif->UserData)));
+}
+
+void ExpandColourMap(const ColorMapObject* map, GifColourTable& table) {
+    table.present = false;
+    table.rgb.fill(0);
+    if (map == nullptr || map->Colors == nullptr || map->ColorCount <= 0) return;
+    const int count = map->ColorCount < 256 ? map->ColorCount : 256;
+    for (int i = 0; i < count; ++i) {
+        table.rgb[i * 3] = map->Colors[i].Red;
+        table.rgb[i * 3 + 1] = map->Colors[i].Green;
+        table.rgb[i * 3 + 2] = map->Colors[i].Blue;
+    }
+    table.present = true;
+}
+
+// Reads one extension; remembers the transparent index of a Graphic Control Extension.
+bool ReadExtension(GifFileType* gif, int& transparent_index) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+        GraphicsControlBlock control;
+        if (block[0] >= 4 && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+            transparent_index = control.TransparentColor;
+        }
+    }
+    while (block != nullptr) {
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+GifDecoder::~GifDecoder() {
+    if (gif_ != nullptr) CloseGifReader(gif_);
+}
+
+int GifDecoder::Open(std::FILE* source, GifFirstImage& image) {
+    int error = 0;
+    gif_ = DGifOpen(source, ReadFromStream, &error);
+    if (gif_ == nullptr) {
+        return error == D_GIF_ERR_NOT_ENOUGH_MEM ? IMG_ERR_NO_MEMORY : IMG_ERR_BAD_GIF;
+    }
+    if (gif_->SWidth <= 0 || gif_->SHeight <= 0) return IMG_ERR_BAD_GIF;
+    image.screen_width = static_cast<unsigned>(gif_->SWidth);
+    image.screen_height = static_cast<unsigned>(gif_->SHeight);
+    image.background_index = static_cast<unsigned>(gif_->SBackGroundColor);
+    ExpandColourMap(gif_->SColorMap, image.global_colours);
+
+    // A Graphic Control Extension applies to the image that follows it; a later one replaces
+    // an earlier one.
+    int transparent_index = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif_, &record) == GIF_ERROR) return IMG_ERR_BAD_GIF;
+        if (record == EXTENSION_RECORD_TYPE) {
+            if (!ReadExtension(gif_, transparent_index)) return IMG_ERR_BAD_GIF;
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) return IMG_ERR_BAD_GIF;  // trailer: no image
+        if (DGifGetImageDesc(gif_) == GIF_ERROR) {
+            return gif_->Error == D_GIF_ERR_NOT_ENOUGH_MEM ? IMG_ERR_NO_MEMORY : IMG_ERR_BAD_GIF;
+        }
+        const GifImageDesc& desc = gif_->Image;
+        if (desc.Left < 0 || desc.Top < 0 || desc.Width <= 0 || desc.Height <= 0) {
+            return IMG_ERR_BAD_GIF;
+        }
+        image.left = static_cast<unsigned>(desc.Left);
+        image.top = static_cast<unsigned>(desc.Top);
+        image.width = static_cast<unsigned>(desc.Width);
+        image.height = static_cast<unsigned>(desc.Height);
+        image.interlaced = desc.Interlace;
+        ExpandColourMap(desc.ColorMap, image.local_colours);
+        image.transparent_index = transparent_index;
+        row_width_ = image.width;
+        return IMG_ERR_NONE;
+    }
+}
+
+int GifDecoder::ReadRow(uint8_t* row) {
+    if (gif_ == nullptr || row_width_ == 0) return IMG_ERR_BAD_GIF;
+    return DGifGetLine(gif_, row, static_cast<int>(row_width_)) == GIF_OK ? IMG_ERR_NONE
+                                                                         : IMG_ERR_BAD_GIF;
+}
+
+}  // namespace imgdll::gif

@@ -1,0 +1,55 @@
+// Glue to giflib for decoding: the records up to the first image and its rows, nothing more, so
+// a long animation is never read in full.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+typedef struct GifFileType GifFileType;
+
+namespace imgdll::gif {
+
+// A colour table expanded to 256 RGB entries; indices past the file's table are black.
+struct GifColourTable {
+    bool present = false;
+    std::array<uint8_t, 256 * 3> rgb{};
+};
+
+struct GifFirstImage {
+    unsigned screen_width = 0;
+    unsigned screen_height = 0;
+    unsigned background_index = 0;
+    GifColourTable global_colours;
+    GifColourTable local_colours;
+    // The frame on the logical screen; it may reach past the screen.
+    unsigned left = 0;
+    unsigned top = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    bool interlaced = false;
+    int transparent_index = -1;  // from the Graphic Control Extension before the image
+};
+
+class GifDecoder {
+public:
+    GifDecoder() = default;
+    ~GifDecoder();
+    GifDecoder(const GifDecoder&) = delete;
+    GifDecoder& operator=(const GifDecoder&) = delete;
+
+    // Reads the header and the records up to the first image descriptor. Returns
+    // IMG_ERR_NONE, IMG_ERR_BAD_GIF or IMG_ERR_NO_MEMORY.
+    int Open(std::FILE* source, GifFirstImage& image);
+
+    // Decodes the next row of the first image, in file order (interlace passes as stored),
+    // into `row` (image.width bytes). IMG_ERR_NONE or IMG_ERR_BAD_GIF.
+    int ReadRow(uint8_t* row);
+
+private:
+    GifFileType* gif_ = nullptr;
+    unsigned row_width_ = 0;
+};
+
+}  // namespace imgdll::gif

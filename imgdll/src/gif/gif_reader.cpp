@@ -1,0 +1,131 @@
+// ImgReadGif: the first frame on its logical screen.
+//
+// Choices for unusual files:
+// - the picture is the logical screen; pixels the frame does not cover are the background
+//   colour, and the part of a frame outside the screen is cut off;
+// - transparent pixels keep their palette colour, which is also the out colour, so the caller
+//   can treat that colour as transparent;
+// - a frame without any colour table (neither local nor global) uses a grey ramp (index i is
+//   grey level i); indices past a colour table, the background index included, are black;
+// - data that ends early or is malformed anywhere in the first frame rejects the file.
+#include "gif/gif_reader.h"
+
+#include "codec_io/stdio_file.h"
+#include "gif/gif_decode_glue.h"
+#include "library_state.h"
+#include "memory_handle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace imgdll::gif {
+namespace {
+
+const GifColourTable& GreyRamp() {
+    static const GifColourTable ramp = [] {
+        GifColourTable table;
+        table.present = true;
+        for (int i = 0; i < 256; ++i) {
+            table.rgb[i * 3] = table.rgb[i * 3 + 1] = table.rgb[i * 3 + 2] =
+                static_cast<uint8_t>(i);
+        }
+        return table;
+    }();
+    return ramp;
+}
+
+ImgColorRef ColourRefOf(const GifColourTable& table, unsigned index) {
+    if (index > 255) return IMG_RGB(0, 0, 0);
+    return IMG_RGB(table.rgb[index * 3], table.rgb[index * 3 + 1], table.rgb[index * 3 + 2]);
+}
+
+// The frame row stored at position `n` of the file: interlaced frames store every 8th row from
+// 0, every 8th from 4, every 4th from 2, then every 2nd from 1.
+unsigned FrameRowAt(unsigned n, unsigned height, bool interlaced) {
+    if (!interlaced) return n;
+    static constexpr unsigned kStart[4] = {0, 4, 2, 1};
+    static constexpr unsigned kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        const unsigned rows =
+            height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
+        if (n < rows) return kStart[pass] + n * kStep[pass];
+        n -= rows;
+    }
+    return height;  // not reached for n < height
+}
+
+}  // namespace
+
+ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height,
+                        ImgColorRef* colour) {
+    GifDecoder decoder;
+    GifFirstImage image;
+    if (const int code = decoder.Open(stream, image); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    // A frame is decoded in full (interlaced rows of the visible part can come last), so its
+    // own size is bounded like a picture's.
+    if (!PixelBytes(image.width, image.height, 1)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    UniqueHandle pixels = NewRgbHandle(image.screen_width, image.screen_height);
+    if (!pixels) return nullptr;
+
+    const GifColourTable& global =
+        image.global_colours.present ? image.global_colours : GreyRamp();
+    const GifColourTable& colours = image.local_colours.present ? image.local_colours : global;
+
+    // Background first; the frame is painted over it.
+    uint8_t* canvas = HandleBytes(pixels);
+    const ImgColorRef background = ColourRefOf(global, image.background_index);
+    const uint8_t fill[3] = {IMG_GET_R(background), IMG_GET_G(background), IMG_GET_B(background)};
+    const size_t canvas_bytes = pixels->size;
+    for (size_t i = 0; i < canvas_bytes; i += 3) std::memcpy(canvas + i, fill, 3);
+
+    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
+    if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    const unsigned visible_columns =
+        image.left < image.screen_width ? std::min(image.width, image.screen_width - image.left) : 0;
+    const size_t stride = size_t{image.screen_width} * 3;
+
+    ProgressTicker ticker(image.height);
+    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    for (unsigned n = 0; n < image.height; ++n) {
+        const unsigned frame_row = FrameRowAt(n, image.height, image.interlaced);
+        const uint64_t y = uint64_t{image.top} + frame_row;
+        // Without interlacing, rows below the screen can no longer matter.
+        if (!image.interlaced && y >= image.screen_height) break;
+        if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) {
+            return FailNull<ImgMemory>(code);
+        }
+        if (y < image.screen_height) {
+            uint8_t* out = canvas + y * stride + size_t{image.left} * 3;
+            for (unsigned x = 0; x < visible_columns; ++x, out += 3) {
+                std::memcpy(out, &colours.rgb[row[x] * 3u], 3);
+            }
+        }
+        if (!ticker.Tick(n + 1)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    }
+    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+
+    *colour = image.transparent_index >= 0
+                  ? ColourRefOf(colours, static_cast<unsigned>(image.transparent_index))
+                  : background;
+    *width = image.screen_width;
+    *height = image.screen_height;
+    Succeed();
+    return pixels.release();
+}
+
+}  // namespace imgdll::gif
+
+extern "C" ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* height,
+                                ImgColorRef* color) {
+    using namespace imgdll;
+    if (file == nullptr || width == nullptr || height == nullptr || color == nullptr) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    }
+    StdioFile stream = OpenForReading(file);
+    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
+    return gif::ReadGifStream(stream.get(), width, height, color);
+}

@@ -1,0 +1,14 @@
+// ImgReadGif's stream entry point, shared with the fuzz target.
+#pragma once
+
+#include "imaging_library.h"
+
+#include <cstdio>
+
+namespace imgdll::gif {
+
+// Reads the first frame of a GIF from the stream's current position; ImgReadGif's results and
+// error codes.
+ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, ImgColorRef* colour);
+
+}  // namespace imgdll::gif

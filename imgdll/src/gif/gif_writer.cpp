@@ -1,0 +1,50 @@
+// ImgWriteIndexedTransparent: a GIF89a whose palette entry equal to the transparent colour (the
+// first such entry) is transparent; no entry equal to it means no transparency.
+#include "codec_io/replacing_file.h"
+#include "gif/gif_encode_glue.h"
+#include "library_state.h"
+
+#include <array>
+
+extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices,
+                                          unsigned width, unsigned height,
+                                          ImgColorRef transparent, int /*reserved*/,
+                                          const ImgPaletteEntry* palette) {
+    using namespace imgdll;
+    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 ||
+        height == 0 || width > 65535 || height > 65535) {
+        return Fail(IMG_ERR_BAD_PARAM);
+    }
+    if (!PixelBytes(width, height, 1)) return Fail(IMG_ERR_NO_MEMORY);
+
+    std::array<uint8_t, IMG_PALETTE_ENTRIES * 3> palette_rgb{};
+    int transparent_index = -1;
+    for (int i = 0; i < IMG_PALETTE_ENTRIES; ++i) {
+        palette_rgb[i * 3] = palette[i].red;
+        palette_rgb[i * 3 + 1] = palette[i].green;
+        palette_rgb[i * 3 + 2] = palette[i].blue;
+        if (transparent_index < 0 && palette[i].red == IMG_GET_R(transparent) &&
+            palette[i].green == IMG_GET_G(transparent) &&
+            palette[i].blue == IMG_GET_B(transparent)) {
+            transparent_index = i;
+        }
+    }
+    gif::GifPixelsToWrite image;
+    image.indices = indices;
+    image.width = width;
+    image.height = height;
+    image.palette_rgb = palette_rgb.data();
+    image.transparent_index = transparent_index;
+
+    ReplacingFile output(file);
+    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_WRITE);
+    ProgressTicker ticker(height);
+    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
+    if (const int code = gif::EncodeGif(output.stream(), image, ProgressThrough(ticker));
+        code != IMG_ERR_NONE) {
+        return Fail(code);
+    }
+    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
+    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
+    return Succeed();
+}

@@ -1,0 +1,189 @@
+#include "jpeg/jpeg_decode_glue.h"
+
+#include "imaging_library.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace imgdll::jpeg {
+namespace {
+
+// A progressive file may hold any number of scans, and each one costs a pass over the
+// coefficients; hostile files use that to burn time. Real encoders write about ten.
+constexpr int kMaxScans = 500;
+
+// Memory libjpeg may take for its own buffers (whole-image coefficients of progressive and
+// multi-scan files): enough for the largest picture the library accepts.
+constexpr long kMaxLibjpegMemory = 1L << 30;
+
+// Rows handed to libjpeg per jpeg_read_scanlines call.
+constexpr unsigned kRowsPerCall = 16;
+
+#ifdef JCS_EXTENSIONS
+constexpr J_COLOR_SPACE kRgbOutput = JCS_EXT_RGB;
+#else
+constexpr J_COLOR_SPACE kRgbOutput = JCS_RGB;
+#endif
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf escape;
+    int code;
+};
+
+}  // namespace
+
+struct JpegDecoder {
+    jpeg_decompress_struct cinfo;
+    ErrorManager error;
+    jpeg_progress_mgr progress;
+    bool created;
+};
+
+namespace {
+
+[[noreturn]] void EscapeWith(j_common_ptr cinfo, int code) {
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    error->code = code;
+    std::longjmp(error->escape, 1);
+}
+
+[[noreturn]] void OnFatalError(j_common_ptr cinfo) {
+    const int message = cinfo->err->msg_code;
+    EscapeWith(cinfo, message == JERR_OUT_OF_MEMORY || message == JERR_NO_BACKING_STORE
+                          ? IMG_ERR_NO_MEMORY
+                          : IMG_ERR_BAD_JPEG);
+}
+
+// Warnings (corrupt data, premature end) are tolerated and never printed.
+void IgnoreMessage(j_common_ptr, int) {}
+void IgnoreOutput(j_common_ptr) {}
+
+void LimitScans(j_common_ptr cinfo) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > kMaxScans) EscapeWith(cinfo, IMG_ERR_BAD_JPEG);
+}
+
+// CMYK as Adobe applications write it is stored inverted (0 = full ink); plain CMYK files
+// store ink amounts. Either way the colour is the product of the inverse inks.
+void CmykRowToRgb(const JSAMPLE* cmyk, uint8_t* rgb, unsigned width, bool inverted) {
+    for (unsigned x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        rgb[0] = static_cast<uint8_t>((c * k + 127) / 255);
+        rgb[1] = static_cast<uint8_t>((m * k + 127) / 255);
+        rgb[2] = static_cast<uint8_t>((y * k + 127) / 255);
+    }
+}
+
+bool IsExif(const jpeg_marker_struct* marker) {
+    static const char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    return marker->marker == JPEG_APP0 + 1 && marker->data_length >= sizeof kExifHeader &&
+           std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) == 0;
+}
+
+// Each function below that calls setjmp touches only the decoder through its pointer, which is
+// never modified after setjmp.
+int StartDecoder(JpegDecoder* decoder, std::FILE* source) {
+    decoder->cinfo.err = jpeg_std_error(&decoder->error.pub);
+    decoder->error.pub.error_exit = OnFatalError;
+    decoder->error.pub.emit_message = IgnoreMessage;
+    decoder->error.pub.output_message = IgnoreOutput;
+    if (setjmp(decoder->error.escape)) return decoder->error.code;
+    jpeg_create_decompress(&decoder->cinfo);
+    decoder->created = true;
+    decoder->cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+    decoder->progress.progress_monitor = LimitScans;
+    decoder->cinfo.progress = &decoder->progress;
+    jpeg_stdio_src(&decoder->cinfo, source);
+    return IMG_ERR_NONE;
+}
+
+int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
+    if (setjmp(decoder->error.escape)) return decoder->error.code;
+    jpeg_save_markers(&decoder->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&decoder->cinfo, TRUE);
+    header->width = decoder->cinfo.image_width;
+    header->height = decoder->cinfo.image_height;
+    for (auto* marker = decoder->cinfo.marker_list; marker != nullptr; marker = marker->next) {
+        if (IsExif(marker)) {
+            header->exif = marker->data;
+            header->exif_size = marker->data_length;
+            break;
+        }
+    }
+    return IMG_ERR_NONE;
+}
+
+int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress) {
+    if (setjmp(decoder->error.escape)) return decoder->error.code;
+    j_decompress_ptr cinfo = &decoder->cinfo;
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : kRgbOutput;
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_width != cinfo->image_width ||
+        cinfo->output_height != cinfo->image_height ||
+        cinfo->output_components != (cmyk ? 4 : 3)) {
+        return IMG_ERR_BAD_JPEG;
+    }
+    const unsigned width = cinfo->output_width;
+    const unsigned height = cinfo->output_height;
+    const size_t stride = size_t{width} * 3;
+
+    // CMYK goes through a band of libjpeg's own memory (freed with the decoder); every other
+    // colour space is converted by libjpeg straight into the caller's rows.
+    JSAMPARRAY cmyk_band = nullptr;
+    if (cmyk) {
+        cmyk_band = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                JPOOL_IMAGE, width * 4, kRowsPerCall);
+    }
+    const bool inverted = cinfo->saw_Adobe_marker != 0;
+    JSAMPROW rows[kRowsPerCall];
+    while (cinfo->output_scanline < height) {
+        const unsigned first = cinfo->output_scanline;
+        const unsigned wanted = height - first < kRowsPerCall ? height - first : kRowsPerCall;
+        for (unsigned i = 0; i < wanted; ++i) rows[i] = rgb + (first + i) * stride;
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, cmyk ? cmyk_band : rows, wanted);
+        if (got == 0) return IMG_ERR_BAD_JPEG;
+        if (cmyk) {
+            for (unsigned i = 0; i < got; ++i) CmykRowToRgb(cmyk_band[i], rows[i], width, inverted);
+        }
+        if (!progress->Report(cinfo->output_scanline)) return IMG_ERR_CANCELLED;
+    }
+    // The rest of the file (trailing markers) cannot change the picture and is not read.
+    return IMG_ERR_NONE;
+}
+
+}  // namespace
+
+void JpegDecoderDeleter::operator()(JpegDecoder* decoder) const {
+    if (decoder->created) jpeg_destroy_decompress(&decoder->cinfo);
+    delete decoder;
+}
+
+JpegDecoderPtr CreateJpegDecoder(std::FILE* source) {
+    JpegDecoderPtr decoder(new (std::nothrow) JpegDecoder{});
+    if (!decoder) return nullptr;
+    if (StartDecoder(decoder.get(), source) != IMG_ERR_NONE) return nullptr;
+    return decoder;
+}
+
+int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header) {
+    return ReadHeader(&decoder, &header);
+}
+
+int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress) {
+    return DecodePixels(&decoder, rgb, &progress);
+}
+
+}  // namespace imgdll::jpeg

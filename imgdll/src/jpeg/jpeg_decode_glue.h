@@ -1,0 +1,44 @@
+// Glue to libjpeg(-turbo) for decoding. libjpeg reports fatal errors by longjmp; every setjmp
+// lives in jpeg_decode_glue.cpp, in functions whose frames hold no C++ object with a destructor,
+// and libjpeg's state is owned by the opaque JpegDecoder, so nothing is skipped by the jump.
+#pragma once
+
+#include "codec_io/row_progress.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace imgdll::jpeg {
+
+struct JpegDecoder;
+
+struct JpegDecoderDeleter {
+    void operator()(JpegDecoder* decoder) const;
+};
+using JpegDecoderPtr = std::unique_ptr<JpegDecoder, JpegDecoderDeleter>;
+
+struct JpegHeader {
+    unsigned width = 0;
+    unsigned height = 0;
+    // The first APP1 segment that starts with "Exif\0\0" (the header included), or null. Owned
+    // by the decoder.
+    const uint8_t* exif = nullptr;
+    size_t exif_size = 0;
+};
+
+// A decoder reading `source` from its current position; null when out of memory.
+JpegDecoderPtr CreateJpegDecoder(std::FILE* source);
+
+// Reads the markers up to the first scan. Returns IMG_ERR_NONE, IMG_ERR_BAD_JPEG or
+// IMG_ERR_NO_MEMORY.
+int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
+
+// Decodes the picture into `rgb` (width x height x 3 bytes, rows unpadded) as R, G, B whatever
+// the file's colour space (grey, YCbCr, RGB, CMYK, YCCK). Warnings, such as data that ends
+// early, do not stop decoding: libjpeg fills what is missing. Returns IMG_ERR_NONE,
+// IMG_ERR_BAD_JPEG, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED.
+int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress);
+
+}  // namespace imgdll::jpeg

@@ -1,0 +1,100 @@
+#include "jpeg/jpeg_encode_glue.h"
+
+#include "imaging_library.h"
+
+#include <csetjmp>
+#include <memory>
+#include <new>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace imgdll::jpeg {
+namespace {
+
+constexpr unsigned kRowsPerCall = 16;
+
+#ifdef JCS_EXTENSIONS
+constexpr J_COLOR_SPACE kRgbInput = JCS_EXT_RGB;
+#else
+constexpr J_COLOR_SPACE kRgbInput = JCS_RGB;
+#endif
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf escape;
+    int code;
+};
+
+struct JpegEncoder {
+    jpeg_compress_struct cinfo;
+    ErrorManager error;
+    bool created;
+};
+
+[[noreturn]] void OnFatalError(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+        case JERR_FILE_WRITE: error->code = IMG_ERR_FILE_WRITE; break;
+        case JERR_OUT_OF_MEMORY:
+        case JERR_NO_BACKING_STORE: error->code = IMG_ERR_NO_MEMORY; break;
+        default: error->code = IMG_ERR_INTERNAL; break;
+    }
+    std::longjmp(error->escape, 1);
+}
+
+void IgnoreMessage(j_common_ptr, int) {}
+void IgnoreOutput(j_common_ptr) {}
+
+// Touches only the encoder through its pointer, which is never modified after setjmp.
+int Encode(JpegEncoder* encoder, std::FILE* stream, const uint8_t* rgb, unsigned width,
+           unsigned height, const JpegEncodeOptions* options, const RowProgress* progress) {
+    encoder->cinfo.err = jpeg_std_error(&encoder->error.pub);
+    encoder->error.pub.error_exit = OnFatalError;
+    encoder->error.pub.emit_message = IgnoreMessage;
+    encoder->error.pub.output_message = IgnoreOutput;
+    if (setjmp(encoder->error.escape)) return encoder->error.code;
+    jpeg_create_compress(&encoder->cinfo);
+    encoder->created = true;
+
+    j_compress_ptr cinfo = &encoder->cinfo;
+    jpeg_stdio_dest(cinfo, stream);
+    cinfo->image_width = width;
+    cinfo->image_height = height;
+    cinfo->input_components = 3;
+    cinfo->in_color_space = kRgbInput;
+    jpeg_set_defaults(cinfo);  // YCbCr 4:2:0, as cjpeg writes by default
+    jpeg_set_quality(cinfo, options->quality, TRUE);
+    cinfo->optimize_coding = TRUE;
+    if (options->progressive) jpeg_simple_progression(cinfo);
+    jpeg_start_compress(cinfo, TRUE);
+
+    // libjpeg reads the rows without changing them; its interface just is not const.
+    const size_t stride = size_t{width} * 3;
+    JSAMPROW rows[kRowsPerCall];
+    while (cinfo->next_scanline < height) {
+        const unsigned first = cinfo->next_scanline;
+        const unsigned count = height - first < kRowsPerCall ? height - first : kRowsPerCall;
+        for (unsigned i = 0; i < count; ++i) {
+            rows[i] = const_cast<JSAMPLE*>(rgb + (first + i) * stride);
+        }
+        if (jpeg_write_scanlines(cinfo, rows, count) == 0) return IMG_ERR_INTERNAL;
+        if (!progress->Report(cinfo->next_scanline)) return IMG_ERR_CANCELLED;
+    }
+    jpeg_finish_compress(cinfo);
+    return IMG_ERR_NONE;
+}
+
+}  // namespace
+
+int EncodeJpeg(std::FILE* stream, const uint8_t* rgb, unsigned width, unsigned height,
+               const JpegEncodeOptions& options, const RowProgress& progress) {
+    auto* encoder = new (std::nothrow) JpegEncoder{};
+    if (encoder == nullptr) return IMG_ERR_NO_MEMORY;
+    const int code = Encode(encoder, stream, rgb, width, height, &options, &progress);
+    if (encoder->created) jpeg_destroy_compress(&encoder->cinfo);
+    delete encoder;
+    return code;
+}
+
+}  // namespace imgdll::jpeg

@@ -1,0 +1,35 @@
+// ImgWriteJpeg: argument checks, quality clamping and the safe replacement of the target file.
+#include "codec_io/replacing_file.h"
+#include "jpeg/jpeg_encode_glue.h"
+#include "library_state.h"
+
+#include <algorithm>
+
+extern "C" int ImgWriteJpeg(const char* file, const uint8_t* rgb, unsigned width,
+                            unsigned height, int quality, int /*reserved*/, int progressive) {
+    using namespace imgdll;
+    if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
+        return Fail(IMG_ERR_BAD_PARAM);
+    }
+    // The largest side libjpeg writes (JPEG_MAX_DIMENSION).
+    if (width > 65500 || height > 65500) return Fail(IMG_ERR_BAD_PARAM);
+    if (!PixelBytes(width, height)) return Fail(IMG_ERR_NO_MEMORY);
+
+    jpeg::JpegEncodeOptions options;
+    // libjpeg's quality scale starts at 1; 0 means the same, the lowest quality.
+    options.quality = std::clamp(quality, 1, 100);
+    options.progressive = progressive != 0;
+
+    ReplacingFile output(file);
+    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_WRITE);
+    ProgressTicker ticker(height);
+    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
+    if (const int code =
+            jpeg::EncodeJpeg(output.stream(), rgb, width, height, options, ProgressThrough(ticker));
+        code != IMG_ERR_NONE) {
+        return Fail(code);
+    }
+    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
+    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
+    return Succeed();
+}

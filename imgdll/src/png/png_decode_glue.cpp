@@ -1,0 +1,175 @@
+#include "png/png_decode_glue.h"
+
+#include "imaging_library.h"
+
+#include <cstring>
+#include <new>
+
+#include <png.h>
+
+namespace imgdll::png {
+
+struct PngDecoder {
+    png_structp png;
+    png_infop info;
+    png_bytep row;  // one decoded row (RGBA or an interlace pass), from png_malloc
+    int code;
+    unsigned width;
+    unsigned height;
+    unsigned channels;
+    bool interlaced;
+};
+
+namespace {
+
+// Ancillary chunks libpng keeps, and the largest chunk it will hold in memory: enough for any
+// real ICC profile or text, far below what a hostile length field asks for.
+constexpr png_uint_32 kMaxCachedChunks = 256;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{8} << 20;
+
+bool MentionsMemory(png_const_charp message) {
+    if (message == nullptr) return false;
+    for (const char* p = message; *p != '\0'; ++p) {
+        if (std::strncmp(p, "memory", 6) == 0) return true;
+    }
+    return false;
+}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+    auto* decoder = static_cast<PngDecoder*>(png_get_error_ptr(png));
+    decoder->code = MentionsMemory(message) ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
+    png_longjmp(png, 1);
+}
+
+// Warnings (bad ancillary chunk CRCs, palette indices past PLTE, ...) are not printed.
+void OnWarning(png_structp, png_const_charp) {}
+
+inline uint8_t OverWhite(unsigned colour, unsigned alpha) {
+    return static_cast<uint8_t>(255 - ((255 - colour) * alpha + 127) / 255);
+}
+
+void CompositeRow(const png_byte* rgba, uint8_t* rgb, unsigned width) {
+    for (unsigned x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+        rgb[0] = OverWhite(rgba[0], rgba[3]);
+        rgb[1] = OverWhite(rgba[1], rgba[3]);
+        rgb[2] = OverWhite(rgba[2], rgba[3]);
+    }
+}
+
+unsigned InterlacedRows(unsigned width, unsigned height) {
+    unsigned rows = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (PNG_PASS_COLS(width, pass) != 0) rows += PNG_PASS_ROWS(height, pass);
+    }
+    return rows;
+}
+
+// The functions that call setjmp touch only the decoder through its pointer.
+int ReadHeader(PngDecoder* decoder, PngHeader* header) {
+    png_structp png = decoder->png;
+    png_infop info = decoder->info;
+    if (setjmp(png_jmpbuf(png))) return decoder->code;
+    // The picture's size is checked by the caller against the library's own limit.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_read_info(png, info);
+
+    png_set_expand(png);         // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+    png_set_scale_16(png);       // 16-bit samples to 8, rounded
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    if (png_get_bit_depth(png, info) != 8) return IMG_ERR_FILE_READ;
+    decoder->channels = png_get_channels(png, info);
+    if (decoder->channels != 3 && decoder->channels != 4) return IMG_ERR_FILE_READ;
+
+    decoder->width = png_get_image_width(png, info);
+    decoder->height = png_get_image_height(png, info);
+    decoder->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    header->width = decoder->width;
+    header->height = decoder->height;
+    header->progress_rows =
+        decoder->interlaced ? InterlacedRows(decoder->width, decoder->height) : decoder->height;
+    return IMG_ERR_NONE;
+}
+
+int DecodePixels(PngDecoder* decoder, uint8_t* rgb, const RowProgress* progress) {
+    png_structp png = decoder->png;
+    if (setjmp(png_jmpbuf(png))) return decoder->code;
+    const unsigned width = decoder->width;
+    const size_t stride = size_t{width} * 3;
+    const bool alpha = decoder->channels == 4;
+    decoder->row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, decoder->info)));
+
+    if (!decoder->interlaced) {
+        for (unsigned y = 0; y < decoder->height; ++y) {
+            uint8_t* out = rgb + y * stride;
+            if (alpha) {
+                png_read_row(png, decoder->row, nullptr);
+                CompositeRow(decoder->row, out, width);
+            } else {
+                png_read_row(png, out, nullptr);
+            }
+            if (!progress->Report(y + 1)) return IMG_ERR_CANCELLED;
+        }
+        return IMG_ERR_NONE;
+    }
+
+    // Without libpng's interlace handling each pass arrives as its own small picture; its
+    // pixels are placed (and composited) straight into the output, so no full-size RGBA
+    // buffer is needed.
+    unsigned rows_done = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const unsigned columns = PNG_PASS_COLS(width, pass);
+        const unsigned rows = PNG_PASS_ROWS(decoder->height, pass);
+        if (columns == 0 || rows == 0) continue;  // libpng skips empty passes
+        for (unsigned pass_row = 0; pass_row < rows; ++pass_row) {
+            png_read_row(png, decoder->row, nullptr);
+            uint8_t* out = rgb + size_t{PNG_ROW_FROM_PASS_ROW(pass_row, pass)} * stride;
+            const png_byte* in = decoder->row;
+            for (unsigned column = 0; column < columns; ++column) {
+                uint8_t* pixel = out + size_t{PNG_COL_FROM_PASS_COL(column, pass)} * 3;
+                if (alpha) {
+                    pixel[0] = OverWhite(in[0], in[3]);
+                    pixel[1] = OverWhite(in[1], in[3]);
+                    pixel[2] = OverWhite(in[2], in[3]);
+                    in += 4;
+                } else {
+                    std::memcpy(pixel, in, 3);
+                    in += 3;
+                }
+            }
+            if (!progress->Report(++rows_done)) return IMG_ERR_CANCELLED;
+        }
+    }
+    // What follows the image data (text chunks, IEND) cannot change the picture and is not read.
+    return IMG_ERR_NONE;
+}
+
+}  // namespace
+
+void PngDecoderDeleter::operator()(PngDecoder* decoder) const {
+    if (decoder->row != nullptr) png_free(decoder->png, decoder->row);
+    png_destroy_read_struct(&decoder->png, &decoder->info, nullptr);
+    delete decoder;
+}
+
+PngDecoderPtr CreatePngDecoder(std::FILE* source) {
+    PngDecoderPtr decoder(new (std::nothrow) PngDecoder{});
+    if (!decoder) return nullptr;
+    decoder->code = IMG_ERR_FILE_READ;
+    decoder->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, decoder.get(), OnError, OnWarning);
+    if (decoder->png == nullptr) return nullptr;
+    decoder->info = png_create_info_struct(decoder->png);
+    if (decoder->info == nullptr) return nullptr;
+    png_init_io(decoder->png, source);
+    return decoder;
+}
+
+int ReadPngHeader(PngDecoder& decoder, PngHeader& header) { return ReadHeader(&decoder, &header); }
+
+int DecodePngPixels(PngDecoder& decoder, uint8_t* rgb, const RowProgress& progress) {
+    return DecodePixels(&decoder, rgb, &progress);
+}
+
+}  // namespace imgdll::png

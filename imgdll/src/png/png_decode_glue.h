@@ -1,0 +1,41 @@
+// Glue to libpng for decoding. libpng reports errors by longjmp; every setjmp lives in
+// png_decode_glue.cpp in frames without C++ objects, and libpng's state (with the one row
+// buffer it needs) is owned by the opaque PngDecoder.
+#pragma once
+
+#include "codec_io/row_progress.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace imgdll::png {
+
+struct PngDecoder;
+
+struct PngDecoderDeleter {
+    void operator()(PngDecoder* decoder) const;
+};
+using PngDecoderPtr = std::unique_ptr<PngDecoder, PngDecoderDeleter>;
+
+struct PngHeader {
+    unsigned width = 0;
+    unsigned height = 0;
+    // Rows that DecodePngPixels reports in all: the height, or the rows of all seven passes of
+    // an interlaced file.
+    unsigned progress_rows = 0;
+};
+
+// A decoder reading `source` from its current position; null when out of memory.
+PngDecoderPtr CreatePngDecoder(std::FILE* source);
+
+// Reads the chunks up to the image data and sets up the conversion to 8-bit RGB(A). Returns
+// IMG_ERR_NONE, IMG_ERR_FILE_READ (malformed file) or IMG_ERR_NO_MEMORY.
+int ReadPngHeader(PngDecoder& decoder, PngHeader& header);
+
+// Decodes into `rgb` (width x height x 3): every colour type and depth, palette and tRNS
+// expanded, 16-bit samples scaled to 8, alpha composited over white, no gamma correction.
+// Returns IMG_ERR_NONE, IMG_ERR_FILE_READ, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED.
+int DecodePngPixels(PngDecoder& decoder, uint8_t* rgb, const RowProgress& progress);
+
+}  // namespace imgdll::png

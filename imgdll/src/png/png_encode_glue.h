@@ -1,0 +1,24 @@
+// Glue to libpng for encoding; setjmp stays inside the .cpp.
+#pragma once
+
+#include "codec_io/row_progress.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace imgdll::png {
+
+struct PngPixelsToWrite {
+    const uint8_t* pixels = nullptr;  // RGB triples, or one palette index per pixel
+    unsigned width = 0;
+    unsigned height = 0;
+    // For an indexed picture: `palette_size` (1-256) RGB triples; null for RGB.
+    const uint8_t* palette_rgb = nullptr;
+    int palette_size = 0;
+};
+
+// Writes an 8-bit RGB or 8-bit palette PNG (not interlaced) to `stream`. Returns IMG_ERR_NONE,
+// IMG_ERR_FILE_WRITE, IMG_ERR_NO_MEMORY, IMG_ERR_CANCELLED or IMG_ERR_PNG_INTERNAL.
+int EncodePng(std::FILE* stream, const PngPixelsToWrite& image, const RowProgress& progress);
+
+}  // namespace imgdll::png

@@ -1,0 +1,75 @@
+// ImgWritePng24 and ImgWritePng8: argument checks and the safe replacement of the target file.
+#include "codec_io/replacing_file.h"
+#include "library_state.h"
+#include "png/png_encode_glue.h"
+
+#include <algorithm>
+#include <array>
+
+namespace imgdll::png {
+namespace {
+
+int WritePng(const char* file, const PngPixelsToWrite& image) {
+    ReplacingFile output(file);
+    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_WRITE);
+    ProgressTicker ticker(image.height);
+    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
+    if (const int code = EncodePng(output.stream(), image, ProgressThrough(ticker));
+        code != IMG_ERR_NONE) {
+        return Fail(code);
+    }
+    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
+    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
+    return Succeed();
+}
+
+}  // namespace
+}  // namespace imgdll::png
+
+extern "C" {
+
+int ImgWritePng24(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                  int /*reserved1*/, int /*reserved2*/) {
+    using namespace imgdll;
+    if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
+        return Fail(IMG_ERR_BAD_PARAM);
+    }
+    if (!PixelBytes(width, height)) return Fail(IMG_ERR_NO_MEMORY);
+    png::PngPixelsToWrite image;
+    image.pixels = rgb;
+    image.width = width;
+    image.height = height;
+    return png::WritePng(file, image);
+}
+
+int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+                 int colours, const ImgPaletteEntry* palette, int /*reserved1*/,
+                 int /*reserved2*/) {
+    using namespace imgdll;
+    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 ||
+        height == 0 || colours < 1 || colours > IMG_PALETTE_ENTRIES) {
+        return Fail(IMG_ERR_BAD_PARAM);
+    }
+    const auto pixels = PixelBytes(width, height, 1);
+    if (!pixels) return Fail(IMG_ERR_NO_MEMORY);
+    // An index past the palette would make an invalid file.
+    if (std::any_of(indices, indices + *pixels,
+                    [colours](uint8_t index) { return index >= colours; })) {
+        return Fail(IMG_ERR_BAD_PARAM);
+    }
+    std::array<uint8_t, IMG_PALETTE_ENTRIES * 3> palette_rgb{};
+    for (int i = 0; i < colours; ++i) {
+        palette_rgb[i * 3] = palette[i].red;
+        palette_rgb[i * 3 + 1] = palette[i].green;
+        palette_rgb[i * 3 + 2] = palette[i].blue;
+    }
+    png::PngPixelsToWrite image;
+    image.pixels = indices;
+    image.width = width;
+    image.height = height;
+    image.palette_rgb = palette_rgb.data();
+    image.palette_size = colours;
+    return png::WritePng(file, image);
+}
+
+}  // extern "C"

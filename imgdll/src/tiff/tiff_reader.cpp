@@ -1,0 +1,75 @@
+// ImgReadTiff: the first page, in bands of whole strips or tiles, alpha composited over white.
+#include "tiff/tiff_reader.h"
+
+#include "codec_io/stdio_file.h"
+#include "library_state.h"
+#include "memory_handle.h"
+#include "tiff/tiff_decode_glue.h"
+
+#include <memory>
+#include <new>
+
+namespace imgdll::tiff {
+namespace {
+
+// libtiff's raster holds premultiplied alpha, so over white a sample becomes c + (255 - a).
+void AbgrRowToRgb(const uint32_t* abgr, uint8_t* rgb, unsigned width) {
+    for (unsigned x = 0; x < width; ++x, rgb += 3) {
+        const uint32_t pixel = abgr[x];
+        const unsigned lift = 255 - (pixel >> 24);
+        for (unsigned channel = 0; channel < 3; ++channel) {
+            const unsigned value = ((pixel >> (8 * channel)) & 0xFF) + lift;
+            rgb[channel] = static_cast<uint8_t>(value > 255 ? 255 : value);
+        }
+    }
+}
+
+}  // namespace
+
+ImgHandle ReadTiffStream(std::FILE* stream, unsigned* width, unsigned* height) {
+    int code = IMG_ERR_NONE;
+    TiffPtr tiff = OpenTiff(stream, code);
+    if (!tiff) return FailNull<ImgMemory>(code);
+    TiffRgbaReader reader;
+    if (code = reader.Begin(tiff.get()); code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
+
+    UniqueHandle pixels = NewRgbHandle(reader.width(), reader.height());
+    if (!pixels) return nullptr;
+    const auto band_words = PixelBytes(reader.width(), reader.band_rows(), 1);
+    if (!band_words) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[*band_words]);
+    if (!band) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+
+    const unsigned rows = reader.height();
+    const size_t stride = size_t{reader.width()} * 3;
+    ProgressTicker ticker(rows);
+    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    for (unsigned first = 0; first < rows; first += reader.band_rows()) {
+        const unsigned count = rows - first < reader.band_rows() ? rows - first : reader.band_rows();
+        if (code = reader.ReadBand(first, count, band.get()); code != IMG_ERR_NONE) {
+            return FailNull<ImgMemory>(code);
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            AbgrRowToRgb(band.get() + size_t{i} * reader.width(),
+                         HandleBytes(pixels) + (first + i) * stride, reader.width());
+        }
+        if (!ticker.Tick(first + count)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    }
+    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    *width = reader.width();
+    *height = reader.height();
+    Succeed();
+    return pixels.release();
+}
+
+}  // namespace imgdll::tiff
+
+extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height) {
+    using namespace imgdll;
+    if (file == nullptr || width == nullptr || height == nullptr) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    }
+    StdioFile stream = OpenForReading(file);
+    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
+    return tiff::ReadTiffStream(stream.get(), width, height);
+}

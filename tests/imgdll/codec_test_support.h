@@ -1,0 +1,246 @@
+// Helpers shared by the codec tests: the test corpus and its manifest, golden result tables,
+// owned library handles and scratch folders.
+#pragma once
+
+#include "imaging_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace codec_test {
+
+namespace fs = std::filesystem;
+
+struct HandleFree {
+    void operator()(ImgHandle handle) const { ImgHandleFree(handle); }
+};
+using OwnedHandle = std::unique_ptr<std::remove_pointer_t<ImgHandle>, HandleFree>;
+
+// A reader's result: pixels (R, G, B rows) or the error code.
+struct Decoded {
+    int code = IMG_ERR_NONE;
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<uint8_t> rgb;
+    bool ok() const { return code == IMG_ERR_NONE; }
+};
+
+// Runs a reader of the (file, width, height) shape and copies its pixels out.
+inline Decoded Take(ImgHandle handle, unsigned width, unsigned height) {
+    Decoded result;
+    OwnedHandle owned(handle);
+    if (!owned) {
+        result.code = ImgGetLastError();
+        if (result.code == IMG_ERR_NONE) result.code = -1;  // null without a code: a fault
+        return result;
+    }
+    result.width = width;
+    result.height = height;
+    const auto* bytes = static_cast<const uint8_t*>(ImgHandleLock(owned.get()));
+    result.rgb.assign(bytes, bytes + ImgHandleSize(owned.get()));
+    ImgHandleUnlock(owned.get());
+    return result;
+}
+
+using Reader = ImgHandle (*)(const char*, unsigned*, unsigned*);
+
+inline Decoded Read(Reader reader, const fs::path& file) {
+    unsigned width = 0, height = 0;
+    ImgHandle handle = reader(file.string().c_str(), &width, &height);
+    return Take(handle, width, height);
+}
+
+// "ok WxH" or "error N", the form of the golden tables.
+inline std::string Outcome(const Decoded& decoded) {
+    if (decoded.ok()) {
+        return "ok " + std::to_string(decoded.width) + "x" + std::to_string(decoded.height);
+    }
+    return "error " + std::to_string(decoded.code);
+}
+
+// ---- Corpus --------------------------------------------------------------------------------
+
+inline std::optional<fs::path> CorpusDir() {
+    const fs::path dir(KELVANE_CORPUS_DIR);
+    if (fs::is_regular_file(dir / "MANIFEST.tsv")) return dir;
+    return std::nullopt;
+}
+
+inline std::string CorpusMissingMessage() {
+    return std::string("test corpus not found at ") + KELVANE_CORPUS_DIR +
+           " (configure with -DKELVANE_CORPUS_DIR=<folder with MANIFEST.tsv>)";
+}
+
+struct ManifestRow {
+    std::string path;
+    std::string expect;  // valid, questionable, broken, ref, doc
+    std::string note;
+    std::string probe;
+    std::string reference_for;
+};
+
+// The manifest rows whose path starts with `prefix`, inputs only (no ref/doc rows).
+inline std::vector<ManifestRow> ManifestInputs(const fs::path& corpus, const std::string& prefix) {
+    std::vector<ManifestRow> rows;
+    std::ifstream manifest(corpus / "MANIFEST.tsv");
+    std::string line;
+    std::getline(manifest, line);  // column names
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> cells;
+        std::stringstream stream(line);
+        std::string cell;
+        while (std::getline(stream, cell, '\t')) cells.push_back(cell);
+        cells.resize(11);
+        if (cells[0].rfind(prefix, 0) != 0) continue;
+        if (cells[1] != "valid" && cells[1] != "questionable" && cells[1] != "broken") continue;
+        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[6]});
+    }
+    return rows;
+}
+
+// The first "WxH" of a probe text, if any.
+inline std::optional<std::pair<unsigned, unsigned>> ProbeSize(const std::string& probe) {
+    static const std::regex size(R"((\d+)x(\d+))");
+    std::smatch match;
+    if (!std::regex_search(probe, match, size)) return std::nullopt;
+    return std::make_pair(static_cast<unsigned>(std::stoul(match[1])),
+                          static_cast<unsigned>(std::stoul(match[2])));
+}
+
+// ---- Golden tables -------------------------------------------------------------------------
+// tests/imgdll/data/<name>: one line per corpus file, "expect  outcome  path", columns
+// separated by two or more spaces, '#' starts a comment. Running a test with
+// KELVANE_UPDATE_GOLDEN=1 rewrites its table from the actual results, so a change in
+// behaviour shows as a diff under review.
+
+inline fs::path GoldenPath(const std::string& name) {
+    return fs::path(KELVANE_TEST_SOURCE_DIR) / "data" / name;
+}
+
+inline std::map<std::string, std::string> LoadGolden(const std::string& name) {
+    std::map<std::string, std::string> outcomes;
+    std::ifstream table(GoldenPath(name));
+    std::string line;
+    static const std::regex row(R"(^(\S+)\s{2,}(.+?)\s{2,}(\S.*?)\s*$)");
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::smatch match;
+        if (std::regex_match(line, match, row)) outcomes[match[3]] = match[2];
+    }
+    return outcomes;
+}
+
+class GoldenWriter {
+public:
+    explicit GoldenWriter(std::string header) : text_(std::move(header)) {}
+    void Add(const std::string& expect, const std::string& outcome, const std::string& path) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%-14s%-16s%s\n", expect.c_str(), outcome.c_str(),
+                      path.c_str());
+        text_ += line;
+    }
+    // Writes the table when KELVANE_UPDATE_GOLDEN=1.
+    void SaveIfRequested(const std::string& name) const {
+        const char* update = std::getenv("KELVANE_UPDATE_GOLDEN");
+        if (update == nullptr || std::string(update) != "1") return;
+        std::ofstream(GoldenPath(name)) << text_;
+    }
+
+private:
+    std::string text_;
+};
+
+// ---- Scratch files -------------------------------------------------------------------------
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() /
+                ("imgdll-codec-test-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    fs::path File(const std::string& name) const { return path_ / name; }
+    const fs::path& path() const { return path_; }
+    std::vector<fs::path> Entries() const {
+        std::vector<fs::path> entries;
+        for (const auto& entry : fs::directory_iterator(path_)) entries.push_back(entry.path());
+        return entries;
+    }
+
+private:
+    fs::path path_;
+};
+
+inline std::vector<uint8_t> FileBytes(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), {});
+}
+
+inline void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A smooth, photo-like test picture: gradients with some texture, R G B rows.
+inline std::vector<uint8_t> GradientPicture(unsigned width, unsigned height) {
+    std::vector<uint8_t> rgb(size_t{width} * height * 3);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            uint8_t* pixel = &rgb[(size_t{y} * width + x) * 3];
+            pixel[0] = static_cast<uint8_t>(x * 255 / (width > 1 ? width - 1 : 1));
+            pixel[1] = static_cast<uint8_t>(y * 255 / (height > 1 ? height - 1 : 1));
+            pixel[2] = static_cast<uint8_t>((x + y) * 2 % 256);
+        }
+    }
+    return rgb;
+}
+
+// ---- Progress ------------------------------------------------------------------------------
+
+// Counts the progress calls on this thread and stops after `stop_after` calls (never when 0).
+struct ProgressProbe {
+    static inline thread_local unsigned calls = 0;
+    static inline thread_local unsigned stop_after = 0;
+    static inline thread_local unsigned last_done = 0;
+    static inline thread_local unsigned last_total = 0;
+
+    static int Callback(unsigned done, unsigned total) {
+        ++calls;
+        last_done = done;
+        last_total = total;
+        return stop_after != 0 && calls >= stop_after ? 0 : 1;
+    }
+    explicit ProgressProbe(unsigned stop = 0) {
+        calls = 0;
+        stop_after = stop;
+        last_done = last_total = 0;
+        ImgSetProgressCallback(Callback);
+    }
+    ~ProgressProbe() { ImgSetProgressCallback(nullptr); }
+};
+
+}  // namespace codec_test
