@@ -1,0 +1,7 @@
+// 3DZendrel: starts the scene application in this process's Java virtual machine.
+#include "zendrel_app.h"
+
+int main() {
+    zendrel::CZendrelApp application;
+    return application.Run();
+}
