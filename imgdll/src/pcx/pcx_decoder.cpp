@@ -1,0 +1,234 @@
+#include "pcx/pcx_decoder.h"
+
+#include "bmp/byte_view.h"
+#include "bmp/dib_layout.h"
+#include "library_state.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace imgdll::pcx {
+namespace {
+
+constexpr size_t kHeaderSize = 128;
+constexpr size_t kVgaPaletteSize = 769;  // 0x0C marker and 256 RGB entries
+constexpr unsigned kMaxRunLength = 63;
+
+using bmp::Rgb;
+using Palette = std::array<Rgb, 256>;
+
+// The 16 colours of the CGA/EGA text palette, also the default EGA palette.
+constexpr std::array<Rgb, 16> kEgaColours = {{{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA},
+                                              {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+                                              {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
+                                              {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+                                              {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF},
+                                              {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+                                              {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF},
+                                              {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
+
+struct Header {
+    unsigned version = 0;
+    bool rle = false;
+    unsigned bits = 0;
+    unsigned planes = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned bytes_per_line = 0;
+};
+
+int ReadHeader(const ByteView& bytes, Header& h) {
+    if (!bytes.Has(0, kHeaderSize) || bytes.U8(0) != 0x0A) return IMG_ERR_FILE_READ;
+    h.version = bytes.U8(1);
+    const unsigned encoding = bytes.U8(2);
+    if (encoding > 1) return IMG_ERR_FILE_READ;
+    h.rle = encoding == 1;
+    h.bits = bytes.U8(3);
+    const unsigned x_min = bytes.U16(4), y_min = bytes.U16(6);
+    const unsigned x_max = bytes.U16(8), y_max = bytes.U16(10);
+    if (x_max < x_min || y_max < y_min) return IMG_ERR_FILE_READ;
+    h.width = x_max - x_min + 1;
+    h.height = y_max - y_min + 1;
+    h.planes = bytes.U8(65);
+    h.bytes_per_line = bytes.U16(66);
+
+    const bool supported = (h.bits == 1 && h.planes >= 1 && h.planes <= 4) ||
+                           (h.bits == 2 && h.planes == 1) || (h.bits == 4 && h.planes == 1) ||
+                           (h.bits == 8 && (h.planes == 1 || h.planes == 3 || h.planes == 4));
+    if (!supported) return IMG_ERR_FILE_READ;
+    if (uint64_t{h.width} * h.height > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
+    // Every plane line must hold the picture's width (odd counts occur and are accepted).
+    if (uint64_t{h.bytes_per_line} * 8 < uint64_t{h.width} * h.bits) return IMG_ERR_FILE_READ;
+    return IMG_ERR_NONE;
+}
+
+// CGA four-colour mode. Later Paintbrush versions store the four colours as RGB in the header
+// (recognised by every byte being a CGA level, 0x00/0x55/0xAA/0xFF, and not all zero). Earlier
+// ones store the background colour in the first byte's high nibble and select the palette in
+// the fourth byte (bit 6: cyan/magenta/white instead of green/red/brown; bit 5: intensity).
+Palette CgaPalette(const ByteView& bytes) {
+    Palette palette{};
+    bool literal = true, any = false;
+    for (size_t i = 16; i < 16 + 12; ++i) {
+        literal = literal && bytes.U8(i) % 0x55 == 0;
+        any = any || bytes.U8(i) != 0;
+    }
+    if (literal && any) {
+        for (unsigned i = 0; i < 4; ++i) {
+            palette[i] = Rgb{bytes.U8(16 + 3 * i), bytes.U8(17 + 3 * i), bytes.U8(18 + 3 * i)};
+        }
+        return palette;
+    }
+    palette[0] = kEgaColours[bytes.U8(16) >> 4];
+    const unsigned control = bytes.U8(19);
+    const bool cyan_magenta = (control & 0x40) != 0;
+    const unsigned bright = (control & 0x20) != 0 ? 8 : 0;
+    const std::array<unsigned, 3> colours =
+        cyan_magenta ? std::array<unsigned, 3>{3, 5, 7} : std::array<unsigned, 3>{2, 4, 6};
+    for (unsigned i = 0; i < 3; ++i) palette[i + 1] = kEgaColours[colours[i] + bright];
+    return palette;
+}
+
+Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& has_vga_palette) {
+    Palette palette{};
+    has_vga_palette = false;
+    const unsigned index_bits = h.bits * (h.bits == 8 ? 1 : h.planes);
+    if (h.bits == 8 && h.planes == 1) {
+        const size_t size = bytes.size();
+        if (size >= kHeaderSize + kVgaPaletteSize && bytes.U8(size - kVgaPaletteSize) == 0x0C) {
+            has_vga_palette = true;
+            const size_t at = size - kVgaPaletteSize + 1;
+            for (unsigned i = 0; i < 256; ++i) {
+                palette[i] = Rgb{bytes.U8(at + 3 * i), bytes.U8(at + 3 * i + 1),
+                                 bytes.U8(at + 3 * i + 2)};
+            }
+        } else {
+            for (unsigned i = 0; i < 256; ++i) {
+                const auto v = static_cast<uint8_t>(i);
+                palette[i] = Rgb{v, v, v};
+            }
+        }
+    } else if (index_bits == 1) {
+        palette[1] = Rgb{255, 255, 255};
+    } else if (h.bits == 2) {
+        palette = CgaPalette(bytes);
+    } else if (index_bits <= 4) {
+        if (h.version == 3) {
+            std::copy(kEgaColours.begin(), kEgaColours.end(), palette.begin());
+        } else {
+            for (unsigned i = 0; i < 16; ++i) {
+                palette[i] = Rgb{bytes.U8(16 + 3 * i), bytes.U8(17 + 3 * i), bytes.U8(18 + 3 * i)};
+            }
+        }
+    }
+    return palette;
+}
+
+// Expands the RLE (or stored) stream one scan line (all planes) at a time; a run may cross
+// from one line into the next.
+class ScanLineReader {
+public:
+    ScanLineReader(std::span<const uint8_t> data, bool rle) : data_(data), rle_(rle) {}
+
+    bool Next(std::vector<uint8_t>& line) {
+        for (uint8_t& out : line) {
+            while (run_ == 0) {  // an empty run (0xC0) is skipped
+                if (pos_ >= data_.size()) return false;
+                const uint8_t byte = data_[pos_++];
+                if (rle_ && byte >= 0xC0) {
+                    if (pos_ >= data_.size()) return false;
+                    run_ = byte & 0x3F;
+                    value_ = data_[pos_++];
+                } else {
+                    run_ = 1;
+                    value_ = byte;
+                }
+            }
+            out = value_;
+            --run_;
+        }
+        return true;
+    }
+
+private:
+    std::span<const uint8_t> data_;
+    bool rle_;
+    size_t pos_ = 0;
+    unsigned run_ = 0;
+    uint8_t value_ = 0;
+};
+
+void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint8_t>& line,
+                 uint8_t* out) {
+    const size_t bpl = h.bytes_per_line;
+    if (h.bits == 8 && h.planes >= 3) {
+        for (size_t x = 0; x < h.width; ++x) {
+            out[3 * x] = line[x];
+            out[3 * x + 1] = line[bpl + x];
+            out[3 * x + 2] = line[2 * bpl + x];
+        }
+        return;
+    }
+    for (size_t x = 0; x < h.width; ++x) {
+        unsigned index = 0;
+        if (h.bits == 8) {
+            index = line[x];
+        } else if (h.planes == 1) {
+            const unsigned per_byte = 8 / h.bits;
+            const unsigned shift = 8 - h.bits * (static_cast<unsigned>(x % per_byte) + 1);
+            index = (line[x / per_byte] >> shift) & ((1u << h.bits) - 1);
+        } else {
+            // One bit per plane, plane 0 the lowest bit of the index.
+            const unsigned shift = 7 - static_cast<unsigned>(x % 8);
+            for (unsigned p = 0; p < h.planes; ++p) {
+                index |= ((line[p * bpl + x / 8] >> shift) & 1u) << p;
+            }
+        }
+        const Rgb& c = palette[index];
+        out[3 * x] = c.r;
+        out[3 * x + 1] = c.g;
+        out[3 * x + 2] = c.b;
+    }
+}
+
+}  // namespace
+
+int DecodePcx(std::span<const uint8_t> file, bmp::RgbImage& image, bool report_progress) {
+    const ByteView bytes(file);
+    Header h;
+    if (const int code = ReadHeader(bytes, h); code != IMG_ERR_NONE) return code;
+    bool has_vga_palette = false;
+    const Palette palette = ChoosePalette(bytes, h, has_vga_palette);
+
+    const size_t data_end = has_vga_palette ? bytes.size() - kVgaPaletteSize : bytes.size();
+    const std::span<const uint8_t> data = file.subspan(kHeaderSize, data_end - kHeaderSize);
+    // A file too short for its picture, even at the best compression, is refused before the
+    // picture is allocated.
+    const uint64_t line_bytes = uint64_t{h.bytes_per_line} * h.planes;
+    const uint64_t needed = line_bytes * h.height;
+    if ((h.rle ? uint64_t{data.size()} * kMaxRunLength : data.size()) < needed) {
+        return IMG_ERR_FILE_READ;
+    }
+
+    UniqueHandle pixels = NewRgbHandle(h.width, h.height);
+    if (!pixels) return IMG_ERR_NO_MEMORY;
+    std::vector<uint8_t> line(static_cast<size_t>(line_bytes));
+    ScanLineReader reader(data, h.rle);
+    std::optional<ProgressTicker> ticker;
+    if (report_progress) ticker.emplace(h.height);
+    uint8_t* out = HandleBytes(pixels);
+    for (unsigned y = 0; y < h.height; ++y) {
+        if (ticker && !ticker->Tick(y)) return IMG_ERR_CANCELLED;
+        if (!reader.Next(line)) return IMG_ERR_FILE_READ;
+        ConvertLine(h, palette, line, out + size_t{y} * h.width * 3);
+    }
+    if (ticker && !ticker->Finish()) return IMG_ERR_CANCELLED;
+    image.width = h.width;
+    image.height = h.height;
+    image.pixels = std::move(pixels);
+    return IMG_ERR_NONE;
+}
+
+}  // namespace imgdll::pcx
