@@ -1,0 +1,88 @@
+#include "qt_file_dialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWindow>
+#include <memory>
+
+namespace brozel {
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void SetKind(QFileDialog& dialog, DialogKind kind) {
+    switch (kind) {
+        case DialogKind::OpenFile:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case DialogKind::SaveFile:
+            // Qt asks before replacing an existing file unless told otherwise.
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            break;
+        case DialogKind::OpenFiles:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+            break;
+        case DialogKind::ChooseFolder:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+            break;
+    }
+}
+
+void SetFilters(QFileDialog& dialog, const std::vector<FileTypeFilter>& filters) {
+    QStringList nameFilters;
+    for (const FileTypeFilter& filter : filters) nameFilters << FromUtf8(NameFilterText(filter));
+    if (nameFilters.isEmpty()) return;
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(nameFilters);
+    dialog.selectNameFilter(nameFilters.front());
+}
+
+// A foreign window standing for the owner; null when there is none or the platform cannot wrap
+// other programs' windows (offscreen, for one).
+std::unique_ptr<QWindow> AttachToOwner(QFileDialog& dialog, std::uint32_t owner) {
+    if (owner == 0) return nullptr;
+    std::unique_ptr<QWindow> ownerWindow(QWindow::fromWinId(static_cast<WId>(owner)));
+    if (ownerWindow == nullptr) return nullptr;
+    dialog.winId();  // creates the dialog's own window, which receives the transient parent
+    if (QWindow* window = dialog.windowHandle()) window->setTransientParent(ownerWindow.get());
+    return ownerWindow;
+}
+
+}  // namespace
+
+DialogAnswer RunFileDialog(const DialogRequest& request) {
+    // Declared before the dialog so the owner outlives it.
+    std::unique_ptr<QWindow> ownerWindow;
+    QFileDialog dialog;
+
+    if (!request.title.empty()) dialog.setWindowTitle(FromUtf8(request.title));
+    SetKind(dialog, request.kind);
+    if (request.kind != DialogKind::ChooseFolder) {
+        SetFilters(dialog, request.filters);
+        dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
+    }
+    const QString initialFolder = FromUtf8(request.initialFolder);
+    if (!initialFolder.isEmpty() && QFileInfo(initialFolder).isDir())
+        dialog.setDirectory(initialFolder);
+    if (request.kind == DialogKind::SaveFile && !request.proposedFileName.empty())
+        dialog.selectFile(FromUtf8(request.proposedFileName));
+    ownerWindow = AttachToOwner(dialog, request.owner);
+
+    DialogAnswer answer;
+    if (dialog.exec() != QDialog::Accepted) return answer;
+    answer.accepted = true;
+    answer.folder = dialog.directory().absolutePath().toStdString();
+    for (const QString& path : dialog.selectedFiles())
+        answer.selectedPaths.push_back(path.toStdString());
+    return answer;
+}
+
+}  // namespace brozel

@@ -1,0 +1,17 @@
+# Fails unless LIBRARY defines exactly the two JNI functions in its dynamic symbol table.
+execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed: ${result}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "Java_Brozel_getHWND;Java_Brozel_showDialog")
+  message(FATAL_ERROR "unexpected exports: ${names}")
+endif()
+message("exports: ${names}")
