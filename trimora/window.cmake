@@ -7,7 +7,7 @@ add_library(trimora_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_dlg.h
   ${CMAKE_CURRENT_LIST_DIR}/main_dlg_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window_runner.cpp
-  ${CMAKE_SOURCE_DIR}/resources/trimora/trimora_window.qrc)
+  ${CMAKE_CURRENT_LIST_DIR}/../resources/trimora/trimora_window.qrc)
 set_target_properties(trimora_window PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(trimora_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(trimora_window PUBLIC

@@ -1,0 +1,453 @@
+// Trimora's main window driven as a user drives it, on the offscreen platform: start-up in both
+// modes, the zoom buttons and the crop frame, rotation, Auto Update, OK and Exit with their exit
+// codes, and drag and drop. The pictures are written at test time with the library's writers.
+#include "core/image_session.h"
+#include "core/start_options.h"
+#include "imaging_library.h"
+#include "main_dlg.h"
+#include "main_dlg_template.h"
+#include "platform/message_box.h"
+#include "trimora_app.h"
+#include "trimora_resources.h"
+#include "ui/image_view.h"
+#include "ui/trackbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using trimora::CMainDlg;
+
+namespace {
+
+// A smooth, photo-like RGB picture: gradients with soft waves, channels in the middle range so
+// that lightening shows.
+std::vector<uint8_t> MakePicture(unsigned width, unsigned height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = static_cast<uint8_t>(40 + 50 * u + 20 * std::sin(v * 9.0));
+            p[1] = static_cast<uint8_t>(50 + 40 * v + 15 * std::cos(u * 7.0));
+            p[2] = static_cast<uint8_t>(60 + 30 * (1 - u) * v);
+        }
+    }
+    return rgb;
+}
+
+QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned width, unsigned height) {
+    const QString path = dir.filePath(name);
+    const std::vector<uint8_t> rgb = MakePicture(width, height);
+    if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
+    return path;
+}
+
+struct Picture {
+    unsigned width = 0, height = 0;
+    double mean = 0;
+};
+
+Picture ReadPicture(const QString& path, bool jpeg) {
+    unsigned w = 0, h = 0;
+    const QByteArray name = QFile::encodeName(path);
+    ImgHandle handle = jpeg ? ImgReadJpeg(name.constData(), &w, &h) : ImgReadBmp(name.constData(), &w, &h);
+    Picture picture;
+    if (handle == nullptr) return picture;
+    const auto* bytes = static_cast<const uint8_t*>(ImgHandleLock(handle));
+    double sum = 0;
+    const size_t count = static_cast<size_t>(w) * h * 3;
+    for (size_t i = 0; i < count; ++i) sum += bytes[i];
+    ImgHandleUnlock(handle);
+    ImgHandleFree(handle);
+    picture = {w, h, count != 0 ? sum / double(count) : 0};
+    return picture;
+}
+
+double Mean(const core::PixelBuffer& buffer, unsigned width, unsigned height) {
+    double sum = 0;
+    const size_t count = static_cast<size_t>(width) * height * 3;
+    for (size_t i = 0; i < count; ++i) sum += buffer.data()[i];
+    return sum / double(count);
+}
+
+// Records message boxes instead of showing them.
+class RecordingPresenter final : public platform::MessageBoxPresenter {
+public:
+    platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
+        texts.push_back(request.text);
+        return platform::MessageAnswer::Ok;
+    }
+    std::vector<std::string> texts;
+};
+
+QString Text(const CMainDlg& dialog, int id) {
+    if (auto* label = dialog.Controls().Get<QLabel>(id)) return label->text();
+    if (auto* edit = dialog.Controls().Get<QLineEdit>(id)) return edit->text();
+    return {};
+}
+
+QPushButton* Button(const CMainDlg& dialog, int id) { return dialog.Controls().Get<QPushButton>(id); }
+ui::Trackbar* Slider(const CMainDlg& dialog, int id) { return dialog.Controls().Get<ui::Trackbar>(id); }
+
+// The centre of the crop frame in the dialog's client coordinates.
+QPoint FrameCentre(const core::ImageSession& session) {
+    const core::Rect& f = session.m_rcCropFrame;
+    return QPoint((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+}
+
+// The total area of a region's rectangles.
+long long Area(const QRegion& region) {
+    long long area = 0;
+    for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+    return area;
+}
+
+// Drops `urls` on the dialog as a file manager does: the drag enters, then the drop follows.
+void DropFiles(QWidget& target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF where(100, 100);
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+}
+
+// Runs `steps` against the modal main window once RunMainWindow has opened it.
+void WhenWindowOpens(std::function<void(CMainDlg&)> steps) {
+    QTimer::singleShot(0, [steps] {
+        auto* dialog = qobject_cast<CMainDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<CMainDlg*>(widget)) != nullptr) break;
+        }
+        QVERIFY(dialog != nullptr);
+        steps(*dialog);
+    });
+}
+
+}  // namespace
+
+class MainDlgTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_picture1024;
+    RecordingPresenter m_presenter;
+
+    core::ImageSession StandaloneSession() {
+        core::ImageSession session;
+        session.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
+        return session;
+    }
+    core::ImageSession HostedSession() {
+        core::ImageSession session = StandaloneSession();
+        session.m_strOutputFile = QFile::encodeName(m_dir.filePath("hosted-out.jpg")).toStdString();
+        session.m_strStateFile = QFile::encodeName(m_dir.filePath("state.txt")).toStdString();
+        return session;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_picture1024 = WritePicture(m_dir, QStringLiteral("picture-1024.bmp"), 1024, 768);
+        QVERIFY(!m_picture1024.isEmpty());
+        qunsetenv("KELVANE_NONINTERACTIVE");
+        platform::SetMessageBoxPresenter(&m_presenter);
+    }
+    void cleanupTestCase() { platform::SetMessageBoxPresenter(nullptr); }
+    void init() {
+        m_presenter.texts.clear();
+        platform::SetMessageBoxPresenter(&m_presenter);  // RunMainWindow installs its own
+    }
+
+    void standaloneStartShowsHalfSizeOutput() {
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        QVERIFY(dialog.OnInitDialog());
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 1024 x 768"));
+        QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
+                 QStringLiteral("Output Image: 512 x 384 - Displayed at 1:2"));
+        ui::Trackbar* size = Slider(dialog, trimora::IDC_SIZE_SLIDER);
+        QCOMPARE(size->minimum(), 32);
+        QCOMPARE(size->maximum(), 1024);
+        QCOMPARE(size->Position(), 512);
+        QCOMPARE(Text(dialog, trimora::IDC_SIZE_EDIT), QStringLiteral("512"));
+        ui::Trackbar* zoom = Slider(dialog, trimora::IDC_ZOOM_SLIDER);
+        QCOMPARE(zoom->Position(), 100);
+        QCOMPARE(zoom->SelectionStart(), 0);
+        QCOMPARE(zoom->SelectionEnd(), 44);
+        QVERIFY(session.m_bStandalone);
+        QVERIFY(Button(dialog, trimora::IDOK)->isHidden());
+        QVERIFY(!Button(dialog, trimora::IDC_SAVE)->isHidden());
+        QVERIFY(Button(dialog, trimora::IDC_OPEN)->isEnabled());
+        QCOMPARE(Button(dialog, trimora::IDCANCEL)->text(), QStringLiteral("Exit"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Trimora - ") + m_picture1024);
+        // The output view holds the 1:2 rendition and is sized to it.
+        QVERIFY(session.m_pOutputView);
+        QCOMPARE(session.m_pOutputView.width, 256u);
+        QCOMPARE(session.m_pOutputView.height, 192u);
+        const auto* output = dialog.Controls().Get<ui::ImageView>(trimora::IDC_OUTPUT_VIEW);
+        QCOMPARE(output->size(), QSize(260, 196));
+        const auto* original = dialog.Controls().Get<ui::ImageView>(trimora::IDC_ORIGINAL_VIEW);
+        QCOMPARE(original->size(), QSize(299 + 4, 224 + 4));
+        // Progress display hidden at the end of start-up; the output label shows.
+        QVERIFY(dialog.Controls().Find(trimora::IDC_PROGRESS)->isHidden());
+        QVERIFY(dialog.Controls().Find(trimora::IDC_STATUS)->isHidden());
+        QVERIFY(!dialog.Controls().Find(trimora::IDC_OUTPUT_INFO)->isHidden());
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    void toolTipsAreTheStringTableTexts_data() {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1060 keeps its double blank")
+            << int(trimora::IDC_ROTATE_RIGHT) << QStringLiteral("Rotate image right by  90 degrees");
+        QTest::newRow("1094 keeps its trailing blank")
+            << int(trimora::IDC_AUTO_UPDATE)
+            << QStringLiteral("If checked, apply lighten/darken, smooth/sharpen operations on image updates ");
+        QTest::newRow("1061") << int(trimora::IDC_SIZE_SLIDER)
+                              << QStringLiteral("Set the size of the output image to the value displayed to the right (NxN)");
+        QTest::newRow("2") << int(trimora::IDCANCEL) << QStringLiteral("Exit this application");
+        QTest::newRow("1019") << int(trimora::IDC_SHARPEN_PERCENT)
+                              << QStringLiteral("Percent image has been sharpened");
+    }
+    void toolTipsAreTheStringTableTexts() {
+        QFETCH(int, control);
+        QFETCH(QString, text);
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        QCOMPARE(dialog.Controls().Find(control)->toolTip(), text);
+    }
+
+    void zoomButtonsStopAtTheEnds() {
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        ui::Trackbar* zoom = Slider(dialog, trimora::IDC_ZOOM_SLIDER);
+        const int renders = dialog.OutputRenderCount();
+        Button(dialog, trimora::IDC_ZOOM_OUT)->click();
+        QCOMPARE(zoom->Position(), 100);
+        QCOMPARE(dialog.OutputRenderCount(), renders + 1);  // every zoom button re-renders
+        zoom->SetPosition(1);
+        Button(dialog, trimora::IDC_ZOOM_IN)->click();
+        QCOMPARE(zoom->Position(), 0);
+        const core::Rect atZero = session.m_rcCrop;
+        Button(dialog, trimora::IDC_ZOOM_IN)->click();
+        QCOMPARE(zoom->Position(), 0);
+        QCOMPARE(session.m_rcCrop, atZero);
+        // Positions 0 and 1 give the same crop, about 111 x 83 source pixels at N = 512.
+        QVERIFY(session.m_rcCrop.right - session.m_rcCrop.left < 1023);
+    }
+
+    // After zooming in the frame can be dragged: the move cursor shows over it only, moving the
+    // pointer repaints just the frame's outline, and the output is rendered once at the release.
+    void dragMovesTheCropAfterZoomingIn() {
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        // Whole picture: no move cursor and no drag.
+        const QPoint wholeCentre = FrameCentre(session);
+        QTest::mouseMove(&dialog, wholeCentre);
+        QVERIFY(dialog.cursor().shape() != Qt::BitmapCursor);
+        QTest::mousePress(&dialog, Qt::LeftButton, {}, wholeCentre);
+        QVERIFY(!dialog.IsDraggingFrame());
+        QTest::mouseRelease(&dialog, Qt::LeftButton, {}, wholeCentre);
+
+        // Zoom in with the slider's keys (a step, then its end of scroll).
+        ui::Trackbar* zoom = Slider(dialog, trimora::IDC_ZOOM_SLIDER);
+        zoom->setFocus();
+        for (int i = 0; i < 5; ++i) QTest::keyClick(zoom, Qt::Key_PageUp);
+        QCOMPARE(zoom->Position(), 50);
+        QVERIFY(session.m_rcCrop.right - session.m_rcCrop.left < 1023);
+
+        const QPoint centre = FrameCentre(session);
+        QTest::mouseMove(&dialog, centre);
+        QCOMPARE(dialog.cursor().shape(), Qt::BitmapCursor);
+        QTest::mouseMove(&dialog, QPoint(5, 5));  // outside the frame
+        QVERIFY(dialog.cursor().shape() != Qt::BitmapCursor);
+
+        QTest::mouseMove(&dialog, centre);
+        QTest::mousePress(&dialog, Qt::LeftButton, {}, centre);
+        QVERIFY(dialog.IsDraggingFrame());
+        const core::Rect before = session.m_rcCrop;
+        const int renders = dialog.OutputRenderCount();
+        auto* view = dialog.Controls().Get<ui::ImageView>(trimora::IDC_ORIGINAL_VIEW);
+        QApplication::processEvents();
+        const int paintsBefore = view->PaintCount();
+        const core::Rect frameBefore = session.m_rcCropFrame;
+        QTest::mouseMove(&dialog, centre - QPoint(30, 20));
+        QApplication::processEvents();
+        QVERIFY(view->PaintCount() > paintsBefore);
+        const core::Rect frameAfter = session.m_rcCropFrame;
+        const long long outlines = 2LL * ((frameBefore.right - frameBefore.left) + (frameBefore.bottom - frameBefore.top)) +
+                                   2LL * ((frameAfter.right - frameAfter.left) + (frameAfter.bottom - frameAfter.top));
+        QVERIFY2(Area(view->LastPaintedRegion()) <= outlines,
+                 qPrintable(QStringLiteral("painted %1 pixels, outlines %2")
+                                .arg(Area(view->LastPaintedRegion())).arg(outlines)));
+        QCOMPARE(dialog.OutputRenderCount(), renders);  // no pipeline while dragging
+        QVERIFY(session.m_rcCrop.left < before.left);
+        QVERIFY(session.m_rcCrop.top < before.top);
+        QCOMPARE(session.m_rcCrop.right - session.m_rcCrop.left, before.right - before.left);
+        QTest::mouseRelease(&dialog, Qt::LeftButton, {}, centre - QPoint(30, 20));
+        QVERIFY(!dialog.IsDraggingFrame());
+        QCOMPARE(dialog.OutputRenderCount(), renders + 1);
+    }
+
+    void quarterTurnsSwapTheLabel() {
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        Button(dialog, trimora::IDC_ROTATE_RIGHT)->click();
+        QCOMPARE(session.m_nRotation, 0);
+        QCOMPARE(session.m_nRotationDegrees, 90);
+        QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
+                 QStringLiteral("Output Image: 384 x 512 - Displayed at 1:2"));
+        QCOMPARE(session.m_pOutputView.width, 192u);
+        QCOMPARE(session.m_pOutputView.height, 256u);
+        QCOMPARE(dialog.Controls().Find(trimora::IDC_OUTPUT_VIEW)->size(), QSize(196, 260));
+        Button(dialog, trimora::IDC_ROTATE_LEFT)->click();
+        QCOMPARE(session.m_nRotation, -1);
+        QCOMPARE(session.m_nRotationDegrees, 0);
+        QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
+                 QStringLiteral("Output Image: 512 x 384 - Displayed at 1:2"));
+        QCOMPARE(session.m_pOutputView.width, 256u);
+    }
+
+    // With Auto Update off the view shows no adjustment, while the saved file has it; Exit after
+    // the save still ends with exit code 1.
+    void autoUpdateOffLeavesTheViewButNotTheFile() {
+        core::ImageSession session = StandaloneSession();
+        core::StartOptions options;
+        trimora::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
+        const QString saved = m_dir.filePath("adjusted.bmp");
+        double viewMean = 0, plainMean = 0;
+        unsigned viewWidth = 0, viewHeight = 0;
+        WhenWindowOpens([&](CMainDlg& dialog) {
+            core::ImageSession& s = dialog.Session();
+            auto* autoUpdate = dialog.Controls().Get<QCheckBox>(trimora::IDC_AUTO_UPDATE);
+            QVERIFY(autoUpdate->isChecked());
+            autoUpdate->click();
+            QVERIFY(!s.m_bAutoUpdate);
+            plainMean = Mean(s.m_pOutputView, s.m_pOutputView.width, s.m_pOutputView.height);
+            const int renders = dialog.OutputRenderCount();
+            ui::Trackbar* light = Slider(dialog, trimora::IDC_LIGHT_SLIDER);
+            light->setFocus();
+            QTest::keyClick(light, Qt::Key_End);  // lightest: every channel doubled
+            QCOMPARE(light->Position(), 20);
+            QCOMPARE(Text(dialog, trimora::IDC_LIGHTEN_PERCENT), QStringLiteral("100%"));
+            QCOMPARE(Text(dialog, trimora::IDC_DARKEN_PERCENT), QStringLiteral("  0%"));
+            QCOMPARE(dialog.OutputRenderCount(), renders);
+            viewWidth = s.m_pOutputView.width;
+            viewHeight = s.m_pOutputView.height;
+            viewMean = Mean(s.m_pOutputView, viewWidth, viewHeight);
+            dialog.chooseSaveFile = [&](const core::SaveDialogRequest& r) {
+                [&] { QCOMPARE(r.title, std::string("File to save as")); }();
+                return std::optional<core::SaveDialogChoice>(
+                    core::SaveDialogChoice{QFile::encodeName(saved).toStdString(), 4});
+            };
+            Button(dialog, trimora::IDC_SAVE)->click();
+            Button(dialog, trimora::IDCANCEL)->click();  // "Exit"
+        });
+        QCOMPARE(trimora::RunMainWindow(request), 1);
+        QCOMPARE(viewMean, plainMean);
+        const Picture file = ReadPicture(saved, false);
+        QCOMPARE(file.width, 512u);
+        QCOMPARE(file.height, 384u);
+        QVERIFY2(file.mean > viewMean * 1.6,
+                 qPrintable(QStringLiteral("file %1, view %2").arg(file.mean).arg(viewMean)));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    void hostedModeStartsEmptyAndOkSaves() {
+        core::ImageSession session = HostedSession();
+        {
+            CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+            dialog.OnInitDialog();
+            QVERIFY(!session.m_bStandalone);
+            QVERIFY(Button(dialog, trimora::IDC_OPEN)->isHidden());
+            QVERIFY(!Button(dialog, trimora::IDC_OPEN)->isEnabled());
+            QVERIFY(Button(dialog, trimora::IDC_SAVE)->isHidden());
+            QVERIFY(!Button(dialog, trimora::IDC_SAVE)->isEnabled());
+            QVERIFY(!Button(dialog, trimora::IDOK)->isHidden());
+            QCOMPARE(Button(dialog, trimora::IDCANCEL)->text(), QStringLiteral("Cancel"));
+            QVERIFY(!session.m_pOutputView);
+            QCOMPARE(dialog.OutputRenderCount(), 0);
+            QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 1024 x 768"));
+            // The first change renders the view.
+            Button(dialog, trimora::IDC_ZOOM_OUT)->click();
+            QVERIFY(session.m_pOutputView);
+        }
+
+        core::ImageSession hosted = HostedSession();
+        core::StartOptions options;
+        trimora::MainWindowRequest request{hosted, options, core::kStartInteractive, 0, nullptr};
+        WhenWindowOpens([](CMainDlg& dialog) { Button(dialog, trimora::IDOK)->click(); });
+        QCOMPARE(trimora::RunMainWindow(request), 0);
+        const Picture out = ReadPicture(QString::fromStdString(hosted.m_strOutputFile), true);
+        QCOMPARE(out.width, 256u);
+        QCOMPARE(out.height, 192u);
+        QFile state(QString::fromStdString(hosted.m_strStateFile));
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QCOMPARE(state.readAll().trimmed(), QByteArray("-r 0 1023 0 767 -f -1 -z 100 -s 256 -u 10"));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    void droppingThreeFilesLoadsTheFirst() {
+        const QString first = WritePicture(m_dir, QStringLiteral("drop-640.bmp"), 640, 480);
+        const QString second = WritePicture(m_dir, QStringLiteral("drop-800.bmp"), 800, 600);
+        const QString third = WritePicture(m_dir, QStringLiteral("drop-300.bmp"), 300, 200);
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        DropFiles(dialog, {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second),
+                           QUrl::fromLocalFile(third)});
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 640 x 480"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Trimora - ") + first);
+        QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
+                 QStringLiteral("Output Image: 320 x 240 - Displayed at 1:2"));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    void dropInHostedModeOnlyShowsItsMessage() {
+        const QString other = WritePicture(m_dir, QStringLiteral("hosted-drop.bmp"), 640, 480);
+        core::ImageSession session = HostedSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        DropFiles(dialog, {QUrl::fromLocalFile(other)});
+        QCOMPARE(m_presenter.texts.size(), size_t{1});
+        QCOMPARE(m_presenter.texts.front(),
+                 std::string("Drag and Drop is not supported when running from 3DQuoxel"));
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 1024 x 768"));
+        QCOMPARE(session.m_strImageFile, QFile::encodeName(m_picture1024).toStdString());
+    }
+
+    void closeBoxEndsWithCancel() {
+        core::ImageSession session = StandaloneSession();
+        core::StartOptions options;
+        trimora::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
+        WhenWindowOpens([](CMainDlg& dialog) { dialog.close(); });
+        QCOMPARE(trimora::RunMainWindow(request), 1);
+    }
+};
+
+QTEST_MAIN(MainDlgTest)
+#include "test_main_dlg.moc"
