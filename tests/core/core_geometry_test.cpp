@@ -1,0 +1,297 @@
+// View scale and sizes, output size and target rules, zoom marks, crop extents and the frame.
+#include "core/geometry.h"
+#include "core/progress.h"
+#include "core/view_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace core {
+
+void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
+namespace {
+
+// A session with a source of w x h (no pixels: the arithmetic needs none) and output size n,
+// installed as a load does.
+ImageSession SessionWithSource(unsigned w, unsigned h, unsigned n = 256) {
+    ImageSession s;
+    s.m_nSrcWidth = w;
+    s.m_nSrcHeight = h;
+    s.m_nOutWidth = w;
+    s.m_nOutHeight = h;
+    s.m_nOutputSize = n;
+    SetSourceShape(s);
+    return s;
+}
+
+struct ViewCase {
+    unsigned w, h;
+    unsigned viewW, viewH;
+};
+
+class ViewSizes : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(ViewSizes, LongSideIs299AboveThe300Limit) {
+    const ViewCase& c = GetParam();
+    const ImageSession s = SessionWithSource(c.w, c.h);
+    EXPECT_EQ(s.m_nViewWidth, c.viewW) << c.w << " x " << c.h;
+    EXPECT_EQ(s.m_nViewHeight, c.viewH) << c.w << " x " << c.h;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ViewSizes,
+                         testing::Values(ViewCase{299, 200, 299, 200}, ViewCase{300, 200, 300, 200},
+                                         ViewCase{301, 200, 299, 199}, ViewCase{600, 450, 299, 224},
+                                         ViewCase{600, 400, 299, 199}, ViewCase{1000, 500, 299, 149},
+                                         ViewCase{1024, 768, 299, 224}, ViewCase{768, 1024, 224, 299},
+                                         ViewCase{40, 30, 40, 30}));
+
+TEST(ViewScale, UsesTheSinglePrecisionConstant) {
+    EXPECT_EQ(kViewScaleStep, 0.0033333334140479565);
+    EXPECT_EQ(ViewScale(299, 200), 1.0);
+    EXPECT_GT(ViewScale(300, 200), 1.0);
+    EXPECT_NEAR(ViewScale(300, 200), 1.000000024, 1e-9);
+    EXPECT_NEAR(ViewScale(600, 400), 2.00000005, 1e-8);
+    EXPECT_NEAR(ViewScale(1024, 768), 3.4133, 1e-4);
+}
+
+TEST(DisplayRatio, IsOutputSizeOver256RoundedUp) {
+    EXPECT_EQ(DisplayRatio(256), 1u);
+    EXPECT_EQ(DisplayRatio(257), 2u);
+    EXPECT_EQ(DisplayRatio(512), 2u);
+    EXPECT_EQ(DisplayRatio(513), 3u);
+    EXPECT_EQ(DisplayRatio(600), 3u);
+    EXPECT_EQ(DisplayRatio(1), 1u);
+    EXPECT_EQ(DisplayRatio(0), 1u);  // never a division by zero
+}
+
+TEST(TargetSize, FollowsTheSourceShapeAndASquareTakesThePortraitBranch) {
+    EXPECT_EQ(SessionWithSource(1024, 768).m_nTargetWidth, 256u);
+    EXPECT_EQ(SessionWithSource(1024, 768).m_nTargetHeight, 192u);
+    EXPECT_EQ(SessionWithSource(768, 1024).m_nTargetWidth, 192u);
+    EXPECT_EQ(SessionWithSource(768, 1024).m_nTargetHeight, 256u);
+    EXPECT_EQ(SessionWithSource(3000, 2000).m_nTargetHeight, 170u);
+    ImageSession square = SessionWithSource(500, 500);
+    square.m_dAspectWH = 0.5;  // only the portrait branch reads the width from a_wh
+    SetSourceShape(square);
+    EXPECT_EQ(square.m_nTargetWidth, 256u);
+    EXPECT_EQ(square.m_nTargetHeight, 256u);
+}
+
+TEST(TargetSize, SizeSliderSetsTheShortSideFromTheAspect) {
+    ImageSession s = SessionWithSource(1024, 768);
+    s.m_nOutWidth = 400;
+    s.m_nOutHeight = 300;
+    s.m_nOutputSize = 333;
+    FitTargetToOutputSize(s);
+    EXPECT_EQ(s.m_nTargetWidth, 333u);
+    EXPECT_EQ(s.m_nTargetHeight, 249u);  // trunc(0.75 x 333)
+    s.m_nOutWidth = 300;
+    s.m_nOutHeight = 400;
+    FitTargetToOutputSize(s);
+    EXPECT_EQ(s.m_nTargetWidth, 444u);  // trunc(1.333.. x 333)
+    EXPECT_EQ(s.m_nTargetHeight, 333u);
+}
+
+struct SizeRuleCase {
+    unsigned w, h;
+    bool standalone;
+    unsigned n;
+    unsigned targetW, targetH;
+};
+
+class OutputSizeRule : public testing::TestWithParam<SizeRuleCase> {};
+
+TEST_P(OutputSizeRule, SetsNAndTheTarget) {
+    const SizeRuleCase& c = GetParam();
+    ImageSession s = SessionWithSource(c.w, c.h);
+    s.m_bStandalone = c.standalone;
+    ApplyOutputSizeRule(s);
+    EXPECT_EQ(s.m_nOutputSize, c.n);
+    EXPECT_EQ(s.m_nTargetWidth, c.targetW);
+    EXPECT_EQ(s.m_nTargetHeight, c.targetH);
+    EXPECT_EQ(SizeSliderMaximum(s), std::max(c.w, c.h));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, OutputSizeRule,
+                         testing::Values(SizeRuleCase{1000, 500, true, 500, 500, 250},
+                                         SizeRuleCase{40, 30, true, 32, 32, 24},
+                                         SizeRuleCase{1024, 768, true, 512, 512, 384},
+                                         SizeRuleCase{200, 150, true, 100, 100, 75},
+                                         SizeRuleCase{200, 150, false, 256, 256, 192},
+                                         SizeRuleCase{300, 400, true, 200, 150, 200}));
+
+TEST(OutputSizeRule, DisplayRatioComesFromTheSizeBeforeTheRule) {
+    ImageSession s = SessionWithSource(2000, 1000, 600);
+    ApplyOutputSizeRule(s);
+    EXPECT_EQ(s.m_nDisplayRatio, 3u);  // from 600, not from the new 1000
+    EXPECT_EQ(s.m_nOutputSize, 1000u);
+}
+
+struct MarkCase {
+    unsigned w, h, n;
+    int mark;
+};
+
+class ZoomMarks : public testing::TestWithParam<MarkCase> {};
+
+TEST_P(ZoomMarks, MarkWhereOneOutputPixelIsOneSourcePixel) {
+    const MarkCase& c = GetParam();
+    ImageSession s = SessionWithSource(c.w, c.h, c.n);
+    EXPECT_EQ(MarkActualPixels(s), c.mark) << c.w << " x " << c.h << " N " << c.n;
+    EXPECT_EQ(s.m_nZoomMark, c.mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ZoomMarks,
+                         testing::Values(MarkCase{1024, 768, 512, 44}, MarkCase{1024, 768, 256, 16},
+                                         MarkCase{640, 480, 256, 33}, MarkCase{2048, 1536, 256, 2},
+                                         MarkCase{3000, 2000, 256, -1},
+                                         MarkCase{200, 150, 256, 100}));
+
+TEST(ZoomMarks, StandaloneLoadOf1024x768Gives44) {
+    ImageSession s = SessionWithSource(1024, 768);
+    ApplyOutputSizeRule(s);
+    EXPECT_EQ(s.m_nOutputSize, 512u);
+    EXPECT_EQ(MarkActualPixels(s), 44);
+}
+
+TEST(ZoomMarks, MarkUsesTheDoublePrecisionScale) {
+    ImageSession s = SessionWithSource(1024, 768);
+    MarkActualPixels(s);
+    EXPECT_EQ(s.m_dViewScale, 1024 * (1.0 / 300.0));
+}
+
+struct CropCase {
+    int zoom;
+    Rect crop;
+};
+
+class CropExtents : public testing::TestWithParam<CropCase> {};
+
+TEST_P(CropExtents, Of1024x768AtN256) {
+    ImageSession s = SessionWithSource(1024, 768);
+    ComputeGeometry(s, GetParam().zoom);
+    EXPECT_EQ(s.m_rcCrop, GetParam().crop) << "zoom " << GetParam().zoom;
+    EXPECT_EQ(s.m_nOutWidth, 256u);
+    EXPECT_EQ(s.m_nOutHeight, 192u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, CropExtents,
+                         testing::Values(CropCase{100, {0, 0, 1023, 767}},
+                                         CropCase{50, {0, 0, 563, 422}},
+                                         CropCase{1, {0, 0, 111, 83}},
+                                         CropCase{0, {0, 0, 111, 83}}));
+
+TEST(ComputeGeometry, ZoomTrackingPushesAGrowingCropBackInside) {
+    ImageSession s = SessionWithSource(1024, 768);
+    s.m_rcCrop = {900, 700, 1000, 760};
+    s.m_bZoomTracking = true;
+    ComputeGeometry(s, 50);
+    EXPECT_EQ(s.m_rcCrop, (Rect{459, 344, 1023, 767}));  // trunc(1023 - 563.2), trunc(767 - 422.4)
+    s.m_rcCrop = {900, 700, 1000, 760};
+    s.m_bZoomTracking = false;
+    ComputeGeometry(s, 50);
+    EXPECT_EQ(s.m_rcCrop, (Rect{900, 700, 1023, 767}));  // cut off at the edges
+}
+
+TEST(ComputeGeometry, OutputNeverExceedsTheSource) {
+    ImageSession s = SessionWithSource(200, 150, 256);
+    ComputeGeometry(s, 100);
+    EXPECT_EQ(s.m_nOutWidth, 200u);
+    EXPECT_EQ(s.m_nOutHeight, 150u);
+    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 199, 149}));
+}
+
+TEST(PlaceCropFrame, ClampsTheCentreToTheImage) {
+    ImageSession s = SessionWithSource(1024, 768);
+    ComputeGeometry(s, 50);
+    const Rect inner{10, 20, 309, 244};
+    s.m_ptCropCentre = {1000, 1000};
+    FitOriginalView(s, inner);
+    EXPECT_EQ(s.m_nCropSpanX, 563);
+    EXPECT_EQ(s.m_nCropSpanY, 422);
+    EXPECT_EQ(s.m_rcCrop, (Rect{453, 341, 1016, 763}));
+    EXPECT_EQ(s.m_rcCropFrame, (Rect{143, 120, 309, 244}));
+    EXPECT_EQ(s.m_ptCropCentre, (Point{1000, 1000}));  // not written back
+
+    PlaceCropFrame(s, {0, 0}, inner);
+    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 563, 422}));
+    EXPECT_EQ(s.m_rcCropFrame, (Rect{9, 19, 175, 143}));
+}
+
+TEST(ResetAfterLoad, CentresOnTheRestoredCropAndKeepsAValidZoom) {
+    ImageSession s = SessionWithSource(1024, 768);
+    s.m_rcRestore = {0, 0, 1023, 767};
+    s.m_nZoom = 140;
+    s.m_nRotation = 0;
+    s.m_bSharpen = true;
+    ResetAfterLoad(s, {4, 4, 303, 228});
+    EXPECT_EQ(s.m_ptCropCentre, (Point{149, 112}));
+    EXPECT_EQ(s.m_nZoom, 100);
+    EXPECT_EQ(s.m_nOutputSize, 512u);
+    EXPECT_EQ(s.m_nRotation, -1);
+    EXPECT_FALSE(s.m_bSharpen);
+    EXPECT_EQ(s.m_nZoomMark, 44);
+    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 1023, 767}));
+}
+
+TEST(ResetAfterLoad, DefaultCentreAndSmallPictures) {
+    EXPECT_EQ(DefaultCropCentre(SessionWithSource(1024, 768)), (Point{150, 112}));
+    EXPECT_EQ(DefaultCropCentre(SessionWithSource(768, 1024)), (Point{112, 150}));
+    ImageSession small = SessionWithSource(100, 80);
+    ResetAfterLoad(small, {4, 4, 104, 84});
+    EXPECT_EQ(small.m_ptCropCentre, (Point{50, 40}));
+}
+
+TEST(ViewControls, SizesFollowTheViewAndTheRotatedOutput) {
+    ImageSession s = SessionWithSource(1024, 768);
+    EXPECT_EQ(OriginalViewControlSize(s), (Size{303, 228}));
+    s.m_nOutWidth = 600;
+    s.m_nOutHeight = 600;
+    s.m_nDisplayRatio = 3;
+    EXPECT_EQ(OutputViewControlSize(s), (Size{204, 204}));
+    s.m_nOutWidth = 1024;
+    s.m_nOutHeight = 1024;
+    s.m_nDisplayRatio = 4;
+    EXPECT_EQ(OutputViewControlSize(s), (Size{260, 260}));
+    s.m_nOutWidth = 256;
+    s.m_nOutHeight = 192;
+    s.m_nRenderWidth = 192;
+    s.m_nRenderHeight = 256;
+    s.m_nRotation = 0;
+    s.m_nDisplayRatio = 1;
+    EXPECT_EQ(OutputViewControlSize(s), (Size{196, 260}));
+}
+
+TEST(SizeTexts, NameTheRatioAndPutTheHeightFirstAfterAQuarterTurn) {
+    ImageSession s = SessionWithSource(1024, 768);
+    s.m_nOutWidth = 256;
+    s.m_nOutHeight = 192;
+    EXPECT_EQ(OriginalInfoText(s), "Original Image: 1024 x 768");
+    EXPECT_EQ(OutputInfoText(s), "Output Image: 256 x 192");
+    s.m_nDisplayRatio = 2;
+    EXPECT_EQ(OutputInfoText(s), "Output Image: 256 x 192 - Displayed at 1:2");
+    s.m_nDisplayRatio = 1;
+    s.m_nRotation = 2;
+    EXPECT_EQ(OutputInfoText(s), "Output Image: 192 x 256");
+}
+
+TEST(Progress, ThresholdAndPercent) {
+    ImageSession s;
+    s.m_nTargetWidth = 120;
+    s.m_nTargetHeight = 90;
+    EXPECT_EQ(ProgressHideThreshold(s), 90);
+    s.m_nTargetWidth = 640;
+    s.m_nTargetHeight = 480;
+    EXPECT_EQ(ProgressHideThreshold(s), 98);
+    EXPECT_EQ(ProgressPercent(1, 3), 33);
+    EXPECT_EQ(ProgressPercent(3, 3), 100);
+    EXPECT_EQ(ProgressPercent(5, 0), 0);
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,171 @@
+// The command-line parser and ApplyStartOptions.
+#include "core/start_options.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace core {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::string line;
+    int mode;
+    std::string image;
+    std::string output;
+    int outputSize;
+    int zoom;
+    Rect restore;
+};
+
+class ParseTable : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTable, GivesModeFilesAndValues) {
+    const ParseCase& c = GetParam();
+    const ParsedCommandLine parsed = ParseStartOptions(c.line);
+    EXPECT_EQ(parsed.mode, c.mode);
+    EXPECT_EQ(parsed.options.imageFile, c.image);
+    EXPECT_EQ(parsed.options.outputFile, c.output);
+    EXPECT_EQ(parsed.options.outputSize, c.outputSize);
+    EXPECT_EQ(parsed.options.zoom, c.zoom);
+    EXPECT_EQ(parsed.options.restore, c.restore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseTable,
+    testing::Values(
+        ParseCase{"Empty", "", kStartEmpty, "", "", 256, 100, {}},
+        ParseCase{"QuotedPathsWithSpaces",
+                  R"("/home/me/my photos/a b.jpg" /O "/tmp/out dir/o k.jpg")", kStartInteractive,
+                  "/home/me/my photos/a b.jpg", "/tmp/out dir/o k.jpg", 256, 100, {}},
+        ParseCase{"QuotedRelativeName", R"("my photo.jpg")", kStartInteractive, "my photo.jpg",
+                  "", 256, 100, {}},
+        ParseCase{"RestoreThenSize", "/R 10 200 20 150 /S 128 photo.jpg", kStartRestore,
+                  "photo.jpg", "", 128, 100, {10, 20, 200, 150}},
+        ParseCase{"RestoreClearedBySlashA", "/R 10 200 20 150 /A 128 photo.jpg",
+                  kStartInteractive, "photo.jpg", "", 128, 100, {10, 20, 200, 150}},
+        ParseCase{"BatchAfterImage", "photo.jpg /B 50", kStartInteractive, "photo.jpg", "", 256,
+                  50, {}},
+        ParseCase{"BatchUpper", "/B 50 photo.jpg", kStartBatch, "photo.jpg", "", 256, 50, {}},
+        ParseCase{"BatchLower", "/b 50 photo.jpg", kStartBatch, "photo.jpg", "", 256, 50, {}},
+        ParseCase{"BatchDash", "-B 50 photo.jpg", kStartBatch, "photo.jpg", "", 256, 50, {}},
+        ParseCase{"OnlyTwoCharactersCount", "/S256 photo.jpg", kStartInteractive, "", "", 0, 100,
+                  {}},
+        ParseCase{"AbsolutePathIsNoSwitch", "/B 100 /S 256 /home/me/photo.jpg /O out.jpg",
+                  kStartBatch, "/home/me/photo.jpg", "out.jpg", 256, 100, {}},
+        ParseCase{"StateLineRestores", "-r 0 1023 0 767 -f 0 -z 100 -s 512 -u 10 p.jpg /O o.jpg",
+                  kStartRestore, "p.jpg", "o.jpg", 512, 100, {0, 0, 1023, 767}},
+        ParseCase{"SwitchCutOffAtEnd", "photo.jpg /R 1 2", kStartInteractive, "photo.jpg", "",
+                  256, 100, {}},
+        ParseCase{"ValueCutOffAtEnd", "photo.jpg /O", kStartInteractive, "photo.jpg", "", 256,
+                  100, {}},
+        ParseCase{"UnknownSwitchConsumesNothing", "/K photo.jpg", kStartInteractive, "photo.jpg",
+                  "", 256, 100, {}},
+        ParseCase{"SkipThree", "/P a b c photo.jpg", kStartInteractive, "photo.jpg", "", 256,
+                  100, {}},
+        ParseCase{"LaterImageDecidesAgain", "a.jpg /B 50 b.jpg", kStartBatch, "b.jpg", "", 256,
+                  50, {}},
+        ParseCase{"RunsOfSpaces", "  /S   300    photo.jpg  ", kStartInteractive, "photo.jpg",
+                  "", 300, 100, {}},
+        ParseCase{"AtoiReadsLeadingDigits", "/S 12abc /Z +7 x.jpg", kStartInteractive, "x.jpg",
+                  "", 12, 7, {}},
+        ParseCase{"NotANumberIsZero", "/Z abc x.jpg", kStartInteractive, "x.jpg", "", 256, 0,
+                  {}}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(ParseStartOptions, ReadsEverySwitchOfTheTable) {
+    const auto parsed = ParseStartOptions(
+        "/U 3 /F 2 /Q 40 /X /C 255 /E state.txt /H 1234 /Z 60 photo.jpg");
+    const StartOptions& o = parsed.options;
+    EXPECT_EQ(o.blurPosition, 3);
+    EXPECT_EQ(o.rotation, 2);
+    EXPECT_EQ(o.quality, 40);
+    EXPECT_TRUE(o.progressive);
+    EXPECT_EQ(o.color, 255);
+    EXPECT_EQ(o.stateFile, "state.txt");
+    EXPECT_TRUE(o.ownerWindowGiven);
+    EXPECT_EQ(o.ownerWindow, 1234);
+    EXPECT_EQ(o.zoom, 60);
+    EXPECT_EQ(parsed.mode, kStartInteractive);
+}
+
+TEST(ParseStartOptions, KeepsOnlyTheFirst24Tokens) {
+    std::string line;
+    for (int i = 0; i < 23; ++i) line += "/X ";
+    line += "first.jpg second.jpg";
+    EXPECT_EQ(ParseStartOptions(line).options.imageFile, "first.jpg");
+}
+
+TEST(ParseStartOptions, LongTokensAreKeptWholeAndNumbersSaturate) {
+    const std::string longPath = "/data/" + std::string(5000, 'x') + ".jpg";
+    const auto parsed = ParseStartOptions("/S 99999999999999999999 /Z -99999999999999 " + longPath);
+    EXPECT_EQ(parsed.options.imageFile, longPath);
+    EXPECT_EQ(parsed.options.outputSize, INT_MAX);
+    EXPECT_EQ(parsed.options.zoom, INT_MIN);
+}
+
+TEST(JoinArguments, QuotesArgumentsWithSpacesSoTheParserKeepsThemWhole) {
+    const char* argv[] = {"trimora", "/home/me/my photo.jpg", "/O", "/tmp/a b/out.jpg", "", "/X"};
+    const std::string line = JoinArguments(6, argv);
+    EXPECT_EQ(line, R"("/home/me/my photo.jpg" /O "/tmp/a b/out.jpg" /X)");
+    const auto parsed = ParseStartOptions(line);
+    EXPECT_EQ(parsed.options.imageFile, "/home/me/my photo.jpg");
+    EXPECT_EQ(parsed.options.outputFile, "/tmp/a b/out.jpg");
+    EXPECT_TRUE(parsed.options.progressive);
+}
+
+TEST(ApplyStartOptions, ExchangesRedAndBlueOfTheColour) {
+    ImageSession session;
+    ApplyStartOptions(session, ParseStartOptions("/C 16711680 x.jpg").options);
+    EXPECT_EQ(session.m_crColor, 0x0000FFu);  // red in the low byte
+    EXPECT_EQ(IMG_GET_R(session.m_crColor), 0xFF);
+    ApplyStartOptions(session, ParseStartOptions("/C 1193046 x.jpg").options);  // 0x123456
+    EXPECT_EQ(session.m_crColor, 0x563412u);
+    ApplyStartOptions(session, ParseStartOptions("x.jpg").options);
+    EXPECT_EQ(session.m_crColor, 0u);  // black without /C
+}
+
+TEST(ApplyStartOptions, CopiesFilesSizesAndTurnsOnTheSelectedSteps) {
+    ImageSession session;
+    ApplyStartOptions(session,
+                      ParseStartOptions("/S 640 /Z 30 /U 0 /F 0 /Q 50 /X /E s.txt /O o.jpg i.jpg "
+                                        "/R 1 2 3 4")
+                          .options);
+    EXPECT_EQ(session.m_strImageFile, "i.jpg");
+    EXPECT_EQ(session.m_strOutputFile, "o.jpg");
+    EXPECT_EQ(session.m_strStateFile, "s.txt");
+    EXPECT_EQ(session.m_nOutputSize, 640u);
+    EXPECT_EQ(session.m_nZoom, 30);
+    EXPECT_TRUE(session.m_bSmooth);
+    EXPECT_EQ(session.m_nSmoothAmount, 100);
+    EXPECT_FALSE(session.m_bSharpen);
+    EXPECT_EQ(session.m_nRotation, 0);
+    EXPECT_EQ(session.m_nRotationDegrees, 90);
+    EXPECT_EQ(session.m_nQuality, 50);
+    EXPECT_TRUE(session.m_bProgressive);
+    EXPECT_EQ(session.m_rcRestore, (Rect{1, 3, 2, 4}));
+}
+
+TEST(ApplyStartOptions, UnusableSizesAndRotationsFallBack) {
+    ImageSession session;
+    ApplyStartOptions(session, ParseStartOptions("/S256 photo.jpg").options);
+    EXPECT_EQ(session.m_nOutputSize, 256u);  // a size of 0 would leave no output
+    ApplyStartOptions(session, ParseStartOptions("/S -5 /F 7 x.jpg").options);
+    EXPECT_EQ(session.m_nOutputSize, 256u);
+    EXPECT_EQ(session.m_nRotation, -1);
+    EXPECT_EQ(session.m_nRotationDegrees, 0);
+}
+
+TEST(ReadDecimal, ReadsAsAtoiDoes) {
+    EXPECT_EQ(ReadDecimal("42"), 42);
+    EXPECT_EQ(ReadDecimal("  -17x"), -17);
+    EXPECT_EQ(ReadDecimal("x17"), 0);
+    EXPECT_EQ(ReadDecimal(""), 0);
+    EXPECT_EQ(ReadDecimal("*"), 0);
+    EXPECT_EQ(ReadDecimal("2147483648"), INT_MAX);
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,82 @@
+// The state line's text and file.
+#include "core/state_line.h"
+
+#include "core/start_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace core {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(StateLine, FormatsCropRotationZoomSizeAndPosition) {
+    ImageSession s;
+    s.m_rcCrop = {0, 0, 1023, 767};
+    s.m_nRotation = -1;
+    s.m_nZoom = 100;
+    s.m_nOutputSize = 512;
+    s.m_nBlurPos = 10;
+    EXPECT_EQ(FormatStateLine(s), "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10");
+    s.m_rcCrop = {12, 34, 560, 470};  // left, top, right, bottom; written left right top bottom
+    s.m_nRotation = 2;
+    s.m_nZoom = 37;
+    s.m_nOutputSize = 300;
+    s.m_nBlurPos = 3;
+    EXPECT_EQ(FormatStateLine(s), "-r 12 560 34 470 -f 2 -z 37 -s 300 -u 3");
+}
+
+TEST(StateLine, ReadsBackAsTheSameValues) {
+    ImageSession s;
+    s.m_rcCrop = {12, 34, 560, 470};
+    s.m_nRotation = 0;
+    s.m_nZoom = 37;
+    s.m_nOutputSize = 300;
+    s.m_nBlurPos = 14;
+    const auto parsed = ParseStartOptions(FormatStateLine(s) + " photo.jpg");
+    EXPECT_EQ(parsed.mode, kStartRestore);
+    EXPECT_EQ(parsed.options.restore, s.m_rcCrop);
+    EXPECT_EQ(parsed.options.rotation, 0);
+    EXPECT_EQ(parsed.options.zoom, 37);
+    EXPECT_EQ(parsed.options.outputSize, 300);
+    EXPECT_EQ(parsed.options.blurPosition, 14);
+}
+
+TEST(StateLine, LongestValuesStayWhole) {
+    ImageSession s;
+    s.m_rcCrop = {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
+    s.m_nRotation = s.m_nZoom = s.m_nBlurPos = -2147483647 - 1;
+    s.m_nOutputSize = 4294967295u;
+    const std::string line = FormatStateLine(s);
+    EXPECT_EQ(line.substr(line.size() - 14), "-u -2147483648");
+    EXPECT_LT(line.size(), 180u);
+}
+
+TEST(StateFile, IsCreatedOrEmptiedAndEndsWithALineBreak) {
+    char folder[] = "/tmp/core_state_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/state.txt";
+    {
+        std::ofstream old(path);
+        old << "an older and much longer line that must go\nsecond line\n";
+    }
+    ASSERT_TRUE(WriteStateFile(path, "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10"));
+    EXPECT_EQ(ReadFile(path), "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10\n");
+    EXPECT_FALSE(WriteStateFile(std::string(folder) + "/missing/state.txt", "x"));
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,9 @@
+// Trimora's entry point: the exit code of the start-up is the process exit code.
+#include "core/start_options.h"
+#include "trimora_app.h"
+
+int main(int argc, char** argv) {
+    const std::string commandLine = core::JoinArguments(argc, argv);
+    trimora::CTrimoraApp app(trimora::ProgramServices());
+    return app.InitInstance(commandLine, argc, argv);
+}
