@@ -1,0 +1,82 @@
+// Plays metafile records onto a canvas: the device context state (window mapping, pen, brush,
+// fill mode, colours, position, clip, saved states) and the object table.
+//
+// Drawn: lines, polylines, polygons, poly-polygons, rectangles, rounded rectangles, ellipses,
+// arcs, chords, pies, pixels, pattern blits and DIB blits (SRCCOPY/AND/OR/XOR/NOTSRCCOPY).
+// Text (TextOut, ExtTextOut) is drawn in the built-in 5x7 font at the selected font's height
+// and alignment; faces, weights and rotation are not followed. Not drawn: regions,
+// device-dependent bitmaps, flood fills and escapes. Viewport records are ignored: the window
+// always maps onto the whole canvas. Pen styles other than null are drawn solid.
+#pragma once
+
+#include "wmf/wmf_canvas.h"
+#include "wmf/wmf_file.h"
+
+#include <memory>
+#include <vector>
+
+namespace imgdll::wmf {
+
+class WmfPlayer {
+public:
+    // `window` is the logical rectangle shown on the whole canvas until the file sets its own.
+    WmfPlayer(Canvas& canvas, const LogicalRect& window, unsigned object_slots);
+    void Play(const Record& record);
+
+private:
+    struct Pen {
+        int style = 0;
+        int width = 0;  // logical units; 0 is one pixel
+        Colour colour;
+    };
+    struct Brush {
+        int style = 0;  // BS_SOLID
+        Colour colour{255, 255, 255};
+        int hatch = 0;
+        std::shared_ptr<const bmp::RgbImage> pattern;
+    };
+    struct GdiObject {
+        enum class Kind { kFree, kPen, kBrush, kFont, kOther } kind = Kind::kFree;
+        Pen pen;
+        Brush brush;
+        int font_height = 0;
+    };
+    struct State {
+        double window_x = 0, window_y = 0, window_width = 1, window_height = 1;
+        Pen pen;
+        Brush brush;
+        FillRule fill_rule = FillRule::kEvenOdd;
+        Colour background{255, 255, 255};
+        bool opaque_background = true;
+        Point position;  // logical
+        IntRect clip;
+        int font_height = 0;  // logical; 0 is the default size
+        unsigned text_align = 0;
+        Colour text_colour;
+    };
+
+    Point ToDevice(double x, double y) const;
+    Path ToDevice(const Path& logical) const;
+    double PenWidth() const;
+    bool HasPen() const;
+    bool HasBrush() const;
+    Paint BrushPaint() const;
+
+    void AddObject(GdiObject object);
+    void Select(unsigned index);
+    void RestoreDc(int which);
+    void Shape(const std::vector<Path>& logical, bool closed, bool filled);
+    void Blit(const Record& record, size_t bits_at, int src_x, int src_y, int src_w, int src_h,
+              int x, int y, int w, int h, uint32_t rop);
+    void PatternBlit(int x, int y, int w, int h, uint32_t rop);
+    Path ArcPoints(const Record& record, double& centre_x, double& centre_y) const;
+    void Text(const Record& record, size_t text_at, size_t count, double x, double y,
+              size_t advances_at);
+
+    Canvas& canvas_;
+    State state_;
+    std::vector<State> saved_;
+    std::vector<GdiObject> objects_;
+};
+
+}  // namespace imgdll::wmf
