@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 #include <thread>
@@ -320,6 +321,26 @@ private slots:
         DialogArguments arguments = Arguments(1, Path(""));
         arguments.owner = 0x2a00007;
         QCOMPARE(Shown(ShowDialog(arguments)), Path("a.jpg"));
+    }
+
+    // Needs a platform that wraps other windows: run on X11 (xvfb-run, QT_QPA_PLATFORM=xcb).
+    void ownerWindowBecomesTransientParent() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the xcb platform");
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("Quoxel"));
+        owner.show();
+        const WId ownerId = owner.winId();
+        WId transientParent = 0;
+        WhenOpens<QFileDialog>([&](QFileDialog* dialog) {
+            if (QWindow* parent = dialog->windowHandle()->transientParent())
+                transientParent = parent->winId();
+            dialog->reject();
+        });
+        DialogArguments arguments = Arguments(1, Path(""));
+        arguments.owner = static_cast<std::uint32_t>(ownerId);
+        ShowDialog(arguments);
+        QCOMPARE(transientParent, ownerId);
     }
 
     void emptyFilterAndTitleKeepQtDefaults() {

@@ -1,6 +1,6 @@
 # Compiles the Java test classes and runs one mode of BrozelTest in a JVM that loads
 # libBrozel.so from LIBRARY_DIR. Arguments: JAVAC JAVA SOURCE_DIR CLASS_DIR LIBRARY_DIR
-# DRIVER_DIR MODE.
+# DRIVER_DIR MODE, and XVFB_RUN for the mode x11.
 file(REMOVE_RECURSE "${CLASS_DIR}")
 file(MAKE_DIRECTORY "${CLASS_DIR}")
 execute_process(
@@ -16,6 +16,11 @@ if(MODE STREQUAL "nodisplay")
   # No platform can be reached: the library must fail the dialog without ending the JVM.
   set(environment --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
   set(expected_messages "Kelvane: Failure initializing FileDialog")
+elseif(MODE STREQUAL "x11")
+  # A private X server; Qt and AWT both connect to it.
+  set(environment QT_QPA_PLATFORM=xcb)
+  set(launcher "${XVFB_RUN}" -a -s -noreset)
+  set(expected_messages "")
 elseif(MODE STREQUAL "basic")
   set(environment QT_QPA_PLATFORM=offscreen)
   set(expected_messages "Kelvane: Invalid filename passed to FileOpen or FileSave")
@@ -25,7 +30,7 @@ else()
 endif()
 
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env ${environment} LC_ALL=C.UTF-8
+  COMMAND ${launcher} "${CMAKE_COMMAND}" -E env ${environment} LC_ALL=C.UTF-8
           "${JAVA}" -Xcheck:jni "-Djava.library.path=${LIBRARY_DIR}:${DRIVER_DIR}"
           -cp "${CLASS_DIR}" BrozelTest ${MODE} "${CLASS_DIR}"
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result

@@ -7,6 +7,7 @@ import java.util.Objects;
  * basic      no dialog: getHWND, kinds without a dialog, argument limits, null strings
  * nodisplay  no display at all: a dialog kind fails cleanly
  * dialogs    every dialog kind, answered by BrozelTestDriver (offscreen platform)
+ * x11        on an X server beside an AWT frame: getHWND finds the frame, which then owns a dialog
  * Prints one line per failed check and exits with 1 when any failed.
  */
 public class BrozelTest {
@@ -112,11 +113,31 @@ public class BrozelTest {
               Brozel.showDialog(0, 5, base + "/", filter, "Open", "jpg"));
     }
 
-    public static void main(String[] args) throws IOException {
+    private static void x11() throws Exception {
+        String title = "Brozel test frame " + System.nanoTime();
+        java.awt.Frame frame = new java.awt.Frame(title);
+        frame.setSize(200, 100);
+        frame.setVisible(true);
+        int owner = 0;
+        for (int tries = 0; tries < 100 && owner == 0; tries++) {
+            owner = Brozel.getHWND(title);
+            if (owner == 0) Thread.sleep(50);
+        }
+        check("getHWND finds the frame", true, owner != 0);
+        check("getHWND of a title no window has", 0, Brozel.getHWND(title + " (closed)"));
+
+        BrozelTestDriver.answerNextDialog("");
+        check("folder chooser owned by the frame", "/",
+              Brozel.showDialog(owner, 4, "/", "", "Choose Folder", ""));
+        frame.dispose();
+    }
+
+    public static void main(String[] args) throws Exception {
         switch (args[0]) {
             case "basic": basic(); break;
             case "nodisplay": noDisplay(); break;
             case "dialogs": dialogs(new File(args[1])); break;
+            case "x11": x11(); break;
             default: throw new IllegalArgumentException(args[0]);
         }
         System.out.println(failures == 0 ? "all checks passed" : failures + " checks failed");
