@@ -317,9 +317,9 @@ TEST_P(PasteClipping, CopiesExactlyTheOverlap) {
     ASSERT_EQ(ImgPaste(dst.data(), 6, 5, src.data(), 3, 4, c.x, c.y, 1.0), 1);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 6; ++x) {
-            const int sx = x - c.x, sy = y - c.y;
+            const int64_t sx = int64_t{x} - c.x, sy = int64_t{y} - c.y;
             const bool inside = sx >= 0 && sx < 3 && sy >= 0 && sy < 4;
-            EXPECT_EQ(dst.At(x, y), (inside ? src.At(sx, sy) : Rgb{9, 9, 9})) << x << "," << y;
+            EXPECT_EQ(dst.At(x, y), (inside ? src.At(unsigned(sx), unsigned(sy)) : Rgb{9, 9, 9})) << x << "," << y;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "ops/gaussian_blur.h"
 
+#include "ops/op_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,51 +42,56 @@ RowBlurrer::RowBlurrer(const uint8_t* src, unsigned width, unsigned height,
     sums_.reset(new (std::nothrow) uint16_t[row_bytes_]);
 }
 
-void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
+IMGDLL_VECTOR_CLONES void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
     const int r = kernel_.radius;
     const size_t n = row_bytes_;
+    const uint16_t* w = kernel_.weights.data();
     uint16_t* sums = sums_.get();
+    uint8_t* padded = padded_.get();
+    uint8_t* middle = padded + 3 * r;
     const auto row_at = [&](long index) {
         index = std::clamp<long>(index, 0, long(height_) - 1);
         return src_ + size_t(index) * n;
     };
+    const uint8_t* rows[2 * kMaxBlurRadius + 1];
+    for (int k = -r; k <= r; ++k) rows[k + r] = row_at(long(y) + k);
 
-    // Vertical pass: the weighted sum of rows y-r..y+r, pairs of equal weight added first.
-    {
-        const uint8_t* centre = row_at(y);
-        const uint16_t w0 = kernel_.weights[0];
-        for (size_t i = 0; i < n; ++i) sums[i] = static_cast<uint16_t>(w0 * centre[i]);
+    // Both passes work on chunks of the row small enough to keep the sums in the first-level
+    // cache. Taps at equal distance share a weight, so their pixels are added first.
+    constexpr size_t kChunk = 2048;
+    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+        const size_t c1 = std::min(n, c0 + kChunk);
+        const uint8_t* centre = rows[r];
+        for (size_t i = c0; i < c1; ++i) sums[i] = static_cast<uint16_t>(w[0] * centre[i]);
         for (int k = 1; k <= r; ++k) {
-            const uint8_t* above = row_at(long(y) - k);
-            const uint8_t* below = row_at(long(y) + k);
-            const uint16_t w = kernel_.weights[k];
-            for (size_t i = 0; i < n; ++i) {
-                sums[i] = static_cast<uint16_t>(sums[i] + w * uint16_t(above[i] + below[i]));
+            const uint8_t* above = rows[r - k];
+            const uint8_t* below = rows[r + k];
+            const uint16_t wk = w[k];
+            for (size_t i = c0; i < c1; ++i) {
+                sums[i] = static_cast<uint16_t>(sums[i] + wk * uint16_t(above[i] + below[i]));
             }
         }
+        for (size_t i = c0; i < c1; ++i) middle[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
     }
-    uint8_t* padded = padded_.get();
-    uint8_t* middle = padded + 3 * r;
-    for (size_t i = 0; i < n; ++i) middle[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
+    // Repeat the border pixels so the horizontal pass needs no bounds checks.
     for (int k = 0; k < r; ++k) {
         std::memcpy(padded + 3 * k, middle, 3);
         std::memcpy(middle + n + 3 * k, middle + n - 3, 3);
     }
-
-    // Horizontal pass over the padded row: the same channel of a neighbour is 3 bytes away.
-    {
-        const uint16_t w0 = kernel_.weights[0];
-        for (size_t i = 0; i < n; ++i) sums[i] = static_cast<uint16_t>(w0 * middle[i]);
+    // Horizontal pass: the same channel of a neighbour is 3 bytes away.
+    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+        const size_t c1 = std::min(n, c0 + kChunk);
+        for (size_t i = c0; i < c1; ++i) sums[i] = static_cast<uint16_t>(w[0] * middle[i]);
         for (int k = 1; k <= r; ++k) {
             const uint8_t* left = middle - 3 * k;
             const uint8_t* right = middle + 3 * k;
-            const uint16_t w = kernel_.weights[k];
-            for (size_t i = 0; i < n; ++i) {
-                sums[i] = static_cast<uint16_t>(sums[i] + w * uint16_t(left[i] + right[i]));
+            const uint16_t wk = w[k];
+            for (size_t i = c0; i < c1; ++i) {
+                sums[i] = static_cast<uint16_t>(sums[i] + wk * uint16_t(left[i] + right[i]));
             }
         }
+        for (size_t i = c0; i < c1; ++i) out[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
     }
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
 }
 
 }  // namespace imgdll::ops

@@ -9,6 +9,14 @@
 #include <functional>
 #include <optional>
 
+// Hot pixel loops are compiled twice on x86-64, for AVX2 and for the baseline, and the loader
+// picks the one the processor runs (GCC and clang function multi-versioning).
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+#define IMGDLL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMGDLL_VECTOR_CLONES
+#endif
+
 namespace imgdll::ops {
 
 // Size in bytes of an RGB picture argument. Records IMG_ERR_BAD_PARAM for null pixels or a zero

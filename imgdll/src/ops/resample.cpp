@@ -104,50 +104,62 @@ std::optional<AxisWeights> AveragingAxis(unsigned source, unsigned destination) 
 
 namespace {
 
-// Scratch of one band: the weighted vertical sums of one destination row, and the plain sum of
-// the rows between a box's two edges.
-struct RowSums {
-    std::unique_ptr<uint32_t[]> weighted;
-    std::unique_ptr<uint32_t[]> inner;
-};
-
-// Sums the source rows of destination row j into sums.weighted, each with its weight. The rows
-// strictly between the first and the last share one weight in area averaging, so they are added
-// first and multiplied once.
-void SumRows(const SourceRegion& src, const AxisWeights& rows, unsigned j, RowSums& sums) {
+// Sums the source rows of destination row j into `acc`, each with its weight. The rows strictly
+// between the first and the last share one weight in area averaging, so they are added first
+// (in 16 bits while at most 257 rows of 255 fit) and multiplied once. The row is done in chunks
+// that keep the sums in the first-level cache.
+IMGDLL_VECTOR_CLONES void SumRows(const SourceRegion& src, const AxisWeights& rows, unsigned j,
+                                  uint32_t* acc) {
+    constexpr size_t kChunk = 2048;
     const size_t n = size_t{src.width} * 3;
     const unsigned count = rows.Count(j);
     const uint32_t* w = rows.WeightsOf(j);
-    const uint8_t* row = src.pixels + rows.first[j] * src.stride;
-    uint32_t* acc = sums.weighted.get();
-    {
-        const uint32_t w0 = w[0];
-        for (size_t i = 0; i < n; ++i) acc[i] = w0 * row[i];
-    }
-    if (count == 1) return;
+    const uint8_t* first_row = src.pixels + rows.first[j] * src.stride;
+    const uint8_t* last_row = first_row + (count - 1) * src.stride;
+    const unsigned inner_rows = count > 2 ? count - 2 : 0;
     // The plain sum of the inner rows must fit 32 bits: at most 2^24 rows of 255.
-    bool inner_shared = count > 3 && count < (1u << 24);
+    bool inner_shared = inner_rows >= 2 && inner_rows < (1u << 24);
     for (unsigned k = 2; k + 1 < count && inner_shared; ++k) inner_shared = w[k] == w[1];
-    if (inner_shared) {
-        uint32_t* inner = sums.inner.get();
-        const uint8_t* r = row + src.stride;
-        for (size_t i = 0; i < n; ++i) inner[i] = r[i];
-        for (unsigned k = 2; k + 1 < count; ++k) {
-            r = row + k * src.stride;
-            for (size_t i = 0; i < n; ++i) inner[i] += r[i];
+    const bool inner_in_16_bits = inner_shared && inner_rows <= 257;
+
+    uint16_t inner16[kChunk];
+    uint32_t inner32[kChunk];
+    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+        const size_t len = std::min(kChunk, n - c0);
+        uint32_t* a = acc + c0;
+        const uint8_t* r0 = first_row + c0;
+        const uint32_t w0 = w[0];
+        for (size_t i = 0; i < len; ++i) a[i] = w0 * r0[i];
+        if (count == 1) continue;
+        if (inner_in_16_bits) {
+            const uint8_t* r = first_row + src.stride + c0;
+            for (size_t i = 0; i < len; ++i) inner16[i] = r[i];
+            for (unsigned k = 2; k + 1 < count; ++k) {
+                r = first_row + k * src.stride + c0;
+                for (size_t i = 0; i < len; ++i) inner16[i] = static_cast<uint16_t>(inner16[i] + r[i]);
+            }
+            const uint32_t wi = w[1];
+            for (size_t i = 0; i < len; ++i) a[i] += wi * inner16[i];
+        } else if (inner_shared) {
+            const uint8_t* r = first_row + src.stride + c0;
+            for (size_t i = 0; i < len; ++i) inner32[i] = r[i];
+            for (unsigned k = 2; k + 1 < count; ++k) {
+                r = first_row + k * src.stride + c0;
+                for (size_t i = 0; i < len; ++i) inner32[i] += r[i];
+            }
+            const uint32_t wi = w[1];
+            for (size_t i = 0; i < len; ++i) a[i] += wi * inner32[i];
+        } else {
+            for (unsigned k = 1; k + 1 < count; ++k) {
+                const uint8_t* r = first_row + k * src.stride + c0;
+                const uint32_t wk = w[k];
+                for (size_t i = 0; i < len; ++i) a[i] += wk * r[i];
+            }
         }
-        const uint32_t wi = w[1];
-        for (size_t i = 0; i < n; ++i) acc[i] += wi * inner[i];
-    } else {
-        for (unsigned k = 1; k + 1 < count; ++k) {
-            const uint8_t* r = row + k * src.stride;
-            const uint32_t wk = w[k];
-            for (size_t i = 0; i < n; ++i) acc[i] += wk * r[i];
-        }
+        const uint8_t* rl = last_row + c0;
+        const uint32_t wl = w[count - 1];
+        for (size_t i = 0; i < len; ++i) a[i] += wl * rl[i];
     }
-    const uint8_t* last = row + (count - 1) * src.stride;
-    const uint32_t wl = w[count - 1];
-    for (size_t i = 0; i < n; ++i) acc[i] += wl * last[i];
 }
 
 // Combines the columns of one row of vertical sums into destination pixels.
@@ -181,13 +193,11 @@ int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned
     const size_t dst_row_bytes = size_t{dst_width} * 3;
     return RunRowBands(dst_height, n * rows_per_output + dst_row_bytes * 2,
                        [&](unsigned first, unsigned end) {
-        RowSums sums;
-        sums.weighted.reset(new (std::nothrow) uint32_t[n]);
-        sums.inner.reset(new (std::nothrow) uint32_t[n]);
-        if (!sums.weighted || !sums.inner) return false;
+        std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n]);
+        if (!sums) return false;
         for (unsigned j = first; j < end; ++j) {
-            SumRows(src, rows, j, sums);
-            SumColumns(sums.weighted.get(), columns, total, dst_width, dst + j * dst_row_bytes);
+            SumRows(src, rows, j, sums.get());
+            SumColumns(sums.get(), columns, total, dst_width, dst + j * dst_row_bytes);
         }
         return true;
     });

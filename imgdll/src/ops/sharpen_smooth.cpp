@@ -71,6 +71,14 @@ int BlurRows(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height, 
     return result == IMG_ERR_NONE ? Succeed() : Fail(result);
 }
 
+// Unsharp mask of one row: the blurred row in `row` becomes original + gain * (original - blur).
+IMGDLL_VECTOR_CLONES void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain) {
+    for (size_t i = 0; i < bytes; ++i) {
+        const int detail = int(original[i]) - int(row[i]);
+        row[i] = ClampToByte(original[i] + ((detail * gain + 128) >> 8));
+    }
+}
+
 }  // namespace
 }  // namespace imgdll::ops
 
@@ -84,10 +92,7 @@ extern "C" int ImgSharpen(const uint8_t* src, uint8_t* dst, unsigned width, unsi
     const int gain = static_cast<int>(kSharpenGainMax * strength * 256.0 + 0.5);  // 8.8 fixed point
     return BlurRows(src, dst, width, height, sigma,
                     [gain](const uint8_t* original, uint8_t* row, size_t bytes) {
-        for (size_t i = 0; i < bytes; ++i) {
-            const int detail = int(original[i]) - int(row[i]);
-            row[i] = ClampToByte(original[i] + ((detail * gain + 128) >> 8));
-        }
+        AddDetail(original, row, bytes, gain);
     });
 }
 

@@ -1,0 +1,131 @@
+// Benchmark driver for the imaging library.
+//
+//   imgdll_bench_op decode FILE.jpg            read the JPEG once (for whole-command timing)
+//   imgdll_bench_op encode FILE.bmp OUT.jpg    read a 24-bit BMP, write it as JPEG quality 90
+//   imgdll_bench_op ops FILE.jpg [REPEATS]     time decode, averaging reduction to 256 px,
+//                                              sharpen 100, smooth 100 and encode in-process;
+//                                              prints "name median_ms" lines
+#include "imaging_library.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    std::vector<uint8_t> rgb;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+bool TakeHandle(ImgHandle handle, unsigned width, unsigned height, Picture& picture) {
+    if (handle == nullptr) return false;
+    picture.width = width;
+    picture.height = height;
+    const auto* pixels = static_cast<const uint8_t*>(ImgHandleLock(handle));
+    picture.rgb.assign(pixels, pixels + size_t{width} * height * 3);
+    ImgHandleUnlock(handle);
+    ImgHandleFree(handle);
+    return true;
+}
+
+int Fail(const char* what) {
+    const int code = ImgGetLastError();
+    std::fprintf(stderr, "imgdll_bench_op: %s failed: %s (code %d)\n", what, ImgErrorText(code), code);
+    return 1;
+}
+
+// Median wall-clock time of `repeats` runs; also prints the median CPU time of all threads to
+// stderr, which shows how much of the machine an operation takes when others are busy.
+double MedianMs(int repeats, const std::function<bool()>& run) {
+    std::vector<double> times, cpu_times;
+    for (int i = 0; i < repeats; ++i) {
+        const std::clock_t cpu_start = std::clock();
+        const auto start = std::chrono::steady_clock::now();
+        if (!run()) return -1.0;
+        const auto end = std::chrono::steady_clock::now();
+        cpu_times.push_back(1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(cpu_times.begin(), cpu_times.end());
+    std::fprintf(stderr, "  (cpu %.2f ms)\n", cpu_times[cpu_times.size() / 2]);
+    return times[times.size() / 2];
+}
+
+int TimeOperations(const char* file, int repeats, const char* scratch_jpeg) {
+    Picture picture;
+    const double decode_ms = MedianMs(repeats, [&] {
+        unsigned w = 0, h = 0;
+        ImgHandle handle = ImgReadJpeg(file, &w, &h);
+        return TakeHandle(handle, w, h, picture);
+    });
+    if (decode_ms < 0) return Fail("ImgReadJpeg");
+    const unsigned w = picture.width, h = picture.height;
+    const unsigned long_side = std::max(w, h);
+    const unsigned rw = std::max(1u, unsigned(uint64_t{w} * 256 / long_side));
+    const unsigned rh = std::max(1u, unsigned(uint64_t{h} * 256 / long_side));
+    std::vector<uint8_t> reduced(size_t{rw} * rh * 3);
+    std::vector<uint8_t> filtered(picture.rgb.size());
+
+    std::printf("picture %ux%u\n", w, h);
+    std::printf("decode %.2f\n", decode_ms);
+    const double reduce_ms = MedianMs(repeats, [&] {
+        return ImgResizeAveraged(picture.rgb.data(), w, h, reduced.data(), rw, rh) != 0;
+    });
+    if (reduce_ms < 0) return Fail("ImgResizeAveraged");
+    std::printf("reduce256 %.2f\n", reduce_ms);
+    const double sharpen_ms = MedianMs(repeats, [&] {
+        return ImgSharpen(picture.rgb.data(), filtered.data(), w, h, 100) != 0;
+    });
+    if (sharpen_ms < 0) return Fail("ImgSharpen");
+    std::printf("sharpen %.2f\n", sharpen_ms);
+    const double smooth_ms = MedianMs(repeats, [&] {
+        return ImgSmooth(picture.rgb.data(), filtered.data(), w, h, 100) != 0;
+    });
+    if (smooth_ms < 0) return Fail("ImgSmooth");
+    std::printf("smooth %.2f\n", smooth_ms);
+    const double encode_ms = MedianMs(repeats, [&] {
+        return ImgWriteJpeg(scratch_jpeg, picture.rgb.data(), w, h, 90, 1, 0) != 0;
+    });
+    if (encode_ms < 0) return Fail("ImgWriteJpeg");
+    std::printf("encode %.2f\n", encode_ms);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "decode") == 0) {
+        unsigned w = 0, h = 0;
+        ImgHandle handle = ImgReadJpeg(argv[2], &w, &h);
+        if (handle == nullptr) return Fail("ImgReadJpeg");
+        ImgHandleFree(handle);
+        return 0;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "encode") == 0) {
+        Picture picture;
+        unsigned w = 0, h = 0;
+        ImgHandle handle = ImgReadBmp(argv[2], &w, &h);
+        if (!TakeHandle(handle, w, h, picture)) return Fail("ImgReadBmp");
+        if (!ImgWriteJpeg(argv[3], picture.rgb.data(), w, h, 90, 1, 0)) return Fail("ImgWriteJpeg");
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "ops") == 0) {
+        const int repeats = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 5;
+        const std::string scratch = std::string(argv[2]) + ".bench-out.jpg";
+        const int result = TimeOperations(argv[2], repeats, scratch.c_str());
+        std::remove(scratch.c_str());
+        return result;
+    }
+    std::fputs("usage: imgdll_bench_op decode FILE.jpg | encode FILE.bmp OUT.jpg | ops FILE.jpg [REPEATS]\n",
+               stderr);
+    return 2;
+}
