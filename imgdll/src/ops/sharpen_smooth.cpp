@@ -14,10 +14,10 @@
 namespace imgdll::ops {
 namespace {
 
-// Strength at amount 100: a blur of sigma 2 px softens clearly without smearing detail away;
+// Strength at amount 100: a blur of sigma 1.6 px softens clearly without smearing detail away;
 // the unsharp mask adds 125% of the detail above a 1.2 px blur, crisp with modest halos.
 constexpr double kSmoothSigmaMin = 0.4;
-constexpr double kSmoothSigmaMax = 2.0;
+constexpr double kSmoothSigmaMax = 1.6;
 constexpr double kSharpenSigmaMin = 0.7;
 constexpr double kSharpenSigmaMax = 1.2;
 constexpr double kSharpenGainMax = 1.25;
