@@ -4,10 +4,15 @@
 #include "core/library_errors.h"
 #include "core/library_handle.h"
 #include "core/pixel_memory.h"
+#include "loading_helpers.h"
 
 #include <cstring>
 
 namespace core {
+
+using detail::ClearSource;
+using detail::LockedPixels;
+
 namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -40,23 +45,6 @@ LibraryHandle ReadImage(ImageSession& s, const std::string& path, unsigned& widt
         case ImageReader::Jpeg: break;
     }
     return LibraryHandle(ImgReadJpeg(file, &width, &height));
-}
-
-void ClearSource(ImageSession& s) {
-    s.m_pSource.reset();
-    s.m_pOriginalView.reset();
-    s.m_nSrcWidth = 0;
-    s.m_nSrcHeight = 0;
-    s.m_nOutWidth = 0;
-    s.m_nOutHeight = 0;
-}
-
-// The handle's block must hold the width x height picture it claims.
-const uint8_t* LockedPixels(const HandleLock& lock, const LibraryHandle& handle, unsigned width,
-                            unsigned height) {
-    const auto bytes = RgbBytes(width, height);
-    if (lock.data() == nullptr || !bytes || handle.size() < *bytes) return nullptr;
-    return lock.data();
 }
 
 }  // namespace
@@ -147,47 +135,6 @@ bool LoadSourceImage(ImageSession& s, WindowOperations& window, const std::strin
     }
     window.UpdateTitle();
     return true;
-}
-
-bool LoadBuiltInImage(ImageSession& s, WindowOperations& window, const ImgModule& module,
-                      int resourceId) {
-    ClearSource(s);
-    WaitCursor wait(window);
-    LibraryBitmap bitmap(ImgLoadBitmapResource(&module, resourceId, s.m_palette.data()));
-    if (!bitmap) {
-        ShowLibraryError(s);
-        return false;
-    }
-    unsigned width = 0;
-    unsigned height = 0;
-    LibraryHandle handle(ImgBitmapToRgb(bitmap.get(), &width, &height, s.m_palette.data()));
-    bitmap.reset();
-    if (!handle) {
-        ShowLibraryError(s);
-        return false;
-    }
-    {
-        HandleLock lock(handle);
-        const uint8_t* pixels = LockedPixels(lock, handle, width, height);
-        if (pixels == nullptr) {
-            ShowSessionMessage(s, "Failed to lock ptr");
-            return false;
-        }
-        if (!InstallSource(s, window, pixels, width, height)) return false;
-    }
-    handle.reset();
-    // The resets run once the new source is installed, so that they see its size.
-    window.ResetForDefaultImage();
-    window.SizeOriginalView();
-    window.InvalidateOriginalView();
-    window.RenderOutputView();
-    window.ApplyOutputSizeRule();
-    return true;
-}
-
-void LoadFirstImage(ImageSession& s, WindowOperations& window, const ImgModule& module) {
-    if (!s.m_strImageFile.empty() && LoadSourceImage(s, window, s.m_strImageFile)) return;
-    LoadBuiltInImage(s, window, module);
 }
 
 }  // namespace core

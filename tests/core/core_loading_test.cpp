@@ -1,0 +1,150 @@
+// Loading: the reader chosen by the name, what a load installs, what the window is asked to
+// do, and the messages of a failed load.
+#include "core/image_loading.h"
+
+#include "core_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+using namespace testing_support;
+
+struct ReaderCase {
+    const char* path;
+    ImageReader reader;
+};
+
+class ReaderByName : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderByName, LastFourCharactersWithoutRegardToCase) {
+    EXPECT_EQ(ReaderForPath(GetParam().path), GetParam().reader) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReaderByName,
+    testing::Values(ReaderCase{"photo.jpg", ImageReader::Jpeg}, ReaderCase{"PHOTO.JPG", ImageReader::Jpeg},
+                    ReaderCase{"Photo.Jpg", ImageReader::Jpeg}, ReaderCase{"photo.jpeg", ImageReader::Jpeg},
+                    ReaderCase{"photo.tiff", ImageReader::Jpeg}, ReaderCase{"photo", ImageReader::Jpeg},
+                    ReaderCase{"a.j", ImageReader::Jpeg}, ReaderCase{"", ImageReader::Jpeg},
+                    ReaderCase{"/x/y.png", ImageReader::Png}, ReaderCase{"Y.PnG", ImageReader::Png},
+                    ReaderCase{"y.gif", ImageReader::Gif}, ReaderCase{"y.TIF", ImageReader::Tiff},
+                    ReaderCase{"y.wmf", ImageReader::Wmf}, ReaderCase{"y.Bmp", ImageReader::Bmp},
+                    ReaderCase{"y.pcx", ImageReader::Pcx}, ReaderCase{"bmp", ImageReader::Jpeg}));
+
+TEST(LoadSourceImage, InstallsTheSourceAndAsksTheWindowForTheInteractiveResets) {
+    TempFolder folder;
+    const std::string path = folder.File("photo.jpg");
+    ASSERT_TRUE(WriteTestJpeg(path, 640, 480));
+    ImageSession session;
+    RecordingWindow window(session);
+    ASSERT_TRUE(LoadSourceImage(session, window, path));
+    EXPECT_EQ(session.m_strImageFile, path);
+    EXPECT_EQ(session.m_nSrcWidth, 640u);
+    EXPECT_EQ(session.m_nSrcHeight, 480u);
+    EXPECT_EQ(session.m_nOutWidth, 640u);  // the windowless geometry defaults
+    EXPECT_EQ(session.m_nOutHeight, 480u);
+    EXPECT_EQ(session.m_rcCrop, Rect{});
+    EXPECT_EQ(session.m_nTargetWidth, 256u);
+    EXPECT_EQ(session.m_nTargetHeight, 192u);
+    EXPECT_EQ(session.m_nViewWidth, 299u);
+    EXPECT_EQ(session.m_nViewHeight, 224u);
+    EXPECT_EQ(session.m_pOriginalView.width, 299u);
+    EXPECT_GE(session.m_pSource.size, 640u * 480 * 3);
+    EXPECT_FALSE(session.m_bBatch);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"ResetAfterLoad", "MarkOriginalViewForErasing",
+                                                      "SizeOriginalView", "ShowWholeImage",
+                                                      "InvalidateOriginalView", "UpdateTitle"}));
+    EXPECT_EQ(window.waitDepth, 0);
+    EXPECT_GT(window.waitCount, 0);
+
+    session.m_bStandalone = false;  // hosted mode: no ShowWholeImage
+    window.calls.clear();
+    ASSERT_TRUE(LoadSourceImage(session, window, path));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"ResetAfterLoad", "MarkOriginalViewForErasing",
+                                                      "SizeOriginalView", "InvalidateOriginalView",
+                                                      "UpdateTitle"}));
+}
+
+TEST(LoadSourceImage, AFailedReadShowsTwoMessagesAndKeepsThePreviousSource) {
+    TempFolder folder;
+    const std::string good = folder.File("good.jpg");
+    ASSERT_TRUE(WriteTestJpeg(good, 64, 48));
+    // A picture in another format whose name ends in .tiff goes to the JPEG reader.
+    const std::string tiff = folder.File("picture.tiff");
+    const std::vector<uint8_t> rgb = MakePixels(8, 8, Gradient);
+    ASSERT_TRUE(ImgWriteBmp24(tiff.c_str(), rgb.data(), 8, 8));
+
+    ImageSession session;
+    RecordingWindow window(session);
+    ASSERT_TRUE(LoadSourceImage(session, window, good));
+    window.calls.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadSourceImage(session, window, tiff));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Trimora: Bad jpg file\nTrimora: Could not read image file\n");
+    EXPECT_EQ(session.m_nSrcWidth, 64u);
+    EXPECT_EQ(session.m_nSrcHeight, 48u);
+    EXPECT_TRUE(session.HasSource());
+    EXPECT_TRUE(window.calls.empty());
+    EXPECT_EQ(window.waitDepth, 0);
+}
+
+TEST(LoadSourceImage, ABatchLoadFailsWithoutAMessageAndStaysBatch) {
+    TempFolder folder;
+    ImageSession session;
+    WindowlessOperations window(session);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadSourceImage(session, window, folder.File("missing.jpg"), true, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(session.m_bBatch);
+    EXPECT_FALSE(session.HasSource());
+}
+
+TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneModeOnly) {
+    TempFolder folder;
+    const std::string gif = folder.File("picture.gif");
+    const std::vector<uint8_t> rgb = MakePixels(16, 16, [](unsigned x, unsigned, uint8_t* p) {
+        p[0] = x < 8 ? 255 : 0;
+        p[1] = 0;
+        p[2] = x < 8 ? 0 : 255;
+    });
+    std::vector<uint8_t> indices(16 * 16);
+    ImgPaletteEntry palette[IMG_PALETTE_ENTRIES] = {};
+    ASSERT_TRUE(ImgQuantize(rgb.data(), indices.data(), 16, 16, 256, palette));
+    const ImgColorRef transparent = IMG_RGB(palette[indices[0]].red, palette[indices[0]].green,
+                                            palette[indices[0]].blue);
+    ASSERT_TRUE(ImgWriteIndexedTransparent(gif.c_str(), indices.data(), 16, 16, transparent, -1,
+                                           palette));
+
+    ImageSession hosted;
+    hosted.m_bStandalone = false;
+    hosted.m_crColor = IMG_RGB(1, 2, 3);
+    WindowlessOperations hostedWindow(hosted);
+    ASSERT_TRUE(LoadSourceImage(hosted, hostedWindow, gif));
+    EXPECT_EQ(hosted.m_crColor, IMG_RGB(1, 2, 3));
+
+    ImageSession standalone;
+    standalone.m_crColor = IMG_RGB(1, 2, 3);
+    WindowlessOperations window(standalone);
+    ASSERT_TRUE(LoadSourceImage(standalone, window, gif));
+    EXPECT_EQ(standalone.m_crColor, transparent);
+}
+
+TEST(InstallSource, AFailedAllocationLeavesNoSource) {
+    ImageSession session;
+    InstallPixels(session, 32, 24);
+    ASSERT_TRUE(session.HasSource());
+    WindowlessOperations window(session);
+    uint8_t pixel[3] = {};
+    testing::internal::CaptureStderr();
+    // 2^15 x 2^15 pixels exceeds the library's picture limit: reported as out of memory.
+    EXPECT_FALSE(InstallSource(session, window, pixel, 1u << 15, 1u << 15));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Trimora: Out of memory.\n");
+    EXPECT_FALSE(session.HasSource());
+    EXPECT_EQ(session.m_nSrcWidth, 0u);
+}
+
+}  // namespace
+}  // namespace core

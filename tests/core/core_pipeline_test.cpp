@@ -1,0 +1,285 @@
+// The output pipeline, saving in each output type, and the batch and restore runs.
+#include "core/output_pipeline.h"
+
+#include "core/adjustments.h"
+#include "core/geometry.h"
+#include "core/saving.h"
+#include "core/unattended_runs.h"
+#include "core_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace core {
+namespace {
+
+using namespace testing_support;
+
+void Grey(unsigned, unsigned, uint8_t* p) { p[0] = p[1] = p[2] = 60; }
+
+void Checkerboard(unsigned x, unsigned y, uint8_t* p) {
+    p[0] = p[1] = p[2] = ((x ^ y) & 1) ? 255 : 0;
+}
+
+// Four quadrants: red, green, blue, white.
+void Quadrants(unsigned x, unsigned y, uint8_t* p) {
+    const bool right = x >= 200;
+    const bool bottom = y >= 150;
+    p[0] = (!right && !bottom) || (right && bottom) ? 255 : 0;
+    p[1] = (right && !bottom) || (right && bottom) ? 255 : 0;
+    p[2] = (!right && bottom) || (right && bottom) ? 255 : 0;
+}
+
+// A 400 x 300 session whose output is 400 x 300 (N = 400), crop covering the source.
+ImageSession Session400x300(const PixelFunction& pixel = Gradient) {
+    ImageSession s;
+    s.m_nOutputSize = 400;
+    InstallPixels(s, 400, 300, pixel);
+    ComputeGeometry(s, 100);
+    return s;
+}
+
+TEST(RenderOutput, QuarterTurnsSwapTheRenderSize) {
+    for (int code : {-1, 0, 1, 2}) {
+        ImageSession s = Session400x300();
+        s.m_nRotation = code;
+        RecordingWindow window(s);
+        const PixelBuffer out = RenderOutput(s, window, false);
+        ASSERT_TRUE(out);
+        const bool quarter = code == 0 || code == 2;
+        EXPECT_EQ(out.width, quarter ? 300u : 400u) << code;
+        EXPECT_EQ(out.height, quarter ? 400u : 300u) << code;
+        EXPECT_EQ(s.m_nRenderWidth, out.width);
+        EXPECT_EQ(s.m_nRenderHeight, out.height);
+        EXPECT_GE(out.size, size_t{out.width} * out.height * 3);
+        EXPECT_EQ(window.calls, quarter ? std::vector<std::string>{"SizeOutputView"}
+                                        : std::vector<std::string>{});
+        EXPECT_EQ(window.waitDepth, 0);
+    }
+}
+
+TEST(RenderOutput, OnScreenIsReducedByTheDisplayRatio) {
+    ImageSession s;
+    s.m_nOutputSize = 600;
+    InstallPixels(s, 800, 600);
+    ComputeGeometry(s, 100);
+    ASSERT_EQ(s.m_nOutWidth, 600u);
+    ASSERT_EQ(s.m_nOutHeight, 450u);
+    WindowlessOperations window(s);
+    const PixelBuffer screen = RenderOutput(s, window, true);
+    EXPECT_EQ(screen.width, 200u);
+    EXPECT_EQ(screen.height, 150u);
+    const PixelBuffer file = RenderOutput(s, window, false);
+    EXPECT_EQ(file.width, 600u);
+    EXPECT_EQ(file.height, 450u);
+}
+
+TEST(RenderOutput, ASmallerCropIsCutOutBeforeScaling) {
+    ImageSession s = Session400x300(Quadrants);
+    s.m_rcCrop = {200, 150, 399, 299};  // the white quadrant
+    WindowlessOperations window(s);
+    const PixelBuffer out = RenderOutput(s, window, false);
+    ASSERT_TRUE(out);
+    for (size_t i = 0; i < size_t{out.width} * out.height * 3; ++i) ASSERT_EQ(out.data()[i], 255) << i;
+}
+
+TEST(RenderOutput, AutoUpdateOffLeavesTheAdjustmentsToTheFile) {
+    ImageSession s = Session400x300(Checkerboard);
+    s.m_rcCrop = {0, 0, 399, 299};
+    SetBlurPosition(s, 0);  // smoothing 100 %
+    s.m_bAutoUpdate = false;
+    WindowlessOperations window(s);
+    const PixelBuffer screen = RenderOutput(s, window, true);
+    ImageSession plain = Session400x300(Checkerboard);
+    const PixelBuffer reference = RenderOutput(plain, window, true);
+    ASSERT_TRUE(screen && reference);
+    EXPECT_EQ(0, std::memcmp(screen.data(), reference.data(), size_t{400} * 300 * 3));
+    const PixelBuffer file = RenderOutput(s, window, false);
+    EXPECT_NE(0, std::memcmp(file.data(), reference.data(), size_t{400} * 300 * 3));
+}
+
+TEST(RenderOutput, LightenDoublesAndDarkenHalves) {
+    for (const auto& [position, expected] : {std::pair{20, 120}, std::pair{0, 30}}) {
+        ImageSession s = Session400x300(Grey);
+        SetLightPosition(s, position);
+        WindowlessOperations window(s);
+        const PixelBuffer out = RenderOutput(s, window, false);
+        ASSERT_TRUE(out);
+        EXPECT_NEAR(out.data()[3 * (150 * 400 + 200)], expected, 1) << position;
+        EXPECT_EQ(s.m_strStatus, "Resizing");
+    }
+}
+
+TEST(RenderOutput, WithoutASourceGivesNothing) {
+    ImageSession s;
+    WindowlessOperations window(s);
+    EXPECT_FALSE(RenderOutput(s, window, true));
+}
+
+TEST(SaveOutput, DialogRequestProposesTheTypeOfTheSession) {
+    ImageSession s;
+    s.m_strOutputDir = "/pictures/";
+    for (const auto& [type, name] : {std::pair{1, "*.jpg"}, std::pair{2, "*.png"}, std::pair{3, "*.png"},
+                                     std::pair{4, "*.bmp"}, std::pair{6, "*.bmp"}, std::pair{7, "*.bmp"}}) {
+        s.m_nSaveAs = type;
+        const SaveDialogRequest request = MakeSaveDialogRequest(s);
+        EXPECT_EQ(request.initialFileName, name) << type;
+        EXPECT_EQ(request.selectedFilter, type);
+        EXPECT_EQ(request.title, "File to save as");
+        EXPECT_EQ(request.initialFolder, "/pictures/");
+    }
+}
+
+struct TypeCase {
+    int type;
+    std::string magic;
+};
+
+class PreviewSaveTypes : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(PreviewSaveTypes, PreviewSaveWritesTheSessionType) {
+    TempFolder folder;
+    ImageSession s = Session400x300();
+    s.m_bPreviewSaving = true;
+    s.m_nSaveAs = GetParam().type;
+    s.m_strOutputFile = folder.File("preview.out");
+    WindowlessOperations window(s);
+    ASSERT_TRUE(SaveOutput(s, window));
+    const std::string bytes = ReadBytes(s.m_strOutputFile);
+    ASSERT_GE(bytes.size(), 32u);
+    EXPECT_EQ(bytes.substr(0, GetParam().magic.size()), GetParam().magic);
+    if (GetParam().type == kOutputBmp4 || GetParam().type == kOutputBmp8) {
+        EXPECT_EQ(static_cast<int>(bytes[28]), GetParam().type == kOutputBmp4 ? 4 : 8);
+    }
+    if (GetParam().type == kOutputPng8) {
+        EXPECT_EQ(static_cast<int>(bytes[25]), 3);  // palette
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PreviewSaveTypes,
+                         testing::Values(TypeCase{1, "\xFF\xD8"}, TypeCase{2, "\x89PNG"},
+                                         TypeCase{3, "\x89PNG"}, TypeCase{4, "BM"},
+                                         TypeCase{5, "BM"}, TypeCase{6, "BM"},
+                                         TypeCase{7, "GIF89a"}, TypeCase{42, "\xFF\xD8"}));
+
+TEST(SaveOutput, HostedModeWritesJpegAndTheStateLine) {
+    TempFolder folder;
+    ImageSession s = Session400x300();
+    s.m_bStandalone = false;
+    s.m_nSaveAs = 4;
+    s.m_strOutputFile = folder.File("out.bmp");
+    s.m_strStateFile = folder.File("state.txt");
+    RecordingWindow window(s);
+    ASSERT_TRUE(SaveOutput(s, window));
+    EXPECT_EQ(ReadBytes(s.m_strOutputFile).substr(0, 2), "\xFF\xD8");  // JPEG whatever SaveAs says
+    EXPECT_EQ(ReadBytes(s.m_strStateFile), "-r 0 399 0 299 -f -1 -z 100 -s 400 -u 10\n");
+    EXPECT_EQ(window.calls.front(), "SyncSliderPositions");
+}
+
+TEST(SaveOutput, StandaloneAsksForTheFileAndTakesTheChosenType) {
+    TempFolder folder;
+    ImageSession s = Session400x300();
+    s.m_strStateFile = folder.File("state.txt");
+    RecordingWindow window(s);
+    EXPECT_FALSE(SaveOutput(s, window));  // cancelled
+    EXPECT_EQ(window.calls, std::vector<std::string>{"AskSaveFile"});
+
+    window.saveChoice = SaveDialogChoice{folder.File("chosen.jpg"), kOutputBmp24};
+    ASSERT_TRUE(SaveOutput(s, window));
+    EXPECT_EQ(ReadBytes(folder.File("chosen.jpg")).substr(0, 2), "BM");  // the filter decides
+    EXPECT_EQ(s.m_nSaveAs, kOutputBmp24);
+    EXPECT_EQ(s.m_strOutputFile, folder.File("chosen.jpg"));
+    EXPECT_EQ(s.m_strOutputDir, folder.path() + "/");
+    EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));  // no state line through the dialog
+}
+
+TEST(SaveOutput, AWriterFailureIsShown) {
+    ImageSession s = Session400x300();
+    s.m_bStandalone = false;
+    s.m_strOutputFile = "/nonexistent-folder/out.jpg";
+    WindowlessOperations window(s);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveOutput(s, window));
+    // The library's text for the failure ("Error on file open" or "... write"), captioned Trimora.
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex("Trimora: Error on file (open|write)\n"));
+}
+
+TEST(BatchGeometry, WholePictureReducedToN) {
+    ImageSession s;
+    InstallPixels(s, 1024, 768);
+    PrepareBatchGeometry(s);
+    EXPECT_FALSE(s.m_bStandalone);
+    EXPECT_TRUE(s.m_bDecimate);
+    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(s.m_nOutWidth, 256u);
+    EXPECT_EQ(s.m_nOutHeight, 192u);
+}
+
+TEST(BatchGeometry, ASmallPictureIsNotEnlarged) {
+    ImageSession s;
+    InstallPixels(s, 200, 150);
+    PrepareBatchGeometry(s);
+    EXPECT_EQ(s.m_nOutputSize, 200u);
+    EXPECT_EQ(s.m_nOutWidth, 200u);
+    EXPECT_EQ(s.m_nOutHeight, 150u);
+}
+
+TEST(BatchGeometry, AnotherZoomCentresItsExtent) {
+    ImageSession s;
+    InstallPixels(s, 1024, 768);
+    s.m_nZoom = 50;
+    PrepareBatchGeometry(s);
+    EXPECT_EQ(s.m_rcCrop, (Rect{230, 172, 793, 594}));
+}
+
+TEST(UnattendedRuns, BatchWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
+    TempFolder folder;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    ImageSession s;
+    s.m_nSaveAs = kOutputBmp8;
+    s.m_bBatch = true;
+    s.m_strStateFile = "state.txt";  // never written by an unattended run
+    InstallPixels(s, 640, 480);
+    WindowlessOperations window(s);
+    window.BatchRun();
+    EXPECT_TRUE(window.LastRunSaved());
+    EXPECT_EQ(JpegSize(folder.File("fileout.jpg")), (std::pair{256u, 192u}));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("state.txt")));
+    ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST(UnattendedRuns, RestoreReproducesCropSizeAndRotation) {
+    TempFolder folder;
+    ImageSession s;
+    s.m_bBatch = true;
+    s.m_nOutputSize = 512;
+    s.m_nRotation = 0;
+    s.m_nRotationDegrees = 90;
+    s.m_rcRestore = {0, 0, 1023, 767};
+    s.m_strOutputFile = folder.File("restored.jpg");
+    InstallPixels(s, 1024, 768);
+    WindowlessOperations window(s);
+    window.RestoreRun();
+    EXPECT_TRUE(window.LastRunSaved());
+    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 1023, 767}));
+    EXPECT_EQ(JpegSize(s.m_strOutputFile), (std::pair{384u, 512u}));
+}
+
+TEST(UnattendedRuns, RestoreAppliesTheSmoothSharpenPosition) {
+    ImageSession s;
+    s.m_nBlurPos = 14;
+    InstallPixels(s, 64, 48);
+    PrepareRestoreGeometry(s);
+    EXPECT_TRUE(s.m_bSharpen);
+    EXPECT_EQ(s.m_nSharpenAmount, 40);
+    EXPECT_FALSE(s.m_bStandalone);
+}
+
+}  // namespace
+}  // namespace core
