@@ -35,8 +35,9 @@ TEST(JpegReaderCorpus, EveryFileHasItsGoldenOutcome) {
                 << outcome;
         }
         if (row.expect == "valid") {
-            ASSERT_TRUE(decoded.ok()) << outcome;
-            if (const auto size = ProbeSize(row.probe)) {
+            EXPECT_TRUE(decoded.ok()) << outcome;
+            const auto size = ProbeSize(row.probe);
+            if (decoded.ok() && size) {
                 // An EXIF orientation of 5-8 turns the picture a quarter.
                 const bool upright = decoded.width == size->first && decoded.height == size->second;
                 const bool turned = decoded.width == size->second && decoded.height == size->first;

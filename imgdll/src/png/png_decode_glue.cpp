@@ -2,6 +2,7 @@
 
 #include "imaging_library.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,7 @@ struct PngDecoder {
     png_infop info;
     png_bytep row;  // one decoded row (RGBA or an interlace pass), from png_malloc
     int code;
+    png_alloc_size_t allocation_limit;  // largest single block libpng may take
     unsigned width;
     unsigned height;
     unsigned channels;
@@ -44,6 +46,23 @@ bool MentionsMemory(png_const_charp message) {
 // Warnings (bad ancillary chunk CRCs, palette indices past PLTE, ...) are not printed.
 void OnWarning(png_structp, png_const_charp) {}
 
+// libpng allocates a chunk's whole declared length (and clears it) before reading a byte of
+// it, whatever the chunk size limits say, so a 57-byte file can cost a gigabyte. Every block
+// libpng asks for is therefore checked here: a refused chunk buffer makes libpng skip the
+// chunk (or fail on the short file), never allocate.
+png_voidp LimitedMalloc(png_structp png, png_alloc_size_t size) {
+    const auto* decoder = static_cast<const PngDecoder*>(png_get_mem_ptr(png));
+    if (size == 0 || size > decoder->allocation_limit) return nullptr;
+    return std::malloc(size);
+}
+
+void LimitedFree(png_structp, png_voidp block) { std::free(block); }
+
+// Row buffers libpng needs: up to 8 bytes a pixel (16-bit RGBA), rounded to whole bytes.
+png_alloc_size_t RowBufferLimit(png_uint_32 width) {
+    return (png_alloc_size_t{width} + 8) * 8 + 1024;
+}
+
 inline uint8_t OverWhite(unsigned colour, unsigned alpha) {
     return static_cast<uint8_t>(255 - ((255 - colour) * alpha + 127) / 255);
 }
@@ -69,11 +88,17 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     png_structp png = decoder->png;
     png_infop info = decoder->info;
     if (setjmp(png_jmpbuf(png))) return decoder->code;
-    // The picture's size is checked by the caller against the library's own limit.
+    // The picture's size is checked below against the library's own limit.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_chunk_cache_max(png, kMaxCachedChunks);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
+    // Checked before libpng sets up its row buffers, which are allowed what they need.
+    const uint64_t pixels =
+        uint64_t{png_get_image_width(png, info)} * png_get_image_height(png, info);
+    if (pixels == 0 || pixels > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
+    const png_alloc_size_t rows = RowBufferLimit(png_get_image_width(png, info));
+    if (rows > decoder->allocation_limit) decoder->allocation_limit = rows;
 
     png_set_expand(png);         // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);       // 16-bit samples to 8, rounded
@@ -158,7 +183,9 @@ PngDecoderPtr CreatePngDecoder(std::FILE* source) {
     PngDecoderPtr decoder(new (std::nothrow) PngDecoder{});
     if (!decoder) return nullptr;
     decoder->code = IMG_ERR_FILE_READ;
-    decoder->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, decoder.get(), OnError, OnWarning);
+    decoder->allocation_limit = kMaxChunkBytes + (png_alloc_size_t{64} << 10);
+    decoder->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, decoder.get(), OnError,
+                                            OnWarning, decoder.get(), LimitedMalloc, LimitedFree);
     if (decoder->png == nullptr) return nullptr;
     decoder->info = png_create_info_struct(decoder->png);
     if (decoder->info == nullptr) return nullptr;
