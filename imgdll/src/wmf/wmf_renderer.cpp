@@ -18,8 +18,8 @@ constexpr uint16_t kSetWindowOrg = 0x020B, kSetWindowExt = 0x020C;
 
 // Drawing work allowed per output pixel (plus a floor for small outputs): generous for real
 // drawings, which paint each pixel a few times, and a bound for hostile ones.
-constexpr uint64_t kWorkPerPixel = 256;
-constexpr uint64_t kMinimumWork = uint64_t{1} << 28;
+constexpr uint64_t kWorkPerPixel = 64;
+constexpr uint64_t kMinimumWork = uint64_t{1} << 26;
 
 // A metafile larger than this is refused: far beyond any real drawing.
 constexpr size_t kMaxWmfFileBytes = size_t{1} << 28;
