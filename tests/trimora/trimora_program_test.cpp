@@ -1,0 +1,186 @@
+// The built trimora program run without a display: QT_QPA_PLATFORM and DISPLAY are not in its
+// environment, and HOME and XDG_CONFIG_HOME point into a temporary folder, so that the user's
+// stored settings are never touched.
+#include "imaging_library.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::pair<unsigned, unsigned> JpegSize(const fs::path& path) {
+    unsigned w = 0;
+    unsigned h = 0;
+    ImgHandle handle = ImgReadJpeg(path.c_str(), &w, &h);
+    if (handle == nullptr) return {0, 0};
+    ImgHandleFree(handle);
+    return {w, h};
+}
+
+bool WriteJpeg(const fs::path& path, unsigned w, unsigned h) {
+    std::vector<uint8_t> rgb(size_t{w} * h * 3);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[(size_t{y} * w + x) * 3];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = static_cast<uint8_t>(x ^ y);
+        }
+    return ImgWriteJpeg(path.c_str(), rgb.data(), w, h, 90, 1, 0) != 0;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string stdErr;
+};
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/trimora_program_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        home_ = root_ / "home";
+        config_ = home_ / ".config";
+        work_ = root_ / "work";
+        fs::create_directories(config_);
+        fs::create_directories(work_);
+        photo_ = work_ / "photo.jpg";
+        ASSERT_TRUE(WriteJpeg(photo_, 1024, 768));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Runs trimora with `arguments` in the work folder and the isolated environment.
+    RunResult Run(const std::vector<std::string>& arguments, const fs::path& home = {}) {
+        const fs::path useHome = home.empty() ? home_ : home;
+        std::vector<std::string> environment = {
+            "HOME=" + useHome.string(), "XDG_CONFIG_HOME=" + (useHome / ".config").string(),
+            "PATH=/usr/bin:/bin"};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+        const fs::path errors = root_ / "stderr.txt";
+
+        std::vector<char*> argv;
+        std::string program = TRIMORA_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0 || chdir(work_.c_str()) != 0) _exit(127);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        RunResult result;
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        result.stdErr = ReadBytes(errors);
+        return result;
+    }
+
+    void WriteStoredSettings(const fs::path& home, const std::string& values) {
+        fs::create_directories(home / ".config" / "Kelvane");
+        std::ofstream(home / ".config" / "Kelvane" / "3DZendrel.conf") << "[Trimora]\n" << values;
+    }
+
+    fs::path root_, home_, config_, work_, photo_;
+};
+
+TEST_F(Program, BatchRunWritesAJpegOfTheOutputSizeWhateverTheStoredTypeSays) {
+    WriteStoredSettings(home_, "SaveAs=4\n");
+    const RunResult run = Run({"/B", "100", "/S", "256", photo_.string(), "/O", "out.bmp"});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    EXPECT_EQ(run.stdErr, "");
+    EXPECT_EQ(ReadBytes(work_ / "out.bmp").substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(JpegSize(work_ / "out.bmp"), (std::pair{256u, 192u}));
+}
+
+TEST_F(Program, BatchRunWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
+    const RunResult run = Run({"/B", "100", "/S", "300", "photo.jpg"});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    EXPECT_EQ(JpegSize(work_ / "fileout.jpg"), (std::pair{300u, 225u}));
+}
+
+TEST_F(Program, RestoreRunReproducesTheStateLine) {
+    const RunResult run = Run({"-r", "0", "1023", "0", "767", "-f", "0", "-z", "100", "-s", "512",
+                               "-u", "10", photo_.string(), "/O", "restored.jpg"});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    EXPECT_EQ(JpegSize(work_ / "restored.jpg"), (std::pair{384u, 512u}));
+}
+
+TEST_F(Program, PathsWithSpacesSurviveTheCommandLine) {
+    fs::create_directories(work_ / "my pictures" / "out dir");
+    fs::copy_file(photo_, work_ / "my pictures" / "a photo.jpg");
+    const RunResult run = Run({"/B", "100", (work_ / "my pictures" / "a photo.jpg").string(), "/O",
+                               (work_ / "my pictures" / "out dir" / "small copy.jpg").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    EXPECT_EQ(JpegSize(work_ / "my pictures" / "out dir" / "small copy.jpg"),
+              (std::pair{256u, 192u}));
+}
+
+TEST_F(Program, AnUnreadableImageEndsWithExitCode1AndNoMessage) {
+    std::ofstream(work_ / "broken.jpg") << "this is no picture";
+    for (const char* image : {"missing.jpg", "broken.jpg"}) {
+        const RunResult batch = Run({"/B", "100", image, "/O", "out.jpg"});
+        EXPECT_EQ(batch.exitCode, 1) << image;
+        EXPECT_EQ(batch.stdErr, "") << image;
+        const RunResult restore = Run({"/R", "0", "10", "0", "10", image, "/O", "out.jpg"});
+        EXPECT_EQ(restore.exitCode, 1) << image;
+        EXPECT_EQ(restore.stdErr, "") << image;
+    }
+    EXPECT_FALSE(fs::exists(work_ / "out.jpg"));
+}
+
+TEST_F(Program, UnattendedRunsNeitherReadNorWriteTheStoredSettings) {
+    // Stored values that would change the output if they were read.
+    WriteStoredSettings(home_, "Quality=1\nProgressive=1\nSaveAs=5\nDecimate=0\n");
+    const fs::path settings = config_ / "Kelvane" / "3DZendrel.conf";
+    const std::string before = ReadBytes(settings);
+    const auto modified = fs::last_write_time(settings);
+
+    ASSERT_EQ(Run({"/B", "100", "photo.jpg", "/O", "with-settings.jpg"}).exitCode, 0);
+    ASSERT_EQ(Run({"-r", "0", "1023", "0", "767", "-f", "-1", "-z", "100", "-s", "400", "-u", "10",
+                   "photo.jpg", "/O", "restore-with-settings.jpg"})
+                  .exitCode,
+              0);
+    const fs::path otherHome = root_ / "empty-home";
+    fs::create_directories(otherHome / ".config");
+    ASSERT_EQ(Run({"/B", "100", "photo.jpg", "/O", "without-settings.jpg"}, otherHome).exitCode, 0);
+
+    EXPECT_EQ(ReadBytes(work_ / "with-settings.jpg"), ReadBytes(work_ / "without-settings.jpg"));
+    EXPECT_EQ(ReadBytes(settings), before);
+    EXPECT_EQ(fs::last_write_time(settings), modified);
+    std::vector<fs::path> configFiles;
+    for (const auto& entry : fs::recursive_directory_iterator(config_)) configFiles.push_back(entry.path());
+    EXPECT_EQ(configFiles, (std::vector<fs::path>{config_ / "Kelvane", settings}));
+    EXPECT_TRUE(fs::is_empty(otherHome / ".config"));
+}
+
+}  // namespace

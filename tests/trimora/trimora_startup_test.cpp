@@ -1,0 +1,163 @@
+// CTrimoraApp's start-up: which settings are read and when, which values win, where they are
+// written back, and the unattended modes that touch none of them.
+#include "trimora_app.h"
+
+#include "trimora_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace trimora {
+namespace {
+
+// Hands out a store that forwards to one MemorySettingsStore the test keeps.
+class ForwardingStore final : public platform::SettingsStore {
+public:
+    explicit ForwardingStore(platform::MemorySettingsStore& target) : target_(target) {}
+    using SettingsStore::ReadInt;
+    using SettingsStore::ReadString;
+    std::optional<int> ReadInt(const std::string& name) override { return target_.ReadInt(name); }
+    std::optional<std::string> ReadString(const std::string& name) override {
+        return target_.ReadString(name);
+    }
+    void WriteInt(const std::string& name, int value) override { target_.WriteInt(name, value); }
+    void WriteString(const std::string& name, const std::string& value) override {
+        target_.WriteString(name, value);
+    }
+    bool Flush() override { return true; }
+
+private:
+    platform::MemorySettingsStore& target_;
+};
+
+struct WindowSeen {
+    bool ran = false;
+    int mode = -1;
+    int quality = -1;
+    bool progressive = false;
+    int saveAs = -1;
+    std::string inputDir;
+    std::string imageFile;
+    unsigned outputSize = 0;
+};
+
+class StartUp : public testing::Test {
+protected:
+    AppServices Services() {
+        AppServices services;
+        services.openStoredSettings = [this] { return std::make_unique<ForwardingStore>(stored); };
+        services.openProfileSettings = [this] { return std::make_unique<ForwardingStore>(profile); };
+        services.defaultFolder = [] { return std::string("/home/me/Desktop/"); };
+        services.runMainWindow = [this](MainWindowRequest& request) {
+            seen.ran = true;
+            seen.mode = request.mode;
+            seen.quality = request.session.m_nQuality;
+            seen.progressive = request.session.m_bProgressive;
+            seen.saveAs = request.session.m_nSaveAs;
+            seen.inputDir = request.session.m_strInputDir;
+            seen.imageFile = request.session.m_strImageFile;
+            seen.outputSize = request.session.m_nOutputSize;
+            request.session.m_nQuality = qualityChosenInWindow;
+            return windowExitCode;
+        };
+        return services;
+    }
+
+    platform::MemorySettingsStore stored;
+    platform::MemorySettingsStore profile;
+    WindowSeen seen;
+    int windowExitCode = 0;
+    int qualityChosenInWindow = 77;
+};
+
+constexpr const char* kWriteOrder = "SaveAs Progressive Quality InputDir OutputDir Decimate PreviewSave ";
+
+TEST_F(StartUp, StoredQualityWinsOverTheCommandLineWithoutH) {
+    stored.ints["Quality"] = 70;
+    stored.ints["Progressive"] = 1;
+    CTrimoraApp app(Services());
+    EXPECT_EQ(app.InitInstance("photo.jpg /Q 40 /S 300"), 0);
+    EXPECT_TRUE(seen.ran);
+    EXPECT_EQ(seen.mode, core::kStartInteractive);
+    EXPECT_EQ(seen.quality, 70);
+    EXPECT_TRUE(seen.progressive);
+    EXPECT_EQ(seen.imageFile, "photo.jpg");
+    EXPECT_EQ(seen.outputSize, 300u);
+    // Written back to the stored settings, in the order of the table.
+    EXPECT_EQ(stored.writeOrder, kWriteOrder);
+    EXPECT_EQ(stored.ints["Quality"], 77);
+    EXPECT_EQ(profile.writeOrder, "");
+}
+
+TEST_F(StartUp, WithHTheCommandLineWinsAndTheProfileFileReceivesTheValues) {
+    stored.ints["Quality"] = 70;
+    stored.ints["SaveAs"] = 4;
+    CTrimoraApp app(Services());
+    EXPECT_EQ(app.InitInstance("photo.jpg /Q 40 /H 1234"), 0);
+    EXPECT_EQ(seen.quality, 40);
+    EXPECT_EQ(seen.saveAs, 1);  // no stored setting was read
+    EXPECT_EQ(stored.reads, 0);
+    EXPECT_EQ(stored.writeOrder, "");
+    EXPECT_EQ(stored.ints["Quality"], 70);
+    EXPECT_EQ(profile.writeOrder, kWriteOrder);
+    EXPECT_EQ(profile.ints["Quality"], 77);
+    EXPECT_FALSE(app.SettingsWereRead());
+}
+
+TEST_F(StartUp, EmptyLineReadsTheSettingsAndAbsentValuesTakeTheirDefaults) {
+    stored.ints["SaveAs"] = 3;
+    CTrimoraApp app(Services());
+    EXPECT_EQ(app.InitInstance(""), 0);
+    EXPECT_EQ(seen.mode, core::kStartEmpty);
+    EXPECT_EQ(seen.saveAs, 3);
+    EXPECT_EQ(seen.quality, 85);
+    EXPECT_EQ(seen.inputDir, "/home/me/Desktop/");
+    EXPECT_EQ(stored.strings["OutputDir"], "/home/me/Desktop/");
+    EXPECT_EQ(stored.writeOrder, kWriteOrder);
+}
+
+TEST_F(StartUp, ExitCodeIsTheWindowsAndSettingsAreWrittenEvenAfterExit) {
+    windowExitCode = 1;
+    CTrimoraApp app(Services());
+    EXPECT_EQ(app.InitInstance("photo.jpg"), 1);
+    EXPECT_EQ(stored.writeOrder, kWriteOrder);
+}
+
+TEST_F(StartUp, UnattendedModesNeitherReadNorWriteSettingsNorOpenAWindow) {
+    stored.ints["Quality"] = 3;
+    for (const char* line : {"/B 100 /nonexistent/photo.jpg", "/R 0 10 0 10 /nonexistent/photo.jpg"}) {
+        CTrimoraApp app(Services());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app.InitInstance(line), 1) << line;  // the image cannot be read
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << line;
+        EXPECT_EQ(app.StartMode() == core::kStartBatch || app.StartMode() == core::kStartRestore, true);
+        EXPECT_FALSE(seen.ran);
+        EXPECT_EQ(stored.reads, 0);
+        EXPECT_EQ(stored.writeOrder, "");
+        EXPECT_EQ(profile.writeOrder, "");
+    }
+}
+
+TEST(StoredSettings, ReadAndWriteTheSevenValues) {
+    platform::MemorySettingsStore store;
+    store.ints = {{"SaveAs", 6}, {"Progressive", 1}, {"Quality", 33}, {"Decimate", 0}, {"PreviewSave", 1}};
+    store.strings = {{"InputDir", "/in/"}, {"OutputDir", "/out/"}};
+    core::ImageSession session;
+    ReadStoredSettings(session, store, "/desk/");
+    EXPECT_EQ(session.m_nSaveAs, 6);
+    EXPECT_TRUE(session.m_bProgressive);
+    EXPECT_EQ(session.m_nQuality, 33);
+    EXPECT_EQ(session.m_strInputDir, "/in/");
+    EXPECT_EQ(session.m_strOutputDir, "/out/");
+    EXPECT_FALSE(session.m_bDecimate);
+    EXPECT_TRUE(session.m_bPreviewSave);
+    platform::MemorySettingsStore copy;
+    WriteStoredSettings(session, copy);
+    EXPECT_EQ(copy.ints, store.ints);
+    EXPECT_EQ(copy.strings, store.strings);
+}
+
+}  // namespace
+}  // namespace trimora
