@@ -1,55 +1,81 @@
-// Glue to libtiff: opening the first directory of a stream quietly and with a memory limit, and
-// reading it through libtiff's RGBA interface, which knows every photometric interpretation
-// and compression libtiff reads.
+// Glue to libtiff: opening the first directory quietly and with a memory limit, and reading it
+// in bands of rows. libtiff's RGBA interface reads every photometric interpretation and
+// compression libtiff knows at 8 and 16 bits; what it refuses (other unsigned sample depths,
+// such as 2-bit RGB or 16-bit CMYK) is unpacked here from the decoded strips.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <vector>
 
 typedef struct tiff TIFF;
 typedef struct _TIFFRGBAImage TIFFRGBAImage;
 
 namespace imgdll::tiff {
 
-struct TiffCloser {
-    void operator()(TIFF* tiff) const;
-};
-using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
-
-// Opens the TIFF in `stream` (which must stay open while the TIFF is used) at its first
-// directory. libtiff's warnings and errors are not printed. Null on failure, with `code`
-// IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
-TiffPtr OpenTiff(std::FILE* stream, int& code);
-
-// The first directory as 8-bit ABGR rows (libtiff's packing: red in the low byte, alpha
-// premultiplied), top row first.
-class TiffRgbaReader {
+// An open TIFF at its first directory; libtiff's warnings and errors are not printed.
+class TiffFile {
 public:
-    TiffRgbaReader();
-    ~TiffRgbaReader();
-    TiffRgbaReader(const TiffRgbaReader&) = delete;
-    TiffRgbaReader& operator=(const TiffRgbaReader&) = delete;
+    TiffFile();
+    ~TiffFile();
+    TiffFile(const TiffFile&) = delete;
+    TiffFile& operator=(const TiffFile&) = delete;
 
-    // IMG_ERR_NONE, or IMG_ERR_FILE_READ when libtiff cannot convert this directory.
+    // IMG_ERR_NONE, IMG_ERR_FILE_OPEN, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
+    int OpenFile(const char* path);
+    // `data` must outlive this object.
+    int OpenMemory(const uint8_t* data, size_t size);
+
+    TIFF* get() const { return tiff_; }
+
+    struct MemorySource;
+
+private:
+    TIFF* tiff_ = nullptr;
+    std::unique_ptr<MemorySource> memory_;
+};
+
+// The first directory as 8-bit ABGR words (libtiff's packing: red in the low byte, alpha
+// premultiplied), top row first, in bands of whole strips or tiles.
+class TiffPixelReader {
+public:
+    TiffPixelReader();
+    ~TiffPixelReader();
+    TiffPixelReader(const TiffPixelReader&) = delete;
+    TiffPixelReader& operator=(const TiffPixelReader&) = delete;
+
+    // IMG_ERR_NONE, IMG_ERR_FILE_READ when the directory cannot be converted, or
+    // IMG_ERR_NO_MEMORY.
     int Begin(TIFF* tiff);
 
     unsigned width() const { return width_; }
     unsigned height() const { return height_; }
-    // Rows per ReadBand call that decode each strip or tile once.
     unsigned band_rows() const { return band_rows_; }
 
-    // Reads rows [first_row, first_row + rows) into `raster` (width x rows words).
-    // IMG_ERR_NONE or IMG_ERR_FILE_READ.
+    // Reads rows [first_row, first_row + rows) into `raster` (width x rows words); first_row is
+    // a multiple of band_rows(). IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
     int ReadBand(unsigned first_row, unsigned rows, uint32_t* raster);
 
 private:
-    std::unique_ptr<TIFFRGBAImage> image_;
-    bool begun_ = false;
-    bool flipped_ = false;
+    int BeginRgba(TIFF* tiff);
+    int BeginSamples(TIFF* tiff);
+    int ReadRgbaBand(unsigned first_row, unsigned rows, uint32_t* raster);
+    int ReadSampleBand(unsigned first_row, unsigned rows, uint32_t* raster);
+
+    TIFF* tiff_ = nullptr;
     unsigned width_ = 0;
     unsigned height_ = 0;
     unsigned band_rows_ = 0;
+
+    // libtiff's RGBA reader, when it takes the directory.
+    std::unique_ptr<TIFFRGBAImage> rgba_;
+    bool rgba_begun_ = false;
+    bool flipped_ = false;
+
+    // Otherwise: the directory's layout for unpacking samples ourselves.
+    struct SampleLayout;
+    std::unique_ptr<SampleLayout> samples_;
 };
 
 }  // namespace imgdll::tiff

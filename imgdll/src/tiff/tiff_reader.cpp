@@ -12,7 +12,7 @@
 namespace imgdll::tiff {
 namespace {
 
-// libtiff's raster holds premultiplied alpha, so over white a sample becomes c + (255 - a).
+// The raster holds premultiplied alpha, so over white a sample becomes c + (255 - a).
 void AbgrRowToRgb(const uint32_t* abgr, uint8_t* rgb, unsigned width) {
     for (unsigned x = 0; x < width; ++x, rgb += 3) {
         const uint32_t pixel = abgr[x];
@@ -24,15 +24,11 @@ void AbgrRowToRgb(const uint32_t* abgr, uint8_t* rgb, unsigned width) {
     }
 }
 
-}  // namespace
-
-ImgHandle ReadTiffStream(std::FILE* stream, unsigned* width, unsigned* height) {
-    int code = IMG_ERR_NONE;
-    TiffPtr tiff = OpenTiff(stream, code);
-    if (!tiff) return FailNull<ImgMemory>(code);
-    TiffRgbaReader reader;
-    if (code = reader.Begin(tiff.get()); code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
-
+ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* height) {
+    TiffPixelReader reader;
+    if (const int code = reader.Begin(file.get()); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
     UniqueHandle pixels = NewRgbHandle(reader.width(), reader.height());
     if (!pixels) return nullptr;
     const auto band_words = PixelBytes(reader.width(), reader.band_rows(), 1);
@@ -46,7 +42,7 @@ ImgHandle ReadTiffStream(std::FILE* stream, unsigned* width, unsigned* height) {
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     for (unsigned first = 0; first < rows; first += reader.band_rows()) {
         const unsigned count = rows - first < reader.band_rows() ? rows - first : reader.band_rows();
-        if (code = reader.ReadBand(first, count, band.get()); code != IMG_ERR_NONE) {
+        if (const int code = reader.ReadBand(first, count, band.get()); code != IMG_ERR_NONE) {
             return FailNull<ImgMemory>(code);
         }
         for (unsigned i = 0; i < count; ++i) {
@@ -62,6 +58,16 @@ ImgHandle ReadTiffStream(std::FILE* stream, unsigned* width, unsigned* height) {
     return pixels.release();
 }
 
+}  // namespace
+
+ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsigned* height) {
+    TiffFile file;
+    if (const int code = file.OpenMemory(data, size); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    return DecodeFirstPage(file, width, height);
+}
+
 }  // namespace imgdll::tiff
 
 extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height) {
@@ -69,7 +75,10 @@ extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* he
     if (file == nullptr || width == nullptr || height == nullptr) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
-    StdioFile stream = OpenForReading(file);
-    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    return tiff::ReadTiffStream(stream.get(), width, height);
+    // libtiff opens (and maps) the file itself; this check gives folders and missing files
+    // their own code.
+    if (!OpenForReading(file)) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
+    tiff::TiffFile tiff;
+    if (const int code = tiff.OpenFile(file); code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
+    return tiff::DecodeFirstPage(tiff, width, height);
 }

@@ -1,13 +1,14 @@
-// ImgReadTiff's stream entry point, shared with the fuzz target.
+// ImgReadTiff's in-memory entry point, shared with the fuzz target.
 #pragma once
 
 #include "imaging_library.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 
 namespace imgdll::tiff {
 
-// Reads the first page of a TIFF from `stream` (seekable); ImgReadTiff's results and codes.
-ImgHandle ReadTiffStream(std::FILE* stream, unsigned* width, unsigned* height);
+// Reads the first page of a TIFF held in memory; ImgReadTiff's results and error codes.
+ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsigned* height);
 
 }  // namespace imgdll::tiff
