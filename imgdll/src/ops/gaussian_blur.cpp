@@ -37,25 +37,19 @@ BlurKernel GaussianKernel(double sigma) {
 
 RowBlurrer::RowBlurrer(const uint8_t* src, unsigned width, unsigned height,
                        const BlurKernel& kernel)
-    : src_(src), width_(width), height_(height), kernel_(kernel), row_bytes_(size_t{width} * 3) {
+    : src_(src), height_(height), kernel_(kernel), row_bytes_(size_t{width} * 3) {
     padded_.reset(new (std::nothrow) uint8_t[row_bytes_ + 6 * size_t(kernel.radius)]);
     sums_.reset(new (std::nothrow) uint16_t[row_bytes_]);
 }
 
-IMGDLL_VECTOR_CLONES void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
-    const int r = kernel_.radius;
-    const size_t n = row_bytes_;
-    const uint16_t* w = kernel_.weights.data();
-    uint16_t* sums = sums_.get();
-    uint8_t* padded = padded_.get();
-    uint8_t* middle = padded + 3 * r;
-    const auto row_at = [&](long index) {
-        index = std::clamp<long>(index, 0, long(height_) - 1);
-        return src_ + size_t(index) * n;
-    };
-    const uint8_t* rows[2 * kMaxBlurRadius + 1];
-    for (int k = -r; k <= r; ++k) rows[k + r] = row_at(long(y) + k);
+namespace {
 
+// One row of the blur. `rows` are the 2r+1 source rows around the output row (borders repeated),
+// `padded` has room for r pixels either side of a row. Kept local to this file: clang resolves
+// multi-versioned functions only within their translation unit.
+IMGDLL_VECTOR_CLONES void BlurOneRow(const uint8_t* const* rows, int r, const uint16_t* w,
+                                     size_t n, uint16_t* sums, uint8_t* padded, uint8_t* out) {
+    uint8_t* middle = padded + 3 * r;
     // Both passes work on chunks of the row small enough to keep the sums in the first-level
     // cache. Taps at equal distance share a weight, so their pixels are added first.
     constexpr size_t kChunk = 2048;
@@ -92,6 +86,18 @@ IMGDLL_VECTOR_CLONES void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
         }
         for (size_t i = c0; i < c1; ++i) out[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
     }
+}
+
+}  // namespace
+
+void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
+    const int r = kernel_.radius;
+    const uint8_t* rows[2 * kMaxBlurRadius + 1];
+    for (int k = -r; k <= r; ++k) {
+        const long index = std::clamp<long>(long(y) + k, 0, long(height_) - 1);
+        rows[k + r] = src_ + size_t(index) * row_bytes_;
+    }
+    BlurOneRow(rows, r, kernel_.weights.data(), row_bytes_, sums_.get(), padded_.get(), out);
 }
 
 }  // namespace imgdll::ops

@@ -31,7 +31,6 @@ public:
 
 private:
     const uint8_t* src_;
-    unsigned width_;
     unsigned height_;
     BlurKernel kernel_;
     size_t row_bytes_;
