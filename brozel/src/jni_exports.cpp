@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dialog_errors.h"
 #include "interface_limits.h"
@@ -29,7 +30,7 @@ std::optional<std::string> ReadJavaString(JNIEnv* env, jstring text) {
     const QString copy(reinterpret_cast<const QChar*>(characters), length);
     env->ReleaseStringChars(text, characters);
     std::string utf8 = copy.toStdString();
-    utf8.resize(std::char_traits<char>::length(utf8.c_str()));
+    utf8.resize(std::char_traits<char>::length(utf8.c_str()));  // C strings end at a NUL
     return utf8;
 }
 
@@ -54,19 +55,22 @@ extern "C" JNIEXPORT jstring JNICALL Java_Brozel_showDialog(JNIEnv* env, jobject
     // No exception may leave into the JVM.
     try {
         InstallMessageBoxesOnce();
-        std::optional<std::string> pathText = ReadJavaString(env, path);
-        std::optional<std::string> filterText = ReadJavaString(env, filter);
-        std::optional<std::string> titleText = ReadJavaString(env, title);
-        std::optional<std::string> extensionText = ReadJavaString(env, defaultExtension);
-        if (!pathText || !filterText || !titleText || !extensionText) return nullptr;
-
         brozel::DialogArguments arguments;
         arguments.owner = static_cast<std::uint32_t>(owner);
         arguments.kind = kind;
-        arguments.path = std::move(*pathText);
-        arguments.filter = std::move(*filterText);
-        arguments.title = std::move(*titleText);
-        arguments.defaultExtension = std::move(*extensionText);
+        // In the order of the call; after a failure the JVM may have an exception pending, so no
+        // further string is touched.
+        const std::pair<jstring, std::string*> strings[] = {
+            {path, &arguments.path},
+            {filter, &arguments.filter},
+            {title, &arguments.title},
+            {defaultExtension, &arguments.defaultExtension},
+        };
+        for (const auto& [javaString, text] : strings) {
+            std::optional<std::string> read = ReadJavaString(env, javaString);
+            if (!read) return nullptr;
+            *text = std::move(*read);
+        }
         const std::optional<std::string> result = brozel::ShowDialog(arguments);
         return result ? MakeJavaString(env, *result) : nullptr;
     } catch (const std::bad_alloc&) {

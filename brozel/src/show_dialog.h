@@ -2,8 +2,10 @@
 // returned string.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dialog_errors.h"
 #include "interface_limits.h"
