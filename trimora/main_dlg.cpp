@@ -240,10 +240,10 @@ void CMainDlg::UpdateTitle() {
 }
 
 void CMainDlg::UpdateSizeTexts() {
-    m_controls.Get<QLabel>(IDC_ORIGINAL_INFO)
-        ->setText(QString::fromStdString(core::OriginalInfoText(m_session)));
-    m_controls.Get<QLabel>(IDC_OUTPUT_INFO)
-        ->setText(QString::fromStdString(core::OutputInfoText(m_session)));
+    ui::SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
+                      QString::fromStdString(core::OriginalInfoText(m_session)));
+    ui::SetFittedText(m_controls.Find(IDC_OUTPUT_INFO),
+                      QString::fromStdString(core::OutputInfoText(m_session)));
 }
 
 void CMainDlg::ShowProgress(int percent) {

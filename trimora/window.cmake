@@ -12,3 +12,10 @@ set_target_properties(trimora_window PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(trimora_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(trimora_window PUBLIC
   kelvane_ui kelvane_core trimora_startup kelvane_platform_qt Qt6::Widgets)
+
+# Times the window on a large picture and takes the documentation's screenshot (bench/).
+set(TRIMORA_WINDOW_BENCH ${CMAKE_CURRENT_LIST_DIR}/../bench/trimora_window_bench.cpp)
+if(EXISTS ${TRIMORA_WINDOW_BENCH})
+  add_executable(trimora_window_bench ${TRIMORA_WINDOW_BENCH})
+  target_link_libraries(trimora_window_bench PRIVATE trimora_window)
+endif()

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QKeySequence>
@@ -120,9 +122,61 @@ void DialogControls::Add(int id, QWidget* control) {
 
 QFont DialogFont(const DialogUnits& units) {
     QFont font = QApplication::font();
-    // An 8-point font at 96 DPI is 11 pixels high.
-    font.setPixelSize(std::max(8, static_cast<int>(std::lround(11.0 * units.Scale()))));
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int baseX = units.ToPixelsX(4);
+    // An 8-point font at 96 DPI is 11 pixels high; average width as Windows computes it.
+    for (int size = static_cast<int>(std::lround(11.0 * units.Scale())); size > 8; --size) {
+        font.setPixelSize(size);
+        const int average = (QFontMetrics(font).horizontalAdvance(alphabet) / 26 + 1) / 2;
+        if (average <= baseX) return font;
+    }
+    font.setPixelSize(8);
     return font;
+}
+
+namespace {
+
+// Pixels of a control's width that its text cannot use.
+int ReservedWidth(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return 2 * label->frameWidth() + 2 * label->margin();
+    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control))
+        return control->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+               control->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2;
+    if (const auto* button = qobject_cast<const QPushButton*>(control))
+        return 6 + (button->icon().isNull() ? 0 : button->iconSize().width());
+    return 0;
+}
+
+}  // namespace
+
+void FitFontToWidth(QWidget* control, const QString& text) {
+    if (control == nullptr) return;
+    const QFont base = control->parentWidget() != nullptr ? control->parentWidget()->font()
+                                                          : control->font();
+    const int available = control->width() - ReservedWidth(control);
+    QString shown = text;
+    shown.remove(QLatin1Char('&'));
+    QFont font = base;
+    const int largest = base.pixelSize() > 0 ? base.pixelSize() : 11;
+    for (int size = largest; size >= 8; --size) {
+        for (int stretch : {100, 87}) {
+            font.setPixelSize(size);
+            font.setStretch(stretch);
+            if (QFontMetrics(font).horizontalAdvance(shown) <= available) {
+                control->setFont(font);
+                return;
+            }
+        }
+    }
+    control->setFont(font);
+}
+
+void SetFittedText(QWidget* label, const QString& text) {
+    if (auto* asLabel = qobject_cast<QLabel*>(label)) {
+        asLabel->setText(text);
+        FitFontToWidth(asLabel, text);
+    }
 }
 
 QString StripMnemonic(const char* text) {
@@ -155,6 +209,9 @@ DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog
         control->setObjectName(t.id != -1 ? QStringLiteral("control%1").arg(t.id)
                                           : QStringLiteral("static%1").arg(serial++));
         control->setGeometry(units.ToPixels(t.x, t.y, t.w, t.h));
+        if (t.text != nullptr && t.kind != ControlKind::Trackbar && t.kind != ControlKind::ProgressBar &&
+            !(t.styles & style::kIcon))
+            FitFontToWidth(control, QString::fromUtf8(t.text));
         control->setEnabled((t.styles & style::kDisabled) == 0);
         control->setVisible((t.styles & style::kHidden) == 0);
         controls.Add(t.id, control);

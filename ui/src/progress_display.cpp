@@ -10,6 +10,10 @@ ProgressDisplay::ProgressDisplay(QLabel* status, QLabel* replaced, QProgressBar*
 
 void ProgressDisplay::Show(int percent, int threshold, const QString& status) {
     if (status_ == nullptr || replaced_ == nullptr || bar_ == nullptr) return;
+    // The library reports often (a row at a time); paint only what changes.
+    const bool moved = bar_->value() != percent;
+    const bool wasShowing = !bar_->isHidden();
+    const QString previousStatus = status_->text();
     bar_->setValue(percent);
     if (percent >= threshold) {
         status_->clear();
@@ -22,7 +26,7 @@ void ProgressDisplay::Show(int percent, int threshold, const QString& status) {
         status_->show();
         bar_->show();
     }
-    RepaintNow();
+    if (moved || wasShowing != !bar_->isHidden() || previousStatus != status_->text()) RepaintNow();
 }
 
 // Paints the area of all three controls, and the parent under the hidden ones, immediately.

@@ -120,27 +120,29 @@ int Trackbar::PixelOfValue(const QRect& groove, int handle_length, int value) co
            QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, span);
 }
 
+// A trackbar's look: a thin sunken channel, the selection as a band inside it with a tick below
+// each end, then the thumb. The channel is drawn here rather than by the style, because styles
+// fill the groove up to the thumb, which would read as a selection.
 void Trackbar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QStyleOptionSlider option;
     initStyleOption(&option);
-
-    option.subControls = QStyle::SC_SliderGroove;
-    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const int middle = groove.center().y();
+    const QRect channel(QPoint(groove.left() + handle.width() / 2 - 2, middle - 2),
+                        QPoint(groove.right() - handle.width() / 2 + 2, middle + 2));
+    qDrawShadePanel(&painter, channel, palette(), true, 1, &palette().brush(QPalette::Base));
 
     if (HasSelection() && maximum() > minimum()) {
-        const QRect groove =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const QRect handle =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
         const int from = PixelOfValue(groove, handle.width(), selection_start_);
         const int to = PixelOfValue(groove, handle.width(), selection_end_);
-        const int middle = groove.center().y();
-        // The marked span as a band in the channel, with a small tick below each end.
-        painter.fillRect(QRect(QPoint(from, middle - 1), QPoint(to, middle + 1)),
+        painter.fillRect(QRect(QPoint(from, middle - 1), QPoint(to, middle)),
                          palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::WindowText));
-        const int tick_top = std::min(height() - 4, groove.bottom() + 2);
+        const int tick_top = std::min(height() - 4, channel.bottom() + 3);
         painter.drawLine(from, tick_top, from, tick_top + 2);
         painter.drawLine(to, tick_top, to, tick_top + 2);
     }

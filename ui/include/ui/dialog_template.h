@@ -94,8 +94,17 @@ private:
     std::map<int, QWidget*> by_id_;
 };
 
-// The font the controls use: the platform's UI font at the pixel size of an 8-point font.
+// The font the controls use: the platform's UI font at the largest pixel size (at most that of an
+// 8-point font) whose average character is no wider than the dialog's horizontal base unit, so
+// that texts take about the room the template gave them.
 QFont DialogFont(const DialogUnits& units);
+
+// Gives `control` the largest font, no larger than its parent's, that shows `text` within the
+// control's width: a semi-condensed face first, then smaller sizes down to 8 pixels.
+void FitFontToWidth(QWidget* control, const QString& text);
+
+// Sets a label's text and fits its font to it.
+void SetFittedText(QWidget* label, const QString& text);
 
 // Sizes `dialog` to the template, creates every control as its child and returns the map of ids.
 // Icon buttons keep their text as accessible name and mnemonic shortcut.
