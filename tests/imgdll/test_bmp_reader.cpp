@@ -280,6 +280,8 @@ TEST(BmpDecoder, MalformedHeadersAreRejected) {
         {"RLE8 with 4 bits", file(2, 2, 4, 1, {0, 1}), IMG_ERR_BAD_BMP},
         {"embedded JPEG", file(2, 2, 24, 4, {0, 1}), IMG_ERR_BAD_BMP},
         {"colour table beyond the file", file(1, 1, 8, 0, {0, 0, 0, 0}, 200), IMG_ERR_BAD_BMP},
+        {"a few RLE bytes for a huge picture", file(4096, 4096, 8, 1, {0, 0, 0, 1}),
+         IMG_ERR_BAD_BMP},
     };
     BmpBuilder gaps(1, 1, 16, 3);
     gaps.Put32(0xF00F).Put32(0x0F00).Put32(0x00F0).Bits({0, 0, 0, 0});

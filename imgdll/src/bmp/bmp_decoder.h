@@ -8,7 +8,9 @@
 // - the alpha of bit-field images is composited over white unless every alpha sample is 0
 //   (then the image is taken as opaque); 32-bit BI_RGB has no alpha;
 // - a declared colour table that the file cannot hold, planes other than 1, top-down RLE,
-//   64-bit pixels and embedded JPEG/PNG are rejected.
+//   64-bit pixels and embedded JPEG/PNG are rejected;
+// - an RLE picture of more than 2^20 pixels and more than 4096 pixels per byte of RLE data is
+//   rejected, so that a few bytes cannot make the decoder allocate a huge picture.
 #pragma once
 
 #include "memory_handle.h"

@@ -12,6 +12,12 @@ namespace {
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpegOrRle24 = 4,
                    kBiAlphaBitFields = 6;
 
+// An RLE stream describes at most 255 pixels per two bytes where it codes every pixel; allow
+// pictures up to this many pixels per data byte (blank areas skipped by deltas), and any
+// picture up to the floor.
+constexpr uint64_t kRlePixelsPerByte = 4096;
+constexpr uint64_t kRleMinimumBound = uint64_t{1} << 20;
+
 constexpr uint32_t kCoreHeader = 12, kInfoHeader = 40, kV2Header = 52, kV3Header = 56,
                    kV4Header = 108, kV5Header = 124, kOs2MinHeader = 16, kOs2MaxHeader = 64;
 
@@ -171,7 +177,13 @@ int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint6
     if (bits_pos >= bytes.size()) return IMG_ERR_BAD_BMP;
     layout.bits_offset = static_cast<size_t>(bits_pos);
 
-    if (!rle) {
+    const uint64_t pixels = uint64_t{layout.width} * layout.height;
+    if (rle) {
+        // RLE may leave areas blank, but not a picture thousands of times larger than what its
+        // data could describe: such a file would make a few bytes allocate a huge picture.
+        const uint64_t data = bytes.size() - bits_pos;
+        if (pixels > std::max(kRleMinimumBound, data * kRlePixelsPerByte)) return IMG_ERR_BAD_BMP;
+    } else {
         // Every stored row must be there; the last row's padding may be missing.
         const uint64_t row_bytes = (uint64_t{layout.width} * layout.bits + 7) / 8;
         const uint64_t needed = DibStride(layout) * (layout.height - 1) + row_bytes;
