@@ -244,3 +244,47 @@ struct ProgressProbe {
 };
 
 }  // namespace codec_test
+
+namespace codec_test {
+
+// Runs `write` (a writer call returning nonzero on success) over an existing file with a
+// progress callback that stops it midway, and checks the failure contract: code 14, the old
+// file untouched, no temporary file left beside it.
+inline void ExpectCancelledWriteKeepsOldFile(const std::function<int(const char*)>& write) {
+    ScratchDir dir;
+    const fs::path target = dir.File("existing.out");
+    const std::vector<uint8_t> old_bytes = {'o', 'l', 'd'};
+    WriteBytes(target, old_bytes);
+    {
+        ProgressProbe probe(/*stop=*/3);
+        EXPECT_EQ(write(target.string().c_str()), 0);
+        EXPECT_EQ(ImgGetLastError(), IMG_ERR_CANCELLED);
+    }
+    EXPECT_EQ(FileBytes(target), old_bytes);
+    EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+// A writer aimed into a folder that does not exist fails with code 4 and creates nothing.
+inline void ExpectUnwritablePlaceGivesCode4(const std::function<int(const char*)>& write) {
+    ScratchDir dir;
+    const fs::path target = dir.File("no-such-folder") / "out.file";
+    EXPECT_EQ(write(target.string().c_str()), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_FILE_WRITE);
+    EXPECT_TRUE(dir.Entries().empty());
+    // A folder in the target's place cannot be replaced either.
+    fs::create_directory(dir.File("folder"));
+    EXPECT_EQ(write(dir.File("folder").string().c_str()), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_FILE_WRITE);
+    EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+// Runs a command line; true when it exited with 0. False too when the tool is missing.
+inline bool ToolAccepts(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline bool ToolInstalled(const std::string& tool) {
+    return ToolAccepts("command -v " + tool);
+}
+
+}  // namespace codec_test
