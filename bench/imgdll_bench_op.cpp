@@ -111,11 +111,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 4 && std::strcmp(argv[1], "encode") == 0) {
-        Picture picture;
+        // Encodes straight from the reader's block, as a program that converts files would.
         unsigned w = 0, h = 0;
         ImgHandle handle = ImgReadBmp(argv[2], &w, &h);
-        if (!TakeHandle(handle, w, h, picture)) return Fail("ImgReadBmp");
-        if (!ImgWriteJpeg(argv[3], picture.rgb.data(), w, h, 90, 1, 0)) return Fail("ImgWriteJpeg");
+        if (handle == nullptr) return Fail("ImgReadBmp");
+        const auto* rgb = static_cast<const uint8_t*>(ImgHandleLock(handle));
+        const int written = ImgWriteJpeg(argv[3], rgb, w, h, 90, 1, 0);
+        ImgHandleUnlock(handle);
+        ImgHandleFree(handle);
+        if (!written) return Fail("ImgWriteJpeg");
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "ops") == 0) {
