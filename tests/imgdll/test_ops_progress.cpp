@@ -111,6 +111,17 @@ TEST_P(Progress, CallbackReturningZeroCancels) {
     }
 }
 
+TEST(ProgressRotate, CancelledTurnLeavesThePictureAsItWas) {
+    for (int code : {0, 1, 2}) {
+        Picture p = PhotoLike(kW, kH, 4);
+        const Picture before = p;
+        ProgressCallbackGuard guard(StopMidway);
+        EXPECT_EQ(ImgRotate(p.data(), kW, kH, code), 0);
+        EXPECT_EQ(ImgGetLastError(), IMG_ERR_CANCELLED);
+        EXPECT_EQ(p.bytes, before.bytes) << "code " << code;
+    }
+}
+
 TEST_P(Progress, RunsAgainAfterTheCallbackIsRemoved) {
     ImgSetProgressCallback(nullptr);
     EXPECT_TRUE(GetParam().run());
