@@ -340,6 +340,23 @@ void CMainDlg::ApplyOutputSize() {
     InvalidateOriginalView();
 }
 
+void CMainDlg::ResetZoom() {
+    InvalidateCropFrame();
+    core::ResetZoom(m_session, OriginalInner());
+    m_zoomSlider->SetPosition(100);
+    InvalidateCropFrame();
+    UpdateSizeTexts();
+    RenderOutputView();
+}
+
+void CMainDlg::FitSizeSliderRange() {
+    m_sizeSlider->SetRange(static_cast<int>(core::kMinimumOutputSize),
+                           static_cast<int>(core::FitSizeSliderRange(m_session)));
+    m_sizeSlider->SetPageSize(16);
+    m_sizeSlider->SetPosition(static_cast<int>(m_session.m_nOutputSize));
+    SetSizeEdit(m_session.m_nOutputSize);
+}
+
 void CMainDlg::SyncZoomMarks() {
     m_zoomSlider->ClearSelection();
     m_zoomSlider->SetSelection(0, m_session.m_nZoomMark);
@@ -521,6 +538,8 @@ void CMainDlg::OnHScroll(int id, ui::ScrollCode code) {
                 core::ComputeGeometry(m_session, z);
                 core::FitOriginalView(m_session, inner);
                 UpdateSizeTexts();
+                // The frame's extent changed with the output's shape; show it in both modes.
+                InvalidateOriginalView();
                 if (m_session.m_bStandalone) ApplyOutputSize();
             }
             break;

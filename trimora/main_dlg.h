@@ -74,6 +74,10 @@ public:
 
     // The full update after a change of output size, rotation or options.
     void ApplyOutputSize();
+    // After the Options dialog: zoom back to the whole picture (Scale mode), and the size
+    // slider's range for an output size chosen there.
+    void ResetZoom();
+    void FitSizeSliderRange();
     // Loads a file as an interactive load (Open, drag and drop).
     bool LoadInteractive(const QString& path);
 

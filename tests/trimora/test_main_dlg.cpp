@@ -440,6 +440,48 @@ private slots:
         QCOMPARE(session.m_strImageFile, QFile::encodeName(m_picture1024).toStdString());
     }
 
+    // The library's progress reports reach the window: while a large picture loads, the status
+    // word and the bar stand in for the output label; afterwards the label is back.
+    void progressShowsWhileLoading() {
+        const QString large = WritePicture(m_dir, QStringLiteral("large.bmp"), 2400, 1800);
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* bar = dialog.Controls().Find(trimora::IDC_PROGRESS);
+        QWidget* status = dialog.Controls().Find(trimora::IDC_STATUS);
+        struct ShowCounter : QObject {
+            int shows = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Show) ++shows;
+                return false;
+            }
+        } barShows, statusShows;
+        bar->installEventFilter(&barShows);
+        status->installEventFilter(&statusShows);
+        QVERIFY(dialog.LoadInteractive(large));
+        QVERIFY(barShows.shows >= 1);
+        QVERIFY(statusShows.shows >= 1);
+        QVERIFY(bar->isHidden());
+        QVERIFY(status->isHidden());
+        QVERIFY(!dialog.Controls().Find(trimora::IDC_OUTPUT_INFO)->isHidden());
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 2400 x 1800"));
+    }
+
+    // A picture that cannot be read at start-up: its messages, then the built-in picture.
+    void unreadableStartPictureFallsBackToTheBuiltInOne() {
+        core::ImageSession session = HostedSession();
+        session.m_strImageFile = QFile::encodeName(m_dir.filePath("missing.jpg")).toStdString();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        QVERIFY(!session.m_bStandalone);
+        QVERIFY(m_presenter.texts.size() >= 2);
+        QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 300 x 225"));
+        QVERIFY(session.m_pOutputView);  // the built-in picture is always rendered
+    }
+
     void closeBoxEndsWithCancel() {
         core::ImageSession session = StandaloneSession();
         core::StartOptions options;
