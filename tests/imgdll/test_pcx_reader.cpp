@@ -211,10 +211,17 @@ TEST(PcxDecoder, MalformedAndTruncatedFilesAreRejected) {
     }
 }
 
-TEST(PcxReader, MissingFileIsAnOpenError) {
+TEST(PcxReader, MissingFileIsAnOpenErrorAndProgressCanCancel) {
     unsigned w = 0, h = 0;
     EXPECT_EQ(nullptr, ImgReadPcx("/nonexistent/none.pcx", &w, &h));
     EXPECT_EQ(IMG_ERR_FILE_OPEN, ImgGetLastError());
+
+    SKIP_WITHOUT_CORPUS();
+    ImgSetProgressCallback([](unsigned done, unsigned total) { return done * 2 < total ? 1 : 0; });
+    const std::string path = (CorpusDir() / "pcx/allegro5/mysha.pcx").string();
+    EXPECT_EQ(nullptr, ImgReadPcx(path.c_str(), &w, &h));
+    EXPECT_EQ(IMG_ERR_CANCELLED, ImgGetLastError());
+    ImgSetProgressCallback(nullptr);
 }
 
 }  // namespace
