@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-out=bench/out
+out=$(pwd)/bench/out
 mkdir -p "$out"
 
 scripts/install-deps.sh

@@ -11,54 +11,62 @@
 namespace core {
 namespace {
 
-// One filter step: src -> second buffer -> copied back into the working buffer.
-template <typename Filter>
-bool RunFilter(ImageSession& s, PixelBuffer& working, Filter filter) {
-    PixelBuffer second = AllocateRgb(s.m_nSrcWidth, s.m_nSrcHeight);
-    if (!second) {
-        ReportOutOfMemory(s);
-        return false;
-    }
-    if (!filter(working.data(), second.data())) {
-        ShowLibraryError(s);
-        return false;
-    }
-    std::memcpy(working.data(), second.data(), second.size);
-    return true;
-}
+// Runs the filter steps. Each reads the current picture (the source, or the previous step's
+// result) and writes a new buffer of the source's size; the source itself is never changed.
+class FilterChain {
+public:
+    explicit FilterChain(ImageSession& s) : s_(s), current_(s.m_pSource.data()) {}
 
-// Cuts out the crop and scales it to w x h into the beginning of the working buffer.
-bool CropAndResize(ImageSession& s, PixelBuffer& working, unsigned w, unsigned h) {
+    template <typename Filter>
+    bool Run(const char* status, Filter filter) {
+        s_.m_strStatus = status;
+        PixelBuffer next = AllocateRgb(s_.m_nSrcWidth, s_.m_nSrcHeight);
+        if (!next) {
+            ReportOutOfMemory(s_);
+            return false;
+        }
+        if (!filter(current_, next.data())) {
+            ShowLibraryError(s_);
+            return false;
+        }
+        result_ = std::move(next);
+        current_ = result_.data();
+        return true;
+    }
+
+    const uint8_t* Current() const { return current_; }
+
+private:
+    ImageSession& s_;
+    const uint8_t* current_;
+    PixelBuffer result_;
+};
+
+// Cuts the crop out of `picture` (the source's size) and scales it into `output`.
+bool CropAndResize(ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
     const Rect& crop = s.m_rcCrop;
-    LibraryHandle handle(ImgCropResize(working.data(), s.m_nSrcWidth, s.m_nSrcHeight, crop.left,
-                                       crop.top, crop.right, crop.bottom, w, h));
+    LibraryHandle handle(ImgCropResize(picture, s.m_nSrcWidth, s.m_nSrcHeight, crop.left, crop.top,
+                                       crop.right, crop.bottom, output.width, output.height));
     if (!handle) {
         ShowLibraryError(s);
         return false;
     }
-    const auto bytes = RgbBytes(w, h);
     HandleLock lock(handle);
-    if (lock.data() == nullptr || !bytes || handle.size() < *bytes || *bytes > working.size) {
+    if (lock.data() == nullptr || handle.size() < output.size) {
         ShowSessionMessage(s, "Failed to lock ptr");
         return false;
     }
-    std::memcpy(working.data(), lock.data(), *bytes);
+    std::memcpy(output.data(), lock.data(), output.size);
     return true;
 }
 
-// Scales the whole working picture to w x h into the beginning of the working buffer.
-bool ResizeWhole(ImageSession& s, PixelBuffer& working, unsigned w, unsigned h) {
-    PixelBuffer scaled = AllocateRgb(w, h);
-    if (!scaled) {
-        ReportOutOfMemory(s);
-        return false;
-    }
+// Scales the whole of `picture` into `output` with the resizer the session names.
+bool ResizeWhole(ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
     const auto resize = s.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
-    if (!resize(working.data(), s.m_nSrcWidth, s.m_nSrcHeight, scaled.data(), w, h)) {
+    if (!resize(picture, s.m_nSrcWidth, s.m_nSrcHeight, output.data(), output.width, output.height)) {
         ShowLibraryError(s);
         return false;
     }
-    std::memcpy(working.data(), scaled.data(), scaled.size);
     return true;
 }
 
@@ -81,71 +89,54 @@ PixelBuffer RenderOutput(ImageSession& s, WindowOperations& window, bool onScree
     s.m_nRenderWidth = s.m_nOutWidth;
     s.m_nRenderHeight = s.m_nOutHeight;
 
-    // The working buffer holds the larger of source and output in each direction, so that every
-    // step's result fits in it and one buffer leaves the pipeline.
-    const auto workingBytes = RgbBytes(std::max(s.m_nOutWidth, w), std::max(s.m_nOutHeight, h));
-    PixelBuffer working =
-        workingBytes ? AllocatePixels(*workingBytes, w, h) : PixelBuffer{};
-    if (!working) {
+    // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
+    FilterChain filters(s);
+    if (adjust && s.m_bSharpen &&
+        !filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
+            return ImgSharpen(src, dst, w, h, s.m_nSharpenAmount);
+        }))
+        return {};
+    if (adjust && s.m_bLightDark &&
+        !filters.Run(s.m_nLightPos > 9 ? "Lightening" : "Darkening",
+                     [&](const uint8_t* src, uint8_t* dst) {
+                         return ImgFilter3x3(src, dst, w, h, s.m_nChannelMask, 0.0, 1.0,
+                                             s.m_dLightMatrix.data());
+                     }))
+        return {};
+    if (adjust && s.m_bSmooth &&
+        !filters.Run("Smoothing", [&](const uint8_t* src, uint8_t* dst) {
+            return ImgSmooth(src, dst, w, h, s.m_nSmoothAmount);
+        }))
+        return {};
+
+    // Cut out and scale, or scale the whole picture; the result is the output buffer, which the
+    // rotation then turns in place (a quarter turn keeps its byte count).
+    s.m_strStatus = "Resizing";
+    const bool whole = CoversWholeSource(s);
+    const unsigned outW = (whole ? s.m_nOutWidth : std::min(s.m_nOutWidth, s.m_nOutputSize)) / n;
+    const unsigned outH = (whole ? s.m_nOutHeight : std::min(s.m_nOutHeight, s.m_nOutputSize)) / n;
+    PixelBuffer output = AllocateRgb(outW, outH);
+    if (!output) {
         ReportOutOfMemory(s);
-        s.m_pSource.reset();
-        s.m_nSrcWidth = 0;
-        s.m_nSrcHeight = 0;
         return {};
     }
-    std::memcpy(working.data(), s.m_pSource.data(), static_cast<size_t>(w) * h * 3);
-
-    if (adjust && s.m_bSharpen) {
-        s.m_strStatus = "Sharpening";
-        if (!RunFilter(s, working, [&](const uint8_t* src, uint8_t* dst) {
-                return ImgSharpen(src, dst, w, h, s.m_nSharpenAmount);
-            }))
-            return {};
-    }
-    if (adjust && s.m_bLightDark) {
-        s.m_strStatus = s.m_nLightPos > 9 ? "Lightening" : "Darkening";
-        if (!RunFilter(s, working, [&](const uint8_t* src, uint8_t* dst) {
-                return ImgFilter3x3(src, dst, w, h, s.m_nChannelMask, 0.0, 1.0,
-                                    s.m_dLightMatrix.data());
-            }))
-            return {};
-    }
-    if (adjust && s.m_bSmooth) {
-        s.m_strStatus = "Smoothing";
-        if (!RunFilter(s, working, [&](const uint8_t* src, uint8_t* dst) {
-                return ImgSmooth(src, dst, w, h, s.m_nSmoothAmount);
-            }))
-            return {};
-    }
-
-    s.m_strStatus = "Resizing";
-    unsigned outW = 0;
-    unsigned outH = 0;
-    if (!CoversWholeSource(s)) {
-        outW = std::min(s.m_nOutWidth, s.m_nOutputSize) / n;
-        outH = std::min(s.m_nOutHeight, s.m_nOutputSize) / n;
-        if (!CropAndResize(s, working, outW, outH)) return {};
-    } else {
-        outW = s.m_nOutWidth / n;
-        outH = s.m_nOutHeight / n;
-        if (!ResizeWhole(s, working, outW, outH)) return {};
-    }
-    working.width = outW;
-    working.height = outH;
+    if (!(whole ? ResizeWhole(s, filters.Current(), output)
+                : CropAndResize(s, filters.Current(), output)))
+        return {};
 
     if (s.m_nRotation != -1) {
         s.m_strStatus = "Rotating";
-        if (!ImgRotate(working.data(), outW, outH, s.m_nRotation)) {
+        if (!ImgRotate(output.data(), outW, outH, s.m_nRotation)) {
             ShowLibraryError(s);
             return {};
         }
     }
     if (s.m_nRotation == 0 || s.m_nRotation == 2) {
         std::swap(s.m_nRenderWidth, s.m_nRenderHeight);
-        std::swap(working.width, working.height);
+        std::swap(output.width, output.height);
         window.SizeOutputView();
     }
-    return working;
+    return output;
 }
 
 void RefreshOutputView(ImageSession& s, WindowOperations& window) {

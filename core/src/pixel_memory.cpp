@@ -1,11 +1,16 @@
 #include "core/pixel_memory.h"
 
 #include "core/library_errors.h"
+#include "platform/memory_hints.h"
 
 #include <memory>
 #include <new>
 
 namespace core {
+
+void PixelDeleter::operator()(uint8_t* bytes) const {
+    ::operator delete[](bytes, std::align_val_t{alignment});
+}
 
 std::optional<size_t> RgbBytes(unsigned width, unsigned height) {
     const uint64_t pixels = static_cast<uint64_t>(width) * height;
@@ -18,12 +23,15 @@ PixelBuffer AllocatePixels(size_t bytes, unsigned width, unsigned height) {
     const auto needed = RgbBytes(width, height);
     // The largest buffer the pipeline asks for is a working image of at most IMG_MAX_PIXELS.
     if (!needed || bytes < *needed || bytes > static_cast<size_t>(IMG_MAX_PIXELS) * 3) return buffer;
-    try {
-        // Zero bytes still get a real allocation, so that an empty picture is not "no buffer".
-        buffer.bytes = std::make_unique_for_overwrite<uint8_t[]>(bytes == 0 ? 1 : bytes);
-    } catch (const std::bad_alloc&) {
-        return buffer;
-    }
+    // Large pictures are aligned for large pages: their first touch is then far cheaper.
+    const size_t alignment =
+        bytes >= platform::kLargePageAlignment ? platform::kLargePageAlignment : alignof(std::max_align_t);
+    // Zero bytes still get a real allocation, so that an empty picture is not "no buffer".
+    void* block = ::operator new[](bytes == 0 ? 1 : bytes, std::align_val_t{alignment}, std::nothrow);
+    if (block == nullptr) return buffer;
+    platform::AdviseLargePages(block, bytes);
+    buffer.bytes = std::unique_ptr<uint8_t[], PixelDeleter>(static_cast<uint8_t*>(block),
+                                                            PixelDeleter{alignment});
     buffer.size = bytes;
     buffer.width = width;
     buffer.height = height;

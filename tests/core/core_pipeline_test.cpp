@@ -54,7 +54,7 @@ TEST(RenderOutput, QuarterTurnsSwapTheRenderSize) {
         EXPECT_EQ(out.height, quarter ? 400u : 300u) << code;
         EXPECT_EQ(s.m_nRenderWidth, out.width);
         EXPECT_EQ(s.m_nRenderHeight, out.height);
-        EXPECT_GE(out.size, size_t{out.width} * out.height * 3);
+        EXPECT_EQ(out.size, size_t{out.width} * out.height * 3);
         EXPECT_EQ(window.calls, quarter ? std::vector<std::string>{"SizeOutputView"}
                                         : std::vector<std::string>{});
         EXPECT_EQ(window.waitDepth, 0);
@@ -96,9 +96,14 @@ TEST(RenderOutput, AutoUpdateOffLeavesTheAdjustmentsToTheFile) {
     ImageSession plain = Session400x300(Checkerboard);
     const PixelBuffer reference = RenderOutput(plain, window, true);
     ASSERT_TRUE(screen && reference);
-    EXPECT_EQ(0, std::memcmp(screen.data(), reference.data(), size_t{400} * 300 * 3));
+    ASSERT_EQ(screen.width, 200u);  // N = 400 is shown at 1:2
+    ASSERT_EQ(screen.size, reference.size);
+    EXPECT_EQ(0, std::memcmp(screen.data(), reference.data(), screen.size));
     const PixelBuffer file = RenderOutput(s, window, false);
-    EXPECT_NE(0, std::memcmp(file.data(), reference.data(), size_t{400} * 300 * 3));
+    const PixelBuffer fileReference = RenderOutput(plain, window, false);
+    ASSERT_EQ(file.size, size_t{400} * 300 * 3);
+    ASSERT_EQ(file.size, fileReference.size);
+    EXPECT_NE(0, std::memcmp(file.data(), fileReference.data(), file.size));
 }
 
 TEST(RenderOutput, LightenDoublesAndDarkenHalves) {

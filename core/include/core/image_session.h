@@ -7,6 +7,7 @@
 #include "imaging_library.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,10 +29,15 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
-// A pixel buffer with one owner. Bytes may exceed width x height x 3 (a working buffer sized for
-// the larger of source and output); never less.
+// Frees a pixel block allocated with the alignment it records (see pixel_memory.h).
+struct PixelDeleter {
+    size_t alignment = alignof(std::max_align_t);
+    void operator()(uint8_t* bytes) const;
+};
+
+// A pixel buffer with one owner. Bytes may exceed width x height x 3; never less.
 struct PixelBuffer {
-    std::unique_ptr<uint8_t[]> bytes;
+    std::unique_ptr<uint8_t[], PixelDeleter> bytes;
     size_t size = 0;
     unsigned width = 0;
     unsigned height = 0;

@@ -12,9 +12,9 @@ namespace core {
 // every adjustment. Sets m_nRenderWidth x m_nRenderHeight (swapped for a quarter turn, after
 // which SizeOutputView is called) and m_strStatus.
 //
-// The result's width x height is (m_nRenderWidth / n) x (m_nRenderHeight / n) and it owns at
-// least that many pixels. It is empty when the working buffer cannot be allocated (reported;
-// the source is then freed) or when a step fails (its error is shown).
+// The result's width x height is (m_nRenderWidth / n) x (m_nRenderHeight / n) and it owns
+// exactly that many pixels. It is empty when memory runs out or a step fails (each reported in
+// a message box); the source is never changed.
 PixelBuffer RenderOutput(ImageSession& session, WindowOperations& window, bool onScreen);
 
 // RenderOutputView's session part: frees m_pOutputView, sets m_strStatus to "Rendering" and
