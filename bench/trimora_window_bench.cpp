@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,20 +134,32 @@ std::vector<uint8_t> MakeLandscape(unsigned width, unsigned height) {
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Processor time of the whole process, in milliseconds: on a busy machine it shows what a step
+// costs when the processor is free (wall time then includes waiting for it).
+double CpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 struct Figures {
     double min = 0, median = 0, max = 0;
+    double cpuMedian = 0;
 };
 
 Figures Measure(int repeat, const std::function<void(int)>& step) {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (int i = 0; i < repeat; ++i) {
         const auto start = Clock::now();
+        const double cpuStart = CpuMilliseconds();
         step(i);
         QApplication::processEvents();  // includes the repaint
         times.push_back(Milliseconds(Clock::now() - start));
+        cpu.push_back(CpuMilliseconds() - cpuStart);
     }
     std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
+    std::sort(cpu.begin(), cpu.end());
+    return {times.front(), times[times.size() / 2], times.back(), cpu[cpu.size() / 2]};
 }
 
 long long Area(const QRegion& region) {
@@ -221,30 +234,41 @@ int main(int argc, char** argv) {
     dialog.show();
     QApplication::processEvents();
     std::printf("start-up (load, view, first render): %.1f ms\n", Milliseconds(Clock::now() - startStart));
+    std::printf("source %u x %u, output %u x %u shown at 1:%u\n", session.m_nSrcWidth, session.m_nSrcHeight,
+                session.m_nOutWidth, session.m_nOutHeight, session.m_nDisplayRatio);
+    if (session.m_nSrcWidth != width || session.m_nSrcHeight != height) {
+        std::fprintf(stderr, "the picture was not loaded\n");
+        return 1;
+    }
 
     auto* zoom = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_ZOOM_SLIDER);
     const Figures zoomEnd = Measure(repeat, [&](int i) {
         zoom->SetPosition(40 + (i % 2) * 30);
         dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
     });
-    std::printf("zoom slider end of scroll -> re-render + paint: min %.1f  median %.1f  max %.1f ms\n",
-                zoomEnd.min, zoomEnd.median, zoomEnd.max);
+    const core::Rect& crop = session.m_rcCrop;
+    std::printf("last crop %d,%d - %d,%d\n", crop.left, crop.top, crop.right, crop.bottom);
+    std::printf("zoom slider end of scroll -> re-render + paint: min %.1f  median %.1f  max %.1f ms"
+                " (processor time, median: %.1f ms)\n",
+                zoomEnd.min, zoomEnd.median, zoomEnd.max, zoomEnd.cpuMedian);
 
     // The same render through the core alone, without the window: what the window adds.
     core::WindowlessOperations windowless(session);
     const Figures pipeline = Measure(repeat, [&](int) {
         core::PixelBuffer output = core::RenderOutput(session, windowless, true);
     });
-    std::printf("  of which the core's on-screen render alone: min %.1f  median %.1f  max %.1f ms\n",
-                pipeline.min, pipeline.median, pipeline.max);
+    std::printf("  of which the core's on-screen render alone: min %.1f  median %.1f  max %.1f ms"
+                " (processor time, median: %.1f ms)\n",
+                pipeline.min, pipeline.median, pipeline.max, pipeline.cpuMedian);
 
     auto* blur = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_BLUR_SLIDER);
     const Figures blurEnd = Measure(repeat, [&](int i) {
         blur->SetPosition(i % 2 ? 15 : 5);
         dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
     });
-    std::printf("smooth/sharpen end of scroll (Auto Update on, 50%% filter) -> re-render: min %.1f  median %.1f  max %.1f ms\n",
-                blurEnd.min, blurEnd.median, blurEnd.max);
+    std::printf("smooth/sharpen end of scroll (Auto Update on, 50%% filter) -> re-render: min %.1f  median %.1f"
+                "  max %.1f ms (processor time, median: %.1f ms)\n",
+                blurEnd.min, blurEnd.median, blurEnd.max, blurEnd.cpuMedian);
     blur->SetPosition(10);
     dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
 
@@ -267,9 +291,9 @@ int main(int argc, char** argv) {
     const int rendersWhileDragging = dialog.OutputRenderCount() - rendersBefore;
     SendMouse(dialog, QEvent::MouseButtonRelease, at, Qt::NoButton);
     const long long viewArea = static_cast<long long>(view->width()) * view->height();
-    std::printf("frame drag step -> repaint: min %.3f  median %.3f  max %.3f ms; largest repainted area %lld px "
-                "of the view's %lld px (%.1f%%); output renders while dragging: %d\n",
-                drag.min, drag.median, drag.max, largestPaint, viewArea,
+    std::printf("frame drag step -> repaint: min %.3f  median %.3f  max %.3f ms (processor %.3f ms); largest "
+                "repainted area %lld px of the view's %lld px (%.1f%%); output renders while dragging: %d\n",
+                drag.min, drag.median, drag.max, drag.cpuMedian, largestPaint, viewArea,
                 100.0 * double(largestPaint) / double(viewArea), rendersWhileDragging);
     return 0;
 }
