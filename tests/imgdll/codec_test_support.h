@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -115,11 +115,19 @@ inline std::vector<ManifestRow> ManifestInputs(const fs::path& corpus, const std
 
 // The first "WxH" of a probe text, if any.
 inline std::optional<std::pair<unsigned, unsigned>> ProbeSize(const std::string& probe) {
-    static const std::regex size(R"((\d+)x(\d+))");
-    std::smatch match;
-    if (!std::regex_search(probe, match, size)) return std::nullopt;
-    return std::make_pair(static_cast<unsigned>(std::stoul(match[1])),
-                          static_cast<unsigned>(std::stoul(match[2])));
+    auto digits_end = [&probe](size_t from) {
+        while (from < probe.size() && std::isdigit(static_cast<unsigned char>(probe[from]))) ++from;
+        return from;
+    };
+    for (size_t x = probe.find('x'); x != std::string::npos; x = probe.find('x', x + 1)) {
+        size_t first = x;
+        while (first > 0 && std::isdigit(static_cast<unsigned char>(probe[first - 1]))) --first;
+        const size_t last = digits_end(x + 1);
+        if (first == x || last == x + 1) continue;
+        return std::make_pair(static_cast<unsigned>(std::stoul(probe.substr(first, x - first))),
+                              static_cast<unsigned>(std::stoul(probe.substr(x + 1, last - x - 1))));
+    }
+    return std::nullopt;
 }
 
 // ---- Golden tables -------------------------------------------------------------------------
@@ -136,11 +144,19 @@ inline std::map<std::string, std::string> LoadGolden(const std::string& name) {
     std::map<std::string, std::string> outcomes;
     std::ifstream table(GoldenPath(name));
     std::string line;
-    static const std::regex row(R"(^(\S+)\s{2,}(.+?)\s{2,}(\S.*?)\s*$)");
     while (std::getline(table, line)) {
         if (line.empty() || line[0] == '#') continue;
-        std::smatch match;
-        if (std::regex_match(line, match, row)) outcomes[match[3]] = match[2];
+        // Columns are separated by runs of two or more spaces.
+        std::vector<std::string> columns;
+        size_t start = 0;
+        while (start < line.size()) {
+            size_t gap = line.find("  ", start);
+            if (gap == std::string::npos) gap = line.size();
+            columns.push_back(line.substr(start, gap - start));
+            start = line.find_first_not_of(' ', gap);
+            if (start == std::string::npos) break;
+        }
+        if (columns.size() == 3) outcomes[columns[2]] = columns[1];
     }
     return outcomes;
 }
