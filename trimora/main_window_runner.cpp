@@ -14,11 +14,6 @@
 #include <memory>
 
 namespace trimora {
-namespace {
-
-std::unique_ptr<QWindow> g_ownerWindow;
-
-}  // namespace
 
 bool CanOpenDisplay() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -32,13 +27,15 @@ bool CanOpenDisplay() {
 #endif
 }
 
-void SetNativeOwner(QWidget& dialog, int64_t owner) {
-    if (owner <= 0) return;
+std::unique_ptr<QWindow> SetNativeOwner(QWidget& dialog, int64_t owner) {
+    if (owner <= 0) return nullptr;
+    std::unique_ptr<QWindow> wrapper(QWindow::fromWinId(static_cast<WId>(owner)));
+    if (wrapper == nullptr || wrapper->handle() == nullptr) return nullptr;
     dialog.winId();  // the dialog needs its native window before it can have a parent window
     QWindow* window = dialog.windowHandle();
-    if (window == nullptr) return;
-    g_ownerWindow.reset(QWindow::fromWinId(static_cast<WId>(owner)));
-    if (g_ownerWindow) window->setTransientParent(g_ownerWindow.get());
+    if (window == nullptr) return nullptr;
+    window->setTransientParent(wrapper.get());
+    return wrapper;
 }
 
 int RunMainWindow(MainWindowRequest& request) {
@@ -65,13 +62,14 @@ int RunMainWindow(MainWindowRequest& request) {
     }
 
     int exitCode = 1;
+    std::unique_ptr<QWindow> owner;  // outlives the dialog it parents
     {
         CMainDlg dialog(session, TrimoraBitmapModule());
-        if (request.options.ownerWindowGiven) SetNativeOwner(dialog, request.options.ownerWindow);
+        if (request.options.ownerWindowGiven)
+            owner = SetNativeOwner(dialog, request.options.ownerWindow);
         dialog.OnInitDialog();
         exitCode = dialog.exec() == QDialog::Accepted ? 0 : 1;
     }
-    g_ownerWindow.reset();
     return exitCode;
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class QWidget;
+class QWindow;
 
 namespace trimora {
 
@@ -12,8 +14,9 @@ namespace trimora {
 // Wayland systems, a display is named in the environment.
 bool CanOpenDisplay();
 
-// Makes the native window `owner` (an X11 window id here) the transient parent of `dialog`.
-// Does nothing for ids of 0 or below, or when the platform cannot wrap foreign windows.
-void SetNativeOwner(QWidget& dialog, int64_t owner);
+// Makes the native window `owner` (an X11 window id here) the transient parent of `dialog` and
+// returns the wrapper of that window, which must outlive the dialog. Returns null, and does
+// nothing, for ids of 0 or below or when the platform cannot wrap foreign windows.
+std::unique_ptr<QWindow> SetNativeOwner(QWidget& dialog, int64_t owner);
 
 }  // namespace trimora

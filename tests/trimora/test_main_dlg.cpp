@@ -6,6 +6,7 @@
 #include "imaging_library.h"
 #include "main_dlg.h"
 #include "main_dlg_template.h"
+#include "main_window_runner.h"
 #include "platform/message_box.h"
 #include "trimora_app.h"
 #include "trimora_resources.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <QtTest>
 
 #include <cmath>
@@ -281,9 +283,9 @@ private slots:
 
         const QPoint centre = FrameCentre(session);
         QTest::mouseMove(&dialog, centre);
-        QCOMPARE(dialog.cursor().shape(), Qt::BitmapCursor);
+        QTRY_COMPARE(dialog.cursor().shape(), Qt::BitmapCursor);
         QTest::mouseMove(&dialog, QPoint(5, 5));  // outside the frame
-        QVERIFY(dialog.cursor().shape() != Qt::BitmapCursor);
+        QTRY_VERIFY(dialog.cursor().shape() != Qt::BitmapCursor);
 
         QTest::mouseMove(&dialog, centre);
         QTest::mousePress(&dialog, Qt::LeftButton, {}, centre);
@@ -295,8 +297,8 @@ private slots:
         const int paintsBefore = view->PaintCount();
         const core::Rect frameBefore = session.m_rcCropFrame;
         QTest::mouseMove(&dialog, centre - QPoint(30, 20));
-        QApplication::processEvents();
-        QVERIFY(view->PaintCount() > paintsBefore);
+        QTRY_VERIFY(session.m_rcCrop.left < before.left);
+        QTRY_VERIFY(view->PaintCount() > paintsBefore);
         const core::Rect frameAfter = session.m_rcCropFrame;
         const long long outlines = 2LL * ((frameBefore.right - frameBefore.left) + (frameBefore.bottom - frameBefore.top)) +
                                    2LL * ((frameAfter.right - frameAfter.left) + (frameAfter.bottom - frameAfter.top));
@@ -310,6 +312,47 @@ private slots:
         QTest::mouseRelease(&dialog, Qt::LeftButton, {}, centre - QPoint(30, 20));
         QVERIFY(!dialog.IsDraggingFrame());
         QCOMPARE(dialog.OutputRenderCount(), renders + 1);
+    }
+
+    // Dragging the zoom thumb moves only the frame; the output is rendered once, at the end.
+    void zoomThumbTrackRendersOnlyAtTheEnd() {
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        ui::Trackbar* zoom = Slider(dialog, trimora::IDC_ZOOM_SLIDER);
+        const int renders = dialog.OutputRenderCount();
+        zoom->setSliderDown(true);
+        zoom->setSliderPosition(80);
+        const int spanAt80 = session.m_rcCrop.right - session.m_rcCrop.left;
+        zoom->setSliderPosition(30);
+        const int spanAt30 = session.m_rcCrop.right - session.m_rcCrop.left;
+        QVERIFY(spanAt30 < spanAt80);
+        QVERIFY(spanAt80 < 1023);
+        QCOMPARE(dialog.OutputRenderCount(), renders);
+        zoom->setSliderDown(false);  // the release: thumb position, then the end of scroll
+        QCOMPARE(dialog.OutputRenderCount(), renders);
+        dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
+        QCOMPARE(dialog.OutputRenderCount(), renders + 1);
+        QCOMPARE(session.m_nZoom, 30);
+    }
+
+    void ownerWindowBecomesTransientParent() {
+        QWidget caller;
+        caller.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&caller));
+        {
+            const std::unique_ptr<QWindow> probe(QWindow::fromWinId(caller.winId()));
+            if (probe == nullptr || probe->handle() == nullptr)
+                QSKIP("this platform cannot wrap a native window (run under xcb to check it)");
+        }
+        core::ImageSession session = StandaloneSession();
+        std::unique_ptr<QWindow> owner;
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        owner = trimora::SetNativeOwner(dialog, static_cast<int64_t>(caller.winId()));
+        QVERIFY(owner != nullptr);
+        QVERIFY(dialog.windowHandle() != nullptr);
+        QVERIFY(dialog.windowHandle()->transientParent() != nullptr);
+        QCOMPARE(dialog.windowHandle()->transientParent()->winId(), caller.winId());
     }
 
     void quarterTurnsSwapTheLabel() {
