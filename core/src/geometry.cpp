@@ -47,6 +47,9 @@ double SmallestScale(const ImageSession& s, double viewScale) {
     return viewScale * kSmallestCropInView / s.m_nOutputSize;
 }
 
+// A target side of 0 (a very long, thin picture) would leave nothing to write.
+unsigned AtLeastOne(unsigned side) { return side == 0 ? 1u : side; }
+
 int LastColumn(const ImageSession& s) { return static_cast<int>(s.m_nSrcWidth) - 1; }
 int LastRow(const ImageSession& s) { return static_cast<int>(s.m_nSrcHeight) - 1; }
 
@@ -91,9 +94,9 @@ void SetSourceShape(ImageSession& s) {
     s.m_nTargetWidth = n;
     s.m_nTargetHeight = n;
     if (h < w)
-        s.m_nTargetHeight = TruncToUnsigned(s.m_dAspectHW * n);
+        s.m_nTargetHeight = AtLeastOne(TruncToUnsigned(s.m_dAspectHW * n));
     else
-        s.m_nTargetWidth = TruncToUnsigned(s.m_dAspectWH * n);
+        s.m_nTargetWidth = AtLeastOne(TruncToUnsigned(s.m_dAspectWH * n));
     s.m_dViewScale = ViewScale(w, h);
     const Size view = ViewSize(w, h, s.m_dViewScale);
     s.m_nViewWidth = view.width;
@@ -105,9 +108,9 @@ void FitTargetToOutputSize(ImageSession& s) {
     s.m_nTargetWidth = n;
     s.m_nTargetHeight = n;
     if (s.m_nOutWidth > s.m_nOutHeight)
-        s.m_nTargetHeight = TruncToUnsigned(s.m_dAspectHW * n);
+        s.m_nTargetHeight = AtLeastOne(TruncToUnsigned(s.m_dAspectHW * n));
     else
-        s.m_nTargetWidth = TruncToUnsigned(s.m_dAspectWH * n);
+        s.m_nTargetWidth = AtLeastOne(TruncToUnsigned(s.m_dAspectWH * n));
 }
 
 void ComputeGeometry(ImageSession& s, int zoom) {
@@ -215,9 +218,9 @@ void ApplyOutputSizeRule(ImageSession& s) {
     s.m_nTargetWidth = s.m_nOutputSize;
     s.m_nTargetHeight = s.m_nOutputSize;
     if (h < w)
-        s.m_nTargetHeight = static_cast<unsigned>(h * n / w);
+        s.m_nTargetHeight = AtLeastOne(static_cast<unsigned>(h * n / w));
     else
-        s.m_nTargetWidth = static_cast<unsigned>(n * w / h);
+        s.m_nTargetWidth = AtLeastOne(static_cast<unsigned>(n * w / h));
 }
 
 unsigned SizeSliderMaximum(const ImageSession& s) { return LongSide(s); }

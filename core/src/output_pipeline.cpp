@@ -113,8 +113,11 @@ PixelBuffer RenderOutput(ImageSession& s, WindowOperations& window, bool onScree
     // rotation then turns in place (a quarter turn keeps its byte count).
     s.m_strStatus = "Resizing";
     const bool whole = CoversWholeSource(s);
-    const unsigned outW = (whole ? s.m_nOutWidth : std::min(s.m_nOutWidth, s.m_nOutputSize)) / n;
-    const unsigned outH = (whole ? s.m_nOutHeight : std::min(s.m_nOutHeight, s.m_nOutputSize)) / n;
+    // A side that the reduction 1:n would make 0 keeps one pixel, so that there is a picture.
+    const unsigned outW =
+        std::max((whole ? s.m_nOutWidth : std::min(s.m_nOutWidth, s.m_nOutputSize)) / n, 1u);
+    const unsigned outH =
+        std::max((whole ? s.m_nOutHeight : std::min(s.m_nOutHeight, s.m_nOutputSize)) / n, 1u);
     PixelBuffer output = AllocateRgb(outW, outH);
     if (!output) {
         ReportOutOfMemory(s);

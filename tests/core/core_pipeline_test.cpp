@@ -233,6 +233,18 @@ TEST(BatchGeometry, ASmallPictureIsNotEnlarged) {
     EXPECT_EQ(s.m_nOutHeight, 150u);
 }
 
+TEST(BatchGeometry, AVeryThinPictureStillGivesAPictureToWrite) {
+    ImageSession s;
+    InstallPixels(s, 2000, 5);
+    PrepareBatchGeometry(s);
+    EXPECT_EQ(s.m_nOutWidth, 256u);
+    EXPECT_EQ(s.m_nOutHeight, 1u);  // 5 / 2000 x 256 truncates to 0
+    WindowlessOperations window(s);
+    const PixelBuffer out = RenderOutput(s, window, false);
+    EXPECT_EQ(out.width, 256u);
+    EXPECT_EQ(out.height, 1u);
+}
+
 TEST(BatchGeometry, AnotherZoomCentresItsExtent) {
     ImageSession s;
     InstallPixels(s, 1024, 768);
