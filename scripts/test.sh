@@ -19,3 +19,10 @@ cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-sanitize && ctest --output-on-failure -j"$jobs" -LE nosan)
+
+# A short fuzzing smoke run of the imaging library's readers and resizers (clang, libFuzzer,
+# ASan+UBSan): 5 seconds per target; KELVANE_SKIP_FUZZ=1 leaves it out. scripts/fuzz.sh runs
+# them for longer.
+if [ "${KELVANE_SKIP_FUZZ:-0}" != 1 ]; then
+  scripts/fuzz.sh 5
+fi
