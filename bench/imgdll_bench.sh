@@ -87,7 +87,8 @@ for name in photo12 photo24; do
       "$(ratio "$(op sharpen)" "$decode_in")" "$(check "$(ratio "$(op sharpen)" "$decode_in")" 0.50)"
     printf '  smooth 100       %8s ms = %s of decode (target < 0.50: %s)\n' "$(op smooth)" \
       "$(ratio "$(op smooth)" "$decode_in")" "$(check "$(ratio "$(op smooth)" "$decode_in")" 0.50)"
-    printf '  encode q90       %8s ms (in process)\n' "$(op encode)"
+    printf '  encode q90       %8s ms in process = %s of the cjpeg command (which also reads its BMP)\n' \
+      "$(op encode)" "$(ratio "$(op encode)" "$cjpeg_ms")"
   } >> "$report"
 done
 echo
