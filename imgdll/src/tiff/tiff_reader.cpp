@@ -71,14 +71,17 @@ ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsi
 }  // namespace imgdll::tiff
 
 extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height) {
-    using namespace imgdll;
+    // libtiff's `struct tiff` is in the global namespace, so the library's namespace is spelled
+    // out here.
     if (file == nullptr || width == nullptr || height == nullptr) {
-        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+        return imgdll::FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
     // libtiff opens (and maps) the file itself; this check gives folders and missing files
     // their own code.
-    if (!OpenForReading(file)) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    tiff::TiffFile tiff;
-    if (const int code = tiff.OpenFile(file); code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
-    return tiff::DecodeFirstPage(tiff, width, height);
+    if (!imgdll::OpenForReading(file)) return imgdll::FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
+    imgdll::tiff::TiffFile opened;
+    if (const int code = opened.OpenFile(file); code != IMG_ERR_NONE) {
+        return imgdll::FailNull<ImgMemory>(code);
+    }
+    return imgdll::tiff::DecodeFirstPage(opened, width, height);
 }

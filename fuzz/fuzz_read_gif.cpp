@@ -1,0 +1,18 @@
+// libFuzzer target: GIF files through ImgReadGif's stream entry point (first frame on the screen).
+// The input is read through a memory stream, as the reader reads a file.
+#include "gif/gif_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (stream == nullptr) return 0;
+    unsigned width = 0, height = 0;
+    ImgColorRef colour = 0;
+    ImgHandleFree(imgdll::gif::ReadGifStream(stream, &width, &height, &colour));
+    std::fclose(stream);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// libFuzzer target: JPEG files through ImgReadJpeg's stream entry point (libjpeg glue, EXIF orientation).
+// The input is read through a memory stream, as the reader reads a file.
+#include "jpeg/jpeg_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (stream == nullptr) return 0;
+    unsigned width = 0, height = 0;
+    ImgHandleFree(imgdll::jpeg::ReadJpegStream(stream, &width, &height));
+    std::fclose(stream);
+    return 0;
+}
