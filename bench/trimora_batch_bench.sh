@@ -59,12 +59,15 @@ for picture in trimora-12mp trimora-24mp; do
     python3 - "$json" "$picture" "$n" "$width" "$height" "$rss_kb" >> "$summary" <<'PY'
 import json, sys
 path, picture, n, w, h, rss_kb = sys.argv[1:]
-runs = {r["command"]: r["median"] for r in json.load(open(path))["results"]}
+results = json.load(open(path))["results"]
+runs = {r["command"]: r["median"] for r in results}
+cpu = {r["command"]: r["user"] + r["system"] for r in results}
 t = runs["trimora"]
 decoded = int(w) * int(h) * 3
 rss = int(rss_kb) * 1024
 print(f"{picture} N={n}: trimora {t*1000:.0f} ms | djpeg+cjpeg {runs['djpeg+cjpeg']*1000:.0f} ms "
-      f"(ratio {t/runs['djpeg+cjpeg']:.2f}, target <= 1.3) | vipsthumbnail {runs['vipsthumbnail']*1000:.0f} ms "
+      f"(ratio {t/runs['djpeg+cjpeg']:.2f}, target <= 1.3; CPU time ratio "
+      f"{cpu['trimora']/cpu['djpeg+cjpeg']:.2f}) | vipsthumbnail {runs['vipsthumbnail']*1000:.0f} ms "
       f"(trimora/vips {t/runs['vipsthumbnail']:.2f}) | convert {runs['convert']*1000:.0f} ms "
       f"(trimora/convert {t/runs['convert']:.2f}) | peak RSS {rss/2**20:.0f} MiB = "
       f"{rss/decoded:.2f} x decoded picture (target <= 3)")
