@@ -319,7 +319,8 @@ TEST_P(PasteClipping, CopiesExactlyTheOverlap) {
         for (int x = 0; x < 6; ++x) {
             const int64_t sx = int64_t{x} - c.x, sy = int64_t{y} - c.y;
             const bool inside = sx >= 0 && sx < 3 && sy >= 0 && sy < 4;
-            EXPECT_EQ(dst.At(x, y), (inside ? src.At(unsigned(sx), unsigned(sy)) : Rgb{9, 9, 9})) << x << "," << y;
+            const Rgb want = inside ? src.At(unsigned(sx), unsigned(sy)) : Rgb{9, 9, 9};
+            EXPECT_EQ(dst.At(x, y), want) << x << "," << y;
         }
     }
 }

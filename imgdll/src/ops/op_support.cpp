@@ -40,7 +40,8 @@ int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body) {
     if (rows == 0) return ticker.Finish() ? IMG_ERR_NONE : IMG_ERR_CANCELLED;
 
     // Bands small enough for regular progress and even sharing, large enough to amortise.
-    const size_t rows_for_work = std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, work_per_row));
+    const size_t rows_for_work =
+        std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, work_per_row));
     const unsigned band_rows = static_cast<unsigned>(
         std::clamp<size_t>(std::min<size_t>(rows_for_work, rows / 64 + 1), 1, rows));
     const unsigned bands = (rows + band_rows - 1) / band_rows;
