@@ -44,6 +44,10 @@ make_photo photo24 6000x4000 1500x1000
 mean_ms() {
   python3 -c 'import json,sys; print("%.1f" % (1000 * json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["mean"]))' "$1" "$2"
 }
+# Mean processor time (user + system) in ms, which other load on the machine disturbs less.
+cpu_ms() {
+  python3 -c 'import json,sys; r = json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]; print("%.1f" % (1000 * (r["user"] + r["system"])))' "$1" "$2"
+}
 ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
 check() {  # value limit -> "ok" or "MISSED"
   python3 -c 'import sys; print("ok" if float(sys.argv[1]) <= float(sys.argv[2]) else "MISSED")' "$1" "$2"
@@ -80,6 +84,9 @@ for name in photo12 photo24; do
     printf '  encode   ours %8s ms   cjpeg %8s ms   ratio %s (target <= 1.10: %s)\n' \
       "$ours_encode" "$cjpeg_ms" "$(ratio "$ours_encode" "$cjpeg_ms")" \
       "$(check "$(ratio "$ours_encode" "$cjpeg_ms")" 1.10)"
+    printf '  processor time: decode ratio %s, encode ratio %s\n' \
+      "$(ratio "$(cpu_ms "$out/$name-decode.json" 0)" "$(cpu_ms "$out/$name-decode.json" 1)")" \
+      "$(ratio "$(cpu_ms "$out/$name-encode.json" 0)" "$(cpu_ms "$out/$name-encode.json" 1)")"
     printf '  in process: decode %s ms\n' "$decode_in"
     printf '  reduce to 256 px %8s ms = %s of decode (target < 0.15: %s)\n' "$(op reduce256)" \
       "$(ratio "$(op reduce256)" "$decode_in")" "$(check "$(ratio "$(op reduce256)" "$decode_in")" 0.15)"
