@@ -125,14 +125,19 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     return IMG_ERR_NONE;
 }
 
-int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress) {
+int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress,
+                 unsigned reduction) {
     if (setjmp(decoder->error.escape)) return decoder->error.code;
     j_decompress_ptr cinfo = &decoder->cinfo;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : kRgbOutput;
+    // Scaled decoding runs a smaller inverse DCT per block: the reduced picture costs little
+    // more than reading the file.
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = reduction;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != cinfo->image_width ||
-        cinfo->output_height != cinfo->image_height ||
+    if (cinfo->output_width != cinfo->image_width / reduction ||
+        cinfo->output_height != cinfo->image_height / reduction ||
         cinfo->output_components != (cmyk ? 4 : 3)) {
         return IMG_ERR_BAD_JPEG;
     }
@@ -182,8 +187,9 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header) {
     return ReadHeader(&decoder, &header);
 }
 
-int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress) {
-    return DecodePixels(&decoder, rgb, &progress);
+int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress,
+                     unsigned reduction) {
+    return DecodePixels(&decoder, rgb, &progress, reduction);
 }
 
 }  // namespace imgdll::jpeg

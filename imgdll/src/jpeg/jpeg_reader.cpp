@@ -7,9 +7,25 @@
 #include "library_state.h"
 #include "memory_handle.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace imgdll::jpeg {
 
+unsigned JpegReduction(unsigned width, unsigned height, unsigned min_long_side) {
+    const unsigned long_side = std::max(width, height);
+    for (unsigned k : {8u, 4u, 2u}) {
+        if (width % k == 0 && height % k == 0 && long_side / k >= min_long_side) return k;
+    }
+    return 1;
+}
+
 ImgHandle ReadJpegStream(std::FILE* stream, unsigned* width, unsigned* height) {
+    return ReadJpegStreamReduced(stream, width, height, UINT_MAX);
+}
+
+ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
+                                unsigned min_long_side) {
     JpegDecoderPtr decoder = CreateJpegDecoder(stream);
     if (!decoder) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     JpegHeader header;
@@ -18,21 +34,25 @@ ImgHandle ReadJpegStream(std::FILE* stream, unsigned* width, unsigned* height) {
     }
     // Checked before libjpeg allocates anything for the picture.
     if (header.width == 0 || header.height == 0) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
-    UniqueHandle pixels = NewRgbHandle(header.width, header.height);
+    const unsigned reduction = JpegReduction(header.width, header.height, min_long_side);
+    const unsigned decoded_width = header.width / reduction;
+    const unsigned decoded_height = header.height / reduction;
+    UniqueHandle pixels = NewRgbHandle(decoded_width, decoded_height);
     if (!pixels) return nullptr;
 
-    ProgressTicker ticker(header.height);
+    ProgressTicker ticker(decoded_height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker));
+    if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker),
+                                          reduction);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
 
-    unsigned out_width = header.width, out_height = header.height;
+    unsigned out_width = decoded_width, out_height = decoded_height;
     const int orientation = ReadExifOrientation(header.exif, header.exif_size);
     if (orientation != 1) {
-        pixels = OrientPixels(HandleBytes(pixels), header.width, header.height, orientation,
+        pixels = OrientPixels(HandleBytes(pixels), decoded_width, decoded_height, orientation,
                               out_width, out_height);
         if (!pixels) return nullptr;
     }
@@ -52,4 +72,15 @@ extern "C" ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* he
     StdioFile stream = OpenForReading(file);
     if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
     return jpeg::ReadJpegStream(stream.get(), width, height);
+}
+
+extern "C" ImgHandle ImgReadJpegReduced(const char* file, unsigned* width, unsigned* height,
+                                        unsigned min_long_side) {
+    using namespace imgdll;
+    if (file == nullptr || width == nullptr || height == nullptr) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    }
+    StdioFile stream = OpenForReading(file);
+    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
+    return jpeg::ReadJpegStreamReduced(stream.get(), width, height, min_long_side);
 }

@@ -10,4 +10,12 @@ namespace imgdll::jpeg {
 // Reads a JPEG from the stream's current position; ImgReadJpeg's results and error codes.
 ImgHandle ReadJpegStream(std::FILE* stream, unsigned* width, unsigned* height);
 
+// ImgReadJpegReduced's stream entry point; min_long_side UINT_MAX reads at full size.
+ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
+                                unsigned min_long_side);
+
+// The largest k in {8, 4, 2} dividing both sides whose reduced long side is still at least
+// min_long_side; else 1.
+unsigned JpegReduction(unsigned width, unsigned height, unsigned min_long_side);
+
 }  // namespace imgdll::jpeg
