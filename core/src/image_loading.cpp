@@ -25,8 +25,11 @@ bool EndsWith(const std::string& path, const char* suffix) {
     return true;
 }
 
+// `batch`: the batch run follows. At zoom 100 it scales the whole picture to N on the long
+// side, so a JPEG is decoded at the smallest libjpeg scale that keeps the exact aspect and at
+// least N pixels on the long side; its crop and output size come from the reduced source.
 LibraryHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
-                        unsigned& height) {
+                        unsigned& height, bool batch) {
     const char* file = path.c_str();
     switch (ReaderForPath(path)) {
         case ImageReader::Png: return LibraryHandle(ImgReadPng(file, &width, &height));
@@ -44,6 +47,8 @@ LibraryHandle ReadImage(ImageSession& s, const std::string& path, unsigned& widt
         }
         case ImageReader::Jpeg: break;
     }
+    if (batch && s.m_nZoom == 100 && s.m_nOutputSize > 0)
+        return LibraryHandle(ImgReadJpegReduced(file, &width, &height, s.m_nOutputSize));
     return LibraryHandle(ImgReadJpeg(file, &width, &height));
 }
 
@@ -100,7 +105,7 @@ bool LoadSourceImage(ImageSession& s, WindowOperations& window, const std::strin
         WaitCursor wait(window);
         unsigned width = 0;
         unsigned height = 0;
-        LibraryHandle handle = ReadImage(s, path, width, height);
+        LibraryHandle handle = ReadImage(s, path, width, height, square);
         if (!handle) {
             if (!s.m_bBatch) {
                 ShowLibraryError(s);

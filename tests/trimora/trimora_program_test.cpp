@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,30 @@ bool WriteJpeg(const fs::path& path, unsigned w, unsigned h) {
             p[0] = static_cast<uint8_t>(x);
             p[1] = static_cast<uint8_t>(y);
             p[2] = static_cast<uint8_t>(x ^ y);
+        }
+    return ImgWriteJpeg(path.c_str(), rgb.data(), w, h, 90, 1, 0) != 0;
+}
+
+// The pixels of a JPEG file, empty when it cannot be read.
+std::vector<uint8_t> JpegPixels(const fs::path& path, unsigned& w, unsigned& h) {
+    ImgHandle handle = ImgReadJpeg(path.c_str(), &w, &h);
+    if (handle == nullptr) return {};
+    const auto* bytes = static_cast<const uint8_t*>(ImgHandleLock(handle));
+    std::vector<uint8_t> pixels(bytes, bytes + ImgHandleSize(handle));
+    ImgHandleUnlock(handle);
+    ImgHandleFree(handle);
+    return pixels;
+}
+
+// A smooth, photo-like picture: gradients and slow waves, no edges finer than a few pixels.
+bool WriteSmoothJpeg(const fs::path& path, unsigned w, unsigned h) {
+    std::vector<uint8_t> rgb(size_t{w} * h * 3);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[(size_t{y} * w + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 255 / w);
+            p[1] = static_cast<uint8_t>(y * 255 / h);
+            p[2] = static_cast<uint8_t>(128 + 100 * std::sin(x / 40.0) * std::cos(y / 30.0));
         }
     return ImgWriteJpeg(path.c_str(), rgb.data(), w, h, 90, 1, 0) != 0;
 }
@@ -181,6 +206,29 @@ TEST_F(Program, UnattendedRunsNeitherReadNorWriteTheStoredSettings) {
     for (const auto& entry : fs::recursive_directory_iterator(config_)) configFiles.push_back(entry.path());
     EXPECT_EQ(configFiles, (std::vector<fs::path>{config_ / "Kelvane", settings}));
     EXPECT_TRUE(fs::is_empty(otherHome / ".config"));
+}
+
+// The batch run decodes a JPEG at a reduced libjpeg scale; its output must still have the exact
+// size and look like the restore run's, which decodes the whole picture at full size.
+TEST_F(Program, BatchRunOfAReducedDecodeMatchesTheFullSizeRestoreRun) {
+    ASSERT_TRUE(WriteSmoothJpeg(work_ / "smooth.jpg", 1024, 768));
+    RunResult run = Run({"/B", "100", "/S", "256", "smooth.jpg", "/O", "batch.jpg"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr;
+    run = Run({"-r", "0", "1023", "0", "767", "-f", "-1", "-z", "100", "-s", "256", "-u", "10",
+               "smooth.jpg", "/O", "restored.jpg"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr;
+
+    unsigned bw = 0, bh = 0, rw = 0, rh = 0;
+    const std::vector<uint8_t> batch = JpegPixels(work_ / "batch.jpg", bw, bh);
+    const std::vector<uint8_t> restored = JpegPixels(work_ / "restored.jpg", rw, rh);
+    ASSERT_EQ(bw, 256u);
+    ASSERT_EQ(bh, 192u);
+    ASSERT_EQ(rw, bw);
+    ASSERT_EQ(rh, bh);
+    ASSERT_EQ(batch.size(), restored.size());
+    double difference = 0;
+    for (size_t i = 0; i < batch.size(); ++i) difference += std::abs(batch[i] - restored[i]);
+    EXPECT_LT(difference / static_cast<double>(batch.size()), 3.0);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ ImageReader ReaderForPath(const std::string& path);
 // Loads `path` as the new source. With `square` the batch run follows the load, with `restore`
 // the restore run (at most one is set; either sets m_bBatch for good); otherwise the
 // interactive resets (ResetAfterLoad, and ShowWholeImage in standalone mode) and redraws.
+// With `square` at zoom 100 a JPEG is read with ImgReadJpegReduced(N = m_nOutputSize): the
+// source may then be the picture reduced by 2, 4 or 8, with the exact aspect.
 // A failed read shows the library's error and "Could not read image file" unless m_bBatch is
 // set, and keeps the previous source. Returns true when the image was loaded.
 bool LoadSourceImage(ImageSession& session, WindowOperations& window, const std::string& path,
