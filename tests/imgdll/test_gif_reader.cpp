@@ -129,6 +129,25 @@ TEST(GifReaderPlacement, FrameReachingPastTheScreenIsCutOff) {
     EXPECT_TRUE(IsColour(PixelAt(decoded, 1, 1), 0, 0, 0));
 }
 
+// Rows below the screen are never decoded, so damage there does not matter (and a frame far
+// larger than the screen costs no more than its visible part).
+TEST(GifReaderPlacement, RowsBelowTheScreenAreNotRead) {
+    GifFixture fixture;
+    fixture.screen_width = 4, fixture.screen_height = 4;
+    fixture.global_colours = kFourColours;
+    GifFixtureFrame frame = FilledFrame(0, 0, 4, 2000, 1);
+    for (size_t i = 0; i < frame.indices.size(); ++i) frame.indices[i] = static_cast<uint8_t>(i % 4);
+    fixture.frames.push_back(frame);
+    auto bytes = EncodeGifFixture(fixture);
+    bytes.resize(bytes.size() / 2);  // cut deep inside the rows below the screen
+    ScratchDir dir;
+    WriteBytes(dir.File("tall.gif"), bytes);
+    const Decoded decoded = ReadGif(dir.File("tall.gif"));
+    ASSERT_TRUE(decoded.ok()) << Outcome(decoded);
+    EXPECT_EQ(decoded.height, 4u);
+    EXPECT_TRUE(IsColour(PixelAt(decoded, 1, 0), 255, 0, 0));  // index 1
+}
+
 TEST(GifReaderPlacement, InterlacedRowsLandWhereThePlainOnesDo) {
     GifFixture plain;
     plain.screen_width = 3, plain.screen_height = 11;

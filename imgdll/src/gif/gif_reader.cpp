@@ -7,7 +7,8 @@
 //   can treat that colour as transparent;
 // - a frame without any colour table (neither local nor global) uses a grey ramp (index i is
 //   grey level i); indices past a colour table, the background index included, are black;
-// - data that ends early or is malformed anywhere in the first frame rejects the file.
+// - data that ends early or is malformed in the first frame, up to its last row on the screen,
+//   rejects the file; what follows (the rest of the frame, later frames) is not read.
 #include "gif/gif_reader.h"
 
 #include "codec_io/stdio_file.h"
@@ -65,8 +66,8 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height,
     if (const int code = decoder.Open(stream, image); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    // A frame is decoded in full (interlaced rows of the visible part can come last), so its
-    // own size is bounded like a picture's.
+    // An interlaced frame may have to be decoded almost in full to reach its last visible row,
+    // so its own size is bounded like a picture's.
     if (!PixelBytes(image.width, image.height, 1)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     UniqueHandle pixels = NewRgbHandle(image.screen_width, image.screen_height);
     if (!pixels) return nullptr;
@@ -88,21 +89,24 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height,
         image.left < image.screen_width ? std::min(image.width, image.screen_width - image.left) : 0;
     const size_t stride = size_t{image.screen_width} * 3;
 
+    // Decoding stops once every row that shows on the screen is in: a frame reaching far past
+    // the screen costs no more than its visible part (interlaced rows may still come late).
+    const unsigned visible_rows =
+        image.top < image.screen_height ? std::min(image.height, image.screen_height - image.top) : 0;
+    unsigned visible_done = 0;
     ProgressTicker ticker(image.height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    for (unsigned n = 0; n < image.height; ++n) {
+    for (unsigned n = 0; n < image.height && visible_done < visible_rows; ++n) {
         const unsigned frame_row = FrameRowAt(n, image.height, image.interlaced);
-        const uint64_t y = uint64_t{image.top} + frame_row;
-        // Without interlacing, rows below the screen can no longer matter.
-        if (!image.interlaced && y >= image.screen_height) break;
         if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) {
             return FailNull<ImgMemory>(code);
         }
-        if (y < image.screen_height) {
-            uint8_t* out = canvas + y * stride + size_t{image.left} * 3;
+        if (frame_row < visible_rows) {
+            uint8_t* out = canvas + (size_t{image.top} + frame_row) * stride + size_t{image.left} * 3;
             for (unsigned x = 0; x < visible_columns; ++x, out += 3) {
                 std::memcpy(out, &colours.rgb[row[x] * 3u], 3);
             }
+            ++visible_done;
         }
         if (!ticker.Tick(n + 1)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     }
