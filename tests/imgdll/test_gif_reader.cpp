@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace codec_test;
@@ -136,7 +138,13 @@ TEST(GifReaderPlacement, RowsBelowTheScreenAreNotRead) {
     fixture.screen_width = 4, fixture.screen_height = 4;
     fixture.global_colours = kFourColours;
     GifFixtureFrame frame = FilledFrame(0, 0, 4, 2000, 1);
-    for (size_t i = 0; i < frame.indices.size(); ++i) frame.indices[i] = static_cast<uint8_t>(i % 4);
+    // Noise, so that the rows take many data sub-blocks; the top row is red.
+    uint32_t noise = 12345;
+    for (auto& index : frame.indices) {
+        noise = noise * 1103515245u + 12345u;
+        index = static_cast<uint8_t>((noise >> 16) % 4);
+    }
+    std::fill(frame.indices.begin(), frame.indices.begin() + 4, 1);
     fixture.frames.push_back(frame);
     auto bytes = EncodeGifFixture(fixture);
     bytes.resize(bytes.size() / 2);  // cut deep inside the rows below the screen
@@ -145,7 +153,7 @@ TEST(GifReaderPlacement, RowsBelowTheScreenAreNotRead) {
     const Decoded decoded = ReadGif(dir.File("tall.gif"));
     ASSERT_TRUE(decoded.ok()) << Outcome(decoded);
     EXPECT_EQ(decoded.height, 4u);
-    EXPECT_TRUE(IsColour(PixelAt(decoded, 1, 0), 255, 0, 0));  // index 1
+    EXPECT_TRUE(IsColour(PixelAt(decoded, 1, 0), 255, 0, 0));
 }
 
 TEST(GifReaderPlacement, InterlacedRowsLandWhereThePlainOnesDo) {
