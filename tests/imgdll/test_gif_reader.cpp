@@ -134,26 +134,32 @@ TEST(GifReaderPlacement, FrameReachingPastTheScreenIsCutOff) {
 // Rows below the screen are never decoded, so damage there does not matter (and a frame far
 // larger than the screen costs no more than its visible part).
 TEST(GifReaderPlacement, RowsBelowTheScreenAreNotRead) {
-    GifFixture fixture;
-    fixture.screen_width = 4, fixture.screen_height = 4;
-    fixture.global_colours = kFourColours;
-    GifFixtureFrame frame = FilledFrame(0, 0, 4, 2000, 1);
-    // Noise, so that the rows take many data sub-blocks; the top row is red.
-    uint32_t noise = 12345;
-    for (auto& index : frame.indices) {
-        noise = noise * 1103515245u + 12345u;
-        index = static_cast<uint8_t>((noise >> 16) % 4);
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        GifFixture fixture;
+        fixture.screen_width = 4, fixture.screen_height = 4;
+        fixture.global_colours = kFourColours;
+        GifFixtureFrame frame = FilledFrame(0, 0, 4, 2000, 1);
+        frame.interlaced = interlaced;
+        // Noise, so that the rows take many data sub-blocks; the top row is red.
+        uint32_t noise = 12345;
+        for (auto& index : frame.indices) {
+            noise = noise * 1103515245u + 12345u;
+            index = static_cast<uint8_t>((noise >> 16) % 4);
+        }
+        std::fill(frame.indices.begin(), frame.indices.begin() + 4, 1);
+        fixture.frames.push_back(frame);
+        auto bytes = EncodeGifFixture(fixture);
+        // Interlaced, the last visible row (row 1) is the first of the fourth pass, which
+        // starts after half of the rows; the cut lies well past it.
+        bytes.resize(bytes.size() * 3 / 5);
+        ScratchDir dir;
+        WriteBytes(dir.File("tall.gif"), bytes);
+        const Decoded decoded = ReadGif(dir.File("tall.gif"));
+        ASSERT_TRUE(decoded.ok()) << Outcome(decoded);
+        EXPECT_EQ(decoded.height, 4u);
+        EXPECT_TRUE(IsColour(PixelAt(decoded, 1, 0), 255, 0, 0));
     }
-    std::fill(frame.indices.begin(), frame.indices.begin() + 4, 1);
-    fixture.frames.push_back(frame);
-    auto bytes = EncodeGifFixture(fixture);
-    bytes.resize(bytes.size() / 2);  // cut deep inside the rows below the screen
-    ScratchDir dir;
-    WriteBytes(dir.File("tall.gif"), bytes);
-    const Decoded decoded = ReadGif(dir.File("tall.gif"));
-    ASSERT_TRUE(decoded.ok()) << Outcome(decoded);
-    EXPECT_EQ(decoded.height, 4u);
-    EXPECT_TRUE(IsColour(PixelAt(decoded, 1, 0), 255, 0, 0));
 }
 
 TEST(GifReaderPlacement, InterlacedRowsLandWhereThePlainOnesDo) {
