@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,16 @@ TEST(JpegReduction, ErrorsAreThoseOfImgReadJpeg) {
     WriteBytes(foreign, {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'});
     EXPECT_EQ(ImgReadJpegReduced(foreign.string().c_str(), &width, &height, 8), nullptr);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_JPEG);
+
+    // 64000 x 64000 is over the library's size limit even though 1/8 of it is not.
+    std::vector<uint8_t> bytes = EncodeJpegFixture(GradientPicture(16, 16), 16, 16);
+    const uint8_t marker[2] = {0xFF, 0xC0};
+    auto sof = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(sof, bytes.end());
+    sof[5] = 0xFA, sof[6] = 0x00, sof[7] = 0xFA, sof[8] = 0x00;  // height, width
+    const auto huge = dir.File("huge.jpg");
+    WriteBytes(huge, bytes);
+    EXPECT_EQ(ReadReduced(huge, 256).code, IMG_ERR_NO_MEMORY);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     }
     // Checked before libjpeg allocates anything for the picture.
     if (header.width == 0 || header.height == 0) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
+    // A reduced read accepts exactly the pictures a full one does.
+    if (!PixelBytes(header.width, header.height)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     const unsigned reduction = JpegReduction(header.width, header.height, min_long_side);
     const unsigned decoded_width = header.width / reduction;
     const unsigned decoded_height = header.height / reduction;
