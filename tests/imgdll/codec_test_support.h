@@ -280,12 +280,12 @@ inline void ExpectCancelledWriteKeepsOldFile(const std::function<int(const char*
     EXPECT_EQ(dir.Entries().size(), 1u);
 }
 
-// A writer aimed into a folder that does not exist fails with code 4 and creates nothing.
-inline void ExpectUnwritablePlaceGivesCode4(const std::function<int(const char*)>& write) {
+// A writer aimed into a folder that does not exist fails with code 2 and creates nothing.
+inline void ExpectUnwritablePlaceFails(const std::function<int(const char*)>& write) {
     ScratchDir dir;
     const fs::path target = dir.File("no-such-folder") / "out.file";
     EXPECT_EQ(write(target.string().c_str()), 0);
-    EXPECT_EQ(ImgGetLastError(), IMG_ERR_FILE_WRITE);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_FILE_OPEN);
     EXPECT_TRUE(dir.Entries().empty());
     // A folder in the target's place cannot be replaced either.
     fs::create_directory(dir.File("folder"));

@@ -200,7 +200,7 @@ TEST(BmpWriter, BadArgumentsAndFailuresLeaveNoFile) {
     // A folder that does not exist.
     const std::string nowhere = dir.File("missing/out.bmp").string();
     EXPECT_EQ(0, ImgWriteBmp24(nowhere.c_str(), indices.data(), 2, 2));
-    EXPECT_EQ(IMG_ERR_FILE_WRITE, ImgGetLastError());
+    EXPECT_EQ(IMG_ERR_FILE_OPEN, ImgGetLastError());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -123,7 +123,7 @@ TEST(GifWriterFailures, FailedWriteLeavesNothingBehind) {
                                           palette.data());
     };
     ExpectCancelledWriteKeepsOldFile(write);
-    ExpectUnwritablePlaceGivesCode4(write);
+    ExpectUnwritablePlaceFails(write);
 }
 
 TEST(GifWriterProgress, ReportsEveryRow) {

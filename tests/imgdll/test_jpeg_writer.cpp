@@ -100,7 +100,7 @@ TEST(JpegWriterFailures, FailedWriteLeavesNothingBehind) {
         return ImgWriteJpeg(file, picture.data(), 64, 400, 75, 1, 1);
     };
     ExpectCancelledWriteKeepsOldFile(write);
-    ExpectUnwritablePlaceGivesCode4(write);
+    ExpectUnwritablePlaceFails(write);
 }
 
 TEST(JpegWriterFailures, SuccessReplacesTheOldFile) {

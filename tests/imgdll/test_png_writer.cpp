@@ -110,7 +110,7 @@ TEST(PngWriterFailures, FailedWriteLeavesNothingBehind) {
     const auto palette = TestPalette();
     ExpectCancelledWriteKeepsOldFile(
         [&](const char* file) { return ImgWritePng24(file, picture.data(), 64, 300, 0, 0); });
-    ExpectUnwritablePlaceGivesCode4(
+    ExpectUnwritablePlaceFails(
         [&](const char* file) { return ImgWritePng24(file, picture.data(), 64, 300, 0, 0); });
     ExpectCancelledWriteKeepsOldFile([&](const char* file) {
         return ImgWritePng8(file, indices.data(), 64, 300, 256, palette.data(), 0, 0);

@@ -65,7 +65,7 @@ int WriteBmp(const char* file, unsigned width, unsigned height, unsigned bits,
     const uint64_t stride = ((uint64_t{width} * bits + 31) / 32) * 4;
     ReplacingFile out(file);
     std::FILE* stream = out.stream();
-    if (stream == nullptr) return Fail(IMG_ERR_FILE_WRITE);
+    if (stream == nullptr) return Fail(IMG_ERR_FILE_OPEN);
     auto write = [stream](const std::vector<uint8_t>& bytes) {
         return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
     };

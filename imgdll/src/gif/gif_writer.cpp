@@ -37,7 +37,7 @@ extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indic
     image.transparent_index = transparent_index;
 
     ReplacingFile output(file);
-    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_WRITE);
+    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
     ProgressTicker ticker(height);
     if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
     if (const int code = gif::EncodeGif(output.stream(), image, ProgressThrough(ticker));

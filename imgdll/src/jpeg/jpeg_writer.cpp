@@ -21,7 +21,7 @@ extern "C" int ImgWriteJpeg(const char* file, const uint8_t* rgb, unsigned width
     options.progressive = progressive != 0;
 
     ReplacingFile output(file);
-    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_WRITE);
+    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
     ProgressTicker ticker(height);
     if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
     if (const int code =

@@ -11,7 +11,7 @@ namespace {
 
 int WritePng(const char* file, const PngPixelsToWrite& image) {
     ReplacingFile output(file);
-    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_WRITE);
+    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
     ProgressTicker ticker(image.height);
     if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
     if (const int code = EncodePng(output.stream(), image, ProgressThrough(ticker));

@@ -254,7 +254,8 @@ int TiffPixelReader::BeginSamples(TIFF* tiff) {
     }
     const unsigned planes = layout->planar ? layout->samples_per_pixel : 1;
     for (unsigned plane = 0; plane < planes; ++plane) {
-        layout->strips.emplace_back(new (std::nothrow) uint8_t[static_cast<size_t>(strip_bytes)]);
+        // Zeroed: a damaged strip may be decoded only in part.
+        layout->strips.emplace_back(new (std::nothrow) uint8_t[static_cast<size_t>(strip_bytes)]());
         if (!layout->strips.back()) return IMG_ERR_NO_MEMORY;
     }
     width_ = width;

@@ -33,7 +33,8 @@ ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* heigh
     if (!pixels) return nullptr;
     const auto band_words = PixelBytes(reader.width(), reader.band_rows(), 1);
     if (!band_words) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[*band_words]);
+    // Zeroed, so rows that a damaged strip leaves undecoded come out black, never as stale memory.
+    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[*band_words]());
     if (!band) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
 
     const unsigned rows = reader.height();
