@@ -68,6 +68,7 @@ int RunMainWindow(MainWindowRequest& request) {
         if (request.options.ownerWindowGiven)
             owner = SetNativeOwner(dialog, request.options.ownerWindow);
         dialog.OnInitDialog();
+        request.windowOpened = true;
         exitCode = dialog.exec() == QDialog::Accepted ? 0 : 1;
     }
     return exitCode;

@@ -39,7 +39,8 @@ int CTrimoraApp::RunUnattended() {
 int CTrimoraApp::RunWindow(int argc, char** argv) {
     MainWindowRequest request{m_session, m_options, m_mode, argc, argv};
     const int exitCode = m_services.runMainWindow ? m_services.runMainWindow(request) : 1;
-    WriteSettingsBack();
+    // A window that never opened changed nothing worth storing.
+    if (request.windowOpened) WriteSettingsBack();
     return exitCode;
 }
 

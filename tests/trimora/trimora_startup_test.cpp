@@ -59,6 +59,8 @@ protected:
             seen.inputDir = request.session.m_strInputDir;
             seen.imageFile = request.session.m_strImageFile;
             seen.outputSize = request.session.m_nOutputSize;
+            if (!windowOpens) return 1;
+            request.windowOpened = true;
             request.session.m_nQuality = qualityChosenInWindow;
             return windowExitCode;
         };
@@ -69,6 +71,7 @@ protected:
     platform::MemorySettingsStore profile;
     WindowSeen seen;
     int windowExitCode = 0;
+    bool windowOpens = true;
     int qualityChosenInWindow = 77;
 };
 
@@ -123,6 +126,14 @@ TEST_F(StartUp, ExitCodeIsTheWindowsAndSettingsAreWrittenEvenAfterExit) {
     CTrimoraApp app(Services());
     EXPECT_EQ(app.InitInstance("photo.jpg"), 1);
     EXPECT_EQ(stored.writeOrder, kWriteOrder);
+}
+
+TEST_F(StartUp, AWindowThatCannotOpenWritesNoSettings) {
+    windowOpens = false;
+    CTrimoraApp app(Services());
+    EXPECT_EQ(app.InitInstance("photo.jpg"), 1);
+    EXPECT_EQ(stored.writeOrder, "");
+    EXPECT_EQ(profile.writeOrder, "");
 }
 
 TEST_F(StartUp, UnattendedModesNeitherReadNorWriteSettingsNorOpenAWindow) {
