@@ -7,35 +7,29 @@
 #include <cstdio>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace imgdll {
-int ReadFileBytes(const char* path, size_t max_bytes, std::vector<uint8_t>& bytes) {
-    bytes.clear();
+
+int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes) {
+    bytes = FileBytes{};
     const StdioFile file = OpenForReading(path);
     if (!file) return IMG_ERR_FILE_OPEN;
 
-    // Grow in chunks rather than trusting a size query: pipes and special files report none.
-    constexpr size_t kChunk = size_t{1} << 20;
-    size_t used = 0;
-    try {
-        while (used < max_bytes) {
-            const size_t want = std::min(kChunk, max_bytes - used);
-            bytes.resize(used + want);
-            const size_t got = std::fread(bytes.data() + used, 1, want, file.get());
-            used += got;
-            if (got < want) {
-                if (std::ferror(file.get())) {
-                    bytes.clear();
-                    return IMG_ERR_FILE_READ;
-                }
-                break;
-            }
-        }
-        bytes.resize(used);
-    } catch (const std::bad_alloc&) {
-        bytes.clear();
-        bytes.shrink_to_fit();
-        return IMG_ERR_NO_MEMORY;
-    }
+    // OpenForReading admits regular files only, whose size is known; a file that grows while it
+    // is read is read up to the size it had, one that shrinks up to where it ends.
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0 || status.st_size < 0) return IMG_ERR_FILE_READ;
+    const auto file_size = static_cast<unsigned long long>(status.st_size);
+    const size_t want = static_cast<size_t>(std::min<unsigned long long>(file_size, max_bytes));
+    if (want == 0) return IMG_ERR_NONE;
+
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[want]);
+    if (!data) return IMG_ERR_NO_MEMORY;
+    const size_t got = std::fread(data.get(), 1, want, file.get());
+    if (got < want && std::ferror(file.get())) return IMG_ERR_FILE_READ;
+    bytes.data_ = std::move(data);
+    bytes.size_ = got;
     return IMG_ERR_NONE;
 }
 

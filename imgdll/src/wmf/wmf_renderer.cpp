@@ -182,7 +182,7 @@ extern "C" ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* hei
     if (file == nullptr || width == nullptr || height == nullptr) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
-    std::vector<uint8_t> bytes;
+    FileBytes bytes;
     if (const int code = ReadFileBytes(file, wmf::kMaxWmfFileBytes + 1, bytes);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
