@@ -165,10 +165,8 @@ class GoldenWriter {
 public:
     explicit GoldenWriter(std::string header) : text_(std::move(header)) {}
     void Add(const std::string& expect, const std::string& outcome, const std::string& path) {
-        char line[512];
-        std::snprintf(line, sizeof line, "%-14s%-16s%s\n", expect.c_str(), outcome.c_str(),
-                      path.c_str());
-        text_ += line;
+        // Padded columns, always at least two spaces apart (outcomes may hold single spaces).
+        text_ += Padded(expect, 14) + Padded(outcome, 16) + path + "\n";
     }
     // Writes the table when KELVANE_UPDATE_GOLDEN=1.
     void SaveIfRequested(const std::string& name) const {
@@ -178,8 +176,72 @@ public:
     }
 
 private:
+    static std::string Padded(const std::string& column, size_t width) {
+        return column + std::string(column.size() + 2 > width ? 2 : width - column.size(), ' ');
+    }
     std::string text_;
 };
+
+// ---- Corpus walk ---------------------------------------------------------------------------
+
+// How one reader test walks its share of the corpus: every input row of the manifest whose
+// path starts with `prefix` is decoded with `read`; its outcome (by default "ok WxH" or
+// "error N") must match the golden table `golden`, and files the manifest calls valid must
+// decode. `check_file` adds the format's own checks for every file. With
+// KELVANE_UPDATE_GOLDEN=1 the table is rewritten from the actual results under `header`.
+struct CorpusWalk {
+    std::string prefix;
+    std::string golden;
+    std::string header;
+    std::function<Decoded(const fs::path&)> read;
+    std::function<std::string(const ManifestRow&, const Decoded&)> outcome;
+    std::function<void(const ManifestRow&, const Decoded&)> check_file;
+};
+
+inline void ExpectCorpusMatchesGolden(const CorpusWalk& walk) {
+    const auto corpus = CorpusDir();
+    if (!corpus) GTEST_SKIP() << CorpusMissingMessage();
+    const auto golden = LoadGolden(walk.golden);
+    const auto rows = ManifestInputs(*corpus, walk.prefix);
+    ASSERT_FALSE(rows.empty()) << "no " << walk.prefix << " files in the manifest";
+    GoldenWriter table(walk.header);
+    for (const ManifestRow& row : rows) {
+        SCOPED_TRACE(row.path);
+        const Decoded decoded = walk.read(*corpus / row.path);
+        const std::string outcome = walk.outcome ? walk.outcome(row, decoded) : Outcome(decoded);
+        table.Add(row.expect, outcome, row.path);
+        if (row.expect == "valid") {
+            EXPECT_TRUE(decoded.ok()) << outcome;
+        }
+        if (walk.check_file) walk.check_file(row, decoded);
+        const auto expected = golden.find(row.path);
+        if (expected == golden.end()) {
+            ADD_FAILURE() << "not in " << walk.golden << "; actual: " << outcome;
+        } else {
+            EXPECT_EQ(expected->second, outcome);
+        }
+    }
+    table.SaveIfRequested(walk.golden);
+}
+
+// A reader that failed gave `code` or, for a picture too large to hold, IMG_ERR_NO_MEMORY.
+inline void ExpectFailureCode(const Decoded& decoded, int code) {
+    if (!decoded.ok()) {
+        EXPECT_TRUE(decoded.code == code || decoded.code == IMG_ERR_NO_MEMORY)
+            << Outcome(decoded);
+    }
+}
+
+// A valid file decodes to the size its manifest probe names.
+inline void ExpectProbeSize(const ManifestRow& row, const Decoded& decoded) {
+    if (row.expect != "valid") return;
+    const auto size = ProbeSize(row.probe);
+    EXPECT_TRUE(size.has_value()) << row.probe;
+    if (decoded.ok() && size) {
+        EXPECT_EQ(decoded.width, size->first);
+        EXPECT_EQ(decoded.height, size->second);
+    }
+}
 
 // ---- Scratch files -------------------------------------------------------------------------
 

@@ -1,12 +1,16 @@
-// Test support for the BMP, PCX and WMF codecs: the corpus manifest, reference pictures decoded
-// with libpng directly, taking pictures out of library handles, and golden outcome tables.
+// Test support for the BMP, PCX and WMF codecs: reference pictures decoded with libpng directly,
+// taking pictures out of library handles, temporary folders. The corpus walk, manifest and
+// golden tables are those of codec_test_support.h.
 #pragma once
 
+#include "bmp/bmp_decoder.h"
+#include "codec_test_support.h"
 #include "imaging_library.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -33,30 +37,11 @@ inline bool CorpusPresent() {
         }                                                                                   \
     } while (0)
 
-struct ManifestRow {
-    std::string path;  // relative to the corpus folder
-    std::string expect;
-    std::string note;
-    std::string reference_for;
-};
+using codec_test::ManifestRow;
 
-// Rows whose path starts with `prefix` and whose expectation is valid, questionable or broken.
+// The manifest's input rows (valid, questionable, broken) whose path starts with `prefix`.
 inline std::vector<ManifestRow> TestFiles(const std::string& prefix) {
-    std::vector<ManifestRow> rows;
-    std::ifstream in(CorpusDir() / "MANIFEST.tsv");
-    std::string line;
-    std::getline(in, line);  // column names
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::stringstream fields(line);
-        std::string cell;
-        while (std::getline(fields, cell, '\t')) cells.push_back(cell);
-        cells.resize(7);
-        if (cells[0].rfind(prefix, 0) != 0) continue;
-        if (cells[1] != "valid" && cells[1] != "questionable" && cells[1] != "broken") continue;
-        rows.push_back({cells[0], cells[1], cells[2], cells[6]});
-    }
-    return rows;
+    return codec_test::ManifestInputs(CorpusDir(), prefix);
 }
 
 struct Picture {
@@ -132,26 +117,26 @@ inline int MaxChannelDifference(const Picture& a, const Picture& b) {
     return worst;
 }
 
-// "ok WxH" or "error N": how a reader treated a file, for the golden tables.
-inline std::string Outcome(const Picture& picture, int error) {
-    if (!picture.rgb.empty()) {
-        return "ok " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
-    }
-    return "error " + std::to_string(error);
+// The picture an internal decoder produced, or an empty one when it failed with `error`.
+inline Picture PictureOf(const imgdll::bmp::RgbImage& image, int error) {
+    if (error != IMG_ERR_NONE) return {};
+    Picture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    const uint8_t* p = image.pixels->bytes.get();
+    picture.rgb.assign(p, p + size_t{image.width} * image.height * 3);
+    return picture;
 }
 
-// The golden table tests/imgdll/data/<name>: "path<TAB>outcome" lines, '#' comments.
-inline std::map<std::string, std::string> ReadGolden(const std::string& name) {
-    std::map<std::string, std::string> table;
-    std::ifstream in(std::filesystem::path(KELVANE_TEST_SOURCE_DIR) / "data" / name);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        table[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return table;
+using Pixel = std::array<uint8_t, 3>;
+inline Pixel At(const Picture& p, unsigned x, unsigned y) {
+    const uint8_t* c = p.At(x, y);
+    return {c[0], c[1], c[2]};
+}
+
+// A decoded picture as a Picture.
+inline Picture AsPicture(const codec_test::Decoded& decoded) {
+    return Picture{decoded.width, decoded.height, decoded.rgb};
 }
 
 // A file under the test's own temporary folder, removed with the folder.

@@ -51,27 +51,29 @@ std::filesystem::path ReferenceFor(const std::string& bmp_path) {
 }
 
 TEST(BmpCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
-    SKIP_WITHOUT_CORPUS();
-    const auto golden = ReadGolden("bmp_corpus.tsv");
-    const auto files = TestFiles("bmp/");
-    ASSERT_FALSE(files.empty());
-    std::string actual_table;
-    for (const ManifestRow& row : files) {
-        int error = 0;
-        const Picture picture = ReadBmp(CorpusDir() / row.path, error);
-        const std::string outcome = Outcome(picture, error);
-        actual_table += row.path + "\t" + outcome + "\n";
-        if (row.expect == "valid") {
-            EXPECT_FALSE(picture.rgb.empty()) << row.path << " must decode, got code " << error;
-        }
-        const auto expected = golden.find(row.path);
-        if (expected == golden.end()) {
-            ADD_FAILURE() << row.path << " has no line in data/bmp_corpus.tsv";
-        } else {
-            EXPECT_EQ(expected->second, outcome) << row.path;
-        }
-    }
-    if (HasFailure()) std::cout << "Current outcomes:\n" << actual_table;
+    codec_test::ExpectCorpusMatchesGolden({
+        .prefix = "bmp/",
+        .golden = "bmp_corpus.txt",
+        .header =
+            "# ImgReadBmp's outcome for every corpus BMP: \"ok WxH\" or \"error <code>\" (6 = Bad BMP file,\n"
+            "# 1 = picture too large). Decided for the unusual files:\n"
+            "# - b/: bad size/density/file-size fields are ignored (decoded); RLE streams that run past the\n"
+            "#   picture are clipped (decoded without harm); rgb16-880's empty blue mask gives blue 0; a\n"
+            "#   colour table larger than the file, planes other than 1, a negative width, top-down RLE and\n"
+            "#   truncated pixel data are rejected; huge sizes are code 1 before anything is allocated.\n"
+            "# - q/: 2-bit, one-entry palettes, odd OS/2 headers, short or oversized tables, RLE24, any\n"
+            "#   contiguous bit fields and alpha (composited over white) decode; embedded PNG, 64-bit pixels\n"
+            "#   and the OS/2 bitmap array (x/ba-bm) are rejected.\n"
+            "# - pillow/mmap_error: its pixel offset points at the colour table, leaving no palette: rejected.\n"
+            "# - image-rs Bad_unusual_extend_buffer_usage: 133 bytes of RLE4 for 2554x18803 pixels. RLE may\n"
+            "#   leave areas blank, but over 2^20 pixels at more than 4096 pixels per data byte is refused\n"
+            "#   (code 6), so a few bytes cannot allocate a huge picture.\n"
+            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
+            "# and review the diff.\n",
+        .read = [](const std::filesystem::path& file) { return codec_test::Read(ImgReadBmp, file); },
+        .outcome = {},
+        .check_file = {},
+    });
 }
 
 TEST(BmpCorpus, PixelsMatchTheReferenceRenderings) {
@@ -176,19 +178,7 @@ private:
 Picture Decode(const std::vector<uint8_t>& bytes, int& error) {
     imgdll::bmp::RgbImage image;
     error = imgdll::bmp::DecodeBmpFile(bytes, image, false);
-    if (error != IMG_ERR_NONE) return {};
-    Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    const uint8_t* p = image.pixels->bytes.get();
-    picture.rgb.assign(p, p + size_t{image.width} * image.height * 3);
-    return picture;
-}
-
-using Pixel = std::array<uint8_t, 3>;
-Pixel At(const Picture& p, unsigned x, unsigned y) {
-    const uint8_t* c = p.At(x, y);
-    return {c[0], c[1], c[2]};
+    return PictureOf(image, error);
 }
 
 TEST(BmpDecoder, Rle8EscapesSkipPixelsInColourZeroAndClipLongRuns) {

@@ -20,43 +20,25 @@ Decoded ReadGif(const fs::path& file, ImgColorRef* colour = nullptr) {
 }
 
 TEST(GifReaderCorpus, EveryFileHasItsGoldenOutcome) {
-    const auto corpus = CorpusDir();
-    if (!corpus) GTEST_SKIP() << CorpusMissingMessage();
-    const auto golden = LoadGolden("gif_corpus.txt");
-    GoldenWriter table(
-        "# ImgReadGif over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
-        "# Only the first frame is read; what follows it (later frames, junk, a missing\n"
-        "# trailer) does not matter. Image data that ends early or breaks inside the first frame\n"
-        "# gives 8, as does a logical screen of width or height 0. A frame reaching past the\n"
-        "# screen is cut off; a frame of more than 2^28 pixels gives 1. Without any colour table\n"
-        "# a grey ramp is used.\n"
-        "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n");
-    for (const ManifestRow& row : ManifestInputs(*corpus, "gif/")) {
-        SCOPED_TRACE(row.path);
-        const Decoded decoded = ReadGif(*corpus / row.path);
-        const std::string outcome = Outcome(decoded);
-        table.Add(row.expect, outcome, row.path);
-        if (!decoded.ok()) {
-            EXPECT_TRUE(decoded.code == IMG_ERR_BAD_GIF || decoded.code == IMG_ERR_NO_MEMORY)
-                << outcome;
-        }
-        if (row.expect == "valid") {
-            EXPECT_TRUE(decoded.ok()) << outcome;
-            const auto size = ProbeSize(row.probe);
-            EXPECT_TRUE(size.has_value()) << row.probe;
-            if (decoded.ok() && size) {
-                EXPECT_EQ(decoded.width, size->first);
-                EXPECT_EQ(decoded.height, size->second);
-            }
-        }
-        const auto expected = golden.find(row.path);
-        if (expected == golden.end()) {
-            ADD_FAILURE() << "not in gif_corpus.txt; actual: " << outcome;
-        } else {
-            EXPECT_EQ(expected->second, outcome);
-        }
-    }
-    table.SaveIfRequested("gif_corpus.txt");
+    ExpectCorpusMatchesGolden({
+        .prefix = "gif/",
+        .golden = "gif_corpus.txt",
+        .header =
+            "# ImgReadGif over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
+            "# Only the first frame is read; what follows it (later frames, junk, a missing\n"
+            "# trailer) does not matter. Image data that ends early or breaks inside the first frame\n"
+            "# gives 8, as does a logical screen of width or height 0. A frame reaching past the\n"
+            "# screen is cut off; a frame of more than 2^28 pixels gives 1. Without any colour table\n"
+            "# a grey ramp is used.\n"
+            "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
+        .read = [](const fs::path& file) { return ReadGif(file); },
+        .outcome = {},
+        .check_file =
+            [](const ManifestRow& row, const Decoded& decoded) {
+                ExpectFailureCode(decoded, IMG_ERR_BAD_GIF);
+                ExpectProbeSize(row, decoded);
+            },
+    });
 }
 
 // giflib's gif2rgb renderings of the single-frame pictures: background, then the frame.

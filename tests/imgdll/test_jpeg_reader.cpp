@@ -14,44 +14,32 @@ namespace {
 using namespace codec_test;
 
 TEST(JpegReaderCorpus, EveryFileHasItsGoldenOutcome) {
-    const auto corpus = CorpusDir();
-    if (!corpus) GTEST_SKIP() << CorpusMissingMessage();
-    const auto golden = LoadGolden("jpeg_corpus.txt");
-    GoldenWriter table(
-        "# ImgReadJpeg over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
-        "# Warnings (data ending early, corrupt entropy data, junk between markers) are\n"
-        "# tolerated: libjpeg fills what is missing and the file decodes. Fatal errors (no SOF or\n"
-        "# SOS, bad tables, 12-bit and lossless frames, unsupported colour spaces) give 9.\n"
-        "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n");
-    for (const ManifestRow& row : ManifestInputs(*corpus, "jpeg/")) {
-        SCOPED_TRACE(row.path);
-        const Decoded decoded = Read(ImgReadJpeg, *corpus / row.path);
-        const std::string outcome = Outcome(decoded);
-        table.Add(row.expect, outcome, row.path);
-        if (decoded.ok()) {
-            EXPECT_EQ(decoded.rgb.size(), size_t{decoded.width} * decoded.height * 3);
-        } else {
-            EXPECT_TRUE(decoded.code == IMG_ERR_BAD_JPEG || decoded.code == IMG_ERR_NO_MEMORY)
-                << outcome;
-        }
-        if (row.expect == "valid") {
-            EXPECT_TRUE(decoded.ok()) << outcome;
-            const auto size = ProbeSize(row.probe);
-            if (decoded.ok() && size) {
+    ExpectCorpusMatchesGolden({
+        .prefix = "jpeg/",
+        .golden = "jpeg_corpus.txt",
+        .header =
+            "# ImgReadJpeg over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
+            "# Warnings (data ending early, corrupt entropy data, junk between markers) are\n"
+            "# tolerated: libjpeg fills what is missing and the file decodes. Fatal errors (no SOF or\n"
+            "# SOS, bad tables, 12-bit and lossless frames, unsupported colour spaces) give 9.\n"
+            "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
+        .read = [](const fs::path& file) { return Read(ImgReadJpeg, file); },
+        .outcome = {},
+        .check_file =
+            [](const ManifestRow& row, const Decoded& decoded) {
+                if (decoded.ok()) {
+                    EXPECT_EQ(decoded.rgb.size(), size_t{decoded.width} * decoded.height * 3);
+                }
+                ExpectFailureCode(decoded, IMG_ERR_BAD_JPEG);
+                if (row.expect != "valid" || !decoded.ok()) return;
+                const auto size = ProbeSize(row.probe);
+                if (!size) return;
                 // An EXIF orientation of 5-8 turns the picture a quarter.
                 const bool upright = decoded.width == size->first && decoded.height == size->second;
                 const bool turned = decoded.width == size->second && decoded.height == size->first;
-                EXPECT_TRUE(upright || turned) << outcome << " vs probe " << row.probe;
-            }
-        }
-        const auto expected = golden.find(row.path);
-        if (expected == golden.end()) {
-            ADD_FAILURE() << "not in jpeg_corpus.txt; actual: " << outcome;
-        } else {
-            EXPECT_EQ(expected->second, outcome);
-        }
-    }
-    table.SaveIfRequested("jpeg_corpus.txt");
+                EXPECT_TRUE(upright || turned) << Outcome(decoded) << " vs probe " << row.probe;
+            },
+    });
 }
 
 // libjpeg decoding the same file by itself, to RGB with its default settings, gives exactly the

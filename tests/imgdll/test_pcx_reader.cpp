@@ -17,27 +17,24 @@ Picture ReadPcx(const std::filesystem::path& path, int& error) {
 }
 
 TEST(PcxCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
-    SKIP_WITHOUT_CORPUS();
-    const auto golden = ReadGolden("pcx_corpus.tsv");
-    const auto files = TestFiles("pcx/");
-    ASSERT_FALSE(files.empty());
-    std::string actual_table;
-    for (const ManifestRow& row : files) {
-        int error = 0;
-        const Picture picture = ReadPcx(CorpusDir() / row.path, error);
-        const std::string outcome = Outcome(picture, error);
-        actual_table += row.path + "\t" + outcome + "\n";
-        if (row.expect == "valid") {
-            EXPECT_FALSE(picture.rgb.empty()) << row.path << " must decode, got code " << error;
-        }
-        const auto expected = golden.find(row.path);
-        if (expected == golden.end()) {
-            ADD_FAILURE() << row.path << " has no line in data/pcx_corpus.tsv";
-        } else {
-            EXPECT_EQ(expected->second, outcome) << row.path;
-        }
-    }
-    if (HasFailure()) std::cout << "Current outcomes:\n" << actual_table;
+    codec_test::ExpectCorpusMatchesGolden({
+        .prefix = "pcx/",
+        .golden = "pcx_corpus.txt",
+        .header =
+            "# ImgReadPcx's outcome for every corpus PCX: \"ok WxH\" or \"error <code>\" (3 = Error on file read).\n"
+            "# Decided for the unusual files:\n"
+            "# - pillow/01r_00 and pcx_overrun.bin: bytes per line too few for the width: rejected.\n"
+            "# - pillow/odd_stride: an odd bytes-per-line count is accepted.\n"
+            "# - cga/CGA_FSD, CGA_RGBI (2-bit): decoded with the CGA colours the header gives: as RGB when\n"
+            "#   every header byte is a CGA level (FSD: black, cyan, magenta, white), else as background\n"
+            "#   nibble plus palette/intensity bits (RGBI: blue; light green, light red, yellow).\n"
+            "# - pcx-crate/tiny (version 3): default EGA colours, as version 3 carries no palette.\n"
+            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
+            "# and review the diff.\n",
+        .read = [](const std::filesystem::path& file) { return codec_test::Read(ImgReadPcx, file); },
+        .outcome = {},
+        .check_file = {},
+    });
 }
 
 TEST(PcxCorpus, PixelsMatchTheReferenceRenderings) {
@@ -99,19 +96,7 @@ std::vector<uint8_t> Header(unsigned version, unsigned bits, unsigned planes, un
 Picture Decode(const std::vector<uint8_t>& bytes, int& error) {
     imgdll::bmp::RgbImage image;
     error = imgdll::pcx::DecodePcx(bytes, image, false);
-    if (error != IMG_ERR_NONE) return {};
-    Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    const uint8_t* p = image.pixels->bytes.get();
-    picture.rgb.assign(p, p + size_t{image.width} * image.height * 3);
-    return picture;
-}
-
-using Pixel = std::array<uint8_t, 3>;
-Pixel At(const Picture& p, unsigned x, unsigned y) {
-    const uint8_t* c = p.At(x, y);
-    return {c[0], c[1], c[2]};
+    return PictureOf(image, error);
 }
 
 TEST(PcxDecoder, EightBitRunsCrossLinesAndUseTheVgaPalette) {

@@ -15,43 +15,25 @@ namespace {
 using namespace codec_test;
 
 TEST(PngReaderCorpus, EveryFileHasItsGoldenOutcome) {
-    const auto corpus = CorpusDir();
-    if (!corpus) GTEST_SKIP() << CorpusMissingMessage();
-    const auto golden = LoadGolden("png_corpus.txt");
-    GoldenWriter table(
-        "# ImgReadPng over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
-        "# Malformed critical data (signature, IHDR, IDAT and its CRC, zlib stream, file cut off\n"
-        "# before the last row) gives 3. Damaged ancillary chunks are skipped, as libpng does;\n"
-        "# chunks over 8 MB are not held. Palette indices past the end of PLTE (badpal/) are\n"
-        "# black, as libpng pads the palette: the rest of the picture is worth showing.\n"
-        "# Nothing after the last row is read, so a missing IEND does not matter.\n"
-        "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n");
-    for (const ManifestRow& row : ManifestInputs(*corpus, "png/")) {
-        SCOPED_TRACE(row.path);
-        const Decoded decoded = Read(ImgReadPng, *corpus / row.path);
-        const std::string outcome = Outcome(decoded);
-        table.Add(row.expect, outcome, row.path);
-        if (!decoded.ok()) {
-            EXPECT_TRUE(decoded.code == IMG_ERR_FILE_READ || decoded.code == IMG_ERR_NO_MEMORY)
-                << outcome;
-        }
-        if (row.expect == "valid") {
-            EXPECT_TRUE(decoded.ok()) << outcome;
-            const auto size = ProbeSize(row.probe);
-            EXPECT_TRUE(size.has_value()) << row.probe;
-            if (decoded.ok() && size) {
-                EXPECT_EQ(decoded.width, size->first);
-                EXPECT_EQ(decoded.height, size->second);
-            }
-        }
-        const auto expected = golden.find(row.path);
-        if (expected == golden.end()) {
-            ADD_FAILURE() << "not in png_corpus.txt; actual: " << outcome;
-        } else {
-            EXPECT_EQ(expected->second, outcome);
-        }
-    }
-    table.SaveIfRequested("png_corpus.txt");
+    ExpectCorpusMatchesGolden({
+        .prefix = "png/",
+        .golden = "png_corpus.txt",
+        .header =
+            "# ImgReadPng over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
+            "# Malformed critical data (signature, IHDR, IDAT and its CRC, zlib stream, file cut off\n"
+            "# before the last row) gives 3. Damaged ancillary chunks are skipped, as libpng does;\n"
+            "# chunks over 8 MB are not held. Palette indices past the end of PLTE (badpal/) are\n"
+            "# black, as libpng pads the palette: the rest of the picture is worth showing.\n"
+            "# Nothing after the last row is read, so a missing IEND does not matter.\n"
+            "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
+        .read = [](const fs::path& file) { return Read(ImgReadPng, file); },
+        .outcome = {},
+        .check_file =
+            [](const ManifestRow& row, const Decoded& decoded) {
+                ExpectFailureCode(decoded, IMG_ERR_FILE_READ);
+                ExpectProbeSize(row, decoded);
+            },
+    });
 }
 
 // Every decoded file against libpng's raw samples converted by the test itself: catches wrong

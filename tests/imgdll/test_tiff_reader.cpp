@@ -13,44 +13,26 @@ namespace {
 using namespace codec_test;
 
 TEST(TiffReaderCorpus, EveryFileHasItsGoldenOutcome) {
-    const auto corpus = CorpusDir();
-    if (!corpus) GTEST_SKIP() << CorpusMissingMessage();
-    const auto golden = LoadGolden("tiff_corpus.txt");
-    GoldenWriter table(
-        "# ImgReadTiff over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
-        "# The first page, through libtiff's RGBA interface; other unsigned depths up to 16 bits\n"
-        "# (2-bit RGB, 12-bit grey, 16-bit CMYK, in strips) are unpacked by the library itself.\n"
-        "# Float samples, more than 16 bits, unknown compressions or photometrics give 3. A\n"
-        "# damaged strip or tile does not stop the reading (libtiff keeps what it decodes, as\n"
-        "# viewers do: G3 files without EOL codes are valid and still raise errors). Later pages\n"
-        "# and IFD chains are never followed. libtiff allocates at most 256 MB at once.\n"
-        "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n");
-    for (const ManifestRow& row : ManifestInputs(*corpus, "tiff/")) {
-        SCOPED_TRACE(row.path);
-        const Decoded decoded = Read(ImgReadTiff, *corpus / row.path);
-        const std::string outcome = Outcome(decoded);
-        table.Add(row.expect, outcome, row.path);
-        if (!decoded.ok()) {
-            EXPECT_TRUE(decoded.code == IMG_ERR_FILE_READ || decoded.code == IMG_ERR_NO_MEMORY)
-                << outcome;
-        }
-        if (row.expect == "valid") {
-            EXPECT_TRUE(decoded.ok()) << outcome;
-            const auto size = ProbeSize(row.probe);
-            EXPECT_TRUE(size.has_value()) << row.probe;
-            if (decoded.ok() && size) {
-                EXPECT_EQ(decoded.width, size->first);
-                EXPECT_EQ(decoded.height, size->second);
-            }
-        }
-        const auto expected = golden.find(row.path);
-        if (expected == golden.end()) {
-            ADD_FAILURE() << "not in tiff_corpus.txt; actual: " << outcome;
-        } else {
-            EXPECT_EQ(expected->second, outcome);
-        }
-    }
-    table.SaveIfRequested("tiff_corpus.txt");
+    ExpectCorpusMatchesGolden({
+        .prefix = "tiff/",
+        .golden = "tiff_corpus.txt",
+        .header =
+            "# ImgReadTiff over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
+            "# The first page, through libtiff's RGBA interface; other unsigned depths up to 16 bits\n"
+            "# (2-bit RGB, 12-bit grey, 16-bit CMYK, in strips) are unpacked by the library itself.\n"
+            "# Float samples, more than 16 bits, unknown compressions or photometrics give 3. A\n"
+            "# damaged strip or tile does not stop the reading (libtiff keeps what it decodes, as\n"
+            "# viewers do: G3 files without EOL codes are valid and still raise errors). Later pages\n"
+            "# and IFD chains are never followed. libtiff allocates at most 256 MB at once.\n"
+            "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
+        .read = [](const fs::path& file) { return Read(ImgReadTiff, file); },
+        .outcome = {},
+        .check_file =
+            [](const ManifestRow& row, const Decoded& decoded) {
+                ExpectFailureCode(decoded, IMG_ERR_FILE_READ);
+                ExpectProbeSize(row, decoded);
+            },
+    });
 }
 
 int WorstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

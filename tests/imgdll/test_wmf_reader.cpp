@@ -47,47 +47,64 @@ std::optional<std::pair<double, double>> PlaceableFrame(const std::filesystem::p
 // drawing paints its whole frame itself ("covered": then the background colour must not
 // matter at all).
 TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
-    SKIP_WITHOUT_CORPUS();
-    const auto golden = ReadGolden("wmf_corpus.tsv");
-    std::string actual_table;
-    for (const ManifestRow& row : TestFiles("wmf/")) {
-        for (const auto& [max_w, max_h] : {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
-            int error = 0;
-            const Picture p = ReadWmf(CorpusDir() / row.path, max_w, max_h, error);
-            ASSERT_FALSE(p.rgb.empty()) << row.path << " code " << error;
-            EXPECT_LE(p.width, max_w) << row.path;
-            EXPECT_LE(p.height, max_h) << row.path;
-            // As large as fits: one side reaches its maximum.
-            EXPECT_TRUE(p.width == max_w || p.height == max_h) << row.path;
-            if (const auto frame = PlaceableFrame(CorpusDir() / row.path)) {
-                const double scale = std::min(max_w / frame->first, max_h / frame->second);
-                EXPECT_NEAR(frame->first * scale, p.width, 1.0) << row.path;
-                EXPECT_NEAR(frame->second * scale, p.height, 1.0) << row.path;
-            }
-            if (max_w != 300) continue;
+    codec_test::ExpectCorpusMatchesGolden({
+        .prefix = "wmf/",
+        .golden = "wmf_corpus.txt",
+        .header =
+            "# ImgReadWmf's outcome for every corpus metafile at a 300x300 maximum: \"ok WxH\" and whether the\n"
+            "# background colour shows (\"open\") or the drawing paints its whole frame (\"covered\").\n"
+            "# All corpus metafiles are valid and render. libwmf/text.wmf (plain, no window records) takes\n"
+            "# its frame from the box around its text.\n"
+            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
+            "# and review the diff.\n",
+        .read =
+            [](const std::filesystem::path& file) {
+                unsigned width = 0, height = 0;
+                ImgHandle handle =
+                    ImgReadWmf(file.string().c_str(), &width, &height, 300, 300, kBackground);
+                return codec_test::Take(handle, width, height);
+            },
+        .outcome =
+            [](const ManifestRow&, const codec_test::Decoded& decoded) {
+                const bool open = CountBackground(AsPicture(decoded)) > 0;
+                return codec_test::Outcome(decoded) + (open ? " open" : " covered");
+            },
+        .check_file =
+            [](const ManifestRow& row, const codec_test::Decoded& at_300) {
+                for (const auto& [max_w, max_h] :
+                     {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
+                    int error = at_300.code;
+                    const Picture p = max_w == 300 ? AsPicture(at_300)
+                                                   : ReadWmf(CorpusDir() / row.path, max_w,
+                                                             max_h, error);
+                    ASSERT_FALSE(p.rgb.empty()) << row.path << " code " << error;
+                    EXPECT_LE(p.width, max_w) << row.path;
+                    EXPECT_LE(p.height, max_h) << row.path;
+                    // As large as fits: one side reaches its maximum.
+                    EXPECT_TRUE(p.width == max_w || p.height == max_h) << row.path;
+                    if (const auto frame = PlaceableFrame(CorpusDir() / row.path)) {
+                        const double scale =
+                            std::min(max_w / frame->first, max_h / frame->second);
+                        EXPECT_NEAR(frame->first * scale, p.width, 1.0) << row.path;
+                        EXPECT_NEAR(frame->second * scale, p.height, 1.0) << row.path;
+                    }
+                    if (max_w != 300) continue;
 
-            const size_t background = CountBackground(p);
-            EXPECT_LT(background, size_t{p.width} * p.height) << row.path << ": nothing drawn";
-            const std::string outcome =
-                Outcome(p, error) + (background > 0 ? " open" : " covered");
-            actual_table += row.path + "\t" + outcome + "\n";
-            const auto expected = golden.find(row.path);
-            if (expected == golden.end()) {
-                ADD_FAILURE() << row.path << " has no line in data/wmf_corpus.tsv";
-            } else {
-                EXPECT_EQ(expected->second, outcome) << row.path;
-            }
-            if (background == 0) {
-                unsigned w = 0, h = 0;
-                const std::string path = (CorpusDir() / row.path).string();
-                const Picture other = TakePicture(
-                    ImgReadWmf(path.c_str(), &w, &h, max_w, max_h, IMG_RGB(1, 2, 3)), p.width,
-                    p.height);
-                EXPECT_EQ(p.rgb, other.rgb) << row.path << ": the background shows through";
-            }
-        }
-    }
-    if (HasFailure()) std::cout << "Current outcomes:\n" << actual_table;
+                    const size_t background = CountBackground(p);
+                    EXPECT_LT(background, size_t{p.width} * p.height)
+                        << row.path << ": nothing drawn";
+                    if (background == 0) {
+                        unsigned w = 0, h = 0;
+                        const std::string path = (CorpusDir() / row.path).string();
+                        const Picture other = TakePicture(
+                            ImgReadWmf(path.c_str(), &w, &h, max_w, max_h, IMG_RGB(1, 2, 3)),
+                            p.width, p.height);
+                        EXPECT_EQ(p.rgb, other.rgb)
+                            << row.path << ": the background shows through";
+                    }
+                }
+            },
+    });
 }
 
 TEST(WmfCorpus, OneShapeFilesShowTheirShape) {
@@ -173,19 +190,7 @@ WmfBuilder& NullPenAndBrush(WmfBuilder& b, uint8_t r, uint8_t g, uint8_t blue) {
 Picture Render(const std::vector<uint8_t>& bytes, unsigned max_w, unsigned max_h, int& error) {
     imgdll::bmp::RgbImage image;
     error = imgdll::wmf::RenderWmf(bytes, max_w, max_h, kBackground, image, false);
-    if (error != IMG_ERR_NONE) return {};
-    Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    const uint8_t* p = image.pixels->bytes.get();
-    picture.rgb.assign(p, p + size_t{image.width} * image.height * 3);
-    return picture;
-}
-
-using Pixel = std::array<uint8_t, 3>;
-Pixel At(const Picture& p, unsigned x, unsigned y) {
-    const uint8_t* c = p.At(x, y);
-    return {c[0], c[1], c[2]};
+    return PictureOf(image, error);
 }
 const Pixel kBack{250, 240, 230};
 
