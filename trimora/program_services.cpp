@@ -1,5 +1,6 @@
 // The services of the real program: settings with QSettings, the desktop folder, the window.
 #include "trimora_app.h"
+#include "window_module.h"
 
 #include "platform/qt_settings_store.h"
 
@@ -20,3 +21,10 @@ AppServices ProgramServices() {
 }
 
 }  // namespace trimora
+
+extern "C" __attribute__((visibility("default"))) bool TrimoraWindowServices(
+    trimora::AppServices* services) {
+    if (services == nullptr) return false;
+    *services = trimora::ProgramServices();
+    return true;
+}

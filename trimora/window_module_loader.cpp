@@ -1,0 +1,73 @@
+#include "window_module.h"
+
+#include "platform/executable_path.h"
+#include "platform/message_box.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+namespace trimora {
+namespace {
+
+using ServicesEntry = bool (*)(AppServices*);
+
+// The module's services, loaded once and kept for the life of the process.
+const AppServices* ModuleServices(std::string& error) {
+    static AppServices services;
+    static std::string loadError;
+    static const bool loaded = [] {
+        const std::string folder = platform::ExecutableDirectory();
+        const std::string candidates[] = {folder + "/../lib/libtrimora_window_module.so",
+                                          folder + "/libtrimora_window_module.so"};
+        void* module = nullptr;
+        for (const std::string& path : candidates) {
+            module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module != nullptr) break;
+            const char* reason = dlerror();
+            if (loadError.empty() && reason != nullptr) loadError = reason;
+        }
+        if (module == nullptr) return false;
+        const auto entry = reinterpret_cast<ServicesEntry>(dlsym(module, "TrimoraWindowServices"));
+        if (entry == nullptr || !entry(&services)) {
+            loadError = "the window module has no services";
+            return false;
+        }
+        return true;
+    }();
+    error = loadError;
+    return loaded ? &services : nullptr;
+}
+
+}  // namespace
+
+AppServices LoadedWindowServices() {
+    AppServices services;
+    services.openStoredSettings = []() -> std::unique_ptr<platform::SettingsStore> {
+        std::string error;
+        const AppServices* module = ModuleServices(error);
+        return module != nullptr ? module->openStoredSettings() : nullptr;
+    };
+    services.openProfileSettings = []() -> std::unique_ptr<platform::SettingsStore> {
+        std::string error;
+        const AppServices* module = ModuleServices(error);
+        return module != nullptr ? module->openProfileSettings() : nullptr;
+    };
+    services.defaultFolder = []() -> std::string {
+        std::string error;
+        const AppServices* module = ModuleServices(error);
+        return module != nullptr ? module->defaultFolder() : std::string();
+    };
+    services.runMainWindow = [](MainWindowRequest& request) {
+        std::string error;
+        const AppServices* module = ModuleServices(error);
+        if (module == nullptr) {
+            platform::ShowMessageBox("Trimora", "The main window cannot be loaded: " + error);
+            return 1;
+        }
+        return module->runMainWindow(request);
+    };
+    return services;
+}
+
+}  // namespace trimora
