@@ -129,10 +129,10 @@ IMG_API int ImgSetProgressCallback(ImgProgressCallback callback);
 
 /* [2] JPEG: baseline, progressive, grayscale, CMYK/YCCK; the EXIF orientation is applied. */
 IMG_API ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* height);
-/* ImgReadJpeg decoding at the largest scale 1/k, k in {1, 2, 4, 8}, such that k divides the
- * picture's width and height exactly (the aspect stays exact) and the reduced long side is still
- * at least min_long_side; k = 1 (the same as ImgReadJpeg) when none does. The EXIF orientation
- * is applied to the reduced picture. */
+/* ImgReadJpeg decoding at the smallest of libjpeg's scales m/8, m in 1..8, that reduces the
+ * picture's width and height to whole numbers exactly (the aspect stays exact) and keeps the
+ * long side at least min_long_side; m = 8 (the same as ImgReadJpeg) when no smaller one does.
+ * The EXIF orientation is applied to the reduced picture. */
 IMG_API ImgHandle ImgReadJpegReduced(const char* file, unsigned* width, unsigned* height,
                                      unsigned min_long_side);
 /* [7] BMP: 1/2/4/8/16/24/32 bits, bit fields, top-down, OS/2 headers, RLE4/RLE8. */

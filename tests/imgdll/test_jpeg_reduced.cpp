@@ -32,7 +32,7 @@ struct ReductionCase {
 
 class JpegReduction : public ::testing::TestWithParam<ReductionCase> {};
 
-TEST_P(JpegReduction, PicksTheLargestExactScaleKeepingTheLongSide) {
+TEST_P(JpegReduction, PicksTheSmallestExactScaleKeepingTheLongSide) {
     const ReductionCase& c = GetParam();
     ScratchDir dir;
     const auto file = dir.File("photo.jpg");
@@ -47,7 +47,8 @@ TEST_P(JpegReduction, PicksTheLargestExactScaleKeepingTheLongSide) {
 INSTANTIATE_TEST_SUITE_P(
     Scales, JpegReduction,
     ::testing::Values(ReductionCase{64, 48, 8, 8, 6}, ReductionCase{64, 48, 16, 16, 12},
-                      ReductionCase{64, 48, 17, 32, 24}, ReductionCase{64, 48, 33, 64, 48},
+                      ReductionCase{64, 48, 17, 24, 18}, ReductionCase{64, 48, 33, 40, 30},
+                      ReductionCase{64, 48, 57, 64, 48},
                       ReductionCase{64, 48, UINT_MAX, 64, 48},
                       // 65 is odd: no scale keeps the aspect exactly.
                       ReductionCase{65, 48, 1, 65, 48}, ReductionCase{65, 48, 8, 65, 48},

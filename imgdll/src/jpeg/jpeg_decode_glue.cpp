@@ -126,18 +126,18 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
 }
 
 int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress,
-                 unsigned reduction) {
+                 unsigned eighths) {
     if (setjmp(decoder->error.escape)) return decoder->error.code;
     j_decompress_ptr cinfo = &decoder->cinfo;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : kRgbOutput;
     // Scaled decoding runs a smaller inverse DCT per block: the reduced picture costs little
     // more than reading the file.
-    cinfo->scale_num = 1;
-    cinfo->scale_denom = reduction;
+    cinfo->scale_num = eighths;
+    cinfo->scale_denom = 8;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != cinfo->image_width / reduction ||
-        cinfo->output_height != cinfo->image_height / reduction ||
+    if (uint64_t{cinfo->output_width} * 8 != uint64_t{cinfo->image_width} * eighths ||
+        uint64_t{cinfo->output_height} * 8 != uint64_t{cinfo->image_height} * eighths ||
         cinfo->output_components != (cmyk ? 4 : 3)) {
         return IMG_ERR_BAD_JPEG;
     }
@@ -188,8 +188,8 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header) {
 }
 
 int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress,
-                     unsigned reduction) {
-    return DecodePixels(&decoder, rgb, &progress, reduction);
+                     unsigned eighths) {
+    return DecodePixels(&decoder, rgb, &progress, eighths);
 }
 
 }  // namespace imgdll::jpeg

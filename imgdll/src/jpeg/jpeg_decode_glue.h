@@ -38,9 +38,10 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
 // Decodes the picture into `rgb` (width x height x 3 bytes, rows unpadded) as R, G, B whatever
 // the file's colour space (grey, YCbCr, RGB, CMYK, YCCK). Warnings, such as data that ends
 // early, do not stop decoding: libjpeg fills what is missing. Returns IMG_ERR_NONE,
-// IMG_ERR_BAD_JPEG, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED. With `reduction` k (1, 2, 4 or 8,
-// dividing both sides exactly) libjpeg decodes at scale 1/k and `rgb` holds width/k x height/k.
+// IMG_ERR_BAD_JPEG, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED. With `eighths` m (1 to 8, reducing
+// both sides to whole numbers) libjpeg decodes at scale m/8 and `rgb` holds width*m/8 x
+// height*m/8.
 int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress,
-                     unsigned reduction = 1);
+                     unsigned eighths = 8);
 
 }  // namespace imgdll::jpeg

@@ -12,12 +12,13 @@
 
 namespace imgdll::jpeg {
 
-unsigned JpegReduction(unsigned width, unsigned height, unsigned min_long_side) {
-    const unsigned long_side = std::max(width, height);
-    for (unsigned k : {8u, 4u, 2u}) {
-        if (width % k == 0 && height % k == 0 && long_side / k >= min_long_side) return k;
+unsigned JpegScaleEighths(unsigned width, unsigned height, unsigned min_long_side) {
+    const uint64_t long_side = std::max(width, height);
+    for (unsigned m = 1; m < 8; ++m) {
+        const bool whole = uint64_t{width} * m % 8 == 0 && uint64_t{height} * m % 8 == 0;
+        if (whole && long_side * m / 8 >= min_long_side) return m;
     }
-    return 1;
+    return 8;
 }
 
 ImgHandle ReadJpegStream(std::FILE* stream, unsigned* width, unsigned* height) {
@@ -36,16 +37,16 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     if (header.width == 0 || header.height == 0) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
     // A reduced read accepts exactly the pictures a full one does.
     if (!PixelBytes(header.width, header.height)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    const unsigned reduction = JpegReduction(header.width, header.height, min_long_side);
-    const unsigned decoded_width = header.width / reduction;
-    const unsigned decoded_height = header.height / reduction;
+    const unsigned eighths = JpegScaleEighths(header.width, header.height, min_long_side);
+    const auto decoded_width = static_cast<unsigned>(uint64_t{header.width} * eighths / 8);
+    const auto decoded_height = static_cast<unsigned>(uint64_t{header.height} * eighths / 8);
     UniqueHandle pixels = NewRgbHandle(decoded_width, decoded_height);
     if (!pixels) return nullptr;
 
     ProgressTicker ticker(decoded_height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker),
-                                          reduction);
+                                          eighths);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }

@@ -14,8 +14,8 @@ ImgHandle ReadJpegStream(std::FILE* stream, unsigned* width, unsigned* height);
 ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
                                 unsigned min_long_side);
 
-// The largest k in {8, 4, 2} dividing both sides whose reduced long side is still at least
-// min_long_side; else 1.
-unsigned JpegReduction(unsigned width, unsigned height, unsigned min_long_side);
+// The smallest m in 1..7 for which width*m/8 and height*m/8 are whole and the long side*m/8 is
+// still at least min_long_side; else 8 (full size).
+unsigned JpegScaleEighths(unsigned width, unsigned height, unsigned min_long_side);
 
 }  // namespace imgdll::jpeg
