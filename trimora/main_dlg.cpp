@@ -256,11 +256,7 @@ void CMainDlg::ResetAfterLoad() {
     InvalidateCropFrame();
     core::ResetAfterLoad(m_session, OriginalInner());
     m_zoomSlider->SetPosition(m_session.m_nZoom);
-    m_sizeSlider->SetRange(static_cast<int>(core::kMinimumOutputSize),
-                           static_cast<int>(core::SizeSliderMaximum(m_session)));
-    m_sizeSlider->SetPageSize(16);
-    m_sizeSlider->SetPosition(static_cast<int>(m_session.m_nOutputSize));
-    SetSizeEdit(m_session.m_nOutputSize);
+    ShowOutputSize();
     m_blurSlider->SetPosition(m_session.m_nBlurPos);
     m_lightSlider->SetPosition(m_session.m_nLightPos);
     ShowAdjustmentPercents();
@@ -289,6 +285,11 @@ void CMainDlg::ResetForDefaultImage() {
 
 void CMainDlg::ApplyOutputSizeRule() {
     core::ApplyOutputSizeRule(m_session);
+    ShowOutputSize();
+}
+
+// The size slider's range and position and the size box follow the session's output size.
+void CMainDlg::ShowOutputSize() {
     m_sizeSlider->SetRange(static_cast<int>(core::kMinimumOutputSize),
                            static_cast<int>(core::SizeSliderMaximum(m_session)));
     m_sizeSlider->SetPageSize(16);

@@ -105,6 +105,7 @@ private:
     void OnAutoUpdate();
 
     void SyncZoomMarks();
+    void ShowOutputSize();
     void ShowAdjustmentPercents();
     void SetSizeEdit(unsigned size);
 

@@ -291,12 +291,7 @@ void ResetForDefaultImage(ImageSession& s, const Rect& inner) {
     FitOriginalView(s, inner);
 }
 
-void ResetZoom(ImageSession& s, const Rect& inner) {
-    s.m_nZoom = 100;
-    s.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
-    ComputeGeometry(s, 100);
-    FitOriginalView(s, inner);
-}
+void ResetZoom(ImageSession& s, const Rect& inner) { ShowWholeImage(s, inner); }
 
 Size OriginalViewControlSize(const ImageSession& s) {
     const double scale = s.m_dViewScale;
