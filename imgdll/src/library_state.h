@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging_library.h"
+#include "internal_export.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,9 @@ namespace imgdll {
 
 // Records the failure code for this thread and returns 0, so `return Fail(code);` ends an
 // int-returning operation.
-int Fail(int code);
+IMGDLL_INTERNAL int Fail(int code);
 // Records success for this thread and returns 1.
-int Succeed();
+IMGDLL_INTERNAL int Succeed();
 // Null-handle variants for operations that return a handle or pointer.
 template <typename T>
 T* FailNull(int code) {
@@ -24,11 +25,11 @@ T* FailNull(int code) {
 
 // Reports progress to this thread's callback; false when the callback asked to stop (the caller
 // then fails with IMG_ERR_CANCELLED).
-bool ReportProgress(unsigned done, unsigned total);
+IMGDLL_INTERNAL bool ReportProgress(unsigned done, unsigned total);
 
 // Reports at most about `steps` times over `total` units of work, so callers can call Tick for
 // every row without flooding the callback.
-class ProgressTicker {
+class IMGDLL_INTERNAL ProgressTicker {
 public:
     explicit ProgressTicker(unsigned total, unsigned steps = 100);
     // False when cancelled; the first call reports (0, total).
@@ -43,6 +44,6 @@ private:
 
 // width x height x channels in bytes, or nothing when either side is 0, the picture has more
 // than IMG_MAX_PIXELS pixels, or the product overflows size_t.
-std::optional<size_t> PixelBytes(unsigned width, unsigned height, unsigned channels = 3);
+IMGDLL_INTERNAL std::optional<size_t> PixelBytes(unsigned width, unsigned height, unsigned channels = 3);
 
 }  // namespace imgdll

@@ -40,7 +40,9 @@ ImgHandle NewHandle(size_t size) {
 UniqueHandle NewRgbHandle(unsigned width, unsigned height) {
     const auto bytes = PixelBytes(width, height);
     if (!bytes) return UniqueHandle(FailNull<ImgMemory>(IMG_ERR_NO_MEMORY));
-    return UniqueHandle(NewHandle(*bytes));
+    UniqueHandle handle(NewHandle(*bytes));
+    if (handle) handle->populator.Start(handle->bytes.get(), handle->size);
+    return handle;
 }
 
 }  // namespace imgdll
@@ -49,6 +51,8 @@ extern "C" {
 
 void* ImgHandleLock(ImgHandle handle) {
     if (handle == nullptr) return imgdll::FailNull<void>(IMG_ERR_BAD_PARAM);
+    // The caller takes over the block: no helper thread of the reader outlives that.
+    handle->populator.Stop();
     ++handle->locks;
     return handle->bytes.get();
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "imaging_library.h"
+#include "internal_export.h"
+#include "page_populator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,8 @@ struct ImgMemory {
     std::unique_ptr<uint8_t[]> bytes;
     size_t size = 0;
     int locks = 0;
+    // Declared after `bytes`, so it is stopped before the block is freed.
+    imgdll::PagePopulator populator;
 };
 
 namespace imgdll {
@@ -24,9 +28,10 @@ struct HandleDeleter {
 };
 using UniqueHandle = std::unique_ptr<ImgMemory, HandleDeleter>;
 
-// Allocates an RGB block for width x height pixels, or records IMG_ERR_NO_MEMORY and returns
+// Allocates an RGB block for width x height pixels, faulting its pages in on a second thread
+// while the caller fills it (see PagePopulator), or records IMG_ERR_NO_MEMORY and returns
 // null when the size is out of range or memory runs out.
-UniqueHandle NewRgbHandle(unsigned width, unsigned height);
+IMGDLL_INTERNAL UniqueHandle NewRgbHandle(unsigned width, unsigned height);
 
 inline uint8_t* HandleBytes(const UniqueHandle& handle) { return handle->bytes.get(); }
 

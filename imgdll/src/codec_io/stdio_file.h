@@ -1,6 +1,8 @@
 // Owned C streams for the codec libraries, which all read and write through FILE*.
 #pragma once
 
+#include "internal_export.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +15,6 @@ using StdioFile = std::unique_ptr<std::FILE, StdioCloser>;
 
 // Opens a regular file for binary reading; null when it cannot be opened or is not a regular
 // file (a folder opens on POSIX but cannot be read).
-StdioFile OpenForReading(const char* path);
+IMGDLL_INTERNAL StdioFile OpenForReading(const char* path);
 
 }  // namespace imgdll

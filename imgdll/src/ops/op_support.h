@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging_library.h"
+#include "internal_export.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace imgdll::ops {
 
 // Size in bytes of an RGB picture argument. Records IMG_ERR_BAD_PARAM for null pixels or a zero
 // side and IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, and returns nothing then.
-std::optional<size_t> CheckPicture(const void* pixels, unsigned width, unsigned height);
+IMGDLL_INTERNAL std::optional<size_t> CheckPicture(const void* pixels, unsigned width, unsigned height);
 
 // Processes rows [first, end) of a picture; false when it ran out of memory.
 using RowBandBody = std::function<bool(unsigned first, unsigned end)>;

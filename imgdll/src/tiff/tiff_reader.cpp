@@ -3,6 +3,7 @@
 
 #include "codec_io/stdio_file.h"
 #include "library_state.h"
+#include "deferred/deferred_entries.h"
 #include "memory_handle.h"
 #include "tiff/tiff_decode_glue.h"
 
@@ -71,7 +72,7 @@ ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsi
 
 }  // namespace imgdll::tiff
 
-extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height) {
+extern "C" ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* height) {
     // libtiff's `struct tiff` is in the global namespace, so the library's namespace is spelled
     // out here.
     if (file == nullptr || width == nullptr || height == nullptr) {

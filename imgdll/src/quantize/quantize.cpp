@@ -1,5 +1,6 @@
 // ImgQuantize over libimagequant: the palette of at most `colours` entries and one index byte
 // per pixel, with Floyd-Steinberg dithering where the palette cannot hold every colour.
+#include "deferred/deferred_entries.h"
 #include "ops/op_support.h"
 
 #include "library_state.h"
@@ -56,8 +57,8 @@ int RelayProgress(float percent, void* user_info) {
 }  // namespace
 }  // namespace imgdll::ops
 
-extern "C" int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
-                           int colours, ImgPaletteEntry* palette) {
+extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
+                               int colours, ImgPaletteEntry* palette) {
     using namespace imgdll;
     using namespace imgdll::ops;
     const auto bytes = CheckPicture(rgb, width, height);

@@ -1,0 +1,20 @@
+// The public operations served by companion modules, in the shared library: each call loads
+// its module on first use. A missing module is an installation fault: IMG_ERR_INTERNAL.
+#include "deferred/deferred_entries.h"
+#include "deferred/module_loader.h"
+#include "library_state.h"
+
+extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height) {
+    static auto* const read = imgdll::DeferredFunction<decltype(imgdll_read_tiff)>(
+        imgdll::kTiffModule, "imgdll_read_tiff");
+    if (read == nullptr) return imgdll::FailNull<ImgMemory>(IMG_ERR_INTERNAL);
+    return read(file, width, height);
+}
+
+extern "C" int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
+                           int colours, ImgPaletteEntry* palette) {
+    static auto* const quantize = imgdll::DeferredFunction<decltype(imgdll_quantize)>(
+        imgdll::kQuantizeModule, "imgdll_quantize");
+    if (quantize == nullptr) return imgdll::Fail(IMG_ERR_INTERNAL);
+    return quantize(rgb, indices, width, height, colours, palette);
+}

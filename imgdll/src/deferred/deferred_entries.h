@@ -1,0 +1,26 @@
+// The parts of the library whose codec libraries are costly to load: libtiff brings webp, zstd,
+// lzma, Lerc, jbig and deflate with it, libimagequant brings OpenMP. The shared library keeps
+// them in companion modules loaded on first use (deferred_bindings.cpp), so a program that
+// never reads a TIFF or quantizes starts without them; the static builds link them directly
+// (linked_bindings.cpp). Each entry point behaves exactly as the public operation it serves.
+#pragma once
+
+#include "imaging_library.h"
+
+extern "C" {
+
+// ImgReadTiff, in libimgdll_tiff.so.
+IMG_API ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* height);
+
+// ImgQuantize, in libimgdll_quantize.so.
+IMG_API int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width,
+                            unsigned height, int colours, ImgPaletteEntry* palette);
+
+}  // extern "C"
+
+namespace imgdll {
+
+inline constexpr const char* kTiffModule = "libimgdll_tiff.so";
+inline constexpr const char* kQuantizeModule = "libimgdll_quantize.so";
+
+}  // namespace imgdll

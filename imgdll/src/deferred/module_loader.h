@@ -1,0 +1,17 @@
+// Loads a companion module of the shared library from the folder the library itself was loaded
+// from, once per process, and looks up its entry points.
+#pragma once
+
+namespace imgdll {
+
+// The address of `symbol` in `module_file` (a file name, no folder), loading the module on the
+// first call; null when the module or the symbol cannot be found. Modules stay loaded.
+void* DeferredSymbol(const char* module_file, const char* symbol);
+
+// Typed form: a pointer to the entry point `symbol` of the same type as `Function`.
+template <typename Function>
+Function* DeferredFunction(const char* module_file, const char* symbol) {
+    return reinterpret_cast<Function*>(DeferredSymbol(module_file, symbol));
+}
+
+}  // namespace imgdll
