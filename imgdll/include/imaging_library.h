@@ -139,7 +139,8 @@ IMG_API ImgHandle ImgReadJpegReduced(const char* file, unsigned* width, unsigned
 IMG_API ImgHandle ImgReadBmp(const char* file, unsigned* width, unsigned* height);
 /* [53] PNG: every colour type and depth, interlaced; alpha composited over white. */
 IMG_API ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* height);
-/* [72] TIFF: the first page. */
+/* [72] TIFF: the first page. Served by libimgdll_tiff.so beside the library, loaded on first use;
+ * without it, IMG_ERR_INTERNAL. */
 IMG_API ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height);
 /* [81] PCX: 1/2/4/8-bit palette and 24-bit planar. */
 IMG_API ImgHandle ImgReadPcx(const char* file, unsigned* width, unsigned* height);
@@ -178,7 +179,9 @@ IMG_API int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices,
                                        const ImgPaletteEntry* palette);
 
 /* [20] Reduces an RGB picture to `colours` (16 or 256, any of 2-256) colours: one index byte per
- * pixel into `indices`, the colours into the 256-entry palette area (unused entries zero). */
+ * pixel into `indices`, the colours into the 256-entry palette area (unused entries zero).
+ * Served by libimgdll_quantize.so beside the library, loaded on first use; without it,
+ * IMG_ERR_INTERNAL. */
 IMG_API int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
                         int colours, ImgPaletteEntry* palette);
 

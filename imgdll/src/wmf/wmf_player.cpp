@@ -54,7 +54,8 @@ BlitOp OpFor(uint32_t rop) {
         case kSrcPaint: return BlitOp::kOr;
         case kSrcInvert: return BlitOp::kXor;
         case kNotSrcCopy: return BlitOp::kInvertSource;
-        default: return BlitOp::kCopy;
+        case kSrcCopy:
+        default: return BlitOp::kCopy;  // other raster operations are drawn as a plain copy
     }
 }
 
