@@ -1,6 +1,7 @@
 #include "qt_application.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QThread>
 #include <xcb/xcb.h>
 
@@ -37,6 +38,10 @@ bool EnsureApplication() {
     // and tearing Qt down there is not safe. The pointer keeps it reachable until exit.
     static QApplication* const application = new QApplication(g_argc, g_argv);
     return application != nullptr && ApplicationUsableOnThisThread();
+}
+
+void ReleaseIdleResources() {
+    if (ApplicationUsableOnThisThread()) QPixmapCache::clear();
 }
 
 }  // namespace brozel

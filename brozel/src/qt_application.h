@@ -13,4 +13,17 @@ bool EnsureApplication();
 // True when a QApplication exists and belongs to the calling thread.
 bool ApplicationUsableOnThisThread();
 
+// Drops what Qt keeps alive between dialogs on the application's thread. Qt's pixmap cache runs a
+// timer there; the JVM ends the process from another thread, and Qt warns at exit about a timer
+// it cannot stop from there. Does nothing on another thread.
+void ReleaseIdleResources();
+
+// Calls ReleaseIdleResources when it goes out of scope.
+struct IdleResourcesRelease {
+    IdleResourcesRelease() = default;
+    ~IdleResourcesRelease() { ReleaseIdleResources(); }
+    IdleResourcesRelease(const IdleResourcesRelease&) = delete;
+    IdleResourcesRelease& operator=(const IdleResourcesRelease&) = delete;
+};
+
 }  // namespace brozel

@@ -27,6 +27,8 @@ void ReportDialogError(std::uint32_t owner, DialogError error) {
 }
 
 std::optional<std::string> ShowDialog(const DialogArguments& arguments) {
+    // Dialogs and message boxes alike leave Qt's caches filled on this thread.
+    const IdleResourcesRelease release;
     switch (CheckArgumentLengths(arguments)) {
         case ArgumentCheck::Fits: break;
         case ArgumentCheck::PathTooLong:

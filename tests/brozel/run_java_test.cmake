@@ -46,3 +46,9 @@ foreach(expected IN LISTS expected_messages)
     message(FATAL_ERROR "missing message: ${expected}")
   endif()
 endforeach()
+# Qt left running on the dialogs' thread (a timer, say) warns when the JVM ends the process from
+# another thread.
+string(FIND "${errors}" "from another thread" position)
+if(NOT position EQUAL -1)
+  message(FATAL_ERROR "Qt warned at exit about objects of another thread")
+endif()
