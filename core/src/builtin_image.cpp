@@ -2,12 +2,12 @@
 
 #include "core/library_errors.h"
 #include "core/library_handle.h"
+#include "core/pixel_memory.h"
 #include "loading_helpers.h"
 
 namespace core {
 
 using detail::ClearSource;
-using detail::LockedPixels;
 
 bool LoadBuiltInImage(ImageSession& s, WindowOperations& window, const ImgModule& module,
                       int resourceId) {
@@ -26,16 +26,12 @@ bool LoadBuiltInImage(ImageSession& s, WindowOperations& window, const ImgModule
         ShowLibraryError(s);
         return false;
     }
-    {
-        HandleLock lock(handle);
-        const uint8_t* pixels = LockedPixels(lock, handle, width, height);
-        if (pixels == nullptr) {
-            ShowSessionMessage(s, "Failed to lock ptr");
-            return false;
-        }
-        if (!InstallSource(s, window, pixels, width, height)) return false;
+    PixelBuffer source = TakeOverHandle(handle, width, height);
+    if (!source) {
+        ShowSessionMessage(s, "Failed to lock ptr");
+        return false;
     }
-    handle.reset();
+    if (!InstallSource(s, window, std::move(source))) return false;
     // The resets run once the new source is installed, so that they see its size.
     window.ResetForDefaultImage();
     window.SizeOriginalView();

@@ -11,7 +11,6 @@
 namespace core {
 
 using detail::ClearSource;
-using detail::LockedPixels;
 
 namespace {
 
@@ -65,7 +64,7 @@ ImageReader ReaderForPath(const std::string& path) {
     return ImageReader::Jpeg;
 }
 
-bool InstallSource(ImageSession& s, WindowOperations& /*window*/, const uint8_t* pixels,
+bool InstallSource(ImageSession& s, WindowOperations& window, const uint8_t* pixels,
                    unsigned width, unsigned height) {
     ClearSource(s);
     PixelBuffer source = AllocateRgb(width, height);
@@ -74,6 +73,13 @@ bool InstallSource(ImageSession& s, WindowOperations& /*window*/, const uint8_t*
         return false;
     }
     if (source.size != 0) std::memcpy(source.data(), pixels, source.size);
+    return InstallSource(s, window, std::move(source));
+}
+
+bool InstallSource(ImageSession& s, WindowOperations& /*window*/, PixelBuffer source) {
+    ClearSource(s);
+    const unsigned width = source.width;
+    const unsigned height = source.height;
     s.m_pSource = std::move(source);
     s.m_nSrcWidth = width;
     s.m_nSrcHeight = height;
@@ -113,18 +119,14 @@ bool LoadSourceImage(ImageSession& s, WindowOperations& window, const std::strin
             }
             return false;
         }
-        {
-            HandleLock lock(handle);
-            const uint8_t* pixels = LockedPixels(lock, handle, width, height);
-            if (pixels == nullptr) {
-                if (!s.m_bBatch) ShowSessionMessage(s, "Failed to lock ptr");
-                return false;
-            }
-            if (!InstallSource(s, window, pixels, width, height)) return false;
+        // The session keeps the reader's block itself: copying a large picture into fresh
+        // memory costs as much again as faulting that memory in.
+        PixelBuffer source = TakeOverHandle(handle, width, height);
+        if (!source) {
+            if (!s.m_bBatch) ShowSessionMessage(s, "Failed to lock ptr");
+            return false;
         }
-        // The pixels are the session's now; the library's copy goes before the runs below so
-        // that a large picture is held twice only while it is copied.
-        handle.reset();
+        if (!InstallSource(s, window, std::move(source))) return false;
 
         if (square) {
             window.BatchRun();

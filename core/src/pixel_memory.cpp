@@ -9,6 +9,11 @@
 namespace core {
 
 void PixelDeleter::operator()(uint8_t* bytes) const {
+    if (handle != nullptr) {
+        ImgHandleUnlock(handle);
+        ImgHandleFree(handle);
+        return;
+    }
     ::operator delete[](bytes, std::align_val_t{alignment});
 }
 
@@ -33,6 +38,19 @@ PixelBuffer AllocatePixels(size_t bytes, unsigned width, unsigned height) {
     buffer.bytes = std::unique_ptr<uint8_t[], PixelDeleter>(static_cast<uint8_t*>(block),
                                                             PixelDeleter{alignment});
     buffer.size = bytes;
+    buffer.width = width;
+    buffer.height = height;
+    return buffer;
+}
+
+PixelBuffer TakeOverHandle(LibraryHandle& handle, unsigned width, unsigned height) {
+    PixelBuffer buffer;
+    const auto needed = RgbBytes(width, height);
+    if (!handle || !needed || handle.size() < *needed) return buffer;
+    auto* pixels = static_cast<uint8_t*>(ImgHandleLock(handle.get()));
+    if (pixels == nullptr) return buffer;
+    buffer.bytes = std::unique_ptr<uint8_t[], PixelDeleter>(pixels, PixelDeleter{0, handle.release()});
+    buffer.size = *needed;
     buffer.width = width;
     buffer.height = height;
     return buffer;

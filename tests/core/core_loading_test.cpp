@@ -1,6 +1,7 @@
 // Loading: the reader chosen by the name, what a load installs, what the window is asked to
 // do, and the messages of a failed load.
 #include "core/image_loading.h"
+#include "core/pixel_memory.h"
 
 #include "core_test_support.h"
 
@@ -144,6 +145,28 @@ TEST(InstallSource, AFailedAllocationLeavesNoSource) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Trimora: Out of memory.\n");
     EXPECT_FALSE(session.HasSource());
     EXPECT_EQ(session.m_nSrcWidth, 0u);
+}
+
+TEST(TakeOverHandle, KeepsTheReadersBlockOnlyWhenItHoldsThePicture) {
+    const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    // A copy of the 4 x 2 picture in a block of the library's own.
+    LibraryHandle handle(ImgCropResize(rgb.data(), 4, 2, 0, 0, 3, 1, 4, 2));
+    ASSERT_TRUE(handle);
+
+    // A block smaller than the picture claimed stays with its owner.
+    EXPECT_FALSE(TakeOverHandle(handle, 4, 3));
+    EXPECT_TRUE(handle);
+    LibraryHandle none;
+    EXPECT_FALSE(TakeOverHandle(none, 4, 2));
+
+    // Taken over, the block is the buffer's (and is freed with it; the leak checker would say).
+    const PixelBuffer source = TakeOverHandle(handle, 4, 2);
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(source.width, 4u);
+    EXPECT_EQ(source.height, 2u);
+    EXPECT_EQ(std::vector<uint8_t>(source.data(), source.data() + source.size), rgb);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ bool LoadBuiltInImage(ImageSession& session, WindowOperations& window, const Img
 // then leaves the session without a source. Returns true on success.
 bool InstallSource(ImageSession& session, WindowOperations& window, const uint8_t* pixels,
                    unsigned width, unsigned height);
+// The same for a picture already in a buffer of the session's (source.width x source.height).
+bool InstallSource(ImageSession& session, WindowOperations& window, PixelBuffer source);
 
 // The window's start: m_strImageFile when set (the built-in picture if that fails), else the
 // built-in picture.

@@ -29,9 +29,11 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
-// Frees a pixel block allocated with the alignment it records (see pixel_memory.h).
+// Frees a pixel block allocated with the alignment it records, or, for a block taken over from
+// the imaging library, unlocks and frees the library's handle (see pixel_memory.h).
 struct PixelDeleter {
     size_t alignment = alignof(std::max_align_t);
+    ImgHandle handle = nullptr;
     void operator()(uint8_t* bytes) const;
 };
 

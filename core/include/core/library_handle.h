@@ -1,5 +1,6 @@
 // RAII owners for the imaging library's memory handles and bitmaps. The receiver of a handle
-// keeps the library's shape: lock it, copy the pixels out, unlock it, free it.
+// keeps the library's shape: lock it, copy the pixels out, unlock it, free it; a picture the
+// session keeps is taken over locked instead of copied (TakeOverHandle in pixel_memory.h).
 #pragma once
 
 #include "imaging_library.h"
@@ -31,6 +32,8 @@ public:
     size_t size() const { return ImgHandleSize(m_handle); }
     // Frees the handle now.
     void reset() { ImgHandleFree(std::exchange(m_handle, nullptr)); }
+    // Gives up ownership without freeing.
+    [[nodiscard]] ImgHandle release() { return std::exchange(m_handle, nullptr); }
 
 private:
     ImgHandle m_handle = nullptr;

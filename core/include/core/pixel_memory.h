@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/image_session.h"
+#include "core/library_handle.h"
 
 #include <cstddef>
 #include <optional>
@@ -17,6 +18,11 @@ std::optional<size_t> RgbBytes(unsigned width, unsigned height);
 PixelBuffer AllocatePixels(size_t bytes, unsigned width, unsigned height);
 // A buffer of exactly width x height x 3 bytes; empty on failure.
 PixelBuffer AllocateRgb(unsigned width, unsigned height);
+
+// The width x height picture a reader returned, kept in the library's own block rather than
+// copied: the buffer holds the handle locked and frees it when it goes. Empty, with the handle
+// left as it was, when the handle is null, smaller than the picture, or cannot be locked.
+PixelBuffer TakeOverHandle(LibraryHandle& handle, unsigned width, unsigned height);
 
 // The framework's out-of-memory report: a message box "Out of memory." with the session's
 // title as caption.
