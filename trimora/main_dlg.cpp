@@ -288,10 +288,12 @@ void CMainDlg::ApplyOutputSizeRule() {
     ShowOutputSize();
 }
 
-// The size slider's range and position and the size box follow the session's output size.
-void CMainDlg::ShowOutputSize() {
-    m_sizeSlider->SetRange(static_cast<int>(core::kMinimumOutputSize),
-                           static_cast<int>(core::SizeSliderMaximum(m_session)));
+void CMainDlg::ShowOutputSize() { ShowOutputSize(core::SizeSliderMaximum(m_session)); }
+
+// The size slider's range (up to `maximum`) and position and the size box follow the session's
+// output size.
+void CMainDlg::ShowOutputSize(unsigned maximum) {
+    m_sizeSlider->SetRange(static_cast<int>(core::kMinimumOutputSize), static_cast<int>(maximum));
     m_sizeSlider->SetPageSize(16);
     m_sizeSlider->SetPosition(static_cast<int>(m_session.m_nOutputSize));
     SetSizeEdit(m_session.m_nOutputSize);
@@ -350,13 +352,7 @@ void CMainDlg::ResetZoom() {
     RenderOutputView();
 }
 
-void CMainDlg::FitSizeSliderRange() {
-    m_sizeSlider->SetRange(static_cast<int>(core::kMinimumOutputSize),
-                           static_cast<int>(core::FitSizeSliderRange(m_session)));
-    m_sizeSlider->SetPageSize(16);
-    m_sizeSlider->SetPosition(static_cast<int>(m_session.m_nOutputSize));
-    SetSizeEdit(m_session.m_nOutputSize);
-}
+void CMainDlg::FitSizeSliderRange() { ShowOutputSize(core::FitSizeSliderRange(m_session)); }
 
 void CMainDlg::SyncZoomMarks() {
     m_zoomSlider->ClearSelection();

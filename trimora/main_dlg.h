@@ -106,6 +106,7 @@ private:
 
     void SyncZoomMarks();
     void ShowOutputSize();
+    void ShowOutputSize(unsigned maximum);
     void ShowAdjustmentPercents();
     void SetSizeEdit(unsigned size);
 

@@ -2,24 +2,19 @@
 #include "core/state_line.h"
 
 #include "core/start_options.h"
+#include "support/file_contents.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace core {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::ReadBytes;
 
 TEST(StateLine, FormatsCropRotationZoomSizeAndPosition) {
     ImageSession s;
@@ -72,7 +67,7 @@ TEST(StateFile, IsCreatedOrEmptiedAndEndsWithALineBreak) {
         old << "an older and much longer line that must go\nsecond line\n";
     }
     ASSERT_TRUE(WriteStateFile(path, "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10"));
-    EXPECT_EQ(ReadFile(path), "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10\n");
+    EXPECT_EQ(ReadBytes(path), "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10\n");
     EXPECT_FALSE(WriteStateFile(std::string(folder) + "/missing/state.txt", "x"));
     std::remove(path.c_str());
     rmdir(folder);

@@ -6,13 +6,13 @@
 #include "core/image_session.h"
 #include "core/window_operations.h"
 #include "imaging_library.h"
+#include "support/file_contents.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,20 +60,8 @@ inline bool WriteTestJpeg(const std::string& path, unsigned w, unsigned h,
     return ImgWriteJpeg(path.c_str(), rgb.data(), w, h, 90, 1, 0) != 0;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The size of a JPEG file as the library reads it; {0, 0} when it cannot be read.
-inline std::pair<unsigned, unsigned> JpegSize(const std::string& path) {
-    unsigned w = 0;
-    unsigned h = 0;
-    ImgHandle handle = ImgReadJpeg(path.c_str(), &w, &h);
-    if (handle == nullptr) return {0, 0};
-    ImgHandleFree(handle);
-    return {w, h};
-}
+using test_support::JpegSize;
+using test_support::ReadBytes;
 
 // Records the names of the window operations the core calls.
 class RecordingWindow : public WindowOperations {

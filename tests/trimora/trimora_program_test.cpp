@@ -2,6 +2,7 @@
 // environment, and HOME and XDG_CONFIG_HOME point into a temporary folder, so that the user's
 // stored settings are never touched.
 #include "imaging_library.h"
+#include "support/file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::pair<unsigned, unsigned> JpegSize(const fs::path& path) {
-    unsigned w = 0;
-    unsigned h = 0;
-    ImgHandle handle = ImgReadJpeg(path.c_str(), &w, &h);
-    if (handle == nullptr) return {0, 0};
-    ImgHandleFree(handle);
-    return {w, h};
-}
+using test_support::JpegSize;
+using test_support::ReadBytes;
 
 bool WriteJpeg(const fs::path& path, unsigned w, unsigned h) {
     std::vector<uint8_t> rgb(size_t{w} * h * 3);

@@ -1,0 +1,27 @@
+#include "bmp/in_memory_reader.h"
+
+#include "bmp/file_bytes.h"
+#include "library_state.h"
+
+namespace imgdll {
+
+ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
+                          size_t max_file_bytes, InMemoryDecoder decode) {
+    if (file == nullptr || width == nullptr || height == nullptr) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    }
+    FileBytes bytes;
+    if (const int code = ReadFileBytes(file, max_file_bytes, bytes); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    bmp::RgbImage image;
+    if (const int code = decode(bytes, image, true); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    *width = image.width;
+    *height = image.height;
+    Succeed();
+    return image.pixels.release();
+}
+
+}  // namespace imgdll
