@@ -246,16 +246,15 @@ int main(int argc, char** argv) {
         zoom->SetPosition(40 + (i % 2) * 30);
         dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
     });
-    const core::Rect& crop = session.m_rcCrop;
+    const core::SourceRect& crop = session.m_rcCrop;
     std::printf("last crop %d,%d - %d,%d\n", crop.left, crop.top, crop.right, crop.bottom);
     std::printf("zoom slider end of scroll -> re-render + paint: min %.1f  median %.1f  max %.1f ms"
                 " (processor time, median: %.1f ms)\n",
                 zoomEnd.min, zoomEnd.median, zoomEnd.max, zoomEnd.cpuMedian);
 
     // The same render through the core alone, without the window: what the window adds.
-    core::WindowlessOperations windowless(session);
     const Figures pipeline = Measure(repeat, [&](int) {
-        core::PixelBuffer output = core::RenderOutput(session, windowless, true);
+        const core::RenderResult output = core::RenderOutput(session, true);
     });
     std::printf("  of which the core's on-screen render alone: min %.1f  median %.1f  max %.1f ms"
                 " (processor time, median: %.1f ms)\n",
@@ -276,8 +275,8 @@ int main(int argc, char** argv) {
     zoom->SetPosition(40);
     dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
     QApplication::processEvents();
-    const core::Rect& f = session.m_rcCropFrame;
-    QPoint at((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+    const QRect frame = dialog.CropFrameInWindow();
+    QPoint at((frame.left() + frame.right() + 1) / 2, (frame.top() + frame.bottom() + 1) / 2);
     SendMouse(dialog, QEvent::MouseButtonPress, at, Qt::LeftButton);
     auto* view = dialog.Controls().Get<ui::ImageView>(trimora::IDC_ORIGINAL_VIEW);
     const int rendersBefore = dialog.OutputRenderCount();

@@ -1,15 +1,13 @@
 #include "main_dlg.h"
 
 #include "core/adjustments.h"
-#include "core/image_loading.h"
-#include "core/library_errors.h"
-#include "core/output_pipeline.h"
-#include "core/progress.h"
-#include "core/saving.h"
+#include "core/geometry.h"
+#include "core/geometry_policy.h"
 #include "core/view_texts.h"
-#include "platform/paths.h"
 #include "main_dlg_template.h"
+#include "platform/paths.h"
 #include "ui/resources.h"
+#include "ui/wait_cursor.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -63,7 +61,19 @@ constexpr const char* kOpenFilter =
     "(*.PCX)|*.PCX| PNG Files (*.PNG)|*.PNG| All files (*.*)|*.*||";
 constexpr const char* kDropRefused = "Drag and Drop is not supported when running from 3DQuoxel";
 
-ui::FrameRect ToFrame(const core::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+ui::FrameRect ToFrame(const core::PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+core::ScrollPhase PhaseOf(ui::ScrollCode code) {
+    switch (code) {
+        case ui::ScrollCode::ThumbTrack: return core::ScrollPhase::Tracking;
+        case ui::ScrollCode::EndScroll: return core::ScrollPhase::End;
+        default: return core::ScrollPhase::Step;
+    }
+}
+
+void SetPercent(const ui::DialogControls& controls, int id, int percent) {
+    controls.Get<QLabel>(id)->setText(QString::fromStdString(core::PercentText(percent)));
+}
 
 }  // namespace
 
@@ -96,10 +106,7 @@ CMainDlg::CMainDlg(core::ImageSession& session, const ImgModule& pictures, QWidg
     ConnectControls();
 }
 
-CMainDlg::~CMainDlg() {
-    core::InstallProgressCallback(nullptr);
-    while (m_nWaitCursorDepth > 0) EndWaitCursor();
-}
+CMainDlg::~CMainDlg() { core::InstallProgressCallback(nullptr); }
 
 void CMainDlg::ConnectControls() {
     auto button = [this](int id) { return m_controls.Get<QPushButton>(id); };
@@ -107,17 +114,23 @@ void CMainDlg::ConnectControls() {
     connect(button(IDC_SAVE), &QPushButton::clicked, this, [this] { OnSave(); });
     connect(button(IDOK), &QPushButton::clicked, this, [this] { OnOk(); });
     connect(button(IDCANCEL), &QPushButton::clicked, this, [this] { reject(); });
-    connect(button(IDC_ZOOM_IN), &QPushButton::clicked, this, [this] { OnZoomIn(); });
-    connect(button(IDC_ZOOM_OUT), &QPushButton::clicked, this, [this] { OnZoomOut(); });
-    connect(button(IDC_ROTATE_RIGHT), &QPushButton::clicked, this, [this] { OnRotate(true); });
-    connect(button(IDC_ROTATE_LEFT), &QPushButton::clicked, this, [this] { OnRotate(false); });
+    connect(button(IDC_ZOOM_IN), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::ZoomIn(m_session); }); });
+    connect(button(IDC_ZOOM_OUT), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::ZoomOut(m_session); }); });
+    connect(button(IDC_ROTATE_RIGHT), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Right); }); });
+    connect(button(IDC_ROTATE_LEFT), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Left); }); });
     connect(button(IDC_ABOUT), &QPushButton::clicked, this, [this] { if (onAbout) onAbout(*this); });
     connect(button(IDC_TIPS), &QPushButton::clicked, this, [this] { if (onTips) onTips(*this); });
     connect(button(IDC_OPTIONS), &QPushButton::clicked, this,
             [this] { if (onOptions) onOptions(*this); });
     connect(button(IDC_PREVIEW), &QPushButton::clicked, this,
             [this] { if (onPreview) onPreview(*this); });
-    connect(m_autoUpdate, &QCheckBox::clicked, this, [this] { OnAutoUpdate(); });
+    connect(m_autoUpdate, &QCheckBox::clicked, this, [this](bool checked) {
+        Apply([this, checked] { return core::SetAutoUpdate(m_session, checked); });
+    });
     for (ui::Trackbar* slider : {m_zoomSlider, m_sizeSlider, m_blurSlider, m_lightSlider}) {
         const int id = slider == m_zoomSlider   ? IDC_ZOOM_SLIDER
                        : slider == m_sizeSlider ? IDC_SIZE_SLIDER
@@ -131,35 +144,35 @@ void CMainDlg::ConnectControls() {
 // ---- Start-up ----------------------------------------------------------------------------
 
 bool CMainDlg::OnInitDialog() {
-    m_session.m_bInitialized = false;
-    m_session.m_bPreviewWritten = false;
+    m_bInitialized = false;
     setWindowIcon(ui::LoadIconResource(TrimoraPictures(), IDR_MAINFRAME));
-    m_autoUpdate->setChecked(m_session.m_bAutoUpdate);
     InitControls();
     core::InstallProgressCallback(this);
-    m_session.m_strStatus = "Loading";
+    const QSize area = m_originalView->InnerRect().size();
+    core::BeginWindowSession(m_session, {static_cast<unsigned>(area.width()),
+                                         static_cast<unsigned>(area.height())});
 
-    const bool hosted = !m_session.m_strImageFile.empty() && !m_session.m_strOutputFile.empty();
-    m_session.m_bStandalone = !hosted;
+    const bool hosted = !m_session.m_bStandalone;
     auto* ok = m_controls.Get<QPushButton>(IDOK);
     auto* save = m_controls.Get<QPushButton>(IDC_SAVE);
     auto* open = m_controls.Get<QPushButton>(IDC_OPEN);
     ok->setVisible(hosted);
     save->setVisible(!hosted);
     if (hosted) open->setVisible(false);
-    core::LoadFirstImage(m_session, *this, m_pictures);
+    Apply([this] { return core::OpenFirstImage(m_session, m_pictures); });
 
     InitControls();
-    ApplyOutputSizeRule();
+    m_session.Geometry().ApplyOutputSizeRule(m_session);
+    ReflectSession();
     open->setEnabled(!hosted);
     save->setEnabled(!hosted);
 
-    m_session.m_bInitialized = true;
+    m_bInitialized = true;
     ShowProgress(99);
     CreateToolTips();
 
     if (!hosted) {
-        ApplyOutputSize();
+        Apply([this] { return core::UpdateOutputSize(m_session); });
         m_controls.Get<QPushButton>(IDCANCEL)->setText(QStringLiteral("Exit"));
         UpdateTitle();
         // The Tip of the Day check runs once the dialog is up, like a posted command.
@@ -170,15 +183,6 @@ bool CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::InitControls() {
-    m_controls.Get<QLabel>(IDC_SHARPEN_PERCENT)
-        ->setText(QString::fromStdString(core::PercentText(m_session.m_nSharpenAmount)));
-    m_controls.Get<QLabel>(IDC_SMOOTH_PERCENT)
-        ->setText(QString::fromStdString(core::PercentText(m_session.m_nSmoothAmount)));
-    m_controls.Get<QLabel>(IDC_DARKEN_PERCENT)->setText(QString::fromStdString(core::PercentText(0)));
-    m_controls.Get<QLabel>(IDC_LIGHTEN_PERCENT)->setText(QString::fromStdString(core::PercentText(0)));
-    SetSizeEdit(m_session.m_nOutputSize);
-    UpdateSizeTexts();
-
     const auto setIcon = [this](int buttonId, int iconId) {
         auto* button = m_controls.Get<QPushButton>(buttonId);
         button->setIcon(ui::LoadIconResource(TrimoraPictures(), iconId));
@@ -191,13 +195,12 @@ void CMainDlg::InitControls() {
 
     m_blurSlider->SetRange(0, 20);
     m_blurSlider->SetPageSize(2);
-    m_blurSlider->SetPosition(m_session.m_nBlurPos);
     m_lightSlider->SetRange(0, 20);
     m_lightSlider->SetPageSize(2);
-    m_lightSlider->SetPosition(m_session.m_nLightPos);
     m_zoomSlider->SetRange(0, 100);
     m_zoomSlider->SetPageSize(10);
     m_controls.Get<QProgressBar>(IDC_PROGRESS)->setRange(0, 100);
+    ReflectSession();
     SizeOutputView();
 }
 
@@ -208,25 +211,67 @@ void CMainDlg::CreateToolTips() {
     }
 }
 
-// ---- Window operations -------------------------------------------------------------------
+// ---- Reflecting the session --------------------------------------------------------------
 
-core::Rect CMainDlg::OriginalInner() const {
-    const QRect g = m_originalView->geometry();
-    return {g.x() + 2, g.y() + 2, g.x() + g.width() - 2, g.y() + g.height() - 2};
+void CMainDlg::ReflectSession() {
+    const core::ImageSession& s = m_session;
+    m_zoomSlider->SetPosition(s.m_nZoom);
+    m_zoomSlider->ClearSelection();
+    m_zoomSlider->SetSelection(0, s.m_nZoomMark);
+    m_sizeSlider->SetRange(s.m_sizeSlider.minimum, s.m_sizeSlider.maximum);
+    m_sizeSlider->SetPageSize(s.m_sizeSlider.pageSize);
+    m_sizeSlider->SetPosition(s.m_sizeSlider.position);
+    m_sizeEdit->setText(QString::number(s.m_nOutputSize));
+    m_blurSlider->SetPosition(s.m_nBlurPos);
+    m_lightSlider->SetPosition(s.m_nLightPos);
+    m_autoUpdate->setChecked(s.m_bAutoUpdate);
+    SetPercent(m_controls, IDC_SMOOTH_PERCENT, s.m_nSmoothAmount);
+    SetPercent(m_controls, IDC_SHARPEN_PERCENT, s.m_nSharpenAmount);
+    SetPercent(m_controls, IDC_DARKEN_PERCENT, core::DarkeningPercent(s.m_nLightPos));
+    SetPercent(m_controls, IDC_LIGHTEN_PERCENT, core::LighteningPercent(s.m_nLightPos));
+    ui::SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
+                      QString::fromStdString(core::OriginalInfoText(s)));
+    ui::SetFittedText(m_controls.Find(IDC_OUTPUT_INFO),
+                      QString::fromStdString(core::OutputInfoText(s)));
 }
 
-void CMainDlg::SizeOriginalView() {
-    const core::Size size = core::OriginalViewControlSize(m_session);
-    m_originalView->resize(static_cast<int>(size.width), static_cast<int>(size.height));
+void CMainDlg::ShowUpdate(const core::ViewUpdate& update, const core::PixelRect& frameBefore) {
+    ReflectSession();
+    if (update.eraseOriginal) m_bEraseOriginal = true;
+    if (update.sizeOriginalView) {
+        const core::Size area = m_session.m_szViewArea;
+        m_originalView->resize(static_cast<int>(area.width) + 4, static_cast<int>(area.height) + 4);
+    }
+    if (update.sizeOutputView) SizeOutputView();
+    if (m_session.m_rcCropFrame != frameBefore) {
+        InvalidateFrame(frameBefore);
+        InvalidateFrame(m_session.m_rcCropFrame);
+    }
+    if (update.originalView) m_originalView->update();
+    m_nRenderCount += update.outputRenders;
+    if (update.outputView) m_outputView->update();
+    if (update.title) UpdateTitle();
 }
 
-void CMainDlg::InvalidateOriginalView() { m_originalView->update(); }
-
-void CMainDlg::RenderOutputView() {
-    core::RefreshOutputView(m_session, *this);
-    ++m_nRenderCount;
-    m_outputView->update();
+void CMainDlg::Apply(const std::function<core::ViewUpdate()>& action) {
+    const core::PixelRect frameBefore = m_session.m_rcCropFrame;
+    core::ViewUpdate update;
+    {
+        ui::WaitCursor busy;
+        update = action();
+    }
+    ShowUpdate(update, frameBefore);
+    Report(update.error);
 }
+
+void CMainDlg::Track(const std::function<core::ViewUpdate()>& action) {
+    const core::PixelRect frameBefore = m_session.m_rcCropFrame;
+    const core::ViewUpdate update = action();
+    ShowUpdate(update, frameBefore);
+    Report(update.error);
+}
+
+void CMainDlg::Report(const core::Error& error) { core::ReportError(m_session.applicationTitle, error); }
 
 void CMainDlg::SizeOutputView() {
     const core::Size size = core::OutputViewControlSize(m_session);
@@ -239,73 +284,13 @@ void CMainDlg::UpdateTitle() {
                                 : QStringLiteral("Trimora - ") + FromPath(file));
 }
 
-void CMainDlg::UpdateSizeTexts() {
-    ui::SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
-                      QString::fromStdString(core::OriginalInfoText(m_session)));
-    ui::SetFittedText(m_controls.Find(IDC_OUTPUT_INFO),
-                      QString::fromStdString(core::OutputInfoText(m_session)));
-}
-
 void CMainDlg::ShowProgress(int percent) {
-    if (!m_session.m_bInitialized) return;
+    if (!m_bInitialized) return;
     m_progress->Show(percent, core::ProgressHideThreshold(m_session),
                      QString::fromStdString(m_session.m_strStatus));
 }
 
-void CMainDlg::ResetAfterLoad() {
-    InvalidateCropFrame();
-    core::ResetAfterLoad(m_session, OriginalInner());
-    m_zoomSlider->SetPosition(m_session.m_nZoom);
-    ShowOutputSize();
-    m_blurSlider->SetPosition(m_session.m_nBlurPos);
-    m_lightSlider->SetPosition(m_session.m_nLightPos);
-    ShowAdjustmentPercents();
-    SyncZoomMarks();
-    UpdateSizeTexts();
-    InvalidateCropFrame();
-}
-
-void CMainDlg::ShowWholeImage() {
-    InvalidateCropFrame();
-    core::ShowWholeImage(m_session, OriginalInner());
-    m_zoomSlider->SetPosition(100);
-    InvalidateCropFrame();
-    ApplyOutputSize();
-}
-
-void CMainDlg::ResetForDefaultImage() {
-    InvalidateCropFrame();
-    core::ResetForDefaultImage(m_session, OriginalInner());
-    m_zoomSlider->SetPosition(100);
-    m_blurSlider->SetPosition(m_session.m_nBlurPos);
-    SyncZoomMarks();
-    RenderOutputView();
-    InvalidateCropFrame();
-}
-
-void CMainDlg::ApplyOutputSizeRule() {
-    core::ApplyOutputSizeRule(m_session);
-    ShowOutputSize();
-}
-
-void CMainDlg::ShowOutputSize() { ShowOutputSize(core::SizeSliderMaximum(m_session)); }
-
-// The size slider's range (up to `maximum`) and position and the size box follow the session's
-// output size.
-void CMainDlg::ShowOutputSize(unsigned maximum) {
-    m_sizeSlider->SetRange(static_cast<int>(core::kMinimumOutputSize), static_cast<int>(maximum));
-    m_sizeSlider->SetPageSize(16);
-    m_sizeSlider->SetPosition(static_cast<int>(m_session.m_nOutputSize));
-    SetSizeEdit(m_session.m_nOutputSize);
-}
-
-void CMainDlg::SyncSliderPositions() {
-    m_session.m_nBlurPos = m_blurSlider->Position();
-    m_session.m_nZoom = m_zoomSlider->Position();
-}
-
 std::optional<core::SaveDialogChoice> CMainDlg::AskSaveFile(const core::SaveDialogRequest& request) {
-    if (chooseSaveFile) return chooseSaveFile(request);
     QFileDialog dialog(this, QString::fromStdString(request.title), FromPath(request.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -313,83 +298,34 @@ std::optional<core::SaveDialogChoice> CMainDlg::AskSaveFile(const core::SaveDial
     dialog.setNameFilters(filters);
     if (request.selectedFilter >= 1 && request.selectedFilter <= filters.size())
         dialog.selectNameFilter(filters[request.selectedFilter - 1]);
+    dialog.selectFile(QString::fromStdString(request.initialFileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
     return core::SaveDialogChoice{ToPath(dialog.selectedFiles().front()),
                                   index >= 0 ? static_cast<int>(index) + 1 : 1};
 }
 
-void CMainDlg::BeginWaitCursor() {
-    if (m_nWaitCursorDepth++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+// ---- Coordinates and the frame -----------------------------------------------------------
+
+QPoint CMainDlg::ViewOrigin() const { return m_originalView->pos() + QPoint(2, 2); }
+
+core::Point CMainDlg::ToView(QPoint client) const {
+    const QPoint p = client - ViewOrigin();
+    return {p.x(), p.y()};
 }
 
-void CMainDlg::EndWaitCursor() {
-    if (m_nWaitCursorDepth > 0 && --m_nWaitCursorDepth == 0) QGuiApplication::restoreOverrideCursor();
+QRect CMainDlg::CropFrameInWindow() const {
+    const core::PixelRect& f = m_session.m_rcCropFrame;
+    return QRect(QPoint(f.left, f.top), QPoint(f.right - 1, f.bottom - 1)).translated(ViewOrigin());
 }
 
-// ---- Full update and helpers -------------------------------------------------------------
-
-void CMainDlg::ApplyOutputSize() {
-    bool ok = false;
-    const int fromEdit = m_sizeEdit->text().toInt(&ok);
-    if (ok && fromEdit > 0) m_session.m_nOutputSize = static_cast<unsigned>(fromEdit);
-    m_bEraseOriginal = true;
-    core::ApplyOutputSize(m_session, OriginalInner());
-    SyncZoomMarks();
-    UpdateSizeTexts();
-    RenderOutputView();
-    SizeOutputView();
-    // The frame's extent follows the output's proportions; show the new one.
-    InvalidateOriginalView();
-}
-
-void CMainDlg::ResetZoom() {
-    InvalidateCropFrame();
-    core::ResetZoom(m_session, OriginalInner());
-    m_zoomSlider->SetPosition(100);
-    InvalidateCropFrame();
-    UpdateSizeTexts();
-    RenderOutputView();
-}
-
-void CMainDlg::FitSizeSliderRange() { ShowOutputSize(core::FitSizeSliderRange(m_session)); }
-
-void CMainDlg::SyncZoomMarks() {
-    m_zoomSlider->ClearSelection();
-    m_zoomSlider->SetSelection(0, m_session.m_nZoomMark);
-}
-
-void CMainDlg::ShowAdjustmentPercents() {
-    auto show = [this](int id, int percent) {
-        m_controls.Get<QLabel>(id)->setText(QString::fromStdString(core::PercentText(percent)));
-    };
-    show(IDC_SMOOTH_PERCENT, m_session.m_nSmoothAmount);
-    show(IDC_SHARPEN_PERCENT, m_session.m_nSharpenAmount);
-    show(IDC_DARKEN_PERCENT, core::DarkeningPercent(m_session.m_nLightPos));
-    show(IDC_LIGHTEN_PERCENT, core::LighteningPercent(m_session.m_nLightPos));
-}
-
-void CMainDlg::SetSizeEdit(unsigned size) { m_sizeEdit->setText(QString::number(size)); }
-
-void CMainDlg::InvalidateCropFrame() {
-    const QRegion outline = ui::FrameOutline(ToFrame(m_session.m_rcCropFrame));
-    if (!outline.isEmpty()) m_originalView->update(outline.translated(-m_originalView->pos()));
-}
-
-bool CMainDlg::CropCoversWholeSource() const {
-    const core::Rect& crop = m_session.m_rcCrop;
-    const long long w = m_session.m_nSrcWidth, h = m_session.m_nSrcHeight;
-    return crop.right - crop.left >= w - 1 && crop.bottom - crop.top >= h - 1;
-}
-
-bool CMainDlg::OverMovableFrame(QPoint client) const {
-    return m_session.HasSource() &&
-           ToFrame(m_session.m_rcCropFrame).Contains(client.x(), client.y()) &&
-           !CropCoversWholeSource();
+void CMainDlg::InvalidateFrame(const core::PixelRect& frame) {
+    const QRegion outline = ui::FrameOutline(ToFrame(frame));
+    if (!outline.isEmpty()) m_originalView->update(outline.translated(2, 2));
 }
 
 void CMainDlg::UpdateCursor(QPoint client) {
-    const bool show = OverMovableFrame(client);
+    const bool show = core::IsOverMovableFrame(m_session, ToView(client));
     if (show == m_bMoveCursorShown) return;
     m_bMoveCursorShown = show;
     if (show)
@@ -409,20 +345,17 @@ void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
     const unsigned w = m_session.m_nViewWidth, h = m_session.m_nViewHeight;
     if (view && static_cast<size_t>(w) * h * 3 <= view.size)
         ui::DrawRgb(painter, view.data(), w, h, inner.topLeft());
-    if (m_session.HasSource()) {
-        const QPoint origin = m_originalView->pos();
+    if (m_session.HasSource())
         ui::DrawInvertedFrame(painter,
-                              ToFrame(m_session.m_rcCropFrame).Translated(-origin.x(), -origin.y()));
-    }
+                              ToFrame(m_session.m_rcCropFrame).Translated(inner.left(), inner.top()));
 }
 
+// The rendition is painted at its own size: the display ratio may have changed since it was
+// rendered (a size change in hosted mode renders without the full update).
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
     m_session.m_strStatus = "Displaying";
     const core::PixelBuffer& view = m_session.m_pOutputView;
-    const unsigned n = m_session.m_nDisplayRatio != 0 ? m_session.m_nDisplayRatio : 1;
-    const unsigned w = m_session.m_nRenderWidth / n, h = m_session.m_nRenderHeight / n;
-    if (view && static_cast<size_t>(w) * h * 3 <= view.size)
-        ui::DrawRgb(painter, view.data(), w, h, inner.topLeft());
+    if (view) ui::DrawRgb(painter, view.data(), view.width, view.height, inner.topLeft());
 }
 
 // ---- Commands ----------------------------------------------------------------------------
@@ -445,160 +378,86 @@ void CMainDlg::OnOpen() {
 }
 
 bool CMainDlg::LoadInteractive(const QString& path) {
-    return core::LoadSourceImage(m_session, *this, ToPath(path));
+    bool loaded = false;
+    Apply([&] {
+        core::ViewUpdate update = core::OpenImageFile(m_session, ToPath(path));
+        loaded = !update.error;
+        return update;
+    });
+    return loaded;
 }
 
-void CMainDlg::OnSave() { core::SaveOutput(m_session, *this); }
+bool CMainDlg::Save() {
+    std::optional<core::SaveDialogChoice> choice;
+    if (!core::SavesWithoutDialog(m_session)) {
+        choice = AskSaveFile(core::MakeSaveDialogRequest(m_session));
+        if (!choice) return false;
+    }
+    core::Error error;
+    {
+        ui::WaitCursor busy;
+        error = choice ? core::SaveOutputAs(m_session, *choice) : core::SaveOutput(m_session);
+    }
+    Report(error);
+    return !error;
+}
+
+void CMainDlg::OnSave() { Save(); }
 
 // OK saves, then ends the dialog. A failed save (already reported) keeps the window open, so the
 // calling program never takes exit code 0 for an output that was not written.
 void CMainDlg::OnOk() {
-    if (core::SaveOutput(m_session, *this)) accept();
-}
-
-void CMainDlg::OnZoomIn() {
-    const int z = m_zoomSlider->Position() - 1;
-    OnZoomButton(z > 0 ? z : 0);
-}
-
-void CMainDlg::OnZoomOut() {
-    const int z = m_zoomSlider->Position() + 1;
-    OnZoomButton(z >= 100 ? 100 : z);
-}
-
-void CMainDlg::OnZoomButton(int zoom) {
-    m_zoomSlider->SetPosition(zoom);
-    m_session.m_nZoom = zoom;
-    m_session.m_bZoomTracking = true;
-    core::ComputeGeometry(m_session, zoom);
-    m_session.m_bZoomTracking = false;
-    InvalidateCropFrame();
-    core::FitOriginalView(m_session, OriginalInner());
-    InvalidateCropFrame();
-    UpdateSizeTexts();
-    // Rendered after the frame is placed, so the output view shows the crop the frame shows.
-    RenderOutputView();
-}
-
-void CMainDlg::OnRotate(bool right) {
-    if (right)
-        core::RotateRight(m_session);
-    else
-        core::RotateLeft(m_session);
-    RenderOutputView();
-    OnHScroll(0, ui::ScrollCode::EndScroll);
-    ApplyOutputSize();
-}
-
-void CMainDlg::OnAutoUpdate() {
-    m_session.m_bAutoUpdate = m_autoUpdate->isChecked();
-    RenderOutputView();
+    if (Save()) accept();
 }
 
 void CMainDlg::OnHScroll(int id, ui::ScrollCode code) {
-    const bool end = code == ui::ScrollCode::EndScroll;
-    const bool rerender = id == IDC_ZOOM_SLIDER   ? true
-                          : id == IDC_SIZE_SLIDER ? false
-                                                  : m_session.m_bAutoUpdate;
-    const core::Rect inner = OriginalInner();
+    const core::ScrollPhase phase = PhaseOf(code);
     switch (id) {
-        case IDC_ZOOM_SLIDER:
-            if (code == ui::ScrollCode::ThumbTrack) {
-                const int z = m_zoomSlider->Position();
-                InvalidateCropFrame();
-                m_session.m_nZoom = z;
-                m_session.m_bZoomTracking = true;
-                core::ComputeGeometry(m_session, z);
-                core::FitOriginalView(m_session, inner);
-                InvalidateCropFrame();
-                UpdateSizeTexts();
-            } else if (end) {
-                const int z = m_zoomSlider->Position();
-                m_session.m_nZoom = z;
-                m_session.m_bZoomTracking = true;
-                core::ComputeGeometry(m_session, z);
-                core::FitOriginalView(m_session, inner);
-                UpdateSizeTexts();
-                InvalidateOriginalView();
-                if (rerender) RenderOutputView();
-            }
-            break;
-        case IDC_SIZE_SLIDER: {
-            const int n = m_sizeSlider->Position();
-            m_session.m_nOutputSize = static_cast<unsigned>(n > 0 ? n : 0);
-            SetSizeEdit(m_session.m_nOutputSize);
-            core::FitTargetToOutputSize(m_session);
-            if (end) {
-                const int z = m_zoomSlider->Position();
-                m_session.m_nZoom = z;
-                m_session.m_bZoomTracking = true;
-                core::ComputeGeometry(m_session, z);
-                core::FitOriginalView(m_session, inner);
-                UpdateSizeTexts();
-                // The frame's extent changed with the output's shape; show it in both modes.
-                InvalidateOriginalView();
-                if (m_session.m_bStandalone) ApplyOutputSize();
-            }
+        case IDC_ZOOM_SLIDER: {
+            const int position = m_zoomSlider->Position();
+            if (phase == core::ScrollPhase::End)
+                Apply([&] { return core::ChangeZoom(m_session, position, phase); });
+            else
+                Track([&] { return core::ChangeZoom(m_session, position, phase); });
             break;
         }
-        case IDC_BLUR_SLIDER:
-            core::SetBlurPosition(m_session, m_blurSlider->Position());
-            ShowAdjustmentPercents();
-            if (end && rerender) RenderOutputView();
+        case IDC_SIZE_SLIDER: {
+            const int position = m_sizeSlider->Position();
+            Apply([&] { return core::ChangeOutputSize(m_session, position, phase); });
             break;
-        case IDC_LIGHT_SLIDER:
-            core::SetLightPosition(m_session, m_lightSlider->Position());
-            ShowAdjustmentPercents();
-            if (end && rerender) RenderOutputView();
+        }
+        case IDC_BLUR_SLIDER: {
+            const int position = m_blurSlider->Position();
+            Apply([&] { return core::AdjustSmoothSharpen(m_session, position, phase); });
             break;
-        case 0:
-            if (end) {
-                const int z = m_zoomSlider->Position();
-                m_session.m_nZoom = z;
-                m_session.m_bZoomTracking = true;
-                core::ComputeGeometry(m_session, z);
-                core::FitOriginalView(m_session, inner);
-                UpdateSizeTexts();
-                InvalidateOriginalView();
-                if (rerender) RenderOutputView();
-            }
+        }
+        case IDC_LIGHT_SLIDER: {
+            const int position = m_lightSlider->Position();
+            Apply([&] { return core::AdjustLightDark(m_session, position, phase); });
             break;
+        }
         default: break;
     }
-    m_session.m_bZoomTracking = false;
 }
 
 // ---- Mouse: dragging the crop frame ------------------------------------------------------
 
 void CMainDlg::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && OverMovableFrame(p)) {
-        const core::Rect inner = OriginalInner();
-        m_bDragging = true;
-        m_session.m_ptCropCentre = {p.x() - inner.left, p.y() - inner.top};
-    }
+    if (event->button() == Qt::LeftButton)
+        core::PressFrame(m_session, ToView(event->position().toPoint()));
     QDialog::mousePressEvent(event);
 }
 
 // While dragging only the frame's outline is repainted; the pipeline waits for the release.
 void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    if (m_bDragging) {
-        const core::Rect inner = OriginalInner();
-        const core::Point centre{p.x() - inner.left, p.y() - inner.top};
-        InvalidateCropFrame();
-        core::PlaceCropFrame(m_session, centre, inner);
-        InvalidateCropFrame();
-        UpdateSizeTexts();
-        m_session.m_ptCropCentre = centre;
-    }
+    Track([&] { return core::MoveFrame(m_session, ToView(p)); });
     UpdateCursor(p);
     QDialog::mouseMoveEvent(event);
 }
 
 void CMainDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_bDragging) RenderOutputView();
-    m_bDragging = false;
+    if (m_session.m_bDragging) Apply([this] { return core::ReleaseFrame(m_session); });
     UpdateCursor(event->position().toPoint());
     QDialog::mouseReleaseEvent(event);
 }
@@ -617,7 +476,7 @@ void CMainDlg::dragEnterEvent(QDragEnterEvent* event) {
 void CMainDlg::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (!m_session.m_bStandalone) {
-        core::ShowSessionMessage(m_session, kDropRefused);
+        Report(core::Error::Message(kDropRefused));
         return;
     }
     const QList<QUrl> urls = event->mimeData()->urls();

@@ -1,12 +1,14 @@
 // CMainDlg: Trimora's main window, a modal dialog built from template 102. It shows the image
 // session in two views (the original with its crop frame, and the reduced output), turns the
-// controls' events into the core's operations, and implements the window operations the core
-// calls back while it loads, renders and saves.
+// controls' events into the core's session actions, reflects the session in its controls after
+// each, and reports the actions' errors.
 #pragma once
 
-#include "core/geometry.h"
+#include "core/error.h"
 #include "core/image_session.h"
-#include "core/window_operations.h"
+#include "core/progress.h"
+#include "core/saving.h"
+#include "core/session_actions.h"
 #include "ui/dialog_template.h"
 #include "ui/image_view.h"
 #include "ui/progress_display.h"
@@ -20,14 +22,11 @@
 #include <optional>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace trimora {
 
-class CMainDlg : public QDialog, public core::WindowOperations {
+class CMainDlg : public QDialog, private core::ProgressSink {
     Q_OBJECT
 public:
     // `pictures` is the bitmap module that holds the built-in picture.
@@ -38,48 +37,32 @@ public:
     // standalone mode, the first full update. Runs once, before the dialog is shown.
     bool OnInitDialog();
 
+    core::ImageSession& Session() { return m_session; }
     // The dialog's controls by template id.
     const ui::DialogControls& Controls() const { return m_controls; }
     // How often the output view was re-rendered; tests use it to check when the pipeline runs.
     int OutputRenderCount() const { return m_nRenderCount; }
-    bool IsDraggingFrame() const { return m_bDragging; }
+    bool IsDraggingFrame() const { return m_session.m_bDragging; }
+    // The crop frame in the window's coordinates (right and bottom outside it).
+    QRect CropFrameInWindow() const;
 
     // Handlers of the commands that other dialogs implement; set by whoever provides them.
     std::function<void(CMainDlg&)> onAbout, onTips, onOptions, onPreview, onStartupTip;
-    // The file choosers; the Qt file dialogs when empty. Tests replace them.
+    // The file chooser of Open; the Qt file dialog when empty.
     std::function<QString()> chooseOpenFile;
-    std::function<std::optional<core::SaveDialogChoice>(const core::SaveDialogRequest&)> chooseSaveFile;
 
     // The shared trackbar handler; `id` 0 stands for a message without a sending control.
     void OnHScroll(int id, ui::ScrollCode code);
 
-    // ---- Window operations called by the core.
-    core::ImageSession& Session() override { return m_session; }
-    void SizeOriginalView() override;
-    void InvalidateOriginalView() override;
-    void MarkOriginalViewForErasing() override { m_bEraseOriginal = true; }
-    void RenderOutputView() override;
-    void SizeOutputView() override;
-    void UpdateTitle() override;
-    void UpdateSizeTexts() override;
-    void ShowProgress(int percent) override;
-    void ResetAfterLoad() override;
-    void ShowWholeImage() override;
-    void ResetForDefaultImage() override;
-    void ApplyOutputSizeRule() override;
-    void SyncSliderPositions() override;
-    std::optional<core::SaveDialogChoice> AskSaveFile(const core::SaveDialogRequest& request) override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
-
-    // The full update after a change of output size, rotation or options.
-    void ApplyOutputSize();
-    // After the Options dialog: zoom back to the whole picture (Scale mode), and the size
-    // slider's range for an output size chosen there.
-    void ResetZoom();
-    void FitSizeSliderRange();
-    // Loads a file as an interactive load (Open, drag and drop).
+    // Runs a session action under the wait cursor, then reflects the session in the controls,
+    // repaints what the action changed and, with the cursor restored, reports its errors.
+    void Apply(const std::function<core::ViewUpdate()>& action);
+    // Loads a file as an interactive load (Open, drag and drop); true when it was loaded.
     bool LoadInteractive(const QString& path);
+    // The Save dialog; nullopt when cancelled.
+    std::optional<core::SaveDialogChoice> AskSaveFile(const core::SaveDialogRequest& request);
+    // Shows each text of `error` in a message box captioned with the program's title.
+    void Report(const core::Error& error);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -90,33 +73,34 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ShowProgress(int percent) override;
+
     void InitControls();
     void CreateToolTips();
     void ConnectControls();
+
+    // The controls' values from the session: sliders, marks, size edit, percents, size labels.
+    void ReflectSession();
+    // What an action changed, from the frame it started with: control sizes, repaints, title.
+    void ShowUpdate(const core::ViewUpdate& update, const core::PixelRect& frameBefore);
+    // An action that only moves the frame (thumb tracking, dragging): no wait cursor.
+    void Track(const std::function<core::ViewUpdate()>& action);
+    void SizeOutputView();
+    void UpdateTitle();
 
     // Commands.
     void OnOpen();
     void OnSave();
     void OnOk();
-    void OnZoomIn();
-    void OnZoomOut();
-    void OnZoomButton(int zoom);
-    void OnRotate(bool right);
-    void OnAutoUpdate();
+    // Saves as the Save button does; true when the file was written.
+    bool Save();
 
-    void SyncZoomMarks();
-    void ShowOutputSize();
-    void ShowOutputSize(unsigned maximum);
-    void ShowAdjustmentPercents();
-    void SetSizeEdit(unsigned size);
-
-    // The original view's inner rectangle in client coordinates (right and bottom exclusive).
-    core::Rect OriginalInner() const;
-    // Repaints the pixels of the crop frame's outline: the frame in Windows drew itself by
-    // inverting; here the view repaints its image there and inverts the current frame.
-    void InvalidateCropFrame();
-    bool CropCoversWholeSource() const;
-    bool OverMovableFrame(QPoint client) const;
+    // Window points to original-view pixels and back: the one translation between the two.
+    QPoint ViewOrigin() const;
+    core::Point ToView(QPoint client) const;
+    // Repaints the pixels of a frame's outline: the view repaints its image there and the paint
+    // inverts the current frame.
+    void InvalidateFrame(const core::PixelRect& frame);
     void UpdateCursor(QPoint client);
 
     void PaintOriginalView(QPainter& painter, const QRect& inner);
@@ -138,11 +122,10 @@ private:
     QCheckBox* m_autoUpdate = nullptr;
 
     QCursor m_moveCursor;
+    bool m_bInitialized = false;
     bool m_bEraseOriginal = false;
-    bool m_bDragging = false;
     bool m_bMoveCursorShown = false;
     int m_nRenderCount = 0;
-    int m_nWaitCursorDepth = 0;
 };
 
 }  // namespace trimora

@@ -53,6 +53,8 @@ unsigned AtLeastOne(unsigned side) { return side == 0 ? 1u : side; }
 int LastColumn(const ImageSession& s) { return static_cast<int>(s.m_nSrcWidth) - 1; }
 int LastRow(const ImageSession& s) { return static_cast<int>(s.m_nSrcHeight) - 1; }
 
+int AsInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, INT_MAX)); }
+
 }  // namespace
 
 int TruncToInt(double value) {
@@ -117,7 +119,7 @@ void ComputeGeometry(ImageSession& s, int zoom) {
     const unsigned w = s.m_nSrcWidth;
     const unsigned h = s.m_nSrcHeight;
     if (w == 0 || h == 0 || s.m_nOutputSize == 0) return;
-    Rect& crop = s.m_rcCrop;
+    SourceRect& crop = s.m_rcCrop;
     if (zoom == 100) {
         crop.left = 0;
         crop.top = 0;
@@ -152,43 +154,42 @@ void ComputeGeometry(ImageSession& s, int zoom) {
     }
 }
 
-void FitOriginalView(ImageSession& s, const Rect& inner) {
+void FitOriginalView(ImageSession& s) {
     s.m_dViewScale = ViewScale(s.m_nSrcWidth, s.m_nSrcHeight);
     const Size view = ViewSize(s.m_nSrcWidth, s.m_nSrcHeight, s.m_dViewScale);
     s.m_nViewWidth = view.width;
     s.m_nViewHeight = view.height;
     s.m_nCropSpanX = s.m_rcCrop.right - s.m_rcCrop.left;
     s.m_nCropSpanY = s.m_rcCrop.bottom - s.m_rcCrop.top;
-    PlaceCropFrame(s, s.m_ptCropCentre, inner);
+    PlaceCropFrame(s, s.m_ptCropCentre);
 }
 
-void PlaceCropFrame(ImageSession& s, Point centre, const Rect& inner) {
+void PlaceCropFrame(ImageSession& s, Point centre) {
     if (s.m_nSrcWidth == 0 || s.m_nSrcHeight == 0) return;
     const double scale = s.m_dViewScale;
     const int hw = TruncToInt(s.m_nCropSpanX / scale * 0.5) + 1;
     const int hh = TruncToInt(s.m_nCropSpanY / scale * 0.5) + 1;
-    const int xmax = std::min(TruncToInt(s.m_nSrcWidth / scale + inner.left), inner.right);
-    const int ymax = std::min(TruncToInt(s.m_nSrcHeight / scale + inner.top), inner.bottom);
+    const int xmax = std::min(TruncToInt(s.m_nSrcWidth / scale), AsInt(s.m_szViewArea.width));
+    const int ymax = std::min(TruncToInt(s.m_nSrcHeight / scale), AsInt(s.m_szViewArea.height));
 
     int x = centre.x;
     int y = centre.y;
-    if (inner.left + x + hw > xmax)
-        x = xmax - hw - inner.left;
+    if (x + hw > xmax)
+        x = xmax - hw;
     else if (x - hw < 0)
         x = hw - 1;
-    if (inner.top + y + hh > ymax)
-        y = ymax - hh - inner.top;
+    if (y + hh > ymax)
+        y = ymax - hh;
     else if (y - hh < 0)
         y = hh - 1;
 
-    Rect& crop = s.m_rcCrop;
+    SourceRect& crop = s.m_rcCrop;
     crop.left = std::max(TruncToInt((x - hw) * scale), 0);
     crop.top = std::max(TruncToInt((y - hh) * scale), 0);
     crop.right = std::min(crop.left + s.m_nCropSpanX, LastColumn(s));
     crop.bottom = std::min(crop.top + s.m_nCropSpanY, LastRow(s));
 
-    s.m_rcCropFrame = {inner.left + x - hw, inner.top + y - hh, inner.left + x + hw,
-                       inner.top + y + hh};
+    s.m_rcCropFrame = {x - hw, y - hh, x + hw, y + hh};
 }
 
 int MarkActualPixels(ImageSession& s) {
@@ -221,6 +222,8 @@ void ApplyOutputSizeRule(ImageSession& s) {
         s.m_nTargetHeight = AtLeastOne(static_cast<unsigned>(h * n / w));
     else
         s.m_nTargetWidth = AtLeastOne(static_cast<unsigned>(n * w / h));
+    s.m_sizeSlider = {AsInt(kMinimumOutputSize), AsInt(SizeSliderMaximum(s)), 16,
+                      AsInt(s.m_nOutputSize)};
 }
 
 unsigned SizeSliderMaximum(const ImageSession& s) { return LongSide(s); }
@@ -241,7 +244,7 @@ Point DefaultCropCentre(const ImageSession& s) {
     return {TruncToInt(w / h * kDefaultCentre), kDefaultCentre};
 }
 
-void ApplyOutputSize(ImageSession& s, const Rect& inner) {
+void ApplyOutputSize(ImageSession& s) {
     s.m_nDisplayRatio = DisplayRatio(s.m_nOutputSize);
     if (s.m_nRotation == 0 || s.m_nRotation == 2) {
         s.m_nRenderWidth = s.m_nOutHeight;
@@ -249,16 +252,16 @@ void ApplyOutputSize(ImageSession& s, const Rect& inner) {
     }
     ComputeGeometry(s, s.m_nZoom);
     MarkActualPixels(s);
-    FitOriginalView(s, inner);
+    FitOriginalView(s);
 }
 
-void ResetAfterLoad(ImageSession& s, const Rect& inner) {
+void ResetAfterLoad(ImageSession& s) {
     s.m_dViewScale = ViewScale(s.m_nSrcWidth, s.m_nSrcHeight);
     if (s.m_nZoom < 0 || s.m_nZoom > 100) s.m_nZoom = 100;
     ApplyOutputSizeRule(s);
     ResetAdjustments(s);
     s.m_rcCrop = s.m_rcRestore;
-    const Rect& crop = s.m_rcCrop;
+    const SourceRect& crop = s.m_rcCrop;
     if (crop.right != 0 && crop.bottom != 0) {
         const double scale = s.m_dViewScale;
         s.m_ptCropCentre.x =
@@ -272,31 +275,35 @@ void ResetAfterLoad(ImageSession& s, const Rect& inner) {
         s.m_ptCropCentre = {static_cast<int>(s.m_nSrcWidth / 2), static_cast<int>(s.m_nSrcHeight / 2)};
     ComputeGeometry(s, s.m_nZoom);
     MarkActualPixels(s);
-    FitOriginalView(s, inner);
+    FitOriginalView(s);
 }
 
-void ShowWholeImage(ImageSession& s, const Rect& inner) {
+void ShowWholeImage(ImageSession& s) {
     s.m_nZoom = 100;
     s.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
     ComputeGeometry(s, 100);
-    FitOriginalView(s, inner);
+    FitOriginalView(s);
 }
 
-void ResetForDefaultImage(ImageSession& s, const Rect& inner) {
+void ResetForDefaultImage(ImageSession& s) {
     s.m_nZoom = 100;
     s.m_nBlurPos = 10;
     s.m_ptCropCentre = DefaultCropCentre(s);
     ComputeGeometry(s, 100);
     MarkActualPixels(s);
-    FitOriginalView(s, inner);
+    FitOriginalView(s);
 }
 
-void ResetZoom(ImageSession& s, const Rect& inner) { ShowWholeImage(s, inner); }
+void ResetZoom(ImageSession& s) { ShowWholeImage(s); }
+
+Size OriginalViewArea(const ImageSession& s) {
+    const double scale = s.m_dViewScale;
+    return {TruncToUnsigned(s.m_nSrcWidth / scale), TruncToUnsigned(s.m_nSrcHeight / scale)};
+}
 
 Size OriginalViewControlSize(const ImageSession& s) {
-    const double scale = s.m_dViewScale;
-    return {TruncToUnsigned(s.m_nSrcWidth / scale) + 2 * kViewBorder,
-            TruncToUnsigned(s.m_nSrcHeight / scale) + 2 * kViewBorder};
+    const Size area = OriginalViewArea(s);
+    return {area.width + 2 * kViewBorder, area.height + 2 * kViewBorder};
 }
 
 Size OutputViewControlSize(const ImageSession& s) {

@@ -1,7 +1,6 @@
 #include "core/image_loading.h"
 
 #include "core/geometry.h"
-#include "core/library_errors.h"
 #include "core/library_handle.h"
 #include "core/pixel_memory.h"
 #include "loading_helpers.h"
@@ -24,11 +23,8 @@ bool EndsWith(const std::string& path, const char* suffix) {
     return true;
 }
 
-// `batch`: the batch run follows. At zoom 100 it scales the whole picture to N on the long
-// side, so a JPEG is decoded at the smallest libjpeg scale that keeps the exact aspect and at
-// least N pixels on the long side; its crop and output size come from the reduced source.
 LibraryHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
-                        unsigned& height, bool batch) {
+                        unsigned& height, unsigned reducedLongSide) {
     const char* file = path.c_str();
     switch (ReaderForPath(path)) {
         case ImageReader::Png: return LibraryHandle(ImgReadPng(file, &width, &height));
@@ -46,8 +42,8 @@ LibraryHandle ReadImage(ImageSession& s, const std::string& path, unsigned& widt
         }
         case ImageReader::Jpeg: break;
     }
-    if (batch && s.m_nZoom == 100 && s.m_nOutputSize > 0)
-        return LibraryHandle(ImgReadJpegReduced(file, &width, &height, s.m_nOutputSize));
+    if (reducedLongSide > 0)
+        return LibraryHandle(ImgReadJpegReduced(file, &width, &height, reducedLongSide));
     return LibraryHandle(ImgReadJpeg(file, &width, &height));
 }
 
@@ -64,19 +60,15 @@ ImageReader ReaderForPath(const std::string& path) {
     return ImageReader::Jpeg;
 }
 
-bool InstallSource(ImageSession& s, WindowOperations& window, const uint8_t* pixels,
-                   unsigned width, unsigned height) {
+Error InstallSource(ImageSession& s, const uint8_t* pixels, unsigned width, unsigned height) {
     ClearSource(s);
     PixelBuffer source = AllocateRgb(width, height);
-    if (!source) {
-        ReportOutOfMemory(s);
-        return false;
-    }
+    if (!source) return Error::OutOfMemory();
     if (source.size != 0) std::memcpy(source.data(), pixels, source.size);
-    return InstallSource(s, window, std::move(source));
+    return InstallSource(s, std::move(source));
 }
 
-bool InstallSource(ImageSession& s, WindowOperations& /*window*/, PixelBuffer source) {
+Error InstallSource(ImageSession& s, PixelBuffer source) {
     ClearSource(s);
     const unsigned width = source.width;
     const unsigned height = source.height;
@@ -88,60 +80,31 @@ bool InstallSource(ImageSession& s, WindowOperations& /*window*/, PixelBuffer so
     SetSourceShape(s);
 
     // Unattended runs never show the original view; they skip its rendition.
-    if (s.m_bBatch) return true;
+    if (s.m_bBatch) return {};
     s.m_strStatus = "Retrieving";
     PixelBuffer view = AllocateRgb(s.m_nViewWidth, s.m_nViewHeight);
     if (!view) {
-        ReportOutOfMemory(s);
         ClearSource(s);
-        return false;
+        return Error::OutOfMemory();
     }
     const auto resize = s.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
     // A view whose resize failed stays empty rather than showing unfilled memory.
     if (resize(s.m_pSource.data(), width, height, view.data(), view.width, view.height))
         s.m_pOriginalView = std::move(view);
-    return true;
+    return {};
 }
 
-bool LoadSourceImage(ImageSession& s, WindowOperations& window, const std::string& path,
-                     bool square, bool restore) {
+Error LoadSourceImage(ImageSession& s, const std::string& path, unsigned reducedLongSide) {
     s.m_strImageFile = path;
-    if (square || restore) s.m_bBatch = true;
-    {
-        WaitCursor wait(window);
-        unsigned width = 0;
-        unsigned height = 0;
-        LibraryHandle handle = ReadImage(s, path, width, height, square);
-        if (!handle) {
-            if (!s.m_bBatch) {
-                ShowLibraryError(s);
-                ShowSessionMessage(s, "Could not read image file");
-            }
-            return false;
-        }
-        // The session keeps the reader's block itself: copying a large picture into fresh
-        // memory costs as much again as faulting that memory in.
-        PixelBuffer source = TakeOverHandle(handle, width, height);
-        if (!source) {
-            if (!s.m_bBatch) ShowSessionMessage(s, "Failed to lock ptr");
-            return false;
-        }
-        if (!InstallSource(s, window, std::move(source))) return false;
-
-        if (square) {
-            window.BatchRun();
-        } else if (restore) {
-            window.RestoreRun();
-        } else {
-            window.ResetAfterLoad();
-            window.MarkOriginalViewForErasing();
-            window.SizeOriginalView();
-            if (s.m_bStandalone) window.ShowWholeImage();
-            window.InvalidateOriginalView();
-        }
-    }
-    window.UpdateTitle();
-    return true;
+    unsigned width = 0;
+    unsigned height = 0;
+    LibraryHandle handle = ReadImage(s, path, width, height, reducedLongSide);
+    if (!handle) return Error::LastLibraryError().Then("Could not read image file");
+    // The session keeps the reader's block itself: copying a large picture into fresh memory
+    // costs as much again as faulting that memory in.
+    PixelBuffer source = TakeOverHandle(handle, width, height);
+    if (!source) return Error::Message("Failed to lock ptr");
+    return InstallSource(s, std::move(source));
 }
 
 }  // namespace core

@@ -1,7 +1,6 @@
 #include "core/output_pipeline.h"
 
 #include "core/geometry.h"
-#include "core/library_errors.h"
 #include "core/library_handle.h"
 #include "core/pixel_memory.h"
 
@@ -18,20 +17,14 @@ public:
     explicit FilterChain(ImageSession& s) : s_(s), current_(s.m_pSource.data()) {}
 
     template <typename Filter>
-    bool Run(const char* status, Filter filter) {
+    Error Run(const char* status, Filter filter) {
         s_.m_strStatus = status;
         PixelBuffer next = AllocateRgb(s_.m_nSrcWidth, s_.m_nSrcHeight);
-        if (!next) {
-            ReportOutOfMemory(s_);
-            return false;
-        }
-        if (!filter(current_, next.data())) {
-            ShowLibraryError(s_);
-            return false;
-        }
+        if (!next) return Error::OutOfMemory();
+        if (!filter(current_, next.data())) return Error::LastLibraryError();
         result_ = std::move(next);
         current_ = result_.data();
-        return true;
+        return {};
     }
 
     const uint8_t* Current() const { return current_; }
@@ -43,43 +36,28 @@ private:
 };
 
 // Cuts the crop out of `picture` (the source's size) and scales it into `output`.
-bool CropAndResize(ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
-    const Rect& crop = s.m_rcCrop;
+Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
+    const SourceRect& crop = s.m_rcCrop;
     LibraryHandle handle(ImgCropResize(picture, s.m_nSrcWidth, s.m_nSrcHeight, crop.left, crop.top,
                                        crop.right, crop.bottom, output.width, output.height));
-    if (!handle) {
-        ShowLibraryError(s);
-        return false;
-    }
+    if (!handle) return Error::LastLibraryError();
     HandleLock lock(handle);
-    if (lock.data() == nullptr || handle.size() < output.size) {
-        ShowSessionMessage(s, "Failed to lock ptr");
-        return false;
-    }
+    if (lock.data() == nullptr || handle.size() < output.size) return Error::Message("Failed to lock ptr");
     std::memcpy(output.data(), lock.data(), output.size);
-    return true;
+    return {};
 }
 
 // Scales the whole of `picture` into `output` with the resizer the session names.
-bool ResizeWhole(ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
+Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
     const auto resize = s.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
-    if (!resize(picture, s.m_nSrcWidth, s.m_nSrcHeight, output.data(), output.width, output.height)) {
-        ShowLibraryError(s);
-        return false;
-    }
-    return true;
-}
-
-bool CoversWholeSource(const ImageSession& s) {
-    const Rect& crop = s.m_rcCrop;
-    return !(crop.right - crop.left < static_cast<int>(s.m_nSrcWidth) - 1 ||
-             crop.bottom - crop.top < static_cast<int>(s.m_nSrcHeight) - 1);
+    if (!resize(picture, s.m_nSrcWidth, s.m_nSrcHeight, output.data(), output.width, output.height))
+        return Error::LastLibraryError();
+    return {};
 }
 
 }  // namespace
 
-PixelBuffer RenderOutput(ImageSession& s, WindowOperations& window, bool onScreen) {
-    WaitCursor wait(window);
+RenderResult RenderOutput(ImageSession& s, bool onScreen) {
     if (!s.HasSource()) return {};
     const unsigned n = onScreen ? DisplayRatio(s.m_nOutputSize) : 1;
     const bool adjust = s.m_bAutoUpdate || !onScreen;
@@ -91,61 +69,51 @@ PixelBuffer RenderOutput(ImageSession& s, WindowOperations& window, bool onScree
 
     // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
     FilterChain filters(s);
-    if (adjust && s.m_bSharpen &&
-        !filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
-            return ImgSharpen(src, dst, w, h, s.m_nSharpenAmount);
-        }))
-        return {};
-    if (adjust && s.m_bLightDark &&
-        !filters.Run(s.m_nLightPos > 9 ? "Lightening" : "Darkening",
-                     [&](const uint8_t* src, uint8_t* dst) {
-                         return ImgFilter3x3(src, dst, w, h, s.m_nChannelMask, 0.0, 1.0,
-                                             s.m_dLightMatrix.data());
-                     }))
-        return {};
-    if (adjust && s.m_bSmooth &&
-        !filters.Run("Smoothing", [&](const uint8_t* src, uint8_t* dst) {
-            return ImgSmooth(src, dst, w, h, s.m_nSmoothAmount);
-        }))
-        return {};
+    if (adjust && s.m_bSharpen) {
+        if (Error e = filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
+                return ImgSharpen(src, dst, w, h, s.m_nSharpenAmount);
+            }))
+            return {{}, e};
+    }
+    if (adjust && s.m_bLightDark) {
+        if (Error e = filters.Run(s.m_nLightPos > 9 ? "Lightening" : "Darkening",
+                                  [&](const uint8_t* src, uint8_t* dst) {
+                                      return ImgFilter3x3(src, dst, w, h, s.m_nChannelMask, 0.0,
+                                                          1.0, s.m_dLightMatrix.data());
+                                  }))
+            return {{}, e};
+    }
+    if (adjust && s.m_bSmooth) {
+        if (Error e = filters.Run("Smoothing", [&](const uint8_t* src, uint8_t* dst) {
+                return ImgSmooth(src, dst, w, h, s.m_nSmoothAmount);
+            }))
+            return {{}, e};
+    }
 
     // Cut out and scale, or scale the whole picture; the result is the output buffer, which the
     // rotation then turns in place (a quarter turn keeps its byte count).
     s.m_strStatus = "Resizing";
-    const bool whole = CoversWholeSource(s);
+    const bool whole = s.CropCoversWholeSource();
     // A side that the reduction 1:n would make 0 keeps one pixel, so that there is a picture.
     const unsigned outW =
         std::max((whole ? s.m_nOutWidth : std::min(s.m_nOutWidth, s.m_nOutputSize)) / n, 1u);
     const unsigned outH =
         std::max((whole ? s.m_nOutHeight : std::min(s.m_nOutHeight, s.m_nOutputSize)) / n, 1u);
     PixelBuffer output = AllocateRgb(outW, outH);
-    if (!output) {
-        ReportOutOfMemory(s);
-        return {};
-    }
-    if (!(whole ? ResizeWhole(s, filters.Current(), output)
-                : CropAndResize(s, filters.Current(), output)))
-        return {};
+    if (!output) return {{}, Error::OutOfMemory()};
+    if (Error e = whole ? ResizeWhole(s, filters.Current(), output)
+                        : CropAndResize(s, filters.Current(), output))
+        return {{}, e};
 
     if (s.m_nRotation != -1) {
         s.m_strStatus = "Rotating";
-        if (!ImgRotate(output.data(), outW, outH, s.m_nRotation)) {
-            ShowLibraryError(s);
-            return {};
-        }
+        if (!ImgRotate(output.data(), outW, outH, s.m_nRotation)) return {{}, Error::LastLibraryError()};
     }
     if (s.m_nRotation == 0 || s.m_nRotation == 2) {
         std::swap(s.m_nRenderWidth, s.m_nRenderHeight);
         std::swap(output.width, output.height);
-        window.SizeOutputView();
     }
-    return output;
-}
-
-void RefreshOutputView(ImageSession& s, WindowOperations& window) {
-    s.m_pOutputView.reset();
-    s.m_strStatus = "Rendering";
-    s.m_pOutputView = RenderOutput(s, window, true);
+    return {std::move(output), {}};
 }
 
 }  // namespace core

@@ -1,6 +1,5 @@
 #include "core/pixel_memory.h"
 
-#include "core/library_errors.h"
 #include "platform/memory_hints.h"
 
 #include <memory>
@@ -60,10 +59,6 @@ PixelBuffer AllocateRgb(unsigned width, unsigned height) {
     const auto bytes = RgbBytes(width, height);
     if (!bytes) return {};
     return AllocatePixels(*bytes, width, height);
-}
-
-void ReportOutOfMemory(const ImageSession& session) {
-    ShowSessionMessage(session, "Out of memory.");
 }
 
 }  // namespace core

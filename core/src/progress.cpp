@@ -5,20 +5,20 @@
 namespace core {
 namespace {
 
-// The library's callback has no user data; the window is kept per thread, as the library keeps
+// The library's callback has no user data; the sink is kept per thread, as the library keeps
 // its callback.
-thread_local WindowOperations* t_progressWindow = nullptr;
+thread_local ProgressSink* t_progressSink = nullptr;
 
 int ForwardProgress(unsigned done, unsigned total) {
-    if (t_progressWindow != nullptr) t_progressWindow->ShowProgress(ProgressPercent(done, total));
+    if (t_progressSink != nullptr) t_progressSink->ShowProgress(ProgressPercent(done, total));
     return 1;
 }
 
 }  // namespace
 
-void InstallProgressCallback(WindowOperations* window) {
-    t_progressWindow = window;
-    ImgSetProgressCallback(window != nullptr ? &ForwardProgress : nullptr);
+void InstallProgressCallback(ProgressSink* sink) {
+    t_progressSink = sink;
+    ImgSetProgressCallback(sink != nullptr ? &ForwardProgress : nullptr);
 }
 
 int ProgressPercent(unsigned done, unsigned total) {

@@ -1,6 +1,5 @@
 #include "core/saving.h"
 
-#include "core/library_errors.h"
 #include "core/output_pipeline.h"
 #include "core/pixel_memory.h"
 #include "core/state_line.h"
@@ -19,24 +18,22 @@ using Palette = std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES>;
 
 // Quantises to `colours` colours and hands indices and palette to `write`.
 template <typename Writer>
-bool WriteIndexed(const ImageSession& s, const uint8_t* rgb, unsigned w, unsigned h, int colours,
-                  Writer write) {
+Error WriteIndexed(const uint8_t* rgb, unsigned w, unsigned h, int colours, Writer write) {
     const auto bytes = RgbBytes(w, h);
     PixelBuffer indices = bytes ? AllocatePixels(*bytes / 3, 0, 0) : PixelBuffer{};
-    if (!indices) {
-        ReportOutOfMemory(s);
-        return false;
-    }
+    if (!indices) return Error::OutOfMemory();
     Palette palette{};
-    if (!ImgQuantize(rgb, indices.data(), w, h, colours, palette.data())) {
-        ShowLibraryError(s);
-        return false;
-    }
-    if (!write(indices.data(), palette.data())) {
-        ShowLibraryError(s);
-        return false;
-    }
-    return true;
+    if (!ImgQuantize(rgb, indices.data(), w, h, colours, palette.data()))
+        return Error::LastLibraryError();
+    if (!write(indices.data(), palette.data())) return Error::LastLibraryError();
+    return {};
+}
+
+Error RenderAndWrite(ImageSession& s, int type) {
+    const RenderResult image = RenderOutput(s, false);
+    if (!image.pixels) return image.error;
+    return WriteOutputFile(s, s.m_strOutputFile, type, image.pixels.data(), image.pixels.width,
+                           image.pixels.height);
 }
 
 }  // namespace
@@ -60,63 +57,50 @@ bool SavesWithoutDialog(const ImageSession& s) {
     return !s.m_bStandalone || s.m_bBatch || s.m_bPreviewSaving;
 }
 
-bool WriteOutputFile(const ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
-                     unsigned w, unsigned h) {
+Error WriteOutputFile(const ImageSession& s, const std::string& file, int type,
+                      const uint8_t* rgb, unsigned w, unsigned h) {
     const char* name = file.c_str();
+    bool written = false;
     switch (type) {
-        case kOutputPng24:
-            if (ImgWritePng24(name, rgb, w, h, 0, 0)) return true;
-            break;
+        case kOutputPng24: written = ImgWritePng24(name, rgb, w, h, 0, 0) != 0; break;
         case kOutputPng8:
-            return WriteIndexed(s, rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+            return WriteIndexed(rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
                 return ImgWritePng8(name, idx, w, h, 256, pal, 0, 0);
             });
-        case kOutputBmp24:
-            if (ImgWriteBmp24(name, rgb, w, h)) return true;
-            break;
+        case kOutputBmp24: written = ImgWriteBmp24(name, rgb, w, h) != 0; break;
         case kOutputBmp8:
-            return WriteIndexed(s, rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+            return WriteIndexed(rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
                 return ImgWriteBmpIndexed(name, idx, w, h, 8, 256, pal);
             });
         case kOutputBmp4:
-            return WriteIndexed(s, rgb, w, h, 16, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+            return WriteIndexed(rgb, w, h, 16, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
                 return ImgWriteBmpIndexed(name, idx, w, h, 4, 16, pal);
             });
         case kOutputIndexedTransparent:
-            return WriteIndexed(s, rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+            return WriteIndexed(rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
                 return ImgWriteIndexedTransparent(name, idx, w, h, s.m_crColor, -1, pal);
             });
         default:
-            if (ImgWriteJpeg(name, rgb, w, h, s.m_nQuality, 1, s.m_bProgressive ? 1 : 0)) return true;
+            written = ImgWriteJpeg(name, rgb, w, h, s.m_nQuality, 1, s.m_bProgressive ? 1 : 0) != 0;
             break;
     }
-    ShowLibraryError(s);
-    return false;
+    return written ? Error{} : Error::LastLibraryError();
 }
 
-bool SaveOutput(ImageSession& s, WindowOperations& window) {
-    int type = kOutputJpeg;
-    if (SavesWithoutDialog(s)) {
-        if (s.m_bPreviewSaving) type = s.m_nSaveAs;
-        if (s.m_strOutputFile.empty()) s.m_strOutputFile = kDefaultOutputFile;
-        if (!s.m_bBatch) {
-            window.SyncSliderPositions();
-            // A state file that cannot be created is skipped silently.
-            if (!s.m_strStateFile.empty()) WriteStateFile(s.m_strStateFile, FormatStateLine(s));
-        }
-    } else {
-        const auto choice = window.AskSaveFile(MakeSaveDialogRequest(s));
-        if (!choice) return false;
-        s.m_strOutputFile = choice->path;
-        type = choice->filterIndex;
-        s.m_nSaveAs = choice->filterIndex;
-        s.m_strOutputDir = platform::FolderOf(choice->path);
-    }
+Error SaveOutput(ImageSession& s) {
+    const int type = s.m_bPreviewSaving ? s.m_nSaveAs : kOutputJpeg;
+    if (s.m_strOutputFile.empty()) s.m_strOutputFile = kDefaultOutputFile;
+    // A state file that cannot be created is skipped silently.
+    if (!s.m_bBatch && !s.m_strStateFile.empty())
+        WriteStateFile(s.m_strStateFile, FormatStateLine(s));
+    return RenderAndWrite(s, type);
+}
 
-    WaitCursor wait(window);
-    const PixelBuffer image = RenderOutput(s, window, false);
-    if (!image) return false;
-    return WriteOutputFile(s, s.m_strOutputFile, type, image.data(), image.width, image.height);
+Error SaveOutputAs(ImageSession& s, const SaveDialogChoice& choice) {
+    s.m_strOutputFile = choice.path;
+    s.m_nSaveAs = choice.filterIndex;
+    s.m_strOutputDir = platform::FolderOf(choice.path);
+    return RenderAndWrite(s, choice.filterIndex);
 }
 
 }  // namespace core

@@ -16,7 +16,7 @@ void PrepareBatchGeometry(ImageSession& s) {
     if (s.m_nOutputSize > w && h < s.m_nOutputSize) s.m_nOutputSize = std::max(w, h);
     ComputeGeometry(s, s.m_nZoom);
 
-    Rect& crop = s.m_rcCrop;
+    SourceRect& crop = s.m_rcCrop;
     if (s.m_nZoom == 100) {
         // The whole source: (0, 0, W, H), which the pipeline takes as "no cut-out".
         const unsigned c = std::max(w, h);
@@ -43,14 +43,18 @@ void PrepareRestoreGeometry(ImageSession& s) {
     s.m_rcCrop = s.m_rcRestore;
 }
 
-bool RunBatch(ImageSession& s, WindowOperations& window) {
-    PrepareBatchGeometry(s);
-    return SaveOutput(s, window);
+unsigned BatchReducedLongSide(const ImageSession& s) {
+    return s.m_nZoom == 100 ? s.m_nOutputSize : 0;
 }
 
-bool RunRestore(ImageSession& s, WindowOperations& window) {
+Error RunBatch(ImageSession& s) {
+    PrepareBatchGeometry(s);
+    return SaveOutput(s);
+}
+
+Error RunRestore(ImageSession& s) {
     PrepareRestoreGeometry(s);
-    return SaveOutput(s, window);
+    return SaveOutput(s);
 }
 
 }  // namespace core

@@ -9,8 +9,11 @@
 
 namespace core {
 
-void PrintTo(const Rect& r, std::ostream* os) {
+void PrintTo(const SourceRect& r, std::ostream* os) {
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << "[" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
@@ -167,7 +170,7 @@ TEST(ZoomMarks, MarkUsesTheDoublePrecisionScale) {
 
 struct CropCase {
     int zoom;
-    Rect crop;
+    SourceRect crop;
 };
 
 class CropExtents : public testing::TestWithParam<CropCase> {};
@@ -191,11 +194,11 @@ TEST(ComputeGeometry, ZoomTrackingPushesAGrowingCropBackInside) {
     s.m_rcCrop = {900, 700, 1000, 760};
     s.m_bZoomTracking = true;
     ComputeGeometry(s, 50);
-    EXPECT_EQ(s.m_rcCrop, (Rect{459, 344, 1023, 767}));  // trunc(1023 - 563.2), trunc(767 - 422.4)
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{459, 344, 1023, 767}));  // trunc(1023 - 563.2), trunc(767 - 422.4)
     s.m_rcCrop = {900, 700, 1000, 760};
     s.m_bZoomTracking = false;
     ComputeGeometry(s, 50);
-    EXPECT_EQ(s.m_rcCrop, (Rect{900, 700, 1023, 767}));  // cut off at the edges
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{900, 700, 1023, 767}));  // cut off at the edges
 }
 
 TEST(ComputeGeometry, OutputNeverExceedsTheSource) {
@@ -203,24 +206,24 @@ TEST(ComputeGeometry, OutputNeverExceedsTheSource) {
     ComputeGeometry(s, 100);
     EXPECT_EQ(s.m_nOutWidth, 200u);
     EXPECT_EQ(s.m_nOutHeight, 150u);
-    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 199, 149}));
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 199, 149}));
 }
 
 TEST(PlaceCropFrame, ClampsTheCentreToTheImage) {
     ImageSession s = SessionWithSource(1024, 768);
     ComputeGeometry(s, 50);
-    const Rect inner{10, 20, 309, 244};
+    s.m_szViewArea = {299, 224};
     s.m_ptCropCentre = {1000, 1000};
-    FitOriginalView(s, inner);
+    FitOriginalView(s);
     EXPECT_EQ(s.m_nCropSpanX, 563);
     EXPECT_EQ(s.m_nCropSpanY, 422);
-    EXPECT_EQ(s.m_rcCrop, (Rect{453, 341, 1016, 763}));
-    EXPECT_EQ(s.m_rcCropFrame, (Rect{143, 120, 309, 244}));
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{453, 341, 1016, 763}));
+    EXPECT_EQ(s.m_rcCropFrame, (PixelRect{133, 100, 299, 224}));
     EXPECT_EQ(s.m_ptCropCentre, (Point{1000, 1000}));  // not written back
 
-    PlaceCropFrame(s, {0, 0}, inner);
-    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 563, 422}));
-    EXPECT_EQ(s.m_rcCropFrame, (Rect{9, 19, 175, 143}));
+    PlaceCropFrame(s, {0, 0});
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 563, 422}));
+    EXPECT_EQ(s.m_rcCropFrame, (PixelRect{-1, -1, 165, 123}));
 }
 
 TEST(ResetAfterLoad, CentresOnTheRestoredCropAndKeepsAValidZoom) {
@@ -229,21 +232,23 @@ TEST(ResetAfterLoad, CentresOnTheRestoredCropAndKeepsAValidZoom) {
     s.m_nZoom = 140;
     s.m_nRotation = 0;
     s.m_bSharpen = true;
-    ResetAfterLoad(s, {4, 4, 303, 228});
+    s.m_szViewArea = {299, 224};
+    ResetAfterLoad(s);
     EXPECT_EQ(s.m_ptCropCentre, (Point{149, 112}));
     EXPECT_EQ(s.m_nZoom, 100);
     EXPECT_EQ(s.m_nOutputSize, 512u);
     EXPECT_EQ(s.m_nRotation, -1);
     EXPECT_FALSE(s.m_bSharpen);
     EXPECT_EQ(s.m_nZoomMark, 44);
-    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 1023, 767}));
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 1023, 767}));
 }
 
 TEST(ResetAfterLoad, DefaultCentreAndSmallPictures) {
     EXPECT_EQ(DefaultCropCentre(SessionWithSource(1024, 768)), (Point{150, 112}));
     EXPECT_EQ(DefaultCropCentre(SessionWithSource(768, 1024)), (Point{112, 150}));
     ImageSession small = SessionWithSource(100, 80);
-    ResetAfterLoad(small, {4, 4, 104, 84});
+    small.m_szViewArea = {100, 80};
+    ResetAfterLoad(small);
     EXPECT_EQ(small.m_ptCropCentre, (Point{50, 40}));
 }
 

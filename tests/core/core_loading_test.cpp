@@ -1,5 +1,4 @@
-// Loading: the reader chosen by the name, what a load installs, what the window is asked to
-// do, and the messages of a failed load.
+// Loading: the reader chosen by the name, what a load installs, and what a failed load says.
 #include "core/image_loading.h"
 #include "core/pixel_memory.h"
 
@@ -34,41 +33,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ReaderCase{"y.wmf", ImageReader::Wmf}, ReaderCase{"y.Bmp", ImageReader::Bmp},
                     ReaderCase{"y.pcx", ImageReader::Pcx}, ReaderCase{"bmp", ImageReader::Jpeg}));
 
-TEST(LoadSourceImage, InstallsTheSourceAndAsksTheWindowForTheInteractiveResets) {
+TEST(LoadSourceImage, OnlyInstallsTheSource) {
     TempFolder folder;
     const std::string path = folder.File("photo.jpg");
     ASSERT_TRUE(WriteTestJpeg(path, 640, 480));
     ImageSession session;
-    RecordingWindow window(session);
-    ASSERT_TRUE(LoadSourceImage(session, window, path));
+    ASSERT_FALSE(LoadSourceImage(session, path));
     EXPECT_EQ(session.m_strImageFile, path);
     EXPECT_EQ(session.m_nSrcWidth, 640u);
     EXPECT_EQ(session.m_nSrcHeight, 480u);
-    EXPECT_EQ(session.m_nOutWidth, 640u);  // the windowless geometry defaults
+    EXPECT_EQ(session.m_nOutWidth, 640u);  // no geometry has run
     EXPECT_EQ(session.m_nOutHeight, 480u);
-    EXPECT_EQ(session.m_rcCrop, Rect{});
+    EXPECT_EQ(session.m_rcCrop, SourceRect{});
     EXPECT_EQ(session.m_nTargetWidth, 256u);
     EXPECT_EQ(session.m_nTargetHeight, 192u);
     EXPECT_EQ(session.m_nViewWidth, 299u);
     EXPECT_EQ(session.m_nViewHeight, 224u);
     EXPECT_EQ(session.m_pOriginalView.width, 299u);
     EXPECT_GE(session.m_pSource.size, 640u * 480 * 3);
+    EXPECT_FALSE(session.m_pOutputView);
     EXPECT_FALSE(session.m_bBatch);
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"ResetAfterLoad", "MarkOriginalViewForErasing",
-                                                      "SizeOriginalView", "ShowWholeImage",
-                                                      "InvalidateOriginalView", "UpdateTitle"}));
-    EXPECT_EQ(window.waitDepth, 0);
-    EXPECT_GT(window.waitCount, 0);
-
-    session.m_bStandalone = false;  // hosted mode: no ShowWholeImage
-    window.calls.clear();
-    ASSERT_TRUE(LoadSourceImage(session, window, path));
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"ResetAfterLoad", "MarkOriginalViewForErasing",
-                                                      "SizeOriginalView", "InvalidateOriginalView",
-                                                      "UpdateTitle"}));
 }
 
-TEST(LoadSourceImage, AFailedReadShowsTwoMessagesAndKeepsThePreviousSource) {
+TEST(LoadSourceImage, AFailedReadSaysWhyAndKeepsThePreviousSource) {
     TempFolder folder;
     const std::string good = folder.File("good.jpg");
     ASSERT_TRUE(WriteTestJpeg(good, 64, 48));
@@ -78,29 +65,18 @@ TEST(LoadSourceImage, AFailedReadShowsTwoMessagesAndKeepsThePreviousSource) {
     ASSERT_TRUE(ImgWriteBmp24(tiff.c_str(), rgb.data(), 8, 8));
 
     ImageSession session;
-    RecordingWindow window(session);
-    ASSERT_TRUE(LoadSourceImage(session, window, good));
-    window.calls.clear();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadSourceImage(session, window, tiff));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Trimora: Bad jpg file\nTrimora: Could not read image file\n");
+    ASSERT_FALSE(LoadSourceImage(session, good));
+    const Error error = LoadSourceImage(session, tiff);
+    EXPECT_EQ(error.kind(), Error::Kind::Library);
+    EXPECT_EQ(error.texts(), (std::vector<std::string>{"Bad jpg file", "Could not read image file"}));
     EXPECT_EQ(session.m_nSrcWidth, 64u);
     EXPECT_EQ(session.m_nSrcHeight, 48u);
     EXPECT_TRUE(session.HasSource());
-    EXPECT_TRUE(window.calls.empty());
-    EXPECT_EQ(window.waitDepth, 0);
-}
 
-TEST(LoadSourceImage, ABatchLoadFailsWithoutAMessageAndStaysBatch) {
-    TempFolder folder;
-    ImageSession session;
-    WindowlessOperations window(session);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadSourceImage(session, window, folder.File("missing.jpg"), true, false));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(session.m_bBatch);
-    EXPECT_FALSE(session.HasSource());
+    const Error missing = LoadSourceImage(session, folder.File("missing.jpg"));
+    EXPECT_EQ(missing.texts(),
+              (std::vector<std::string>{"Error on file open", "Could not read image file"}));
+    EXPECT_TRUE(session.HasSource());
 }
 
 TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneModeOnly) {
@@ -122,14 +98,12 @@ TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneModeOnly) {
     ImageSession hosted;
     hosted.m_bStandalone = false;
     hosted.m_crColor = IMG_RGB(1, 2, 3);
-    WindowlessOperations hostedWindow(hosted);
-    ASSERT_TRUE(LoadSourceImage(hosted, hostedWindow, gif));
+    ASSERT_FALSE(LoadSourceImage(hosted, gif));
     EXPECT_EQ(hosted.m_crColor, IMG_RGB(1, 2, 3));
 
     ImageSession standalone;
     standalone.m_crColor = IMG_RGB(1, 2, 3);
-    WindowlessOperations window(standalone);
-    ASSERT_TRUE(LoadSourceImage(standalone, window, gif));
+    ASSERT_FALSE(LoadSourceImage(standalone, gif));
     EXPECT_EQ(standalone.m_crColor, transparent);
 }
 
@@ -137,12 +111,11 @@ TEST(InstallSource, AFailedAllocationLeavesNoSource) {
     ImageSession session;
     InstallPixels(session, 32, 24);
     ASSERT_TRUE(session.HasSource());
-    WindowlessOperations window(session);
     uint8_t pixel[3] = {};
-    testing::internal::CaptureStderr();
     // 2^15 x 2^15 pixels exceeds the library's picture limit: reported as out of memory.
-    EXPECT_FALSE(InstallSource(session, window, pixel, 1u << 15, 1u << 15));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Trimora: Out of memory.\n");
+    const Error error = InstallSource(session, pixel, 1u << 15, 1u << 15);
+    EXPECT_EQ(error.kind(), Error::Kind::OutOfMemory);
+    EXPECT_EQ(error.texts(), std::vector<std::string>{"Out of memory."});
     EXPECT_FALSE(session.HasSource());
     EXPECT_EQ(session.m_nSrcWidth, 0u);
 }

@@ -46,18 +46,16 @@ TEST(RenderOutput, QuarterTurnsSwapTheRenderSize) {
     for (int code : {-1, 0, 1, 2}) {
         ImageSession s = Session400x300();
         s.m_nRotation = code;
-        RecordingWindow window(s);
-        const PixelBuffer out = RenderOutput(s, window, false);
+        const RenderResult rendered = RenderOutput(s, false);
+        const PixelBuffer& out = rendered.pixels;
         ASSERT_TRUE(out);
+        EXPECT_FALSE(rendered.error);
         const bool quarter = code == 0 || code == 2;
         EXPECT_EQ(out.width, quarter ? 300u : 400u) << code;
         EXPECT_EQ(out.height, quarter ? 400u : 300u) << code;
         EXPECT_EQ(s.m_nRenderWidth, out.width);
         EXPECT_EQ(s.m_nRenderHeight, out.height);
         EXPECT_EQ(out.size, size_t{out.width} * out.height * 3);
-        EXPECT_EQ(window.calls, quarter ? std::vector<std::string>{"SizeOutputView"}
-                                        : std::vector<std::string>{});
-        EXPECT_EQ(window.waitDepth, 0);
     }
 }
 
@@ -68,11 +66,10 @@ TEST(RenderOutput, OnScreenIsReducedByTheDisplayRatio) {
     ComputeGeometry(s, 100);
     ASSERT_EQ(s.m_nOutWidth, 600u);
     ASSERT_EQ(s.m_nOutHeight, 450u);
-    WindowlessOperations window(s);
-    const PixelBuffer screen = RenderOutput(s, window, true);
+    const PixelBuffer screen = RenderOutput(s, true).pixels;
     EXPECT_EQ(screen.width, 200u);
     EXPECT_EQ(screen.height, 150u);
-    const PixelBuffer file = RenderOutput(s, window, false);
+    const PixelBuffer file = RenderOutput(s, false).pixels;
     EXPECT_EQ(file.width, 600u);
     EXPECT_EQ(file.height, 450u);
 }
@@ -80,8 +77,7 @@ TEST(RenderOutput, OnScreenIsReducedByTheDisplayRatio) {
 TEST(RenderOutput, ASmallerCropIsCutOutBeforeScaling) {
     ImageSession s = Session400x300(Quadrants);
     s.m_rcCrop = {200, 150, 399, 299};  // the white quadrant
-    WindowlessOperations window(s);
-    const PixelBuffer out = RenderOutput(s, window, false);
+    const PixelBuffer out = RenderOutput(s, false).pixels;
     ASSERT_TRUE(out);
     for (size_t i = 0; i < size_t{out.width} * out.height * 3; ++i) ASSERT_EQ(out.data()[i], 255) << i;
 }
@@ -91,16 +87,15 @@ TEST(RenderOutput, AutoUpdateOffLeavesTheAdjustmentsToTheFile) {
     s.m_rcCrop = {0, 0, 399, 299};
     SetBlurPosition(s, 0);  // smoothing 100 %
     s.m_bAutoUpdate = false;
-    WindowlessOperations window(s);
-    const PixelBuffer screen = RenderOutput(s, window, true);
+    const PixelBuffer screen = RenderOutput(s, true).pixels;
     ImageSession plain = Session400x300(Checkerboard);
-    const PixelBuffer reference = RenderOutput(plain, window, true);
+    const PixelBuffer reference = RenderOutput(plain, true).pixels;
     ASSERT_TRUE(screen && reference);
     ASSERT_EQ(screen.width, 200u);  // N = 400 is shown at 1:2
     ASSERT_EQ(screen.size, reference.size);
     EXPECT_EQ(0, std::memcmp(screen.data(), reference.data(), screen.size));
-    const PixelBuffer file = RenderOutput(s, window, false);
-    const PixelBuffer fileReference = RenderOutput(plain, window, false);
+    const PixelBuffer file = RenderOutput(s, false).pixels;
+    const PixelBuffer fileReference = RenderOutput(plain, false).pixels;
     ASSERT_EQ(file.size, size_t{400} * 300 * 3);
     ASSERT_EQ(file.size, fileReference.size);
     EXPECT_NE(0, std::memcmp(file.data(), fileReference.data(), file.size));
@@ -110,8 +105,7 @@ TEST(RenderOutput, LightenDoublesAndDarkenHalves) {
     for (const auto& [position, expected] : {std::pair{20, 120}, std::pair{0, 30}}) {
         ImageSession s = Session400x300(Grey);
         SetLightPosition(s, position);
-        WindowlessOperations window(s);
-        const PixelBuffer out = RenderOutput(s, window, false);
+            const PixelBuffer out = RenderOutput(s, false).pixels;
         ASSERT_TRUE(out);
         EXPECT_NEAR(out.data()[3 * (150 * 400 + 200)], expected, 1) << position;
         EXPECT_EQ(s.m_strStatus, "Resizing");
@@ -120,8 +114,9 @@ TEST(RenderOutput, LightenDoublesAndDarkenHalves) {
 
 TEST(RenderOutput, WithoutASourceGivesNothing) {
     ImageSession s;
-    WindowlessOperations window(s);
-    EXPECT_FALSE(RenderOutput(s, window, true));
+    const RenderResult rendered = RenderOutput(s, true);
+    EXPECT_FALSE(rendered.pixels);
+    EXPECT_FALSE(rendered.error);
 }
 
 TEST(SaveOutput, DialogRequestProposesTheTypeOfTheSession) {
@@ -151,8 +146,7 @@ TEST_P(PreviewSaveTypes, PreviewSaveWritesTheSessionType) {
     s.m_bPreviewSaving = true;
     s.m_nSaveAs = GetParam().type;
     s.m_strOutputFile = folder.File("preview.out");
-    WindowlessOperations window(s);
-    ASSERT_TRUE(SaveOutput(s, window));
+    ASSERT_FALSE(SaveOutput(s));
     const std::string bytes = ReadBytes(s.m_strOutputFile);
     ASSERT_GE(bytes.size(), 32u);
     EXPECT_EQ(bytes.substr(0, GetParam().magic.size()), GetParam().magic);
@@ -177,23 +171,17 @@ TEST(SaveOutput, HostedModeWritesJpegAndTheStateLine) {
     s.m_nSaveAs = 4;
     s.m_strOutputFile = folder.File("out.bmp");
     s.m_strStateFile = folder.File("state.txt");
-    RecordingWindow window(s);
-    ASSERT_TRUE(SaveOutput(s, window));
+    ASSERT_FALSE(SaveOutput(s));
     EXPECT_EQ(ReadBytes(s.m_strOutputFile).substr(0, 2), "\xFF\xD8");  // JPEG whatever SaveAs says
     EXPECT_EQ(ReadBytes(s.m_strStateFile), "-r 0 399 0 299 -f -1 -z 100 -s 400 -u 10\n");
-    EXPECT_EQ(window.calls.front(), "SyncSliderPositions");
 }
 
-TEST(SaveOutput, StandaloneAsksForTheFileAndTakesTheChosenType) {
+TEST(SaveOutput, StandaloneTakesTheChosenFileAndType) {
     TempFolder folder;
     ImageSession s = Session400x300();
     s.m_strStateFile = folder.File("state.txt");
-    RecordingWindow window(s);
-    EXPECT_FALSE(SaveOutput(s, window));  // cancelled
-    EXPECT_EQ(window.calls, std::vector<std::string>{"AskSaveFile"});
-
-    window.saveChoice = SaveDialogChoice{folder.File("chosen.jpg"), kOutputBmp24};
-    ASSERT_TRUE(SaveOutput(s, window));
+    EXPECT_FALSE(SavesWithoutDialog(s));
+    ASSERT_FALSE(SaveOutputAs(s, SaveDialogChoice{folder.File("chosen.jpg"), kOutputBmp24}));
     EXPECT_EQ(ReadBytes(folder.File("chosen.jpg")).substr(0, 2), "BM");  // the filter decides
     EXPECT_EQ(s.m_nSaveAs, kOutputBmp24);
     EXPECT_EQ(s.m_strOutputFile, folder.File("chosen.jpg"));
@@ -201,16 +189,20 @@ TEST(SaveOutput, StandaloneAsksForTheFileAndTakesTheChosenType) {
     EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));  // no state line through the dialog
 }
 
-TEST(SaveOutput, AWriterFailureIsShown) {
+TEST(SaveOutput, AWriterFailureIsTheLibrarysError) {
     ImageSession s = Session400x300();
     s.m_bStandalone = false;
     s.m_strOutputFile = "/nonexistent-folder/out.jpg";
-    WindowlessOperations window(s);
+    const Error error = SaveOutput(s);
+    EXPECT_EQ(error.kind(), Error::Kind::Library);
+    // The library's text for the failure: "Error on file open" or "... write".
+    ASSERT_EQ(error.texts().size(), 1u);
+    EXPECT_THAT(error.texts().front(), testing::MatchesRegex("Error on file (open|write)"));
+
+    // The reporter shows it captioned with the program's title.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveOutput(s, window));
-    // The library's text for the failure ("Error on file open" or "... write"), captioned Trimora.
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                testing::MatchesRegex("Trimora: Error on file (open|write)\n"));
+    ReportError(s.applicationTitle, error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Trimora: " + error.texts().front() + "\n");
 }
 
 TEST(BatchGeometry, WholePictureReducedToN) {
@@ -219,7 +211,7 @@ TEST(BatchGeometry, WholePictureReducedToN) {
     PrepareBatchGeometry(s);
     EXPECT_FALSE(s.m_bStandalone);
     EXPECT_TRUE(s.m_bDecimate);
-    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 1024, 768}));
     EXPECT_EQ(s.m_nOutWidth, 256u);
     EXPECT_EQ(s.m_nOutHeight, 192u);
 }
@@ -239,8 +231,7 @@ TEST(BatchGeometry, AVeryThinPictureStillGivesAPictureToWrite) {
     PrepareBatchGeometry(s);
     EXPECT_EQ(s.m_nOutWidth, 256u);
     EXPECT_EQ(s.m_nOutHeight, 1u);  // 5 / 2000 x 256 truncates to 0
-    WindowlessOperations window(s);
-    const PixelBuffer out = RenderOutput(s, window, false);
+    const PixelBuffer out = RenderOutput(s, false).pixels;
     EXPECT_EQ(out.width, 256u);
     EXPECT_EQ(out.height, 1u);
 }
@@ -250,7 +241,7 @@ TEST(BatchGeometry, AnotherZoomCentresItsExtent) {
     InstallPixels(s, 1024, 768);
     s.m_nZoom = 50;
     PrepareBatchGeometry(s);
-    EXPECT_EQ(s.m_rcCrop, (Rect{230, 172, 793, 594}));
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{230, 172, 793, 594}));
 }
 
 TEST(UnattendedRuns, BatchWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
@@ -263,9 +254,7 @@ TEST(UnattendedRuns, BatchWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
     s.m_bBatch = true;
     s.m_strStateFile = "state.txt";  // never written by an unattended run
     InstallPixels(s, 640, 480);
-    WindowlessOperations window(s);
-    window.BatchRun();
-    EXPECT_TRUE(window.LastRunSaved());
+    EXPECT_FALSE(RunBatch(s));
     EXPECT_EQ(JpegSize(folder.File("fileout.jpg")), (std::pair{256u, 192u}));
     EXPECT_FALSE(std::filesystem::exists(folder.File("state.txt")));
     ASSERT_EQ(chdir(previous), 0);
@@ -281,10 +270,8 @@ TEST(UnattendedRuns, RestoreReproducesCropSizeAndRotation) {
     s.m_rcRestore = {0, 0, 1023, 767};
     s.m_strOutputFile = folder.File("restored.jpg");
     InstallPixels(s, 1024, 768);
-    WindowlessOperations window(s);
-    window.RestoreRun();
-    EXPECT_TRUE(window.LastRunSaved());
-    EXPECT_EQ(s.m_rcCrop, (Rect{0, 0, 1023, 767}));
+    EXPECT_FALSE(RunRestore(s));
+    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 1023, 767}));
     EXPECT_EQ(JpegSize(s.m_strOutputFile), (std::pair{384u, 512u}));
 }
 

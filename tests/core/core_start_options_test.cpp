@@ -17,7 +17,7 @@ struct ParseCase {
     std::string output;
     int outputSize;
     int zoom;
-    Rect restore;
+    SourceRect restore;
 };
 
 class ParseTable : public testing::TestWithParam<ParseCase> {};
@@ -145,7 +145,7 @@ TEST(ApplyStartOptions, CopiesFilesSizesAndTurnsOnTheSelectedSteps) {
     EXPECT_EQ(session.m_nRotationDegrees, 90);
     EXPECT_EQ(session.m_nQuality, 50);
     EXPECT_TRUE(session.m_bProgressive);
-    EXPECT_EQ(session.m_rcRestore, (Rect{1, 3, 2, 4}));
+    EXPECT_EQ(session.m_rcRestore, (SourceRect{1, 3, 2, 4}));
 }
 
 TEST(ApplyStartOptions, UnusableSizesAndRotationsFallBack) {

@@ -1,10 +1,8 @@
-// Helpers for the core's tests: temporary folders, generated pictures, a window that records
-// the operations the core calls.
+// Helpers for the core's tests: temporary folders, generated pictures.
 #pragma once
 
 #include "core/image_loading.h"
 #include "core/image_session.h"
-#include "core/window_operations.h"
 #include "imaging_library.h"
 #include "support/file_contents.h"
 
@@ -14,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,59 +60,11 @@ inline bool WriteTestJpeg(const std::string& path, unsigned w, unsigned h,
 using test_support::JpegSize;
 using test_support::ReadBytes;
 
-// Records the names of the window operations the core calls.
-class RecordingWindow : public WindowOperations {
-public:
-    explicit RecordingWindow(ImageSession& session) : session_(session) {}
-    ImageSession& Session() override { return session_; }
-
-    void SizeOriginalView() override { calls.push_back("SizeOriginalView"); }
-    void InvalidateOriginalView() override { calls.push_back("InvalidateOriginalView"); }
-    void MarkOriginalViewForErasing() override { calls.push_back("MarkOriginalViewForErasing"); }
-    void RenderOutputView() override { calls.push_back("RenderOutputView"); }
-    void SizeOutputView() override { calls.push_back("SizeOutputView"); }
-    void UpdateTitle() override { calls.push_back("UpdateTitle"); }
-    void ResetAfterLoad() override { calls.push_back("ResetAfterLoad"); }
-    void ShowWholeImage() override { calls.push_back("ShowWholeImage"); }
-    void ResetForDefaultImage() override {
-        calls.push_back("ResetForDefaultImage");
-        sourceWidthAtReset = session_.m_nSrcWidth;
-    }
-    void ApplyOutputSizeRule() override { calls.push_back("ApplyOutputSizeRule"); }
-    void BatchRun() override {
-        calls.push_back("BatchRun");
-        WindowOperations::BatchRun();
-    }
-    void RestoreRun() override {
-        calls.push_back("RestoreRun");
-        WindowOperations::RestoreRun();
-    }
-    void SyncSliderPositions() override { calls.push_back("SyncSliderPositions"); }
-    std::optional<SaveDialogChoice> AskSaveFile(const SaveDialogRequest& request) override {
-        calls.push_back("AskSaveFile");
-        lastRequest = request;
-        return saveChoice;
-    }
-    void BeginWaitCursor() override { ++waitDepth; ++waitCount; }
-    void EndWaitCursor() override { --waitDepth; }
-
-    std::vector<std::string> calls;
-    std::optional<SaveDialogChoice> saveChoice;
-    SaveDialogRequest lastRequest;
-    unsigned sourceWidthAtReset = 0;
-    int waitDepth = 0;
-    int waitCount = 0;
-
-private:
-    ImageSession& session_;
-};
-
 // Installs a generated w x h picture as the session's source.
 inline void InstallPixels(ImageSession& session, unsigned w, unsigned h,
                           const PixelFunction& pixel = Gradient) {
     const std::vector<uint8_t> rgb = MakePixels(w, h, pixel);
-    WindowlessOperations window(session);
-    ASSERT_TRUE(InstallSource(session, window, rgb.data(), w, h));
+    ASSERT_FALSE(InstallSource(session, rgb.data(), w, h));
 }
 
 }  // namespace core::testing_support

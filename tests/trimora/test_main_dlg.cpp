@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,9 +92,11 @@ class RecordingPresenter final : public platform::MessageBoxPresenter {
 public:
     platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
         texts.push_back(request.text);
+        if (QGuiApplication::overrideCursor() != nullptr) shownUnderWaitCursor = true;
         return platform::MessageAnswer::Ok;
     }
     std::vector<std::string> texts;
+    bool shownUnderWaitCursor = false;
 };
 
 QString Text(const CMainDlg& dialog, int id) {
@@ -106,9 +109,29 @@ QPushButton* Button(const CMainDlg& dialog, int id) { return dialog.Controls().G
 ui::Trackbar* Slider(const CMainDlg& dialog, int id) { return dialog.Controls().Get<ui::Trackbar>(id); }
 
 // The centre of the crop frame in the dialog's client coordinates.
-QPoint FrameCentre(const core::ImageSession& session) {
-    const core::Rect& f = session.m_rcCropFrame;
-    return QPoint((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+QPoint FrameCentre(const CMainDlg& dialog) {
+    const QRect f = dialog.CropFrameInWindow();
+    return QPoint((f.left() + f.right() + 1) / 2, (f.top() + f.bottom() + 1) / 2);
+}
+
+// Answers the next modal file dialog as a user does, once it is open.
+void WhenFileDialogOpens(std::function<void(QFileDialog&)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start();
+}
+
+// The text of a file dialog's file-name box.
+QString FileNameBox(const QFileDialog& dialog) {
+    const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return edit != nullptr ? edit->text() : QString();
 }
 
 // The total area of a region's rectangles.
@@ -174,6 +197,7 @@ private slots:
     void cleanupTestCase() { platform::SetMessageBoxPresenter(nullptr); }
     void init() {
         m_presenter.texts.clear();
+        m_presenter.shownUnderWaitCursor = false;
         platform::SetMessageBoxPresenter(&m_presenter);  // RunMainWindow installs its own
     }
 
@@ -247,13 +271,15 @@ private slots:
         QCOMPARE(zoom->Position(), 100);
         QCOMPARE(dialog.OutputRenderCount(), renders + 1);  // every zoom button re-renders
         zoom->SetPosition(1);
+        dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
+        const core::SourceRect atOne = session.m_rcCrop;
         Button(dialog, trimora::IDC_ZOOM_IN)->click();
         QCOMPARE(zoom->Position(), 0);
-        const core::Rect atZero = session.m_rcCrop;
+        // Positions 0 and 1 give the same extent, about 111 x 83 source pixels at N = 512.
+        QCOMPARE(session.m_rcCrop.right - session.m_rcCrop.left, atOne.right - atOne.left);
+        QCOMPARE(session.m_rcCrop.bottom - session.m_rcCrop.top, atOne.bottom - atOne.top);
         Button(dialog, trimora::IDC_ZOOM_IN)->click();
         QCOMPARE(zoom->Position(), 0);
-        QCOMPARE(session.m_rcCrop, atZero);
-        // Positions 0 and 1 give the same crop, about 111 x 83 source pixels at N = 512.
         QVERIFY(session.m_rcCrop.right - session.m_rcCrop.left < 1023);
     }
 
@@ -267,7 +293,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
         // Whole picture: no move cursor and no drag.
-        const QPoint wholeCentre = FrameCentre(session);
+        const QPoint wholeCentre = FrameCentre(dialog);
         QTest::mouseMove(&dialog, wholeCentre);
         QVERIFY(dialog.cursor().shape() != Qt::BitmapCursor);
         QTest::mousePress(&dialog, Qt::LeftButton, {}, wholeCentre);
@@ -281,7 +307,7 @@ private slots:
         QCOMPARE(zoom->Position(), 50);
         QVERIFY(session.m_rcCrop.right - session.m_rcCrop.left < 1023);
 
-        const QPoint centre = FrameCentre(session);
+        const QPoint centre = FrameCentre(dialog);
         QTest::mouseMove(&dialog, centre);
         QTRY_COMPARE(dialog.cursor().shape(), Qt::BitmapCursor);
         QTest::mouseMove(&dialog, QPoint(5, 5));  // outside the frame
@@ -290,16 +316,16 @@ private slots:
         QTest::mouseMove(&dialog, centre);
         QTest::mousePress(&dialog, Qt::LeftButton, {}, centre);
         QVERIFY(dialog.IsDraggingFrame());
-        const core::Rect before = session.m_rcCrop;
+        const core::SourceRect before = session.m_rcCrop;
         const int renders = dialog.OutputRenderCount();
         auto* view = dialog.Controls().Get<ui::ImageView>(trimora::IDC_ORIGINAL_VIEW);
         QApplication::processEvents();
         const int paintsBefore = view->PaintCount();
-        const core::Rect frameBefore = session.m_rcCropFrame;
+        const core::PixelRect frameBefore = session.m_rcCropFrame;
         QTest::mouseMove(&dialog, centre - QPoint(30, 20));
         QTRY_VERIFY(session.m_rcCrop.left < before.left);
         QTRY_VERIFY(view->PaintCount() > paintsBefore);
-        const core::Rect frameAfter = session.m_rcCropFrame;
+        const core::PixelRect frameAfter = session.m_rcCropFrame;
         const long long outlines = 2LL * ((frameBefore.right - frameBefore.left) + (frameBefore.bottom - frameBefore.top)) +
                                    2LL * ((frameAfter.right - frameAfter.left) + (frameAfter.bottom - frameAfter.top));
         QVERIFY2(Area(view->LastPaintedRegion()) <= outlines,
@@ -384,6 +410,7 @@ private slots:
         const QString saved = m_dir.filePath("adjusted.bmp");
         double viewMean = 0, plainMean = 0;
         unsigned viewWidth = 0, viewHeight = 0;
+        QString proposedName, proposedFilter;
         WhenWindowOpens([&](CMainDlg& dialog) {
             core::ImageSession& s = dialog.Session();
             auto* autoUpdate = dialog.Controls().Get<QCheckBox>(trimora::IDC_AUTO_UPDATE);
@@ -399,18 +426,25 @@ private slots:
             QCOMPARE(Text(dialog, trimora::IDC_LIGHTEN_PERCENT), QStringLiteral("100%"));
             QCOMPARE(Text(dialog, trimora::IDC_DARKEN_PERCENT), QStringLiteral("  0%"));
             QCOMPARE(dialog.OutputRenderCount(), renders);
+            // A render while the box is off still leaves the lightening out of the view.
+            Button(dialog, trimora::IDC_ZOOM_OUT)->click();
+            QCOMPARE(dialog.OutputRenderCount(), renders + 1);
             viewWidth = s.m_pOutputView.width;
             viewHeight = s.m_pOutputView.height;
             viewMean = Mean(s.m_pOutputView, viewWidth, viewHeight);
-            dialog.chooseSaveFile = [&](const core::SaveDialogRequest& r) {
-                [&] { QCOMPARE(r.title, std::string("File to save as")); }();
-                return std::optional<core::SaveDialogChoice>(
-                    core::SaveDialogChoice{QFile::encodeName(saved).toStdString(), 4});
-            };
+            WhenFileDialogOpens([&](QFileDialog& files) {
+                proposedName = FileNameBox(files);
+                proposedFilter = files.selectedNameFilter();
+                files.selectNameFilter(files.nameFilters().at(3));  // "24-bit BMP"
+                files.selectFile(saved);
+                static_cast<QDialog&>(files).accept();  // the Save button
+            });
             Button(dialog, trimora::IDC_SAVE)->click();
             Button(dialog, trimora::IDCANCEL)->click();  // "Exit"
         });
         QCOMPARE(trimora::RunMainWindow(request), 1);
+        QCOMPARE(proposedName, QStringLiteral("*.jpg"));  // the stored type is JPEG
+        QVERIFY2(proposedFilter.startsWith(QStringLiteral("JPG File")), qPrintable(proposedFilter));
         QCOMPARE(viewMean, plainMean);
         const Picture file = ReadPicture(saved, false);
         QCOMPARE(file.width, 512u);
@@ -523,6 +557,46 @@ private slots:
         QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));
         QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 300 x 225"));
         QVERIFY(session.m_pOutputView);  // the built-in picture is always rendered
+    }
+
+    // In hosted mode a size change renders at the new display ratio without the full update; the
+    // view paints the rendition at its own size rather than at the ratio it last displayed.
+    void hostedViewPaintsWhatWasRendered() {
+        core::ImageSession session = HostedSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ui::Trackbar* size = Slider(dialog, trimora::IDC_SIZE_SLIDER);
+        size->SetPosition(300);  // past 256: the on-screen render is reduced 1:2 from now on
+        dialog.OnHScroll(trimora::IDC_SIZE_SLIDER, ui::ScrollCode::EndScroll);
+        Button(dialog, trimora::IDC_ZOOM_OUT)->click();
+        const core::PixelBuffer& rendered = session.m_pOutputView;
+        QVERIFY(rendered);
+        QCOMPARE(rendered.width, 150u);
+        auto* view = dialog.Controls().Get<ui::ImageView>(trimora::IDC_OUTPUT_VIEW);
+        const QImage shown = view->grab().toImage();
+        const QRect inner = view->InnerRect();
+        for (const QPoint at : {QPoint(5, 5), QPoint(140, 100)}) {
+            const uint8_t* p = rendered.data() + (static_cast<size_t>(at.y()) * rendered.width + at.x()) * 3;
+            const QColor expected(p[0], p[1], p[2]);
+            QCOMPARE(shown.pixelColor(inner.topLeft() + at), expected);
+        }
+    }
+
+    // A save that fails is reported once the wait cursor is gone, and OK keeps the window open.
+    void failedSaveIsReportedWithoutTheWaitCursor() {
+        core::ImageSession session = HostedSession();
+        session.m_strOutputFile = QFile::encodeName(m_dir.filePath("missing-folder/out.jpg")).toStdString();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        Button(dialog, trimora::IDOK)->click();
+        QCOMPARE(m_presenter.texts.size(), size_t{1});
+        QVERIFY(m_presenter.texts.front().rfind("Error on file", 0) == 0);
+        QVERIFY(!m_presenter.shownUnderWaitCursor);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(dialog.isVisible());
     }
 
     void closeBoxEndsWithCancel() {

@@ -1,23 +1,15 @@
-// Crop, zoom, view and output-size arithmetic of the session. Pure functions of the session: no
-// control is touched and nothing is drawn. A window implements its operations of the same name
-// by calling these and then updating its controls from the session (zoom slider position =
-// m_nZoom, its marked range 0..m_nZoomMark, size slider range 32..SizeSliderMaximum(), edit =
-// m_nOutputSize, size texts, frame = m_rcCropFrame).
+// Crop, zoom, view and output-size arithmetic of the session for an output fitted to the
+// picture's shape (Trimora's geometry, FittedGeometry() in geometry_policy.h). Pure functions of
+// the session: no control is touched and nothing is drawn.
 //
 // Sizes are unsigned 32-bit, reals are doubles, and every real-to-integer conversion truncates
-// toward zero. `inner` is always the original view's inner rectangle in the window's client
-// coordinates (the view control's rectangle shrunk by its 2-pixel border).
+// toward zero. View positions (the frame, its centre) are pixels of the original view's picture
+// area, whose extent is m_szViewArea.
 #pragma once
 
 #include "core/image_session.h"
 
 namespace core {
-
-struct Size {
-    unsigned width = 0;
-    unsigned height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
 
 // 1/300 in single precision (0.0033333334140479565), used for the view scale.
 inline constexpr double kViewScaleStep = static_cast<double>(0.0033333334f);
@@ -49,18 +41,19 @@ void ComputeGeometry(ImageSession& session, int zoom);
 
 // Recomputes the view scale and size, takes the crop spans and places the frame around
 // m_ptCropCentre.
-void FitOriginalView(ImageSession& session, const Rect& inner);
+void FitOriginalView(ImageSession& session);
 
-// Centres the frame on `centre` (view pixels relative to the inner rectangle), clamped to the
-// image, and derives the crop's position and m_rcCropFrame. The centre is not written back.
-void PlaceCropFrame(ImageSession& session, Point centre, const Rect& inner);
+// Centres the frame on `centre` (view pixels), clamped to the image and the view area, and
+// derives the crop's position and m_rcCropFrame. The centre is not written back.
+void PlaceCropFrame(ImageSession& session, Point centre);
 
 // Stores in m_dViewScale the double-precision scale and in m_nZoomMark the zoom position at
 // which one output pixel equals one source pixel; returns the mark (may be negative or 100).
 int MarkActualPixels(ImageSession& session);
 
 // For a newly loaded source: display ratio from the current N, in standalone mode N = long / 2
-// (at least 32), and the target size in unsigned arithmetic.
+// (at least 32), the target size in unsigned arithmetic, and the size slider: 32 up to the
+// source's longer side, page 16, at N.
 void ApplyOutputSizeRule(ImageSession& session);
 
 // The size slider's upper end after a load: the source's longer side.
@@ -71,28 +64,28 @@ unsigned FitSizeSliderRange(const ImageSession& session);
 // The frame centre of a fresh image: about the middle of a 300-pixel view.
 Point DefaultCropCentre(const ImageSession& session);
 
-// The full update after a change of output size, rotation or options, without its control
-// steps: display ratio, render size for a quarter turn, ComputeGeometry(m_nZoom),
-// MarkActualPixels and FitOriginalView. The window reads N back from its edit before, and
-// renders and sizes the output view after.
-void ApplyOutputSize(ImageSession& session, const Rect& inner);
+// The geometry of the full update after a change of output size, rotation or options: display
+// ratio, render size for a quarter turn, ComputeGeometry(m_nZoom), MarkActualPixels and
+// FitOriginalView.
+void ApplyOutputSize(ImageSession& session);
 
-// The resets after a load (see window_operations.h for who calls them).
+// The resets after a load (session_actions.h says when they run).
 // ResetAfterLoad: zoom kept when 0..100 (else 100), ApplyOutputSizeRule, rotation and
 // adjustments reset, crop = m_rcRestore, centre from it (or the default), then ComputeGeometry,
 // MarkActualPixels and FitOriginalView.
-void ResetAfterLoad(ImageSession& session, const Rect& inner);
-// ShowWholeImage: zoom 100, centre (150, 150), ComputeGeometry(100), FitOriginalView. The window
-// then runs its full update (ApplyOutputSize).
-void ShowWholeImage(ImageSession& session, const Rect& inner);
+void ResetAfterLoad(ImageSession& session);
+// ShowWholeImage: zoom 100, centre (150, 150), ComputeGeometry(100), FitOriginalView.
+void ShowWholeImage(ImageSession& session);
 // ResetForDefaultImage: zoom 100, m_nBlurPos 10, the default centre, ComputeGeometry(100),
-// MarkActualPixels, FitOriginalView. The window renders the output view.
-void ResetForDefaultImage(ImageSession& session, const Rect& inner);
+// MarkActualPixels, FitOriginalView.
+void ResetForDefaultImage(ImageSession& session);
 // ResetZoom (after the Options dialog in Scale mode): zoom 100, centre (150, 150),
 // ComputeGeometry(100), FitOriginalView.
-void ResetZoom(ImageSession& session, const Rect& inner);
+void ResetZoom(ImageSession& session);
 
-// The size of the original view control: the view size + 4 on each axis.
+// The original view's picture area for the installed source: trunc(W / S) x trunc(H / S).
+Size OriginalViewArea(const ImageSession& session);
+// The size of the original view control: the view area + 4 on each axis.
 Size OriginalViewControlSize(const ImageSession& session);
 // The size of the output view control: the rotated output size / n, each capped at 256, + 4.
 Size OutputViewControlSize(const ImageSession& session);

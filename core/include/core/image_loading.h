@@ -1,8 +1,10 @@
-// Loading an image file, or the built-in picture, as the session's source.
+// Loading an image file, or the built-in picture, as the session's source. These only load: the
+// resets and redraws that follow a load are the session actions' (session_actions.h), the runs
+// without a window are unattended_runs.h's.
 #pragma once
 
+#include "core/error.h"
 #include "core/image_session.h"
-#include "core/window_operations.h"
 
 #include <string>
 
@@ -14,33 +16,26 @@ enum class ImageReader { Jpeg, Png, Gif, Tiff, Wmf, Bmp, Pcx };
 // unknown (".jpeg", ".tiff", no extension) is read as JPEG.
 ImageReader ReaderForPath(const std::string& path);
 
-// Loads `path` as the new source. With `square` the batch run follows the load, with `restore`
-// the restore run (at most one is set; either sets m_bBatch for good); otherwise the
-// interactive resets (ResetAfterLoad, and ShowWholeImage in standalone mode) and redraws.
-// With `square` at zoom 100 a JPEG is read with ImgReadJpegReduced(N = m_nOutputSize): the
-// source may then be the picture reduced by 2, 4 or 8, with the exact aspect.
-// A failed read shows the library's error and "Could not read image file" unless m_bBatch is
-// set, and keeps the previous source. Returns true when the image was loaded.
-bool LoadSourceImage(ImageSession& session, WindowOperations& window, const std::string& path,
-                     bool square = false, bool restore = false);
+// Reads `path` and installs it as the new source; m_strImageFile becomes `path` in any case.
+// A GIF's colour becomes m_crColor in standalone mode; a metafile is drawn at most N x N over
+// m_crColor. With `reducedLongSide` set, a JPEG is decoded with ImgReadJpegReduced: the source
+// may then be the picture reduced by 2, 4 or 8, with the exact aspect and at least that long side.
+// On failure the previous source stays and the error says why: the library's text followed by
+// "Could not read image file", "Failed to lock ptr", or out of memory.
+Error LoadSourceImage(ImageSession& session, const std::string& path, unsigned reducedLongSide = 0);
 
-// Installs the built-in picture, bitmap resource `resourceId` of `module` (Trimora's is 132,
-// 300 x 225). Failures are shown in message boxes. Returns true when a picture was installed.
+// The built-in picture's bitmap resource (Trimora's is 132, 300 x 225).
 inline constexpr int kBuiltInPictureId = 132;
-bool LoadBuiltInImage(ImageSession& session, WindowOperations& window, const ImgModule& module,
-                      int resourceId = kBuiltInPictureId);
+// Frees the current source and installs bitmap resource `resourceId` of `module`.
+Error LoadBuiltInImage(ImageSession& session, const ImgModule& module,
+                       int resourceId = kBuiltInPictureId);
 
 // Installs W x H RGB pixels as the source (the common part of both loads): the previous source
 // and views are freed, then shape, target, view scale and size follow, and, unless the session
-// runs unattended (m_bBatch), the original view rendition. Reports out of memory itself and
-// then leaves the session without a source. Returns true on success.
-bool InstallSource(ImageSession& session, WindowOperations& window, const uint8_t* pixels,
-                   unsigned width, unsigned height);
+// runs unattended (m_bBatch), the original view rendition. Out of memory leaves the session
+// without a source.
+Error InstallSource(ImageSession& session, const uint8_t* pixels, unsigned width, unsigned height);
 // The same for a picture already in a buffer of the session's (source.width x source.height).
-bool InstallSource(ImageSession& session, WindowOperations& window, PixelBuffer source);
-
-// The window's start: m_strImageFile when set (the built-in picture if that fails), else the
-// built-in picture.
-void LoadFirstImage(ImageSession& session, WindowOperations& window, const ImgModule& module);
+Error InstallSource(ImageSession& session, PixelBuffer source);
 
 }  // namespace core

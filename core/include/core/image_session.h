@@ -14,20 +14,50 @@
 
 namespace core {
 
-// An inclusive rectangle (right and bottom belong to it), or a rectangle of client coordinates.
-struct Rect {
+// A rectangle of source pixels whose right column and bottom row belong to it: a crop, the
+// state line's rectangle.
+struct SourceRect {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
+    friend bool operator==(const SourceRect&, const SourceRect&) = default;
 };
 
+// A rectangle of view pixels whose right and bottom edges lie just outside it (a frame drawn
+// over a view covers left..right-1 and top..bottom-1).
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// A point in view pixels, relative to the top-left corner of a view's picture area.
 struct Point {
     int x = 0;
     int y = 0;
     friend bool operator==(const Point&, const Point&) = default;
 };
+
+struct Size {
+    unsigned width = 0;
+    unsigned height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// A slider's range, page size and position, as the window shows it.
+struct SliderState {
+    int minimum = 0;
+    int maximum = 0;
+    int pageSize = 1;
+    int position = 0;
+    friend bool operator==(const SliderState&, const SliderState&) = default;
+};
+
+class GeometryPolicy;
 
 // Frees a pixel block allocated with the alignment it records, or, for a block taken over from
 // the imaging library, unlocks and frees the library's handle (see pixel_memory.h).
@@ -106,20 +136,23 @@ struct ImageSession {
     unsigned m_nOutHeight = 0;
     unsigned m_nRenderWidth = 0;      // output size after rotation
     unsigned m_nRenderHeight = 0;
-    Rect m_rcCrop;                    // inclusive source pixels
+    SourceRect m_rcCrop;
     int m_nZoom = 100;                // 0..100, 100 = whole image
     int m_nRotation = -1;             // -1 none, 0 = 90, 1 = 180, 2 = 270 clockwise
     int m_nRotationDegrees = 0;
     unsigned m_nDisplayRatio = 1;     // n: the output view shows the output at 1:n
-    Rect m_rcRestore;                 // crop handed over on the command line
+    SourceRect m_rcRestore;           // crop handed over on the command line
 
     // Crop interaction state shared by the geometry arithmetic and the window.
     int m_nCropSpanX = 0;             // right - left as taken by the last FitOriginalView
     int m_nCropSpanY = 0;             // bottom - top
     Point m_ptCropCentre{150, 150};   // frame centre in view pixels (relative to the inner rect)
-    Rect m_rcCropFrame;               // the frame in the window's client coordinates
+    PixelRect m_rcCropFrame;          // the frame in original-view pixels
+    Size m_szViewArea{299, 298};      // the original view's picture area as last sized
     int m_nZoomMark = 0;              // zoom position where one output pixel = one source pixel
     bool m_bZoomTracking = false;     // a zoom or size change is being applied
+    bool m_bDragging = false;         // the crop frame follows the pointer
+    SliderState m_sizeSlider{32, 256, 16, 256};  // the output-size slider
 
     // ---- Adjustments.
     int m_nBlurPos = 10;              // p: 0..20, 10 neutral
@@ -137,18 +170,25 @@ struct ImageSession {
     // ---- Mode flags.
     bool m_bStandalone = true;
     bool m_bBatch = false;
-    bool m_bInitialized = false;
     bool m_bPreviewSaving = false;
 
     // ---- Preview bookkeeping (temporary "VexaPreview" files, removed when the window goes).
     std::string m_strPreviewBase;
     bool m_bPreviewWritten = false;
 
-    // ---- Not a field of the window: the caption of every message box of the session.
+    // ---- Not fields of the window: the caption of every message box of the session, and the
+    // geometry of the program (Trimora's output fitted to the picture's shape unless set).
     std::string applicationTitle = "Trimora";
+    const GeometryPolicy* geometry = nullptr;
 
     // True when a source is installed.
     bool HasSource() const { return m_pSource && m_nSrcWidth != 0 && m_nSrcHeight != 0; }
+    // The crop takes in the whole source: no cut-out is made and the frame cannot move.
+    bool CropCoversWholeSource() const {
+        return m_rcCrop.right - m_rcCrop.left >= static_cast<long long>(m_nSrcWidth) - 1 &&
+               m_rcCrop.bottom - m_rcCrop.top >= static_cast<long long>(m_nSrcHeight) - 1;
+    }
+    const GeometryPolicy& Geometry() const;
 };
 
 }  // namespace core

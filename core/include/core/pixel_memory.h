@@ -24,8 +24,4 @@ PixelBuffer AllocateRgb(unsigned width, unsigned height);
 // left as it was, when the handle is null, smaller than the picture, or cannot be locked.
 PixelBuffer TakeOverHandle(LibraryHandle& handle, unsigned width, unsigned height);
 
-// The framework's out-of-memory report: a message box "Out of memory." with the session's
-// title as caption.
-void ReportOutOfMemory(const ImageSession& session);
-
 }  // namespace core

@@ -1,14 +1,20 @@
-// The library's progress reports, passed to the window's ShowProgress.
+// The library's progress reports, passed to whoever shows them.
 #pragma once
 
 #include "core/image_session.h"
-#include "core/window_operations.h"
 
 namespace core {
 
-// Registers the library's progress callback for this thread, forwarding to `window` (null
-// removes it). The callback computes done / total x 100, truncated, and always continues.
-void InstallProgressCallback(WindowOperations* window);
+// Receives the progress of a long library operation, 0..100.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void ShowProgress(int percent) = 0;
+};
+
+// Registers the library's progress callback for this thread, forwarding to `sink` (null removes
+// it). The callback computes done / total x 100, truncated, and always continues.
+void InstallProgressCallback(ProgressSink* sink);
 
 // done / total x 100 in floating point, truncated; 0 when total is 0.
 int ProgressPercent(unsigned done, unsigned total);

@@ -1,8 +1,8 @@
 // Saving the output in the session's output type.
 #pragma once
 
+#include "core/error.h"
 #include "core/image_session.h"
-#include "core/window_operations.h"
 
 #include <string>
 
@@ -10,24 +10,41 @@ namespace core {
 
 inline constexpr const char* kDefaultOutputFile = "fileout.jpg";
 
+// What the Save dialog is opened with.
+struct SaveDialogRequest {
+    std::string title;            // "File to save as"
+    std::string filter;           // MFC-style filter "Name|pattern|...||"
+    int selectedFilter = 1;       // 1-based filter index
+    std::string initialFileName;  // "*.jpg", "*.png" or "*.bmp"
+    std::string initialFolder;    // m_strOutputDir
+};
+
+// The user's choice in the Save dialog.
+struct SaveDialogChoice {
+    std::string path;
+    int filterIndex = 1;          // 1-based, the output type to write
+};
+
 // The Save dialog's request for the session: title "File to save as", the six-type filter,
 // m_nSaveAs selected, "*.bmp" / "*.png" / "*.jpg" proposed, m_strOutputDir as folder.
 SaveDialogRequest MakeSaveDialogRequest(const ImageSession& session);
 
-// True when SaveOutput writes without asking: hosted mode (m_bStandalone clear), a batch mode,
-// or a preview save.
+// True when a save writes without asking: hosted mode (m_bStandalone clear), a batch mode, or a
+// preview save.
 bool SavesWithoutDialog(const ImageSession& session);
 
-// Renders the output at full size and writes it. Without a dialog (see SavesWithoutDialog) the
-// type is JPEG, or m_nSaveAs for a preview; an empty m_strOutputFile becomes "fileout.jpg"; the
-// state line is written unless m_bBatch is set. With a dialog, the window's AskSaveFile decides
-// file and type (cancel ends the save). Failures are shown in message boxes. Returns true when
-// the file was written.
-bool SaveOutput(ImageSession& session, WindowOperations& window);
+// The save without a dialog: the type is JPEG, or m_nSaveAs for a preview; an empty
+// m_strOutputFile becomes "fileout.jpg"; the state line is written unless m_bBatch is set. Then
+// the output is rendered at full size and written.
+Error SaveOutput(ImageSession& session);
+
+// The save after the Save dialog: m_strOutputFile, m_nSaveAs and m_strOutputDir take the choice,
+// and the output is written in the chosen filter's type (not the typed extension's).
+Error SaveOutputAs(ImageSession& session, const SaveDialogChoice& choice);
 
 // Writes a rendered w x h RGB picture as output type `type` (any unknown type as JPEG) with the
-// session's quality, progressive flag and colour. Shows the library's error on failure.
-bool WriteOutputFile(const ImageSession& session, const std::string& file, int type,
-                     const uint8_t* rgb, unsigned width, unsigned height);
+// session's quality, progressive flag and colour.
+Error WriteOutputFile(const ImageSession& session, const std::string& file, int type,
+                      const uint8_t* rgb, unsigned width, unsigned height);
 
 }  // namespace core

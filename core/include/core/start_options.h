@@ -24,7 +24,7 @@ struct StartOptions {
     int quality = 85;              // /Q n
     bool progressive = false;      // /X
     int color = 0;                 // /C n: 0xRRGGBB in decimal
-    Rect restore;                  // /R l r t b
+    SourceRect restore;                  // /R l r t b
     std::string outputFile;        // /O path
     std::string stateFile;         // /E path
     int64_t ownerWindow = -1;      // /H n: native id of the calling program's window

@@ -1,9 +1,9 @@
 // The two runs without a window: the batch run (/B) and the restore run (/R, the state line).
-// LoadSourceImage ends with one of them when its square or restore flag is set.
+// Each follows LoadSourceImage on a session marked m_bBatch.
 #pragma once
 
 #include "core/image_session.h"
-#include "core/window_operations.h"
+#include "core/error.h"
 
 namespace core {
 
@@ -16,8 +16,12 @@ void PrepareBatchGeometry(ImageSession& session);
 // ComputeGeometry(m_nZoom), crop = m_rcRestore.
 void PrepareRestoreGeometry(ImageSession& session);
 
-// Each prepares its geometry and saves without a dialog; true when the output was written.
-bool RunBatch(ImageSession& session, WindowOperations& window);
-bool RunRestore(ImageSession& session, WindowOperations& window);
+// The long side a batch run may decode a JPEG reduced to (LoadSourceImage's reducedLongSide):
+// N at zoom 100, where the whole picture is scaled to N; 0 (no reduction) otherwise.
+unsigned BatchReducedLongSide(const ImageSession& session);
+
+// Each prepares its geometry and saves without a dialog.
+Error RunBatch(ImageSession& session);
+Error RunRestore(ImageSession& session);
 
 }  // namespace core

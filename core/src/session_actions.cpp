@@ -1,0 +1,243 @@
+#include "core/session_actions.h"
+
+#include "core/adjustments.h"
+#include "core/geometry.h"
+#include "core/geometry_policy.h"
+#include "core/image_loading.h"
+#include "core/output_pipeline.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace core {
+namespace {
+
+// Geometry steps run while the user changes zoom or size see m_bZoomTracking set.
+class ZoomTracking {
+public:
+    explicit ZoomTracking(ImageSession& s) : s_(s) { s_.m_bZoomTracking = true; }
+    ~ZoomTracking() { s_.m_bZoomTracking = false; }
+    ZoomTracking(const ZoomTracking&) = delete;
+    ZoomTracking& operator=(const ZoomTracking&) = delete;
+
+private:
+    ImageSession& s_;
+};
+
+// The crop for the current zoom, the frame placed around its centre. Tracking is set by the
+// caller when the user is changing zoom or size.
+void RecomputeCrop(ImageSession& s) {
+    const GeometryPolicy& g = s.Geometry();
+    g.ComputeGeometry(s, s.m_nZoom);
+    g.FitOriginalView(s);
+}
+
+// What the end of a scroll does whichever slider sent it: the crop for the zoom slider's
+// position, the original view redrawn and, when asked, the output view rendered.
+ViewUpdate EndOfScroll(ImageSession& s, bool render) {
+    RecomputeCrop(s);
+    ViewUpdate update;
+    update.originalView = true;
+    if (render) update += RefreshOutputView(s);
+    return update;
+}
+
+// The original view's control takes the new source's size.
+ViewUpdate SizeOriginalView(ImageSession& s) {
+    s.m_szViewArea = OriginalViewArea(s);
+    ViewUpdate update;
+    update.sizeOriginalView = true;
+    return update;
+}
+
+ViewUpdate StepZoom(ImageSession& s, int zoom) {
+    s.m_nZoom = zoom;
+    {
+        ZoomTracking tracking(s);
+        s.Geometry().ComputeGeometry(s, zoom);
+    }
+    s.Geometry().FitOriginalView(s);
+    // Rendered after the frame is placed, so the output view shows the crop the frame shows.
+    return RefreshOutputView(s);
+}
+
+ViewUpdate AfterAdjustment(ImageSession& s, ScrollPhase phase) {
+    if (phase == ScrollPhase::End && s.m_bAutoUpdate) return RefreshOutputView(s);
+    return {};
+}
+
+}  // namespace
+
+ViewUpdate& ViewUpdate::operator+=(const ViewUpdate& later) {
+    eraseOriginal |= later.eraseOriginal;
+    originalView |= later.originalView;
+    sizeOriginalView |= later.sizeOriginalView;
+    outputView |= later.outputView;
+    sizeOutputView |= later.sizeOutputView;
+    title |= later.title;
+    outputRenders += later.outputRenders;
+    error.Append(later.error);
+    return *this;
+}
+
+void BeginWindowSession(ImageSession& s, Size originalViewArea) {
+    s.m_bPreviewWritten = false;
+    s.m_strStatus = "Loading";
+    s.m_bStandalone = s.m_strImageFile.empty() || s.m_strOutputFile.empty();
+    s.m_szViewArea = originalViewArea;
+}
+
+ViewUpdate OpenFirstImage(ImageSession& s, const ImgModule& pictures) {
+    ViewUpdate update;
+    if (!s.m_strImageFile.empty()) {
+        update = OpenImageFile(s, s.m_strImageFile);
+        if (!update.error) return update;
+    }
+    update += OpenBuiltInPicture(s, pictures);
+    return update;
+}
+
+ViewUpdate OpenImageFile(ImageSession& s, const std::string& path) {
+    ViewUpdate update;
+    update.error = LoadSourceImage(s, path);
+    if (update.error) return update;
+    s.Geometry().ResetAfterLoad(s);
+    update.eraseOriginal = true;
+    update += SizeOriginalView(s);
+    if (s.m_bStandalone) {
+        s.Geometry().ShowWholeImage(s);
+        update += UpdateOutputSize(s);
+    }
+    update.originalView = true;
+    update.title = true;
+    return update;
+}
+
+ViewUpdate OpenBuiltInPicture(ImageSession& s, const ImgModule& pictures) {
+    ViewUpdate update;
+    update.error = LoadBuiltInImage(s, pictures);
+    if (update.error) return update;
+    // The resets run once the new source is installed, so that they see its size.
+    s.Geometry().ResetForDefaultImage(s);
+    update += RefreshOutputView(s);
+    update += SizeOriginalView(s);
+    update.originalView = true;
+    update += RefreshOutputView(s);
+    s.Geometry().ApplyOutputSizeRule(s);
+    return update;
+}
+
+ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
+    s.m_nZoom = position;
+    if (phase == ScrollPhase::Step) return {};
+    ZoomTracking tracking(s);
+    if (phase == ScrollPhase::Tracking) {
+        RecomputeCrop(s);
+        return {};
+    }
+    return EndOfScroll(s, true);
+}
+
+ViewUpdate ZoomIn(ImageSession& s) { return StepZoom(s, std::max(s.m_nZoom - 1, 0)); }
+
+ViewUpdate ZoomOut(ImageSession& s) { return StepZoom(s, std::min(s.m_nZoom + 1, 100)); }
+
+ViewUpdate ChangeOutputSize(ImageSession& s, int position, ScrollPhase phase) {
+    s.Geometry().SetOutputSizeFromSlider(s, position);
+    if (phase != ScrollPhase::End) return {};
+    ZoomTracking tracking(s);
+    // The frame's extent changed with the output's shape; it is shown in both modes.
+    ViewUpdate update = EndOfScroll(s, false);
+    if (s.m_bStandalone) update += UpdateOutputSize(s);
+    return update;
+}
+
+ViewUpdate UpdateOutputSize(ImageSession& s) {
+    ViewUpdate update;
+    update.eraseOriginal = true;
+    s.Geometry().ApplyOutputSize(s);
+    update += RefreshOutputView(s);
+    update.sizeOutputView = true;
+    // The frame's extent follows the output's proportions; show the new one.
+    update.originalView = true;
+    return update;
+}
+
+ViewUpdate ZoomToWholePicture(ImageSession& s) {
+    s.Geometry().ShowWholeImage(s);
+    return RefreshOutputView(s);
+}
+
+void FitSizeSliderToOutput(ImageSession& s) {
+    s.m_sizeSlider.maximum = static_cast<int>(std::min<unsigned>(FitSizeSliderRange(s), INT_MAX));
+    s.m_sizeSlider.position = static_cast<int>(std::min<unsigned>(s.m_nOutputSize, INT_MAX));
+}
+
+ViewUpdate AdjustSmoothSharpen(ImageSession& s, int position, ScrollPhase phase) {
+    SetBlurPosition(s, position);
+    return AfterAdjustment(s, phase);
+}
+
+ViewUpdate AdjustLightDark(ImageSession& s, int position, ScrollPhase phase) {
+    SetLightPosition(s, position);
+    return AfterAdjustment(s, phase);
+}
+
+ViewUpdate SetAutoUpdate(ImageSession& s, bool on) {
+    s.m_bAutoUpdate = on;
+    return RefreshOutputView(s);
+}
+
+ViewUpdate Rotate(ImageSession& s, Turn turn) {
+    if (turn == Turn::Right)
+        RotateRight(s);
+    else
+        RotateLeft(s);
+    ViewUpdate update = RefreshOutputView(s);
+    {
+        ZoomTracking tracking(s);
+        update += EndOfScroll(s, s.m_bAutoUpdate);
+    }
+    update += UpdateOutputSize(s);
+    return update;
+}
+
+bool IsOverMovableFrame(const ImageSession& s, Point point) {
+    return s.HasSource() && s.m_rcCropFrame.Contains(point.x, point.y) && !s.CropCoversWholeSource();
+}
+
+void PressFrame(ImageSession& s, Point point) {
+    if (!IsOverMovableFrame(s, point)) return;
+    s.m_bDragging = true;
+    s.m_ptCropCentre = point;
+}
+
+ViewUpdate MoveFrame(ImageSession& s, Point point) {
+    if (!s.m_bDragging) return {};
+    PlaceCropFrame(s, point);
+    s.m_ptCropCentre = point;
+    return {};
+}
+
+ViewUpdate ReleaseFrame(ImageSession& s) {
+    ViewUpdate update;
+    if (s.m_bDragging) update = RefreshOutputView(s);
+    s.m_bDragging = false;
+    return update;
+}
+
+ViewUpdate RefreshOutputView(ImageSession& s) {
+    s.m_pOutputView.reset();
+    s.m_strStatus = "Rendering";
+    RenderResult rendered = RenderOutput(s, true);
+    ViewUpdate update;
+    update.outputView = true;
+    update.outputRenders = 1;
+    update.error = std::move(rendered.error);
+    if (!rendered.pixels) return update;
+    s.m_pOutputView = std::move(rendered.pixels);
+    update.sizeOutputView = s.m_nRotation == 0 || s.m_nRotation == 2;
+    return update;
+}
+
+}  // namespace core
