@@ -72,17 +72,14 @@ TEST(DisplayRatio, IsOutputSizeOver256RoundedUp) {
     EXPECT_EQ(DisplayRatio(0), 1u);  // never a division by zero
 }
 
-TEST(TargetSize, FollowsTheSourceShapeAndASquareTakesThePortraitBranch) {
+TEST(TargetSize, FollowsTheSourceShape) {
     EXPECT_EQ(SessionWithSource(1024, 768).m_nTargetWidth, 256u);
     EXPECT_EQ(SessionWithSource(1024, 768).m_nTargetHeight, 192u);
     EXPECT_EQ(SessionWithSource(768, 1024).m_nTargetWidth, 192u);
     EXPECT_EQ(SessionWithSource(768, 1024).m_nTargetHeight, 256u);
     EXPECT_EQ(SessionWithSource(3000, 2000).m_nTargetHeight, 170u);
-    ImageSession square = SessionWithSource(500, 500);
-    square.m_dAspectWH = 0.5;  // only the portrait branch reads the width from a_wh
-    SetSourceShape(square);
-    EXPECT_EQ(square.m_nTargetWidth, 256u);
-    EXPECT_EQ(square.m_nTargetHeight, 256u);
+    EXPECT_EQ(SessionWithSource(500, 500).m_nTargetWidth, 256u);
+    EXPECT_EQ(SessionWithSource(500, 500).m_nTargetHeight, 256u);
 }
 
 TEST(TargetSize, SizeSliderSetsTheShortSideFromTheAspect) {
@@ -97,6 +94,13 @@ TEST(TargetSize, SizeSliderSetsTheShortSideFromTheAspect) {
     s.m_nOutHeight = 400;
     FitTargetToOutputSize(s);
     EXPECT_EQ(s.m_nTargetWidth, 444u);  // trunc(1.333.. x 333)
+    EXPECT_EQ(s.m_nTargetHeight, 333u);
+    // A square output takes the portrait branch: the width comes from the aspect.
+    s.m_nOutWidth = 300;
+    s.m_nOutHeight = 300;
+    s.m_dAspectWH = 0.5;
+    FitTargetToOutputSize(s);
+    EXPECT_EQ(s.m_nTargetWidth, 166u);
     EXPECT_EQ(s.m_nTargetHeight, 333u);
 }
 
