@@ -118,7 +118,7 @@ inline int MaxChannelDifference(const Picture& a, const Picture& b) {
 }
 
 // The picture an internal decoder produced, or an empty one when it failed with `error`.
-inline Picture PictureOf(const imgdll::bmp::RgbImage& image, int error) {
+inline Picture PictureOf(const imgdll::RgbImage& image, int error) {
     if (error != IMG_ERR_NONE) return {};
     Picture picture;
     picture.width = image.width;

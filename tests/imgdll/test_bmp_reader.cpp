@@ -176,7 +176,7 @@ private:
 };
 
 Picture Decode(const std::vector<uint8_t>& bytes, int& error) {
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
     error = imgdll::bmp::DecodeBmpFile(bytes, image, false);
     return PictureOf(image, error);
 }
