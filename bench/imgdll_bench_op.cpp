@@ -6,6 +6,7 @@
 //                                              sharpen 100, smooth 100 and encode in-process;
 //                                              prints "name median_ms" lines
 #include "imaging_library.h"
+#include "imaging_library_handle.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -26,13 +27,13 @@ struct Picture {
 };
 
 bool TakeHandle(ImgHandle handle, unsigned width, unsigned height, Picture& picture) {
-    if (handle == nullptr) return false;
+    const imgdll::OwnedHandle owned(handle);
+    const imgdll::HandleLock pixels = owned.Lock();
+    const size_t bytes = size_t{width} * height * 3;
+    if (!pixels || pixels.size() < bytes) return false;
     picture.width = width;
     picture.height = height;
-    const auto* pixels = static_cast<const uint8_t*>(ImgHandleLock(handle));
-    picture.rgb.assign(pixels, pixels + size_t{width} * height * 3);
-    ImgHandleUnlock(handle);
-    ImgHandleFree(handle);
+    picture.rgb.assign(pixels.data(), pixels.data() + bytes);
     return true;
 }
 
@@ -105,21 +106,18 @@ int TimeOperations(const char* file, int repeats, const char* scratch_jpeg) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "decode") == 0) {
         unsigned w = 0, h = 0;
-        ImgHandle handle = ImgReadJpeg(argv[2], &w, &h);
-        if (handle == nullptr) return Fail("ImgReadJpeg");
-        ImgHandleFree(handle);
+        const imgdll::OwnedHandle handle(ImgReadJpeg(argv[2], &w, &h));
+        if (!handle) return Fail("ImgReadJpeg");
         return 0;
     }
     if (argc >= 4 && std::strcmp(argv[1], "encode") == 0) {
         // Encodes straight from the reader's block, as a program that converts files would.
         unsigned w = 0, h = 0;
-        ImgHandle handle = ImgReadBmp(argv[2], &w, &h);
-        if (handle == nullptr) return Fail("ImgReadBmp");
-        const auto* rgb = static_cast<const uint8_t*>(ImgHandleLock(handle));
-        const int written = ImgWriteJpeg(argv[3], rgb, w, h, 90, 1, 0);
-        ImgHandleUnlock(handle);
-        ImgHandleFree(handle);
-        if (!written) return Fail("ImgWriteJpeg");
+        const imgdll::OwnedHandle handle(ImgReadBmp(argv[2], &w, &h));
+        if (!handle) return Fail("ImgReadBmp");
+        const imgdll::HandleLock rgb = handle.Lock();
+        if (!rgb) return Fail("ImgHandleLock");
+        if (!ImgWriteJpeg(argv[3], rgb.data(), w, h, 90, 1, 0)) return Fail("ImgWriteJpeg");
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "ops") == 0) {

@@ -7,9 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
     imgdll::bmp::DecodeBmpFile(bytes, image, true);
-    imgdll::bmp::RgbImage dib;
+    imgdll::RgbImage dib;
     if (size > 14) imgdll::bmp::DecodePackedDib(bytes.subspan(14), dib);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
     imgdll::pcx::DecodePcx(std::span<const uint8_t>(data, size), image, true);
     return 0;
 }

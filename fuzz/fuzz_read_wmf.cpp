@@ -6,7 +6,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
     imgdll::wmf::RenderWmf(std::span<const uint8_t>(data, size), 160, 120, IMG_RGB(255, 255, 255),
                            image, true);
     return 0;

@@ -3,7 +3,8 @@
 #   IMGDLL_TIFF_SOURCES      the TIFF reader (libimgdll_tiff.so beside the shared library)
 #   IMGDLL_QUANTIZE_SOURCES  ImgQuantize (libimgdll_quantize.so)
 #   IMGDLL_STATIC_SOURCES    all of it in one piece, for static builds
-# New codecs and operations under src/ join the core without an edit here.
+# New codecs and operations under src/ join the core without an edit here. What several codecs
+# share (file access, bounded byte views, the in-memory reader body) lives in src/codec_io/.
 set(IMGDLL_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
 file(GLOB_RECURSE IMGDLL_CORE_SOURCES CONFIGURE_DEPENDS ${IMGDLL_SOURCE_DIR}/*.cpp)
 file(GLOB_RECURSE IMGDLL_TIFF_SOURCES CONFIGURE_DEPENDS ${IMGDLL_SOURCE_DIR}/tiff/*.cpp)

@@ -15,6 +15,7 @@
  *   Readers, ImgCropResize and ImgBitmapToRgb return an ImgHandle owning a block of pixels. The
  *   receiver locks it (ImgHandleLock gives the block's address), copies the pixels, unlocks it
  *   and frees it. A handle is freed exactly once with ImgHandleFree; freeing null does nothing.
+ *   C++ callers use imaging_library_handle.hpp, whose owner does this on every path.
  *
  * Results and errors
  *   Every operation returns nonzero or a non-null handle on success. After a failure,

@@ -4,6 +4,7 @@
 // reduces its longer side to N pixels by area averaging, and writes it as JPEG, 24-bit or
 // palette PNG, 24-, 8- or 4-bit BMP, or GIF.
 #include "imaging_library.h"
+#include "imaging_library_handle.hpp"
 
 #include <algorithm>
 #include <array>
@@ -150,28 +151,28 @@ std::optional<Picture> Read(const Options& options) {
     const std::string ext = Extension(options.input);
     const char* file = options.input.c_str();
     unsigned width = 0, height = 0;
-    ImgHandle handle = nullptr;
+    imgdll::OwnedHandle handle;
     if (ext == "jpg" || ext == "jpeg") {
-        handle = ImgReadJpeg(file, &width, &height);
+        handle.reset(ImgReadJpeg(file, &width, &height));
     } else if (ext == "png") {
-        handle = ImgReadPng(file, &width, &height);
+        handle.reset(ImgReadPng(file, &width, &height));
     } else if (ext == "gif") {
         ImgColorRef colour = 0;
-        handle = ImgReadGif(file, &width, &height, &colour);
+        handle.reset(ImgReadGif(file, &width, &height, &colour));
     } else if (ext == "tif" || ext == "tiff") {
-        handle = ImgReadTiff(file, &width, &height);
+        handle.reset(ImgReadTiff(file, &width, &height));
     } else if (ext == "wmf") {
         const unsigned box = options.size != 0 ? options.size : 1024;
-        handle = ImgReadWmf(file, &width, &height, box, box, IMG_RGB(255, 255, 255));
+        handle.reset(ImgReadWmf(file, &width, &height, box, box, IMG_RGB(255, 255, 255)));
     } else if (ext == "bmp") {
-        handle = ImgReadBmp(file, &width, &height);
+        handle.reset(ImgReadBmp(file, &width, &height));
     } else if (ext == "pcx") {
-        handle = ImgReadPcx(file, &width, &height);
+        handle.reset(ImgReadPcx(file, &width, &height));
     } else {
         std::fprintf(stderr, "imgconvert: %s: unsupported input type '.%s'\n", file, ext.c_str());
         return std::nullopt;
     }
-    if (handle == nullptr) {
+    if (!handle) {
         ReportFailure(options.input, "reading");
         return std::nullopt;
     }
@@ -179,15 +180,12 @@ std::optional<Picture> Read(const Options& options) {
     picture.width = width;
     picture.height = height;
     const size_t bytes = size_t{width} * height * 3;
-    const auto* pixels = static_cast<const uint8_t*>(ImgHandleLock(handle));
-    if (pixels == nullptr || ImgHandleSize(handle) < bytes) {
-        ImgHandleFree(handle);
+    const imgdll::HandleLock pixels = handle.Lock();
+    if (!pixels || pixels.size() < bytes) {
         std::fprintf(stderr, "imgconvert: %s: the library returned no pixels\n", file);
         return std::nullopt;
     }
-    picture.rgb.assign(pixels, pixels + bytes);
-    ImgHandleUnlock(handle);
-    ImgHandleFree(handle);
+    picture.rgb.assign(pixels.data(), pixels.data() + bytes);
     return picture;
 }
 

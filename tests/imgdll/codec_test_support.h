@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging_library.h"
+#include "imaging_library_handle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,6 @@ namespace codec_test {
 
 namespace fs = std::filesystem;
 
-struct HandleFree {
-    void operator()(ImgHandle handle) const { ImgHandleFree(handle); }
-};
-using OwnedHandle = std::unique_ptr<std::remove_pointer_t<ImgHandle>, HandleFree>;
-
 // A reader's result: pixels (R, G, B rows) or the error code.
 struct Decoded {
     int code = IMG_ERR_NONE;
@@ -43,7 +39,7 @@ struct Decoded {
 // Runs a reader of the (file, width, height) shape and copies its pixels out.
 inline Decoded Take(ImgHandle handle, unsigned width, unsigned height) {
     Decoded result;
-    OwnedHandle owned(handle);
+    const imgdll::OwnedHandle owned(handle);
     if (!owned) {
         result.code = ImgGetLastError();
         if (result.code == IMG_ERR_NONE) result.code = -1;  // null without a code: a fault
@@ -51,9 +47,8 @@ inline Decoded Take(ImgHandle handle, unsigned width, unsigned height) {
     }
     result.width = width;
     result.height = height;
-    const auto* bytes = static_cast<const uint8_t*>(ImgHandleLock(owned.get()));
-    result.rgb.assign(bytes, bytes + ImgHandleSize(owned.get()));
-    ImgHandleUnlock(owned.get());
+    const imgdll::HandleLock bytes = owned.Lock();
+    result.rgb.assign(bytes.begin(), bytes.end());
     return result;
 }
 

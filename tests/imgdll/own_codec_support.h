@@ -6,6 +6,7 @@
 #include "bmp/bmp_decoder.h"
 #include "codec_test_support.h"
 #include "imaging_library.h"
+#include "imaging_library_handle.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -54,14 +55,14 @@ struct Picture {
 
 // Copies the pixels out of a reader's handle and frees it.
 inline Picture TakePicture(ImgHandle handle, unsigned width, unsigned height) {
+    const imgdll::OwnedHandle owned(handle);
+    const imgdll::HandleLock bytes = owned.Lock();
+    const size_t size = size_t{width} * height * 3;
+    if (!bytes || bytes.size() < size) return {};
     Picture picture;
-    if (handle == nullptr) return picture;
     picture.width = width;
     picture.height = height;
-    const auto* bytes = static_cast<const uint8_t*>(ImgHandleLock(handle));
-    picture.rgb.assign(bytes, bytes + size_t{width} * height * 3);
-    ImgHandleUnlock(handle);
-    ImgHandleFree(handle);
+    picture.rgb.assign(bytes.data(), bytes.data() + size);
     return picture;
 }
 
@@ -118,7 +119,7 @@ inline int MaxChannelDifference(const Picture& a, const Picture& b) {
 }
 
 // The picture an internal decoder produced, or an empty one when it failed with `error`.
-inline Picture PictureOf(const imgdll::bmp::RgbImage& image, int error) {
+inline Picture PictureOf(const imgdll::RgbImage& image, int error) {
     if (error != IMG_ERR_NONE) return {};
     Picture picture;
     picture.width = image.width;

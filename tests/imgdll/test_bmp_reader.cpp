@@ -176,7 +176,7 @@ private:
 };
 
 Picture Decode(const std::vector<uint8_t>& bytes, int& error) {
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
     error = imgdll::bmp::DecodeBmpFile(bytes, image, false);
     return PictureOf(image, error);
 }
@@ -304,9 +304,8 @@ TEST(BmpReader, MissingFileIsAnOpenErrorAndProgressCanCancel) {
     EXPECT_EQ(IMG_ERR_CANCELLED, ImgGetLastError());
     EXPECT_GT(calls, 1u);
     ImgSetProgressCallback(nullptr);
-    ImgHandle handle = ImgReadBmp(path.c_str(), &w, &h);
-    EXPECT_NE(nullptr, handle);
-    ImgHandleFree(handle);
+    const imgdll::OwnedHandle handle(ImgReadBmp(path.c_str(), &w, &h));
+    EXPECT_TRUE(handle);
 }
 
 }  // namespace

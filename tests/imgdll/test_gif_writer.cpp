@@ -60,8 +60,8 @@ TEST(GifWriter, RoundTripsWithTheFirstMatchingEntryTransparent) {
     // The library's own reader gives the colour back as the file's colour.
     unsigned width = 0, height = 0;
     ImgColorRef colour = 0;
-    OwnedHandle pixels(ImgReadGif(file.string().c_str(), &width, &height, &colour));
-    ASSERT_NE(pixels, nullptr);
+    const imgdll::OwnedHandle pixels(ImgReadGif(file.string().c_str(), &width, &height, &colour));
+    ASSERT_TRUE(pixels);
     EXPECT_EQ(colour, IMG_RGB(250, 10, 20));
     if (ToolInstalled("identify")) {
         EXPECT_TRUE(ToolAccepts("identify '" + file.string() + "'"));

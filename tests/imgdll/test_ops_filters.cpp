@@ -174,6 +174,56 @@ INSTANTIATE_TEST_SUITE_P(Filters, AmountFilters,
                              return info.param.name;
                          });
 
+// ---- Every filter refuses a source and destination that share bytes -------------------------
+
+struct AnyFilter {
+    const char* name;
+    int (*run)(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height);
+};
+
+constexpr std::array<double, 9> kEdgeKernel = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+
+const AnyFilter kAllFilters[] = {
+    {"Sharpen", [](const uint8_t* s, uint8_t* d, unsigned w, unsigned h) {
+         return ImgSharpen(s, d, w, h, 50);
+     }},
+    {"Smooth", [](const uint8_t* s, uint8_t* d, unsigned w, unsigned h) {
+         return ImgSmooth(s, d, w, h, 50);
+     }},
+    {"Filter3x3", [](const uint8_t* s, uint8_t* d, unsigned w, unsigned h) {
+         return ImgFilter3x3(s, d, w, h, 7, 0.0, 1.0, kEdgeKernel.data());
+     }},
+};
+
+TEST(Filters, RefuseOverlappingBuffersUntouchedAndAcceptAdjacentOnes) {
+    constexpr unsigned kW = 4, kH = 3;
+    constexpr size_t kBytes = size_t{kW} * kH * 3;
+    // Offsets of src and dst in one arena of two pictures.
+    struct Case { const char* what; size_t src_at, dst_at; bool accepted; };
+    const Case cases[] = {
+        {"one buffer", 0, 0, false},
+        {"dst one pixel into src", 0, 3, false},
+        {"src one pixel into dst", 3, 0, false},
+        {"dst on src's last byte", 0, kBytes - 1, false},
+        {"src on dst's last byte", kBytes - 1, 0, false},
+        {"dst right after src", 0, kBytes, true},
+        {"src right after dst", kBytes, 0, true},
+    };
+    for (const AnyFilter& filter : kAllFilters) {
+        for (const Case& c : cases) {
+            std::vector<uint8_t> arena(2 * kBytes);
+            for (size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<uint8_t>(i * 37 + 11);
+            const std::vector<uint8_t> before = arena;
+            const int result = filter.run(arena.data() + c.src_at, arena.data() + c.dst_at, kW, kH);
+            EXPECT_EQ(result, c.accepted ? 1 : 0) << filter.name << ": " << c.what;
+            if (!c.accepted) {
+                EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM) << filter.name << ": " << c.what;
+                EXPECT_EQ(arena, before) << filter.name << " wrote before refusing: " << c.what;
+            }
+        }
+    }
+}
+
 // A vertical step from 60 to 190 in the middle of a 40-pixel row.
 Picture Step() {
     Picture p(40, 8);

@@ -1,4 +1,5 @@
 // ImgResize, ImgResizeAveraged, ImgCropResize, ImgRotate, ImgFill and ImgPaste.
+#include "imaging_library_handle.hpp"
 #include "test_ops_support.h"
 
 #include <gtest/gtest.h>
@@ -157,12 +158,11 @@ TEST(Resize, RejectsBadArguments) {
 // Takes the pixels out of a crop-resize handle and frees it.
 Picture FromHandle(ImgHandle handle, unsigned w, unsigned h) {
     Picture p(w, h);
-    EXPECT_NE(handle, nullptr);
-    if (handle == nullptr) return p;
-    EXPECT_EQ(ImgHandleSize(handle), p.bytes.size());
-    std::memcpy(p.data(), ImgHandleLock(handle), p.bytes.size());
-    ImgHandleUnlock(handle);
-    ImgHandleFree(handle);
+    const imgdll::OwnedHandle owned(handle);
+    const imgdll::HandleLock bytes = owned.Lock();
+    EXPECT_TRUE(bytes);
+    EXPECT_EQ(bytes.size(), p.bytes.size());
+    if (bytes.size() == p.bytes.size()) std::memcpy(p.data(), bytes.data(), p.bytes.size());
     return p;
 }
 

@@ -1,4 +1,5 @@
 // Progress reporting and cancellation of every pixel operation.
+#include "imaging_library_handle.hpp"
 #include "test_ops_support.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,9 @@ std::vector<Operation> Operations() {
              return ImgResizeAveraged(g_src.data(), kW, kH, g_small.data(), kW / 3, kH / 3) != 0;
          }},
         {"CropResize", [] {
-             ImgHandle h = ImgCropResize(g_src.data(), kW, kH, 10, 10, 500, 400, 300, 200);
-             ImgHandleFree(h);
-             return h != nullptr;
+             const imgdll::OwnedHandle h(
+                 ImgCropResize(g_src.data(), kW, kH, 10, 10, 500, 400, 300, 200));
+             return static_cast<bool>(h);
          }},
         {"Rotate", [] { return ImgRotate(g_dst.data(), kW, kH, 0) != 0; }},
         {"RotateHalf", [] { return ImgRotate(g_dst.data(), kW, kH, 1) != 0; }},

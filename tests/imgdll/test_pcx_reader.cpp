@@ -94,7 +94,7 @@ std::vector<uint8_t> Header(unsigned version, unsigned bits, unsigned planes, un
 }
 
 Picture Decode(const std::vector<uint8_t>& bytes, int& error) {
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
     error = imgdll::pcx::DecodePcx(bytes, image, false);
     return PictureOf(image, error);
 }

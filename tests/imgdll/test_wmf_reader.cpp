@@ -188,7 +188,7 @@ WmfBuilder& NullPenAndBrush(WmfBuilder& b, uint8_t r, uint8_t g, uint8_t blue) {
 }
 
 Picture Render(const std::vector<uint8_t>& bytes, unsigned max_w, unsigned max_h, int& error) {
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
     error = imgdll::wmf::RenderWmf(bytes, max_w, max_h, kBackground, image, false);
     return PictureOf(image, error);
 }

@@ -4,6 +4,7 @@
 #include "core/image_session.h"
 #include "core/start_options.h"
 #include "imaging_library.h"
+#include "imaging_library_handle.hpp"
 #include "main_dlg.h"
 #include "main_dlg_template.h"
 #include "main_window_runner.h"
@@ -67,17 +68,14 @@ struct Picture {
 Picture ReadPicture(const QString& path, bool jpeg) {
     unsigned w = 0, h = 0;
     const QByteArray name = QFile::encodeName(path);
-    ImgHandle handle = jpeg ? ImgReadJpeg(name.constData(), &w, &h) : ImgReadBmp(name.constData(), &w, &h);
-    Picture picture;
-    if (handle == nullptr) return picture;
-    const auto* bytes = static_cast<const uint8_t*>(ImgHandleLock(handle));
-    double sum = 0;
+    const imgdll::OwnedHandle handle(jpeg ? ImgReadJpeg(name.constData(), &w, &h)
+                                          : ImgReadBmp(name.constData(), &w, &h));
+    const imgdll::HandleLock bytes = handle.Lock();
     const size_t count = static_cast<size_t>(w) * h * 3;
-    for (size_t i = 0; i < count; ++i) sum += bytes[i];
-    ImgHandleUnlock(handle);
-    ImgHandleFree(handle);
-    picture = {w, h, count != 0 ? sum / double(count) : 0};
-    return picture;
+    if (!bytes || bytes.size() < count) return {};
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += bytes.data()[i];
+    return {w, h, count != 0 ? sum / double(count) : 0};
 }
 
 double Mean(const core::PixelBuffer& buffer, unsigned width, unsigned height) {

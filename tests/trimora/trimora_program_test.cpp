@@ -2,6 +2,7 @@
 // environment, and HOME and XDG_CONFIG_HOME point into a temporary folder, so that the user's
 // stored settings are never touched.
 #include "imaging_library.h"
+#include "imaging_library_handle.hpp"
 #include "support/file_contents.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +40,9 @@ bool WriteJpeg(const fs::path& path, unsigned w, unsigned h) {
 
 // The pixels of a JPEG file, empty when it cannot be read.
 std::vector<uint8_t> JpegPixels(const fs::path& path, unsigned& w, unsigned& h) {
-    ImgHandle handle = ImgReadJpeg(path.c_str(), &w, &h);
-    if (handle == nullptr) return {};
-    const auto* bytes = static_cast<const uint8_t*>(ImgHandleLock(handle));
-    std::vector<uint8_t> pixels(bytes, bytes + ImgHandleSize(handle));
-    ImgHandleUnlock(handle);
-    ImgHandleFree(handle);
-    return pixels;
+    const imgdll::OwnedHandle handle(ImgReadJpeg(path.c_str(), &w, &h));
+    const imgdll::HandleLock bytes = handle.Lock();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // A smooth, photo-like picture: gradients and slow waves, no edges finer than a few pixels.

@@ -4,58 +4,18 @@
 #pragma once
 
 #include "imaging_library.h"
+#include "imaging_library_handle.hpp"
 
 #include <cstdint>
 #include <utility>
 
 namespace core {
 
-// Owns an ImgHandle; frees it once.
-class LibraryHandle {
-public:
-    LibraryHandle() = default;
-    explicit LibraryHandle(ImgHandle handle) : m_handle(handle) {}
-    ~LibraryHandle() { ImgHandleFree(m_handle); }
-    LibraryHandle(LibraryHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    LibraryHandle& operator=(LibraryHandle&& other) noexcept {
-        if (this != &other) {
-            ImgHandleFree(m_handle);
-            m_handle = std::exchange(other.m_handle, nullptr);
-        }
-        return *this;
-    }
-    LibraryHandle(const LibraryHandle&) = delete;
-    LibraryHandle& operator=(const LibraryHandle&) = delete;
-
-    ImgHandle get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-    size_t size() const { return ImgHandleSize(m_handle); }
-    // Frees the handle now.
-    void reset() { ImgHandleFree(std::exchange(m_handle, nullptr)); }
-    // Gives up ownership without freeing.
-    [[nodiscard]] ImgHandle release() { return std::exchange(m_handle, nullptr); }
-
-private:
-    ImgHandle m_handle = nullptr;
-};
+// Owns an ImgHandle; frees it once. The library's own owner, under the name core uses.
+using LibraryHandle = imgdll::OwnedHandle;
 
 // A lock on a handle for its lifetime; data() is null when locking failed.
-class HandleLock {
-public:
-    explicit HandleLock(const LibraryHandle& handle)
-        : m_handle(handle.get()), m_data(static_cast<uint8_t*>(ImgHandleLock(m_handle))) {}
-    ~HandleLock() {
-        if (m_data != nullptr) ImgHandleUnlock(m_handle);
-    }
-    HandleLock(const HandleLock&) = delete;
-    HandleLock& operator=(const HandleLock&) = delete;
-
-    const uint8_t* data() const { return m_data; }
-
-private:
-    ImgHandle m_handle;
-    uint8_t* m_data;
-};
+using HandleLock = imgdll::HandleLock;
 
 // Owns a bitmap of ImgLoadBitmapResource; deletes it once.
 class LibraryBitmap {

@@ -13,18 +13,12 @@
 //   rejected, so that a few bytes cannot make the decoder allocate a huge picture.
 #pragma once
 
-#include "memory_handle.h"
+#include "codec_io/rgb_image.h"
 
 #include <cstdint>
 #include <span>
 
 namespace imgdll::bmp {
-
-struct RgbImage {
-    unsigned width = 0;
-    unsigned height = 0;
-    UniqueHandle pixels;  // width x height x 3 bytes, R G B, top row first
-};
 
 // Decodes a BMP file held in memory (BITMAPFILEHEADER first). Returns IMG_ERR_NONE, or
 // IMG_ERR_BAD_BMP for a malformed file, IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS,

@@ -1,6 +1,6 @@
 // ImgReadBmp: the file is read into memory (bounded) and decoded by the in-memory decoder.
 #include "bmp/bmp_decoder.h"
-#include "bmp/in_memory_reader.h"
+#include "codec_io/in_memory_reader.h"
 
 namespace {
 // The largest BMP that can describe a picture within IMG_MAX_PIXELS: 32 bits per pixel plus

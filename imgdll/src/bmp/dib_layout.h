@@ -2,7 +2,7 @@
 // table and where the bits are.
 #pragma once
 
-#include "bmp/byte_view.h"
+#include "codec_io/byte_view.h"
 
 #include <array>
 #include <cstddef>

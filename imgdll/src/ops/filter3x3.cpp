@@ -35,8 +35,11 @@ extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, un
                             const double coefficients[9]) {
     using namespace imgdll;
     using namespace imgdll::ops;
-    if (!CheckPicture(src, width, height)) return 0;
-    if (dst == nullptr || coefficients == nullptr) return Fail(IMG_ERR_BAD_PARAM);
+    const auto bytes = CheckPicture(src, width, height);
+    if (!bytes) return 0;
+    if (dst == nullptr || coefficients == nullptr || Overlaps(src, *bytes, dst, *bytes)) {
+        return Fail(IMG_ERR_BAD_PARAM);
+    }
     if (!std::isfinite(bias) || !std::isfinite(scale)) return Fail(IMG_ERR_BAD_PARAM);
     for (int i = 0; i < 9; ++i) {
         if (!std::isfinite(coefficients[i])) return Fail(IMG_ERR_BAD_PARAM);

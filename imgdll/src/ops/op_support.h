@@ -24,6 +24,14 @@ namespace imgdll::ops {
 // side and IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, and returns nothing then.
 IMGDLL_INTERNAL std::optional<size_t> CheckPicture(const void* pixels, unsigned width, unsigned height);
 
+// True when [a, a + a_bytes) and [b, b + b_bytes) share a byte: a source and destination that
+// do are refused, since each output pixel reads neighbours the operation may have overwritten.
+inline bool Overlaps(const void* a, size_t a_bytes, const void* b, size_t b_bytes) {
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    return x < y + b_bytes && y < x + a_bytes;
+}
+
 // Processes rows [first, end) of a picture; false when it ran out of memory.
 using RowBandBody = std::function<bool(unsigned first, unsigned end)>;
 

@@ -10,12 +10,6 @@
 namespace imgdll::ops {
 namespace {
 
-bool Overlaps(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes) {
-    const auto x = reinterpret_cast<uintptr_t>(a);
-    const auto y = reinterpret_cast<uintptr_t>(b);
-    return x < y + b_bytes && y < x + a_bytes;
-}
-
 // Checks a destination size without a buffer: 0 -> bad parameter, too large -> no memory.
 bool CheckOutputSize(unsigned width, unsigned height) {
     if (width == 0 || height == 0) return Fail(IMG_ERR_BAD_PARAM) != 0;

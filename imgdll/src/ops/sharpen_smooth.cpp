@@ -22,18 +22,12 @@ constexpr double kSharpenSigmaMin = 0.7;
 constexpr double kSharpenSigmaMax = 1.2;
 constexpr double kSharpenGainMax = 1.25;
 
-bool Overlaps(const uint8_t* a, const uint8_t* b, size_t bytes) {
-    const auto x = reinterpret_cast<uintptr_t>(a);
-    const auto y = reinterpret_cast<uintptr_t>(b);
-    return x < y + bytes && y < x + bytes;
-}
-
 // Common checks of both filters; the picture's size in bytes, or nothing after Fail().
 std::optional<size_t> CheckFilterArguments(const uint8_t* src, const uint8_t* dst, unsigned width,
                                            unsigned height, int amount) {
     const auto bytes = CheckPicture(src, width, height);
     if (!bytes) return std::nullopt;
-    if (dst == nullptr || amount < 0 || amount > 100 || Overlaps(src, dst, *bytes)) {
+    if (dst == nullptr || amount < 0 || amount > 100 || Overlaps(src, *bytes, dst, *bytes)) {
         Fail(IMG_ERR_BAD_PARAM);
         return std::nullopt;
     }

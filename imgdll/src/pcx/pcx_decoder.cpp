@@ -1,7 +1,6 @@
 #include "pcx/pcx_decoder.h"
 
-#include "bmp/byte_view.h"
-#include "bmp/dib_layout.h"
+#include "codec_io/byte_view.h"
 #include "library_state.h"
 
 #include <algorithm>
@@ -16,7 +15,9 @@ constexpr size_t kHeaderSize = 128;
 constexpr size_t kVgaPaletteSize = 769;  // 0x0C marker and 256 RGB entries
 constexpr unsigned kMaxRunLength = 63;
 
-using bmp::Rgb;
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+};
 using Palette = std::array<Rgb, 256>;
 
 // The 16 colours of the CGA/EGA text palette, also the default EGA palette.
@@ -195,7 +196,7 @@ void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint
 
 }  // namespace
 
-int DecodePcx(std::span<const uint8_t> file, bmp::RgbImage& image, bool report_progress) {
+int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress) {
     const ByteView bytes(file);
     Header h;
     if (const int code = ReadHeader(bytes, h); code != IMG_ERR_NONE) return code;

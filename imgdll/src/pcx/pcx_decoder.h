@@ -9,7 +9,7 @@
 // IMG_ERR_FILE_READ (no partial pictures).
 #pragma once
 
-#include "bmp/bmp_decoder.h"
+#include "codec_io/rgb_image.h"
 
 #include <cstdint>
 #include <span>
@@ -18,6 +18,6 @@ namespace imgdll::pcx {
 
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ for a malformed or truncated file,
 // IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, or IMG_ERR_CANCELLED.
-int DecodePcx(std::span<const uint8_t> file, bmp::RgbImage& image, bool report_progress);
+int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress);
 
 }  // namespace imgdll::pcx

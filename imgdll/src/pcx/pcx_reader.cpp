@@ -1,5 +1,5 @@
 // ImgReadPcx: the file is read into memory (bounded) and decoded by the in-memory decoder.
-#include "bmp/in_memory_reader.h"
+#include "codec_io/in_memory_reader.h"
 #include "pcx/pcx_decoder.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <libimagequant.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -39,19 +40,27 @@ void ReadRgbaRow(liq_color row_out[], int row, int width, void* user_info) {
 
 // Progress of both phases (palette search 0-50, remapping 50-100) goes to the caller's
 // callback, only from the calling thread: libimagequant may report from its worker threads.
+// Only the calling thread sets `cancelled`; the workers read it to stop too. It publishes no
+// other data, so relaxed ordering is enough: a worker needs to see it soon, not in any order.
+// `base` changes between the two phases, while no worker runs, and only the caller reads it.
 struct ProgressRelay {
     std::thread::id caller = std::this_thread::get_id();
     unsigned base = 0;
-    bool cancelled = false;
+    std::atomic<bool> cancelled{false};
+
+    bool Cancelled() const { return cancelled.load(std::memory_order_relaxed); }
 };
 
 int RelayProgress(float percent, void* user_info) {
     auto* relay = static_cast<ProgressRelay*>(user_info);
-    if (relay->cancelled) return 0;
+    if (relay->Cancelled()) return 0;
     if (std::this_thread::get_id() != relay->caller) return 1;
     const unsigned done = relay->base + static_cast<unsigned>(percent / 2.0f);
-    if (!ReportProgress(done > 100 ? 100 : done, 100)) relay->cancelled = true;
-    return relay->cancelled ? 0 : 1;
+    if (!ReportProgress(done > 100 ? 100 : done, 100)) {
+        relay->cancelled.store(true, std::memory_order_relaxed);
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -88,7 +97,7 @@ extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned wi
     liq_result* raw_result = nullptr;
     const liq_error quantized = liq_image_quantize(image.get(), attr.get(), &raw_result);
     std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
-    if (relay.cancelled || quantized == LIQ_ABORTED) return Fail(IMG_ERR_CANCELLED);
+    if (relay.Cancelled() || quantized == LIQ_ABORTED) return Fail(IMG_ERR_CANCELLED);
     if (quantized == LIQ_OUT_OF_MEMORY) return Fail(IMG_ERR_NO_MEMORY);
     if (quantized != LIQ_OK || !result) return Fail(IMG_ERR_INTERNAL);
 
@@ -97,7 +106,7 @@ extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned wi
     liq_set_dithering_level(result.get(), 1.0f);
     const liq_error remapped =
         liq_write_remapped_image(result.get(), image.get(), indices, pixel_count);
-    if (relay.cancelled || remapped == LIQ_ABORTED) return Fail(IMG_ERR_CANCELLED);
+    if (relay.Cancelled() || remapped == LIQ_ABORTED) return Fail(IMG_ERR_CANCELLED);
     if (remapped == LIQ_OUT_OF_MEMORY) return Fail(IMG_ERR_NO_MEMORY);
     if (remapped != LIQ_OK) return Fail(IMG_ERR_INTERNAL);
 

@@ -13,7 +13,7 @@
 #include <span>
 
 struct ImgBitmap {
-    imgdll::bmp::RgbImage image;
+    imgdll::RgbImage image;
 };
 
 namespace imgdll {
@@ -34,7 +34,7 @@ bool IsPackedDib(std::span<const uint8_t> bytes) {
 }
 
 // PNG through libpng's simplified API, alpha composited over white.
-int DecodePng(std::span<const uint8_t> bytes, bmp::RgbImage& out) {
+int DecodePng(std::span<const uint8_t> bytes, RgbImage& out) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
@@ -57,7 +57,7 @@ int DecodePng(std::span<const uint8_t> bytes, bmp::RgbImage& out) {
     return IMG_ERR_NONE;
 }
 
-int DecodeResource(std::span<const uint8_t> bytes, bmp::RgbImage& out) {
+int DecodeResource(std::span<const uint8_t> bytes, RgbImage& out) {
     if (StartsWith(bytes, kPngSignature)) return DecodePng(bytes, out);
     if (IsPackedDib(bytes)) return bmp::DecodePackedDib(bytes, out);
     return bmp::DecodeBmpFile(bytes, out, false);
@@ -95,7 +95,7 @@ ImgHandle ImgBitmapToRgb(ImgBitmapHandle bitmap, unsigned* width, unsigned* heig
     if (bitmap == nullptr || width == nullptr || height == nullptr || !bitmap->image.pixels) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
-    const bmp::RgbImage& image = bitmap->image;
+    const RgbImage& image = bitmap->image;
     UniqueHandle copy = NewRgbHandle(image.width, image.height);
     if (!copy) return nullptr;
     std::memcpy(HandleBytes(copy), HandleBytes(image.pixels), size_t{image.width} * image.height * 3);

@@ -264,7 +264,7 @@ void Canvas::InvertRect(double left, double top, double right, double bottom) {
     }
 }
 
-void Canvas::DrawImage(const bmp::RgbImage& source, const IntRect& src, double left, double top,
+void Canvas::DrawImage(const RgbImage& source, const IntRect& src, double left, double top,
                        double right, double bottom, BlitOp op) {
     if (src.Empty() || clip_.Empty() || !WithinBudget()) return;
     left = Tame(left), right = Tame(right), top = Tame(top), bottom = Tame(bottom);

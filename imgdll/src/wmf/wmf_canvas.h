@@ -3,7 +3,7 @@
 // work budget so that a hostile file cannot keep it busy for long.
 #pragma once
 
-#include "bmp/bmp_decoder.h"
+#include "codec_io/rgb_image.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +28,7 @@ struct Paint {
     int hatch = 0;              // HS_ style for kHatch
     bool opaque_background = false;
     Colour background;
-    std::shared_ptr<const bmp::RgbImage> pattern;  // for kPattern
+    std::shared_ptr<const RgbImage> pattern;  // for kPattern
 
     // The colour at device pixel (x, y), or false where the pixel is left alone.
     bool At(int x, int y, Colour& out) const;
@@ -63,7 +63,7 @@ public:
     void InvertRect(double left, double top, double right, double bottom);
     // Draws `source` (its rectangle src) scaled into the device rectangle dest (which may be
     // mirrored: right < left or bottom < top).
-    void DrawImage(const bmp::RgbImage& source, const IntRect& src, double left, double top,
+    void DrawImage(const RgbImage& source, const IntRect& src, double left, double top,
                    double right, double bottom, BlitOp op);
 
     // False once the work budget is spent; drawing calls then do nothing.

@@ -2,7 +2,7 @@
 // the records, each checked against the file before anyone reads it.
 #pragma once
 
-#include "bmp/byte_view.h"
+#include "codec_io/byte_view.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -281,7 +281,7 @@ void WmfPlayer::PatternBlit(int x, int y, int w, int h, uint32_t rop) {
 void WmfPlayer::Blit(const Record& record, size_t bits_at, int src_x, int src_y, int src_w,
                      int src_h, int x, int y, int w, int h, uint32_t rop) {
     if (!record.params.Has(bits_at, 4)) return;
-    bmp::RgbImage image;
+    RgbImage image;
     const auto dib = record.params.Sub(bits_at, record.params.size() - bits_at);
     if (bmp::DecodePackedDib(dib, image) != IMG_ERR_NONE) return;
     // The source rectangle counts rows from the bottom of the (bottom-up) bitmap.
@@ -382,7 +382,7 @@ void WmfPlayer::Play(const Record& r) {
             object.brush.style = kBrushSolid;
             object.brush.colour = Colour{128, 128, 128};  // if the pattern cannot be read
             if (r.params.size() > 4) {
-                auto image = std::make_shared<bmp::RgbImage>();
+                auto image = std::make_shared<RgbImage>();
                 if (bmp::DecodePackedDib(r.params.Sub(4, r.params.size() - 4), *image) ==
                     IMG_ERR_NONE) {
                     object.brush.pattern = std::move(image);

@@ -33,7 +33,7 @@ private:
         int style = 0;  // BS_SOLID
         Colour colour{255, 255, 255};
         int hatch = 0;
-        std::shared_ptr<const bmp::RgbImage> pattern;
+        std::shared_ptr<const RgbImage> pattern;
     };
     struct GdiObject {
         enum class Kind { kFree, kPen, kBrush, kFont, kOther } kind = Kind::kFree;

@@ -1,6 +1,6 @@
 #include "wmf/wmf_renderer.h"
 
-#include "bmp/file_bytes.h"
+#include "codec_io/file_bytes.h"
 #include "library_state.h"
 #include "wmf/wmf_canvas.h"
 #include "wmf/wmf_file.h"
@@ -101,7 +101,7 @@ private:
 }  // namespace
 
 int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_height,
-              ImgColorRef background, bmp::RgbImage& image, bool report_progress) {
+              ImgColorRef background, RgbImage& image, bool report_progress) {
     if (max_width == 0 || max_height == 0) return IMG_ERR_BAD_PARAM;
     const ByteView bytes(file);
     WmfFile wmf;
@@ -188,7 +188,7 @@ extern "C" ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* hei
         return FailNull<ImgMemory>(code);
     }
     if (bytes.size() > wmf::kMaxWmfFileBytes) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
-    bmp::RgbImage image;
+    RgbImage image;
     if (const int code = wmf::RenderWmf(bytes, max_width, max_height, background, image, true);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);

@@ -2,7 +2,7 @@
 // keeping the picture's aspect, over a background colour.
 #pragma once
 
-#include "bmp/bmp_decoder.h"
+#include "codec_io/rgb_image.h"
 #include "imaging_library.h"
 
 #include <cstdint>
@@ -18,6 +18,6 @@ namespace imgdll::wmf {
 // exceeds the work budget), IMG_ERR_BAD_PARAM (a zero maximum), IMG_ERR_NO_MEMORY or
 // IMG_ERR_CANCELLED.
 int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_height,
-              ImgColorRef background, bmp::RgbImage& image, bool report_progress);
+              ImgColorRef background, RgbImage& image, bool report_progress);
 
 }  // namespace imgdll::wmf

@@ -1,6 +1,6 @@
-#include "bmp/in_memory_reader.h"
+#include "codec_io/in_memory_reader.h"
 
-#include "bmp/file_bytes.h"
+#include "codec_io/file_bytes.h"
 #include "library_state.h"
 
 namespace imgdll {
@@ -14,7 +14,7 @@ ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
     if (const int code = ReadFileBytes(file, max_file_bytes, bytes); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    bmp::RgbImage image;
+    RgbImage image;
     if (const int code = decode(bytes, image, true); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }

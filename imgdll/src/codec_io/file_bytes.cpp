@@ -1,4 +1,4 @@
-#include "bmp/file_bytes.h"
+#include "codec_io/file_bytes.h"
 
 #include "codec_io/stdio_file.h"
 #include "imaging_library.h"

@@ -2,7 +2,7 @@
 // read (bounded), handed to the format's decoder, and the picture returned as a handle.
 #pragma once
 
-#include "bmp/bmp_decoder.h"
+#include "codec_io/rgb_image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace imgdll {
 
-using InMemoryDecoder = int (*)(std::span<const uint8_t> file, bmp::RgbImage& image,
+using InMemoryDecoder = int (*)(std::span<const uint8_t> file, RgbImage& image,
                                 bool report_progress);
 
 // A reader's results and error codes: reads at most `max_file_bytes` of `file`, decodes them
