@@ -14,7 +14,7 @@ Error LoadBuiltInImage(ImageSession& s, const ImgModule& module, int resourceId)
     if (!bitmap) return Error::LastLibraryError();
     unsigned width = 0;
     unsigned height = 0;
-    LibraryHandle handle(ImgBitmapToRgb(bitmap.get(), &width, &height, s.m_palette.data()));
+    imgdll::OwnedHandle handle(ImgBitmapToRgb(bitmap.get(), &width, &height, s.m_palette.data()));
     bitmap.reset();
     if (!handle) return Error::LastLibraryError();
     PixelBuffer source = TakeOverHandle(handle, width, height);

@@ -23,28 +23,28 @@ bool EndsWith(const std::string& path, const char* suffix) {
     return true;
 }
 
-LibraryHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
+imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
                         unsigned& height, unsigned reducedLongSide) {
     const char* file = path.c_str();
     switch (ReaderForPath(path)) {
-        case ImageReader::Png: return LibraryHandle(ImgReadPng(file, &width, &height));
-        case ImageReader::Tiff: return LibraryHandle(ImgReadTiff(file, &width, &height));
-        case ImageReader::Bmp: return LibraryHandle(ImgReadBmp(file, &width, &height));
-        case ImageReader::Pcx: return LibraryHandle(ImgReadPcx(file, &width, &height));
+        case ImageReader::Png: return imgdll::OwnedHandle(ImgReadPng(file, &width, &height));
+        case ImageReader::Tiff: return imgdll::OwnedHandle(ImgReadTiff(file, &width, &height));
+        case ImageReader::Bmp: return imgdll::OwnedHandle(ImgReadBmp(file, &width, &height));
+        case ImageReader::Pcx: return imgdll::OwnedHandle(ImgReadPcx(file, &width, &height));
         case ImageReader::Wmf:
-            return LibraryHandle(ImgReadWmf(file, &width, &height, s.m_nOutputSize,
+            return imgdll::OwnedHandle(ImgReadWmf(file, &width, &height, s.m_nOutputSize,
                                             s.m_nOutputSize, s.m_crColor));
         case ImageReader::Gif: {
             ImgColorRef color = 0;
-            LibraryHandle handle(ImgReadGif(file, &width, &height, &color));
+            imgdll::OwnedHandle handle(ImgReadGif(file, &width, &height, &color));
             if (handle && s.m_bStandalone) s.m_crColor = color;
             return handle;
         }
         case ImageReader::Jpeg: break;
     }
     if (reducedLongSide > 0)
-        return LibraryHandle(ImgReadJpegReduced(file, &width, &height, reducedLongSide));
-    return LibraryHandle(ImgReadJpeg(file, &width, &height));
+        return imgdll::OwnedHandle(ImgReadJpegReduced(file, &width, &height, reducedLongSide));
+    return imgdll::OwnedHandle(ImgReadJpeg(file, &width, &height));
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ Error LoadSourceImage(ImageSession& s, const std::string& path, unsigned reduced
     s.m_strImageFile = path;
     unsigned width = 0;
     unsigned height = 0;
-    LibraryHandle handle = ReadImage(s, path, width, height, reducedLongSide);
+    imgdll::OwnedHandle handle = ReadImage(s, path, width, height, reducedLongSide);
     if (!handle) return Error::LastLibraryError().Then("Could not read image file");
     // The session keeps the reader's block itself: copying a large picture into fresh memory
     // costs as much again as faulting that memory in.

@@ -38,10 +38,10 @@ private:
 // Cuts the crop out of `picture` (the source's size) and scales it into `output`.
 Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
     const SourceRect& crop = s.m_rcCrop;
-    LibraryHandle handle(ImgCropResize(picture, s.m_nSrcWidth, s.m_nSrcHeight, crop.left, crop.top,
+    imgdll::OwnedHandle handle(ImgCropResize(picture, s.m_nSrcWidth, s.m_nSrcHeight, crop.left, crop.top,
                                        crop.right, crop.bottom, output.width, output.height));
     if (!handle) return Error::LastLibraryError();
-    HandleLock lock(handle);
+    const imgdll::HandleLock lock = handle.Lock();
     if (lock.data() == nullptr || handle.size() < output.size) return Error::Message("Failed to lock ptr");
     std::memcpy(output.data(), lock.data(), output.size);
     return {};

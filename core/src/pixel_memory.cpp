@@ -42,7 +42,7 @@ PixelBuffer AllocatePixels(size_t bytes, unsigned width, unsigned height) {
     return buffer;
 }
 
-PixelBuffer TakeOverHandle(LibraryHandle& handle, unsigned width, unsigned height) {
+PixelBuffer TakeOverHandle(imgdll::OwnedHandle& handle, unsigned width, unsigned height) {
     PixelBuffer buffer;
     const auto needed = RgbBytes(width, height);
     if (!handle || !needed || handle.size() < *needed) return buffer;

@@ -124,13 +124,13 @@ TEST(TakeOverHandle, KeepsTheReadersBlockOnlyWhenItHoldsThePicture) {
     const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
                                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     // A copy of the 4 x 2 picture in a block of the library's own.
-    LibraryHandle handle(ImgCropResize(rgb.data(), 4, 2, 0, 0, 3, 1, 4, 2));
+    imgdll::OwnedHandle handle(ImgCropResize(rgb.data(), 4, 2, 0, 0, 3, 1, 4, 2));
     ASSERT_TRUE(handle);
 
     // A block smaller than the picture claimed stays with its owner.
     EXPECT_FALSE(TakeOverHandle(handle, 4, 3));
     EXPECT_TRUE(handle);
-    LibraryHandle none;
+    imgdll::OwnedHandle none;
     EXPECT_FALSE(TakeOverHandle(none, 4, 2));
 
     // Taken over, the block is the buffer's (and is freed with it; the leak checker would say).

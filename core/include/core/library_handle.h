@@ -1,6 +1,6 @@
-// RAII owners for the imaging library's memory handles and bitmaps. The receiver of a handle
-// keeps the library's shape: lock it, copy the pixels out, unlock it, free it; a picture the
-// session keeps is taken over locked instead of copied (TakeOverHandle in pixel_memory.h).
+// The RAII owner of the imaging library's bitmaps. Memory handles have the library's own owner,
+// imgdll::OwnedHandle (imaging_library_handle.hpp); a picture the session keeps is taken over
+// locked instead of copied (TakeOverHandle in pixel_memory.h).
 #pragma once
 
 #include "imaging_library.h"
@@ -10,12 +10,6 @@
 #include <utility>
 
 namespace core {
-
-// Owns an ImgHandle; frees it once. The library's own owner, under the name core uses.
-using LibraryHandle = imgdll::OwnedHandle;
-
-// A lock on a handle for its lifetime; data() is null when locking failed.
-using HandleLock = imgdll::HandleLock;
 
 // Owns a bitmap of ImgLoadBitmapResource; deletes it once.
 class LibraryBitmap {

@@ -22,6 +22,6 @@ PixelBuffer AllocateRgb(unsigned width, unsigned height);
 // The width x height picture a reader returned, kept in the library's own block rather than
 // copied: the buffer holds the handle locked and frees it when it goes. Empty, with the handle
 // left as it was, when the handle is null, smaller than the picture, or cannot be locked.
-PixelBuffer TakeOverHandle(LibraryHandle& handle, unsigned width, unsigned height);
+PixelBuffer TakeOverHandle(imgdll::OwnedHandle& handle, unsigned width, unsigned height);
 
 }  // namespace core
