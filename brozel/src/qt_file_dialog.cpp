@@ -5,6 +5,8 @@
 #include <QWindow>
 #include <memory>
 
+#include "platform/qt_file_filter.h"
+
 namespace brozel {
 namespace {
 
@@ -36,13 +38,13 @@ void SetKind(QFileDialog& dialog, DialogKind kind) {
     }
 }
 
-void SetFilters(QFileDialog& dialog, const std::vector<FileTypeFilter>& filters) {
-    QStringList nameFilters;
-    for (const FileTypeFilter& filter : filters) nameFilters << FromUtf8(NameFilterText(filter));
-    if (nameFilters.isEmpty()) return;
+// The list shows each description as given; the patterns behind it stay hidden.
+void SetFilters(QFileDialog& dialog, const std::string& filter) {
+    const platform::QtNameFilterList filters(filter, platform::FilterLabel::NameAsGiven);
+    if (filters.NameFilters().isEmpty()) return;
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(nameFilters);
-    dialog.selectNameFilter(nameFilters.front());
+    dialog.setNameFilters(filters.NameFilters());
+    dialog.selectNameFilter(filters.NameFilters().front());
 }
 
 // A foreign window standing for the owner; null when there is none or the platform cannot wrap
@@ -66,7 +68,7 @@ DialogAnswer RunFileDialog(const DialogRequest& request) {
     if (!request.title.empty()) dialog.setWindowTitle(FromUtf8(request.title));
     SetKind(dialog, request.kind);
     if (request.kind != DialogKind::ChooseFolder) {
-        SetFilters(dialog, request.filters);
+        SetFilters(dialog, request.filter);
         dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
     }
     const QString initialFolder = FromUtf8(request.initialFolder);
