@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/qt_file_filter.h"
+#include "platform/qt_native_owner.h"
 
 namespace brozel {
 namespace {
@@ -47,17 +48,6 @@ void SetFilters(QFileDialog& dialog, const std::string& filter) {
     dialog.selectNameFilter(filters.NameFilters().front());
 }
 
-// A foreign window standing for the owner; null when there is none or the platform cannot wrap
-// other programs' windows (offscreen, for one).
-std::unique_ptr<QWindow> AttachToOwner(QFileDialog& dialog, std::uint32_t owner) {
-    if (owner == 0) return nullptr;
-    std::unique_ptr<QWindow> ownerWindow(QWindow::fromWinId(static_cast<WId>(owner)));
-    if (ownerWindow == nullptr) return nullptr;
-    dialog.winId();  // creates the dialog's own window, which receives the transient parent
-    if (QWindow* window = dialog.windowHandle()) window->setTransientParent(ownerWindow.get());
-    return ownerWindow;
-}
-
 }  // namespace
 
 DialogAnswer RunFileDialog(const DialogRequest& request) {
@@ -76,7 +66,7 @@ DialogAnswer RunFileDialog(const DialogRequest& request) {
         dialog.setDirectory(initialFolder);
     if (request.kind == DialogKind::SaveFile && !request.proposedFileName.empty())
         dialog.selectFile(FromUtf8(request.proposedFileName));
-    ownerWindow = AttachToOwner(dialog, request.owner);
+    ownerWindow = platform::AttachNativeOwner(dialog, static_cast<WId>(request.owner));
 
     DialogAnswer answer;
     if (dialog.exec() != QDialog::Accepted) return answer;
