@@ -5,6 +5,9 @@
 #include <QWindow>
 #include <memory>
 
+#include "platform/qt_file_filter.h"
+#include "platform/qt_native_owner.h"
+
 namespace brozel {
 namespace {
 
@@ -36,24 +39,13 @@ void SetKind(QFileDialog& dialog, DialogKind kind) {
     }
 }
 
-void SetFilters(QFileDialog& dialog, const std::vector<FileTypeFilter>& filters) {
-    QStringList nameFilters;
-    for (const FileTypeFilter& filter : filters) nameFilters << FromUtf8(NameFilterText(filter));
-    if (nameFilters.isEmpty()) return;
+// The list shows each description as given; the patterns behind it stay hidden.
+void SetFilters(QFileDialog& dialog, const std::string& filter) {
+    const platform::QtNameFilterList filters(filter, platform::FilterLabel::NameAsGiven);
+    if (filters.NameFilters().isEmpty()) return;
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(nameFilters);
-    dialog.selectNameFilter(nameFilters.front());
-}
-
-// A foreign window standing for the owner; null when there is none or the platform cannot wrap
-// other programs' windows (offscreen, for one).
-std::unique_ptr<QWindow> AttachToOwner(QFileDialog& dialog, std::uint32_t owner) {
-    if (owner == 0) return nullptr;
-    std::unique_ptr<QWindow> ownerWindow(QWindow::fromWinId(static_cast<WId>(owner)));
-    if (ownerWindow == nullptr) return nullptr;
-    dialog.winId();  // creates the dialog's own window, which receives the transient parent
-    if (QWindow* window = dialog.windowHandle()) window->setTransientParent(ownerWindow.get());
-    return ownerWindow;
+    dialog.setNameFilters(filters.NameFilters());
+    dialog.selectNameFilter(filters.NameFilters().front());
 }
 
 }  // namespace
@@ -66,7 +58,7 @@ DialogAnswer RunFileDialog(const DialogRequest& request) {
     if (!request.title.empty()) dialog.setWindowTitle(FromUtf8(request.title));
     SetKind(dialog, request.kind);
     if (request.kind != DialogKind::ChooseFolder) {
-        SetFilters(dialog, request.filters);
+        SetFilters(dialog, request.filter);
         dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
     }
     const QString initialFolder = FromUtf8(request.initialFolder);
@@ -74,7 +66,7 @@ DialogAnswer RunFileDialog(const DialogRequest& request) {
         dialog.setDirectory(initialFolder);
     if (request.kind == DialogKind::SaveFile && !request.proposedFileName.empty())
         dialog.selectFile(FromUtf8(request.proposedFileName));
-    ownerWindow = AttachToOwner(dialog, request.owner);
+    ownerWindow = platform::AttachNativeOwner(dialog, static_cast<WId>(request.owner));
 
     DialogAnswer answer;
     if (dialog.exec() != QDialog::Accepted) return answer;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "dialog_kind.h"
-#include "file_filter.h"
 
 namespace brozel {
 
@@ -17,7 +16,7 @@ struct DialogRequest {
     std::string proposedFileName;   // proposed by the save dialog
     std::string title;              // the dialog's default title when empty
     std::string defaultExtension;   // appended when the user types a name without one
-    std::vector<FileTypeFilter> filters;
+    std::string filter;             // "description|pattern|...": the file-type list
 };
 
 struct DialogAnswer {

@@ -2,7 +2,6 @@
 
 #include "dialog_kind.h"
 #include "dialog_result.h"
-#include "file_filter.h"
 #include "path_split.h"
 #include "platform/message_box.h"
 #include "qt_application.h"
@@ -56,7 +55,7 @@ std::optional<std::string> ShowDialog(const DialogArguments& arguments) {
     if (*kind == DialogKind::SaveFile) request.proposedFileName = std::move(parts.file);
     request.title = arguments.title;
     request.defaultExtension = arguments.defaultExtension;
-    request.filters = ConvertFilter(arguments.filter);
+    request.filter = arguments.filter;
 
     const DialogAnswer answer = RunFileDialog(request);
     if (!answer.accepted) return std::nullopt;

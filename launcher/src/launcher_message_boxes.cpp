@@ -1,10 +1,9 @@
 #include "launcher/launcher_message_boxes.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "platform/message_box.h"
+#include "platform/shared_library.h"
 
 namespace launcher {
 namespace {
@@ -19,10 +18,15 @@ bool HasDisplay() {
     return false;
 }
 
+// The plugin stays loaded until the process ends: Qt keeps state of it (the application
+// object, its platform plugin) that must not outlive its code.
 ShowFunction LoadQtPlugin() {
-    void* plugin = ::dlopen(kQtMessageBoxPlugin, RTLD_NOW | RTLD_LOCAL);
-    if (plugin == nullptr) return nullptr;
-    return reinterpret_cast<ShowFunction>(::dlsym(plugin, kQtMessageBoxEntry));
+    platform::SharedLibrary plugin =
+        platform::SharedLibrary::Open(kQtMessageBoxPlugin, platform::SymbolScope::Local);
+    if (!plugin.IsOpen()) return nullptr;
+    const auto show = plugin.Symbol<ShowFunction>(kQtMessageBoxEntry);
+    plugin.KeepLoadedUntilExit();
+    return show;
 }
 
 class LauncherMessageBoxPresenter final : public platform::MessageBoxPresenter {

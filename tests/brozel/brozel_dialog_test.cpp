@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
         QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
         QCOMPARE(seen.nameFilters,
-                 QStringList({"JPEG Files (*.jpg) (*.jpg)", "All Files (*.*) (*)"}));
+                 QStringList({"JPEG Files (*.jpg) (*.jpg *.JPG)", "All Files (*.*) (*)"}));
         QCOMPARE(seen.shownFilters, QStringList({"JPEG Files (*.jpg)", "All Files (*.*)"}));
         QCOMPARE(seen.defaultSuffix, QStringLiteral("jpg"));
         QCOMPARE(Shown(result), Path("b.jpg"));

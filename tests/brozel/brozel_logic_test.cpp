@@ -1,5 +1,4 @@
-// The plain parts of Brozel: argument limits, path split, filter conversion, kinds, results and
-// messages.
+// The plain parts of Brozel: argument limits, path split, kinds, results and messages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +7,6 @@
 #include "dialog_errors.h"
 #include "dialog_kind.h"
 #include "dialog_result.h"
-#include "file_filter.h"
 #include "interface_limits.h"
 #include "path_split.h"
 
@@ -43,44 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"//x.jpg", "/", "x.jpg"},
         SplitCase{"photos/old.jpg", "photos", "old.jpg"},         // relative path
         SplitCase{"/photos/.hidden", "/photos", ".hidden"}));
-
-struct FilterCase {
-    const char* name;
-    const char* filter;
-    std::vector<std::string> nameFilters;  // NameFilterText of each converted filter
-};
-
-class FilterConversionTest : public testing::TestWithParam<FilterCase> {};
-
-TEST_P(FilterConversionTest, ConvertsToQtNameFilters) {
-    std::vector<std::string> texts;
-    for (const FileTypeFilter& filter : ConvertFilter(GetParam().filter))
-        texts.push_back(NameFilterText(filter));
-    EXPECT_EQ(texts, GetParam().nameFilters);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Filters, FilterConversionTest,
-    testing::Values(
-        FilterCase{"TwoPairs", "JPEG Files (*.jpg)|*.jpg|All Files (*.*)|*.*|",
-                   {"JPEG Files (*.jpg) (*.jpg)", "All Files (*.*) (*)"}},
-        FilterCase{"WithoutFinalBar", "PNG|*.png", {"PNG (*.png)"}},
-        FilterCase{"SeveralPatterns", "Images|*.jpg; *.jpeg;*.png|",
-                   {"Images (*.jpg *.jpeg *.png)"}},
-        FilterCase{"EmptyFilter", "", {}},
-        FilterCase{"OnlyBars", "||", {}},
-        FilterCase{"EmptyEntryEndsTheList", "A|*.a||B|*.b|", {"A (*.a)"}},
-        FilterCase{"DescriptionWithoutPattern", "A|*.a|B|", {"A (*.a)"}},
-        FilterCase{"PatternWithoutPatterns", "A|;|B|*.b|", {"B (*.b)"}},
-        FilterCase{"NonAsciiDescription", "Bilder \xc3\xa4|*.bmp|", {"Bilder \xc3\xa4 (*.bmp)"}}),
-    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
-
-TEST(FilterConversionTest, KeepsDescriptionAndPatternsApart) {
-    const std::vector<FileTypeFilter> filters = ConvertFilter("JPEG (*.jpg)|*.jpg;*.jpeg|");
-    ASSERT_EQ(filters.size(), 1u);
-    EXPECT_EQ(filters[0].description, "JPEG (*.jpg)");
-    EXPECT_EQ(filters[0].patterns, (std::vector<std::string>{"*.jpg", "*.jpeg"}));
-}
 
 TEST(ArgumentLimitsTest, EachArgumentMayHoldOneByteLessThanItsBuffer) {
     struct Limit {

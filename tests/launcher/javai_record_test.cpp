@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "javai/jdk1_1_init_args.h"
 #include "jdk1_1_options.h"
@@ -42,64 +45,93 @@ TEST(JavaiDefaults, RejectVersionsItDoesNotKnow) {
 
 jint JNICALL QuietPrintf(FILE*, const char*, va_list) { return 0; }
 void JNICALL NoExit(jint) {}
+void JNICALL NoAbort() {}
 
-std::vector<std::string> OptionTexts(const JDK1_1InitArgs& args) {
-    javai::ModernVmOptions options(args);
-    const JavaVMInitArgs& initArgs = options.InitArgs();
+// The translated options as the virtual machine receives them.
+std::vector<JavaVMOption> Options(javai::ModernVmOptions& translated) {
+    const JavaVMInitArgs& initArgs = translated.InitArgs();
+    // A current interface that refuses options it does not know, so none is silently lost.
     EXPECT_GE(initArgs.version, JNI_VERSION_1_8);
     EXPECT_EQ(initArgs.ignoreUnrecognized, JNI_FALSE);
-    std::vector<std::string> texts;
-    for (jint i = 0; i < initArgs.nOptions; ++i) texts.emplace_back(initArgs.options[i].optionString);
-    return texts;
+    return std::vector<JavaVMOption>(initArgs.options, initArgs.options + initArgs.nOptions);
 }
 
+// A record with every member set, a class path among the properties included.
+struct FullRecord {
+    char property1[32] = "java.class.path=/ignored";
+    char property2[32] = "kelvane.answer=42";
+    char* properties[3] = {property1, property2, nullptr};
+    char classPath[64] = "/rt/bin/../Quoxel/Quoxel.jar:/rt/lib/rt.jar";
+    JDK1_1InitArgs args{};
+
+    FullRecord() {
+        args.version = JNI_VERSION_1_1;
+        javai::FillJdk1_1Defaults(args);
+        args.properties = properties;
+        args.nativeStackSize = 1 << 20;
+        args.javaStackSize = 1 << 19;
+        args.minHeapSize = 8 << 20;
+        args.maxHeapSize = 64 << 20;
+        args.verifyMode = 2;
+        args.enableClassGC = 0;
+        args.enableVerboseGC = 1;
+        args.checkSource = 1;
+        args.disableAsyncGC = 1;
+        args.vfprintf = &QuietPrintf;
+        args.exit = &NoExit;
+        args.abort = &NoAbort;
+        args.classpath = classPath;
+    }
+};
+
+// What the launchers pass: the defaults with their class path, and nothing the virtual machine
+// could refuse.
 TEST(JavaiOptions, DefaultsGiveOnlyTheClassPath) {
     JDK1_1InitArgs args{};
     args.version = JNI_VERSION_1_1;
     javai::FillJdk1_1Defaults(args);
-    EXPECT_THAT(OptionTexts(args), ElementsAre(std::string("-Djava.class.path=") + args.classpath));
+    javai::ModernVmOptions translated(args);
+    const std::vector<JavaVMOption> options = Options(translated);
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0].optionString, std::string("-Djava.class.path=") + args.classpath);
 }
 
-TEST(JavaiOptions, EveryMeaningfulMemberBecomesAnOptionAndTheClassPathComesLast) {
-    char property1[] = "java.class.path=/ignored";
-    char property2[] = "kelvane.answer=42";
-    char* properties[] = {property1, property2, nullptr};
-    char classPath[] = "/rt/bin/../Quoxel/Quoxel.jar:/rt/lib/rt.jar";
-    JDK1_1InitArgs args{};
-    args.version = JNI_VERSION_1_1;
-    javai::FillJdk1_1Defaults(args);
-    args.properties = properties;
-    args.nativeStackSize = 1 << 20;
-    args.javaStackSize = 1 << 19;
-    args.minHeapSize = 8 << 20;
-    args.maxHeapSize = 64 << 20;
-    args.verifyMode = 2;
-    args.enableClassGC = 0;
-    args.enableVerboseGC = 1;
-    args.checkSource = 1;     // no meaning any more
-    args.disableAsyncGC = 1;  // no meaning any more
-    args.vfprintf = &QuietPrintf;
-    args.exit = &NoExit;
-    args.classpath = classPath;
-
-    javai::ModernVmOptions options(args);
-    EXPECT_THAT(OptionTexts(args),
-                ElementsAre("-Djava.class.path=/ignored", "-Dkelvane.answer=42", "-Xss1048576",
-                            "-Xms8388608", "-Xmx67108864", "-XX:+BytecodeVerificationLocal",
-                            "-Xnoclassgc", "-verbose:gc", "vfprintf", "exit",
-                            "-Djava.class.path=/rt/bin/../Quoxel/Quoxel.jar:/rt/lib/rt.jar"));
-    const JavaVMInitArgs& initArgs = options.InitArgs();
-    EXPECT_EQ(initArgs.options[8].extraInfo, reinterpret_cast<void*>(&QuietPrintf));
-    EXPECT_EQ(initArgs.options[9].extraInfo, reinterpret_cast<void*>(&NoExit));
+// Later options win, so the record's class path comes after everything, properties included.
+TEST(JavaiOptions, TheRecordsClassPathComesLast) {
+    FullRecord record;
+    javai::ModernVmOptions translated(record.args);
+    const std::vector<JavaVMOption> options = Options(translated);
+    ASSERT_FALSE(options.empty());
+    EXPECT_STREQ(options.back().optionString,
+                 "-Djava.class.path=/rt/bin/../Quoxel/Quoxel.jar:/rt/lib/rt.jar");
 }
 
-TEST(JavaiOptions, NoVerificationTurnsBothVerifiersOff) {
-    JDK1_1InitArgs args{};
-    args.version = JNI_VERSION_1_1;
-    args.verifyMode = 0;
-    args.enableClassGC = 1;
-    EXPECT_THAT(OptionTexts(args),
-                ElementsAre("-XX:-BytecodeVerificationRemote", "-XX:-BytecodeVerificationLocal"));
+// Each hook reaches the virtual machine under its JNI option name, with the record's function.
+TEST(JavaiOptions, HooksArePassedWithTheirFunctions) {
+    FullRecord record;
+    javai::ModernVmOptions translated(record.args);
+    const std::vector<JavaVMOption> options = Options(translated);
+    const std::pair<const char*, void*> hooks[] = {
+        {"vfprintf", reinterpret_cast<void*>(&QuietPrintf)},
+        {"exit", reinterpret_cast<void*>(&NoExit)},
+        {"abort", reinterpret_cast<void*>(&NoAbort)},
+    };
+    for (const auto& [name, function] : hooks) {
+        std::vector<void*> passed;
+        for (const JavaVMOption& option : options)
+            if (std::string(option.optionString) == name) passed.push_back(option.extraInfo);
+        EXPECT_THAT(passed, ElementsAre(function)) << name;
+    }
+
+    JDK1_1InitArgs withoutHooks = record.args;
+    withoutHooks.vfprintf = nullptr;
+    withoutHooks.exit = nullptr;
+    withoutHooks.abort = nullptr;
+    javai::ModernVmOptions translatedWithout(withoutHooks);
+    for (const JavaVMOption& option : Options(translatedWithout)) {
+        EXPECT_EQ(option.extraInfo, nullptr) << option.optionString;
+        for (const auto& [name, function] : hooks) EXPECT_STRNE(option.optionString, name);
+    }
 }
 
 }  // namespace

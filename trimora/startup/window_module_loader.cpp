@@ -2,8 +2,7 @@
 
 #include "platform/executable_path.h"
 #include "platform/message_box.h"
-
-#include <dlfcn.h>
+#include "platform/shared_library.h"
 
 #include <string>
 
@@ -20,15 +19,16 @@ const AppServices* ModuleServices(std::string& error) {
         const std::string folder = platform::ExecutableDirectory();
         const std::string candidates[] = {folder + "/../lib/libtrimora_window_module.so",
                                           folder + "/libtrimora_window_module.so"};
-        void* module = nullptr;
+        platform::SharedLibrary module;
         for (const std::string& path : candidates) {
-            module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module != nullptr) break;
-            const char* reason = dlerror();
-            if (loadError.empty() && reason != nullptr) loadError = reason;
+            module = platform::SharedLibrary::Open(path, platform::SymbolScope::Local);
+            if (module.IsOpen()) break;
+            if (loadError.empty()) loadError = module.Error();
         }
-        if (module == nullptr) return false;
-        const auto entry = reinterpret_cast<ServicesEntry>(dlsym(module, "TrimoraWindowServices"));
+        if (!module.IsOpen()) return false;
+        const auto entry = module.Symbol<ServicesEntry>("TrimoraWindowServices");
+        // The services point into the module for the rest of the process.
+        module.KeepLoadedUntilExit();
         if (entry == nullptr || !entry(&services)) {
             loadError = "the window module has no services";
             return false;

@@ -3,6 +3,7 @@
 #include "main_dlg.h"
 #include "platform/message_box.h"
 #include "platform/qt_message_box.h"
+#include "platform/qt_native_owner.h"
 #include "trimora_app.h"
 #include "trimora_resources.h"
 
@@ -29,13 +30,7 @@ bool CanOpenDisplay() {
 
 std::unique_ptr<QWindow> SetNativeOwner(QWidget& dialog, int64_t owner) {
     if (owner <= 0) return nullptr;
-    std::unique_ptr<QWindow> wrapper(QWindow::fromWinId(static_cast<WId>(owner)));
-    if (wrapper == nullptr || wrapper->handle() == nullptr) return nullptr;
-    dialog.winId();  // the dialog needs its native window before it can have a parent window
-    QWindow* window = dialog.windowHandle();
-    if (window == nullptr) return nullptr;
-    window->setTransientParent(wrapper.get());
-    return wrapper;
+    return platform::AttachNativeOwner(dialog, static_cast<WId>(owner));
 }
 
 int RunMainWindow(MainWindowRequest& request) {

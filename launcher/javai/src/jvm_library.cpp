@@ -1,12 +1,12 @@
 #include "jvm_library.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <optional>
 
 #include "platform/executable_path.h"
+#include "platform/shared_library.h"
 
 namespace javai {
 namespace {
@@ -14,21 +14,23 @@ namespace {
 std::optional<JvmLibrary> OpenJvmLibrary() {
     const std::string path = JvmLibraryPath();
     // Global, as the JDK's own launcher loads it, so the JDK's other libraries bind to it.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "libjavai: cannot load the Java virtual machine: %s\n", ::dlerror());
+    platform::SharedLibrary jvm = platform::SharedLibrary::Open(path, platform::SymbolScope::Global);
+    if (!jvm.IsOpen()) {
+        std::fprintf(stderr, "libjavai: cannot load the Java virtual machine: %s\n",
+                     jvm.Error().c_str());
         return std::nullopt;
     }
     JvmLibrary library;
-    library.GetDefaultJavaVMInitArgs = reinterpret_cast<decltype(library.GetDefaultJavaVMInitArgs)>(
-        ::dlsym(handle, "JNI_GetDefaultJavaVMInitArgs"));
-    library.CreateJavaVM =
-        reinterpret_cast<decltype(library.CreateJavaVM)>(::dlsym(handle, "JNI_CreateJavaVM"));
+    library.GetDefaultJavaVMInitArgs =
+        jvm.Symbol<decltype(library.GetDefaultJavaVMInitArgs)>("JNI_GetDefaultJavaVMInitArgs");
+    library.CreateJavaVM = jvm.Symbol<decltype(library.CreateJavaVM)>("JNI_CreateJavaVM");
+    // Never unloaded: a virtual machine, once created, runs until the process ends.
+    jvm.KeepLoadedUntilExit();
     if (library.GetDefaultJavaVMInitArgs == nullptr || library.CreateJavaVM == nullptr) {
         std::fprintf(stderr, "libjavai: %s lacks the JNI invocation interface\n", path.c_str());
         return std::nullopt;
     }
-    return library;  // the handle stays open for the life of the process
+    return library;
 }
 
 }  // namespace

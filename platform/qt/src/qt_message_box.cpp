@@ -5,6 +5,10 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include <memory>
+
+#include "platform/qt_native_owner.h"
+
 namespace platform {
 namespace {
 
@@ -50,14 +54,14 @@ bool HasVisibleDisplay() {
 
 MessageAnswer QtMessageBoxPresenter::Show(const MessageBoxRequest& request) {
     if (!HasVisibleDisplay()) return PrintMessageBox(request);
+    // Declared before the box so that it is destroyed after it.
+    std::unique_ptr<QWindow> nativeOwner;
     QMessageBox box(ToQt(request.icon), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), ToQt(request.buttons),
                     QApplication::activeWindow());
-    if (request.owner != 0 && QApplication::activeWindow() == nullptr) {
-        box.winId();
-        if (QWindow* owner = QWindow::fromWinId(static_cast<WId>(request.owner)))
-            box.windowHandle()->setTransientParent(owner);
-    }
+    // A window of this program wins over the native owner: the box is its child then.
+    if (QApplication::activeWindow() == nullptr)
+        nativeOwner = AttachNativeOwner(box, static_cast<WId>(request.owner));
     return FromQt(box.exec());
 }
 

@@ -1,0 +1,45 @@
+#include "platform/shared_library.h"
+
+#include <utility>
+
+#include "native_library.h"
+
+namespace platform {
+
+SharedLibrary SharedLibrary::Open(const std::string& path, SymbolScope scope) {
+    SharedLibrary library;
+    library.m_handle =
+        native_library::Open(path, scope == SymbolScope::Global, library.m_error);
+    return library;
+}
+
+SharedLibrary::~SharedLibrary() { Close(); }
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_error(std::move(other.m_error)) {}
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+void* SharedLibrary::SymbolAddress(const char* name) {
+    m_error.clear();
+    if (m_handle == nullptr) {
+        m_error = "no library is loaded";
+        return nullptr;
+    }
+    return native_library::Find(m_handle, name, m_error);
+}
+
+void SharedLibrary::KeepLoadedUntilExit() { m_handle = nullptr; }
+
+void SharedLibrary::Close() {
+    if (m_handle != nullptr) native_library::Close(std::exchange(m_handle, nullptr));
+}
+
+}  // namespace platform
