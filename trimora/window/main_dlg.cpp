@@ -6,6 +6,7 @@
 #include "core/view_texts.h"
 #include "main_dlg_template.h"
 #include "platform/paths.h"
+#include "platform/qt_file_filter.h"
 #include "ui/resources.h"
 #include "ui/wait_cursor.h"
 
@@ -32,26 +33,6 @@ namespace {
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// "Name|pattern|Name|pattern||" as Qt name filters. Patterns are offered in both cases, since
-// file names on this platform are case-sensitive.
-QStringList QtNameFilters(const std::string& mfcFilter) {
-    const QStringList parts = QString::fromStdString(mfcFilter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString name = parts[i].trimmed();
-        if (name.isEmpty()) break;
-        QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            for (const QString& variant : {pattern.toLower(), pattern.toUpper()})
-                if (!patterns.contains(variant)) patterns << variant;
-        }
-        const qsizetype paren = name.lastIndexOf(QLatin1Char('('));
-        const QString label = paren > 0 ? name.left(paren).trimmed() : name;
-        filters << label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return filters;
-}
 
 constexpr const char* kOpenTitle = "File to load";
 constexpr const char* kOpenFilter =
@@ -294,15 +275,14 @@ std::optional<core::SaveDialogChoice> CMainDlg::AskSaveFile(const core::SaveDial
     QFileDialog dialog(this, QString::fromStdString(request.title), FromPath(request.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = QtNameFilters(request.filter);
-    dialog.setNameFilters(filters);
-    if (request.selectedFilter >= 1 && request.selectedFilter <= filters.size())
-        dialog.selectNameFilter(filters[request.selectedFilter - 1]);
+    const platform::QtNameFilterList filters(request.filter, platform::FilterLabel::NameWithPatterns);
+    dialog.setNameFilters(filters.NameFilters());
+    if (const QString selected = filters.NameFilterOfIndex(request.selectedFilter); !selected.isEmpty())
+        dialog.selectNameFilter(selected);
     dialog.selectFile(QString::fromStdString(request.initialFileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
-    return core::SaveDialogChoice{ToPath(dialog.selectedFiles().front()),
-                                  index >= 0 ? static_cast<int>(index) + 1 : 1};
+    const int index = filters.IndexOfNameFilter(dialog.selectedNameFilter());
+    return core::SaveDialogChoice{ToPath(dialog.selectedFiles().front()), index > 0 ? index : 1};
 }
 
 // ---- Coordinates and the frame -----------------------------------------------------------
@@ -368,7 +348,9 @@ void CMainDlg::OnOpen() {
         QFileDialog dialog(this, QString::fromUtf8(kOpenTitle), FromPath(m_session.m_strInputDir));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(QtNameFilters(kOpenFilter));
+        dialog.setNameFilters(
+            platform::QtNameFilterList(kOpenFilter, platform::FilterLabel::NameWithPatterns)
+                .NameFilters());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().front();
     }
