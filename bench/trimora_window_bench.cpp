@@ -177,7 +177,7 @@ void SendMouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons b
 
 QString WriteJpeg(const QTemporaryDir& dir, unsigned width, unsigned height) {
     const std::vector<uint8_t> rgb = MakeLandscape(width, height);
-    const QString path = dir.filePath(QStringLiteral("lake-%1x%2.jpg").arg(width).arg(height));
+    QString path = dir.filePath(QStringLiteral("lake-%1x%2.jpg").arg(width).arg(height));
     if (!ImgWriteJpeg(QFile::encodeName(path).constData(), rgb.data(), width, height, 90, 1, 0)) return {};
     return path;
 }

@@ -11,7 +11,7 @@ packages=(
   libx11-dev libxcb1-dev
   openjdk-17-jdk-headless
   # tests
-  libgtest-dev googletest clang libclang-rt-14-dev llvm
+  libgtest-dev googletest clang libclang-rt-14-dev llvm clang-tidy clang-format
   xvfb xauth libjpeg-turbo-progs pngcheck libtiff-tools imagemagick file
   # benchmarks
   hyperfine libvips-tools time

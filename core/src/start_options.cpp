@@ -134,8 +134,7 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine) {
                 o.ownerWindow = ReadDecimal64(value(0));
                 o.ownerWindowGiven = true;
                 break;
-            case 'P': break;
-            default: break;
+            default: break;  // /P skips its values; unknown letters are ignored
         }
         i += static_cast<size_t>(count);
     }

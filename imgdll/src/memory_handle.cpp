@@ -21,6 +21,7 @@ void AdviseHugePages([[maybe_unused]] uint8_t* block, [[maybe_unused]] size_t si
     if (size < 2 * kHugePage) return;
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the block's own pages, aligned inward
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }

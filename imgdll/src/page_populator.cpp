@@ -48,6 +48,7 @@ void PagePopulator::Populate([[maybe_unused]] uint8_t* block, [[maybe_unused]] s
     for (uintptr_t at = begin; at < end && !stop_.load(std::memory_order_relaxed); at += kChunk) {
         const size_t length = end - at < kChunk ? end - at : kChunk;
         // Kernels before 5.14 answer EINVAL; then the writer faults pages in as before.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): page arithmetic on the block's own address
         if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
     }
 #endif

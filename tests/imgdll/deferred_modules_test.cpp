@@ -94,7 +94,7 @@ fs::path WriteSmallTiff(const fs::path& folder) {
     put32(0);                      // no further directory
     put16(8); put16(8); put16(8);
     for (uint8_t v : {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}) bytes.push_back(v);
-    const fs::path path = folder / "small.tif";
+    fs::path path = folder / "small.tif";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;

@@ -26,8 +26,8 @@ TEST(OwnedHandle, EachHandleIsFreedOnceOnEveryPath) {
     EXPECT_EQ(first.size(), 24u);
 
     imgdll::OwnedHandle second(std::move(first));
-    EXPECT_FALSE(first);
-    EXPECT_EQ(first.size(), 0u);
+    EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): the moved-from state is the case
+    EXPECT_EQ(first.size(), 0u);  // NOLINT(bugprone-use-after-move)
     ASSERT_TRUE(second);
 
     // Assigning over a held handle frees the old one; moving onto itself keeps it.

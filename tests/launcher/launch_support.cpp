@@ -41,6 +41,7 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     auto pointers = [](std::vector<std::string>& texts) {
         std::vector<char*> result;
+        result.reserve(texts.size() + 1);
         for (std::string& text : texts) result.push_back(text.data());
         result.push_back(nullptr);
         return result;

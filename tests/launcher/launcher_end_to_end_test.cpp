@@ -68,7 +68,7 @@ protected:
     }
 
     static fs::path Compile(const std::vector<fs::path>& sources, const std::string& name) {
-        const fs::path classes = s_build->Path() / name;
+        fs::path classes = s_build->Path() / name;
         std::vector<std::string> arguments{"-proc:none", "-d", classes.string()};
         for (const fs::path& source : sources) arguments.push_back(source.string());
         const ProgramResult javac = RunJdkTool(KELVANE_JAVAC, arguments, "javac-" + name);
@@ -119,7 +119,7 @@ protected:
 
     // Copies the launcher into bin/ (a copy, not a link: the launcher finds its folder from its
     // own executable) and runs it non-interactively unless the changes say otherwise.
-    ProgramResult Run(Launcher launcher, EnvironmentChanges changes = {}) {
+    ProgramResult Run(Launcher launcher, const EnvironmentChanges& changes = {}) {
         const fs::path built = launcher == Launcher::Quoxel ? KELVANE_QUOXEL_LAUNCHER
                                                             : KELVANE_ZENDREL_LAUNCHER;
         const fs::path program = Bin() / built.filename();

@@ -54,7 +54,7 @@ std::vector<uint8_t> MakePicture(unsigned width, unsigned height) {
 }
 
 QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned width, unsigned height) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     const std::vector<uint8_t> rgb = MakePicture(width, height);
     if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
     return path;
@@ -113,7 +113,7 @@ QPoint FrameCentre(const CMainDlg& dialog) {
 }
 
 // Answers the next modal file dialog as a user does, once it is open.
-void WhenFileDialogOpens(std::function<void(QFileDialog&)> answer) {
+void WhenFileDialogOpens(const std::function<void(QFileDialog&)>& answer) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
@@ -151,7 +151,7 @@ void DropFiles(QWidget& target, const QList<QUrl>& urls) {
 }
 
 // Runs `steps` against the modal main window once RunMainWindow has opened it.
-void WhenWindowOpens(std::function<void(CMainDlg&)> steps) {
+void WhenWindowOpens(const std::function<void(CMainDlg&)>& steps) {
     QTimer::singleShot(0, [steps] {
         auto* dialog = qobject_cast<CMainDlg*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {

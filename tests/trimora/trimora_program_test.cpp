@@ -99,6 +99,7 @@ protected:
         for (std::string& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<char*> envp;
+        envp.reserve(environment.size() + 1);
         for (std::string& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
 

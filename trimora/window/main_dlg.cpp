@@ -234,20 +234,18 @@ void CMainDlg::ShowUpdate(const core::ViewUpdate& update, const core::PixelRect&
     if (update.title) UpdateTitle();
 }
 
-void CMainDlg::Apply(const std::function<core::ViewUpdate()>& action) {
+void CMainDlg::Apply(const std::function<core::ViewUpdate()>& action) { Run(action, true); }
+
+void CMainDlg::Track(const std::function<core::ViewUpdate()>& action) { Run(action, false); }
+
+void CMainDlg::Run(const std::function<core::ViewUpdate()>& action, bool busy) {
     const core::PixelRect frameBefore = m_session.m_rcCropFrame;
     core::ViewUpdate update;
     {
-        ui::WaitCursor busy;
+        std::optional<ui::WaitCursor> wait;
+        if (busy) wait.emplace();
         update = action();
     }
-    ShowUpdate(update, frameBefore);
-    Report(update.error);
-}
-
-void CMainDlg::Track(const std::function<core::ViewUpdate()>& action) {
-    const core::PixelRect frameBefore = m_session.m_rcCropFrame;
-    const core::ViewUpdate update = action();
     ShowUpdate(update, frameBefore);
     Report(update.error);
 }
@@ -393,33 +391,24 @@ void CMainDlg::OnOk() {
 }
 
 void CMainDlg::OnHScroll(int id, ui::ScrollCode code) {
-    const core::ScrollPhase phase = PhaseOf(code);
+    using Action = core::ViewUpdate (*)(core::ImageSession&, int, core::ScrollPhase);
+    Action action = nullptr;
+    ui::Trackbar* slider = nullptr;
     switch (id) {
-        case IDC_ZOOM_SLIDER: {
-            const int position = m_zoomSlider->Position();
-            if (phase == core::ScrollPhase::End)
-                Apply([&] { return core::ChangeZoom(m_session, position, phase); });
-            else
-                Track([&] { return core::ChangeZoom(m_session, position, phase); });
-            break;
-        }
-        case IDC_SIZE_SLIDER: {
-            const int position = m_sizeSlider->Position();
-            Apply([&] { return core::ChangeOutputSize(m_session, position, phase); });
-            break;
-        }
-        case IDC_BLUR_SLIDER: {
-            const int position = m_blurSlider->Position();
-            Apply([&] { return core::AdjustSmoothSharpen(m_session, position, phase); });
-            break;
-        }
-        case IDC_LIGHT_SLIDER: {
-            const int position = m_lightSlider->Position();
-            Apply([&] { return core::AdjustLightDark(m_session, position, phase); });
-            break;
-        }
-        default: break;
+        case IDC_ZOOM_SLIDER: action = &core::ChangeZoom, slider = m_zoomSlider; break;
+        case IDC_SIZE_SLIDER: action = &core::ChangeOutputSize, slider = m_sizeSlider; break;
+        case IDC_BLUR_SLIDER: action = &core::AdjustSmoothSharpen, slider = m_blurSlider; break;
+        case IDC_LIGHT_SLIDER: action = &core::AdjustLightDark, slider = m_lightSlider; break;
+        default: return;
     }
+    const int position = slider->Position();
+    const core::ScrollPhase phase = PhaseOf(code);
+    const auto run = [&] { return action(m_session, position, phase); };
+    // Dragging the zoom thumb only moves the frame: no wait cursor for it.
+    if (id == IDC_ZOOM_SLIDER && phase != core::ScrollPhase::End)
+        Track(run);
+    else
+        Apply(run);
 }
 
 // ---- Mouse: dragging the crop frame ------------------------------------------------------

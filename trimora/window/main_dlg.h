@@ -85,6 +85,7 @@ private:
     void ShowUpdate(const core::ViewUpdate& update, const core::PixelRect& frameBefore);
     // An action that only moves the frame (thumb tracking, dragging): no wait cursor.
     void Track(const std::function<core::ViewUpdate()>& action);
+    void Run(const std::function<core::ViewUpdate()>& action, bool busy);
     void SizeOutputView();
     void UpdateTitle();
 

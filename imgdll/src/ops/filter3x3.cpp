@@ -16,7 +16,7 @@ constexpr std::array<unsigned char, 3> kChannelBits = {IMG_CHANNEL_RED, IMG_CHAN
 uint8_t RoundToByte(double value) {
     if (!(value > 0.0)) return 0;  // also NaN
     if (value >= 255.0) return 255;
-    return static_cast<uint8_t>(value + 0.5);
+    return static_cast<uint8_t>(value + 0.5);  // NOLINT(bugprone-incorrect-roundings): positive here
 }
 
 // With only the centre coefficient set, each channel maps through a table of 256 entries.

@@ -83,7 +83,8 @@ extern "C" int ImgSharpen(const uint8_t* src, uint8_t* dst, unsigned width, unsi
     if (amount == 0) return CopyUnchanged(src, dst, width, height);
     const double strength = amount / 100.0;
     const double sigma = kSharpenSigmaMin + (kSharpenSigmaMax - kSharpenSigmaMin) * strength;
-    const int gain = static_cast<int>(kSharpenGainMax * strength * 256.0 + 0.5);  // 8.8 fixed point
+    // 8.8 fixed point; the product is never negative.
+    const int gain = static_cast<int>(kSharpenGainMax * strength * 256.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
     return BlurRows(src, dst, width, height, sigma,
                     [gain](const uint8_t* original, uint8_t* row, size_t bytes) {
         AddDetail(original, row, bytes, gain);

@@ -10,7 +10,7 @@
 #include <vector>
 
 typedef struct tiff TIFF;
-typedef struct _TIFFRGBAImage TIFFRGBAImage;
+typedef struct _TIFFRGBAImage TIFFRGBAImage;  // NOLINT(bugprone-reserved-identifier): libtiff's
 
 namespace imgdll::tiff {
 

@@ -38,7 +38,7 @@ std::optional<JvmLibrary> OpenJvmLibrary() {
 std::string JvmLibraryPath() {
     const std::string programDirectory = platform::ExecutableDirectory();
     if (!programDirectory.empty()) {
-        const std::string runtimeJvm = programDirectory + "/../lib/server/libjvm.so";
+        std::string runtimeJvm = programDirectory + "/../lib/server/libjvm.so";
         if (::access(runtimeJvm.c_str(), F_OK) == 0) return runtimeJvm;
     }
     return KELVANE_BUILD_JVM_LIBRARY;

@@ -25,7 +25,8 @@
 extern "C" {
 #endif
 
-typedef struct JDK1_1InitArgs {
+/* The record's published name. */
+typedef struct JDK1_1InitArgs {  // NOLINT(readability-identifier-naming)
     /* JNI_VERSION_1_1; set by the caller before asking for the defaults. */
     jint version;
 
