@@ -39,7 +39,8 @@ bool TakeHandle(ImgHandle handle, unsigned width, unsigned height, Picture& pict
 
 int Fail(const char* what) {
     const int code = ImgGetLastError();
-    std::fprintf(stderr, "imgdll_bench_op: %s failed: %s (code %d)\n", what, ImgErrorText(code), code);
+    std::fprintf(stderr, "imgdll_bench_op: %s failed: %s (code %d)\n", what, ImgErrorText(code),
+                 code);
     return 1;
 }
 
@@ -83,14 +84,12 @@ int TimeOperations(const char* file, int repeats, const char* scratch_jpeg) {
     });
     if (reduce_ms < 0) return Fail("ImgResizeAveraged");
     std::printf("reduce256 %.2f\n", reduce_ms);
-    const double sharpen_ms = MedianMs(repeats, [&] {
-        return ImgSharpen(picture.rgb.data(), filtered.data(), w, h, 100) != 0;
-    });
+    const double sharpen_ms = MedianMs(
+        repeats, [&] { return ImgSharpen(picture.rgb.data(), filtered.data(), w, h, 100) != 0; });
     if (sharpen_ms < 0) return Fail("ImgSharpen");
     std::printf("sharpen %.2f\n", sharpen_ms);
-    const double smooth_ms = MedianMs(repeats, [&] {
-        return ImgSmooth(picture.rgb.data(), filtered.data(), w, h, 100) != 0;
-    });
+    const double smooth_ms = MedianMs(
+        repeats, [&] { return ImgSmooth(picture.rgb.data(), filtered.data(), w, h, 100) != 0; });
     if (smooth_ms < 0) return Fail("ImgSmooth");
     std::printf("smooth %.2f\n", smooth_ms);
     const double encode_ms = MedianMs(repeats, [&] {
@@ -127,7 +126,9 @@ int main(int argc, char** argv) {
         std::remove(scratch.c_str());
         return result;
     }
-    std::fputs("usage: imgdll_bench_op decode FILE.jpg | encode FILE.bmp OUT.jpg | ops FILE.jpg [REPEATS]\n",
-               stderr);
+    std::fputs(
+        "usage: imgdll_bench_op decode FILE.jpg | encode FILE.bmp OUT.jpg | ops FILE.jpg "
+        "[REPEATS]\n",
+        stderr);
     return 2;
 }

@@ -42,7 +42,8 @@ public:
     double At(double x, double y) const {
         const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
         const double fx = Smooth(x - x0), fy = Smooth(y - y0);
-        const double a = Hash(x0, y0), b = Hash(x0 + 1, y0), c = Hash(x0, y0 + 1), d = Hash(x0 + 1, y0 + 1);
+        const double a = Hash(x0, y0), b = Hash(x0 + 1, y0), c = Hash(x0, y0 + 1),
+                     d = Hash(x0 + 1, y0 + 1);
         return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
     }
     double Fractal(double x, double y, int octaves) const {
@@ -60,7 +61,8 @@ public:
 private:
     static double Smooth(double t) { return t * t * (3 - 2 * t); }
     double Hash(int x, int y) const {
-        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed_ * 2246822519u;
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                     seed_ * 2246822519u;
         h = (h ^ (h >> 13)) * 1274126177u;
         return ((h ^ (h >> 16)) & 0xFFFFFF) / double(0xFFFFFF);
     }
@@ -81,7 +83,8 @@ std::vector<uint8_t> MakeLandscape(unsigned width, unsigned height) {
             const double u = x * scale, v = double(y) / height;
             // The lake mirrors the scene above the horizon, with ripples.
             const bool water = v > horizon && v < 0.86;
-            const double ripple = water ? 0.004 * std::sin(v * 900 + 3 * clouds.At(u * 40, v * 8)) : 0;
+            const double ripple =
+                water ? 0.004 * std::sin(v * 900 + 3 * clouds.At(u * 40, v * 8)) : 0;
             const double sv = water ? 2 * horizon - v : v;
             const double su = u + ripple;
             double r, g, b;
@@ -90,38 +93,57 @@ std::vector<uint8_t> MakeLandscape(unsigned width, unsigned height) {
             r = 70 + 170 * t * t;
             g = 120 + 90 * t;
             b = 215 - 25 * t;
-            const double cloud = std::clamp((clouds.Fractal(su * 5, sv * 12, 6) - 0.48) * 2.5, 0.0, 1.0);
+            const double cloud =
+                std::clamp((clouds.Fractal(su * 5, sv * 12, 6) - 0.48) * 2.5, 0.0, 1.0);
             r += (250 - r) * cloud * 0.75;
             g += (238 - g) * cloud * 0.75;
             b += (236 - b) * cloud * 0.7;
             const double sun = std::hypot(su - 0.72, (sv - 0.28) * double(height) / width);
             if (sun < 0.03) {
-                r = 255; g = 244; b = 200;
+                r = 255;
+                g = 244;
+                b = 200;
             } else if (sun < 0.15) {
                 const double k = std::pow((0.15 - sun) / 0.12, 2.0);
-                r += (255 - r) * k * 0.7; g += (225 - g) * k * 0.55; b += (180 - b) * k * 0.35;
+                r += (255 - r) * k * 0.7;
+                g += (225 - g) * k * 0.55;
+                b += (180 - b) * k * 0.35;
             }
             // Far mountains with snow on their upper slopes, then a forested near range.
             const double far = 0.36 + 0.15 * ridge.Fractal(su * 4, 0.5, 7);
             if (sv > far) {
                 const double rock = ridge.Fractal(su * 40, sv * 25, 5);
                 const double shade = 0.7 + 0.3 * rock;
-                r = 92 * shade; g = 104 * shade; b = 140 * shade;
+                r = 92 * shade;
+                g = 104 * shade;
+                b = 140 * shade;
                 const double snow = std::clamp((far + 0.03 * rock - sv) / 0.012 + 1.0, 0.0, 1.0);
-                r += (228 - r) * snow; g += (234 - g) * snow; b += (246 - b) * snow;
+                r += (228 - r) * snow;
+                g += (234 - g) * snow;
+                b += (246 - b) * snow;
                 const double haze = std::clamp((sv - far) / 0.2, 0.0, 1.0) * 0.25;
-                r += (200 - r) * haze; g += (190 - g) * haze; b += (200 - b) * haze;
+                r += (200 - r) * haze;
+                g += (190 - g) * haze;
+                b += (200 - b) * haze;
             }
-            const double nearRidge = 0.5 + 0.09 * ridge2.Fractal(su * 3 + 7, 0.2, 7) +
-                                     0.012 * ridge2.At(su * 300, 3.0);
+            const double nearRidge =
+                0.5 + 0.09 * ridge2.Fractal(su * 3 + 7, 0.2, 7) + 0.012 * ridge2.At(su * 300, 3.0);
             if (sv > nearRidge) {
                 const double shade = 0.55 + 0.45 * ridge2.Fractal(su * 90, sv * 70, 4);
-                r = 38 * shade; g = 72 * shade; b = 46 * shade;
+                r = 38 * shade;
+                g = 72 * shade;
+                b = 46 * shade;
             }
-            if (water) { r = r * 0.7 + 10; g = g * 0.75 + 20; b = b * 0.8 + 35; }
+            if (water) {
+                r = r * 0.7 + 10;
+                g = g * 0.75 + 20;
+                b = b * 0.8 + 35;
+            }
             if (v >= 0.86) {  // shore
                 const double grass = texture.Fractal(u * 400, v * 120, 4);
-                r = 60 + 50 * grass; g = 80 + 60 * grass; b = 30 + 20 * grass;
+                r = 60 + 50 * grass;
+                g = 80 + 60 * grass;
+                b = 30 + 20 * grass;
             }
             uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
             p[0] = Clamp(r);
@@ -132,7 +154,9 @@ std::vector<uint8_t> MakeLandscape(unsigned width, unsigned height) {
     return rgb;
 }
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Processor time of the whole process, in milliseconds: on a busy machine it shows what a step
 // costs when the processor is free (wall time then includes waiting for it).
@@ -170,15 +194,17 @@ long long Area(const QRegion& region) {
 
 void SendMouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     const QPointF local(at);
-    QMouseEvent event(type, local, target.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, target.mapToGlobal(local),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(&target, &event);
 }
 
 QString WriteJpeg(const QTemporaryDir& dir, unsigned width, unsigned height) {
     const std::vector<uint8_t> rgb = MakeLandscape(width, height);
     QString path = dir.filePath(QStringLiteral("lake-%1x%2.jpg").arg(width).arg(height));
-    if (!ImgWriteJpeg(QFile::encodeName(path).constData(), rgb.data(), width, height, 90, 1, 0)) return {};
+    if (!ImgWriteJpeg(QFile::encodeName(path).constData(), rgb.data(), width, height, 90, 1, 0))
+        return {};
     return path;
 }
 
@@ -213,14 +239,16 @@ int main(int argc, char** argv) {
     int repeat = 15;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--screenshot" && i + 1 < argc) return Screenshot(QString::fromLocal8Bit(argv[++i]));
+        if (arg == "--screenshot" && i + 1 < argc)
+            return Screenshot(QString::fromLocal8Bit(argv[++i]));
         if (arg == "--width" && i + 1 < argc) width = static_cast<unsigned>(std::atoi(argv[++i]));
         if (arg == "--height" && i + 1 < argc) height = static_cast<unsigned>(std::atoi(argv[++i]));
         if (arg == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     }
 
     QTemporaryDir dir;
-    std::printf("picture: %u x %u (%.1f MP), generated\n", width, height, width * double(height) / 1e6);
+    std::printf("picture: %u x %u (%.1f MP), generated\n", width, height,
+                width * double(height) / 1e6);
     const QString picture = WriteJpeg(dir, width, height);
     if (picture.isEmpty()) {
         std::fprintf(stderr, "could not write the picture\n");
@@ -233,9 +261,11 @@ int main(int argc, char** argv) {
     dialog.OnInitDialog();
     dialog.show();
     QApplication::processEvents();
-    std::printf("start-up (load, view, first render): %.1f ms\n", Milliseconds(Clock::now() - startStart));
-    std::printf("source %u x %u, output %u x %u shown at 1:%u\n", session.m_nSrcWidth, session.m_nSrcHeight,
-                session.m_nOutWidth, session.m_nOutHeight, session.m_nDisplayRatio);
+    std::printf("start-up (load, view, first render): %.1f ms\n",
+                Milliseconds(Clock::now() - startStart));
+    std::printf("source %u x %u, output %u x %u shown at 1:%u\n", session.m_nSrcWidth,
+                session.m_nSrcHeight, session.m_nOutWidth, session.m_nOutHeight,
+                session.m_nDisplayRatio);
     if (session.m_nSrcWidth != width || session.m_nSrcHeight != height) {
         std::fprintf(stderr, "the picture was not loaded\n");
         return 1;
@@ -248,26 +278,29 @@ int main(int argc, char** argv) {
     });
     const core::SourceRect& crop = session.m_rcCrop;
     std::printf("last crop %d,%d - %d,%d\n", crop.left, crop.top, crop.right, crop.bottom);
-    std::printf("zoom slider end of scroll -> re-render + paint: min %.1f  median %.1f  max %.1f ms"
-                " (processor time, median: %.1f ms)\n",
-                zoomEnd.min, zoomEnd.median, zoomEnd.max, zoomEnd.cpuMedian);
+    std::printf(
+        "zoom slider end of scroll -> re-render + paint: min %.1f  median %.1f  max %.1f ms"
+        " (processor time, median: %.1f ms)\n",
+        zoomEnd.min, zoomEnd.median, zoomEnd.max, zoomEnd.cpuMedian);
 
     // The same render through the core alone, without the window: what the window adds.
-    const Figures pipeline = Measure(repeat, [&](int) {
-        const core::RenderResult output = core::RenderOutput(session, true);
-    });
-    std::printf("  of which the core's on-screen render alone: min %.1f  median %.1f  max %.1f ms"
-                " (processor time, median: %.1f ms)\n",
-                pipeline.min, pipeline.median, pipeline.max, pipeline.cpuMedian);
+    const Figures pipeline = Measure(
+        repeat, [&](int) { const core::RenderResult output = core::RenderOutput(session, true); });
+    std::printf(
+        "  of which the core's on-screen render alone: min %.1f  median %.1f  max %.1f ms"
+        " (processor time, median: %.1f ms)\n",
+        pipeline.min, pipeline.median, pipeline.max, pipeline.cpuMedian);
 
     auto* blur = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_BLUR_SLIDER);
     const Figures blurEnd = Measure(repeat, [&](int i) {
         blur->SetPosition(i % 2 ? 15 : 5);
         dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
     });
-    std::printf("smooth/sharpen end of scroll (Auto Update on, 50%% filter) -> re-render: min %.1f  median %.1f"
-                "  max %.1f ms (processor time, median: %.1f ms)\n",
-                blurEnd.min, blurEnd.median, blurEnd.max, blurEnd.cpuMedian);
+    std::printf(
+        "smooth/sharpen end of scroll (Auto Update on, 50%% filter) -> re-render: min %.1f  median "
+        "%.1f"
+        "  max %.1f ms (processor time, median: %.1f ms)\n",
+        blurEnd.min, blurEnd.median, blurEnd.max, blurEnd.cpuMedian);
     blur->SetPosition(10);
     dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
 
@@ -290,9 +323,12 @@ int main(int argc, char** argv) {
     const int rendersWhileDragging = dialog.OutputRenderCount() - rendersBefore;
     SendMouse(dialog, QEvent::MouseButtonRelease, at, Qt::NoButton);
     const long long viewArea = static_cast<long long>(view->width()) * view->height();
-    std::printf("frame drag step -> repaint: min %.3f  median %.3f  max %.3f ms (processor %.3f ms); largest "
-                "repainted area %lld px of the view's %lld px (%.1f%%); output renders while dragging: %d\n",
-                drag.min, drag.median, drag.max, drag.cpuMedian, largestPaint, viewArea,
-                100.0 * double(largestPaint) / double(viewArea), rendersWhileDragging);
+    std::printf(
+        "frame drag step -> repaint: min %.3f  median %.3f  max %.3f ms (processor %.3f ms); "
+        "largest "
+        "repainted area %lld px of the view's %lld px (%.1f%%); output renders while dragging: "
+        "%d\n",
+        drag.min, drag.median, drag.max, drag.cpuMedian, largestPaint, viewArea,
+        100.0 * double(largestPaint) / double(viewArea), rendersWhileDragging);
     return 0;
 }

@@ -1,5 +1,5 @@
-// libFuzzer target: JPEG files through ImgReadJpeg's stream entry point (libjpeg glue, EXIF orientation).
-// The input is read through a memory stream, as the reader reads a file.
+// libFuzzer target: JPEG files through ImgReadJpeg's stream entry point (libjpeg glue, EXIF
+// orientation). The input is read through a memory stream, as the reader reads a file.
 #include "jpeg/jpeg_reader.h"
 
 #include <cstddef>

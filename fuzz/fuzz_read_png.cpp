@@ -1,5 +1,5 @@
-// libFuzzer target: PNG files through ImgReadPng's stream entry point (libpng glue, allocation limits).
-// The input is read through a memory stream, as the reader reads a file.
+// libFuzzer target: PNG files through ImgReadPng's stream entry point (libpng glue, allocation
+// limits). The input is read through a memory stream, as the reader reads a file.
 #include "png/png_reader.h"
 
 #include <cstddef>

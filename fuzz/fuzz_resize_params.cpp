@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t copied = in.RestSize() < src.size() ? in.RestSize() : src.size();
     if (copied > 0) std::memcpy(src.data(), in.Rest(), copied);
 
-    ImgHandle cropped = ImgCropResize(src.data(), width, height, left, top, right, bottom,
-                                      new_width, new_height);
+    ImgHandle cropped =
+        ImgCropResize(src.data(), width, height, left, top, right, bottom, new_width, new_height);
     if (cropped != nullptr) {
         if (ImgHandleSize(cropped) != size_t{new_width} * new_height * 3) __builtin_trap();
         ImgHandleFree(cropped);

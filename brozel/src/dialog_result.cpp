@@ -19,7 +19,8 @@ std::string_view NameInFolder(std::string_view folder, std::string_view path) {
 }
 
 DialogResult Succeeded(std::string text) {
-    if (!FitsBuffer(text, kPathBufferSize)) return {std::nullopt, DialogError::FNERR_BUFFERTOOSMALL};
+    if (!FitsBuffer(text, kPathBufferSize))
+        return {std::nullopt, DialogError::FNERR_BUFFERTOOSMALL};
     return {std::move(text), DialogError::None};
 }
 

@@ -28,7 +28,13 @@ struct DialogArguments {
     std::string defaultExtension;
 };
 
-enum class ArgumentCheck { Fits, PathTooLong, FilterTooLong, TitleTooLong, DefaultExtensionTooLong };
+enum class ArgumentCheck {
+    Fits,
+    PathTooLong,
+    FilterTooLong,
+    TitleTooLong,
+    DefaultExtensionTooLong
+};
 
 // The first argument, in the order of the call, that does not fit its buffer.
 ArgumentCheck CheckArgumentLengths(const DialogArguments& arguments);

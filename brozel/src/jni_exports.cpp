@@ -49,8 +49,8 @@ void InstallMessageBoxesOnce() {
 }  // namespace
 
 extern "C" JNIEXPORT jstring JNICALL Java_Brozel_showDialog(JNIEnv* env, jobject, jint owner,
-                                                            jint kind, jstring path,
-                                                            jstring filter, jstring title,
+                                                            jint kind, jstring path, jstring filter,
+                                                            jstring title,
                                                             jstring defaultExtension) {
     // No exception may leave into the JVM.
     try {

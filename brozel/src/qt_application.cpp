@@ -1,9 +1,9 @@
 #include "qt_application.h"
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QPixmapCache>
 #include <QThread>
-#include <xcb/xcb.h>
 
 namespace brozel {
 namespace {

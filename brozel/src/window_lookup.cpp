@@ -41,8 +41,8 @@ const xcb_screen_t* ScreenNumber(xcb_connection_t* connection, int number) {
 std::vector<xcb_window_t> CandidateWindows(xcb_connection_t* connection, xcb_window_t root) {
     std::vector<xcb_window_t> windows;
     if (const xcb_atom_t clientList = InternExistingAtom(connection, "_NET_CLIENT_LIST")) {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(
-            connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1u << 16);
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1u << 16);
         ReplyPtr<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(connection, cookie, nullptr));
         if (reply && reply->format == 32) {
@@ -55,7 +55,8 @@ std::vector<xcb_window_t> CandidateWindows(xcb_connection_t* connection, xcb_win
         xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
     if (tree) {
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree.get()));
+        windows.insert(windows.end(), children,
+                       children + xcb_query_tree_children_length(tree.get()));
     }
     return windows;
 }

@@ -6,7 +6,9 @@ namespace {
 
 class Fitted final : public GeometryPolicy {
 public:
-    void ComputeGeometry(ImageSession& s, int zoom) const override { core::ComputeGeometry(s, zoom); }
+    void ComputeGeometry(ImageSession& s, int zoom) const override {
+        core::ComputeGeometry(s, zoom);
+    }
     void FitOriginalView(ImageSession& s) const override { core::FitOriginalView(s); }
     void MarkActualPixels(ImageSession& s) const override { core::MarkActualPixels(s); }
     void ApplyOutputSizeRule(ImageSession& s) const override { core::ApplyOutputSizeRule(s); }

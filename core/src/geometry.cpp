@@ -3,8 +3,8 @@
 #include "core/adjustments.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 namespace core {
 namespace {
@@ -272,7 +272,8 @@ void ResetAfterLoad(ImageSession& s) {
         s.m_ptCropCentre = DefaultCropCentre(s);
     }
     if (s.m_nSrcWidth < 150 && s.m_nSrcHeight < 150)
-        s.m_ptCropCentre = {static_cast<int>(s.m_nSrcWidth / 2), static_cast<int>(s.m_nSrcHeight / 2)};
+        s.m_ptCropCentre = {static_cast<int>(s.m_nSrcWidth / 2),
+                            static_cast<int>(s.m_nSrcHeight / 2)};
     ComputeGeometry(s, s.m_nZoom);
     MarkActualPixels(s);
     FitOriginalView(s);

@@ -24,7 +24,7 @@ bool EndsWith(const std::string& path, const char* suffix) {
 }
 
 imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
-                        unsigned& height, unsigned reducedLongSide) {
+                              unsigned& height, unsigned reducedLongSide) {
     const char* file = path.c_str();
     switch (ReaderForPath(path)) {
         case ImageReader::Png: return imgdll::OwnedHandle(ImgReadPng(file, &width, &height));
@@ -32,8 +32,8 @@ imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned
         case ImageReader::Bmp: return imgdll::OwnedHandle(ImgReadBmp(file, &width, &height));
         case ImageReader::Pcx: return imgdll::OwnedHandle(ImgReadPcx(file, &width, &height));
         case ImageReader::Wmf:
-            return imgdll::OwnedHandle(ImgReadWmf(file, &width, &height, s.m_nOutputSize,
-                                            s.m_nOutputSize, s.m_crColor));
+            return imgdll::OwnedHandle(
+                ImgReadWmf(file, &width, &height, s.m_nOutputSize, s.m_nOutputSize, s.m_crColor));
         case ImageReader::Gif: {
             ImgColorRef color = 0;
             imgdll::OwnedHandle handle(ImgReadGif(file, &width, &height, &color));

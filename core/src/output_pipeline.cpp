@@ -38,11 +38,13 @@ private:
 // Cuts the crop out of `picture` (the source's size) and scales it into `output`.
 Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
     const SourceRect& crop = s.m_rcCrop;
-    imgdll::OwnedHandle handle(ImgCropResize(picture, s.m_nSrcWidth, s.m_nSrcHeight, crop.left, crop.top,
-                                       crop.right, crop.bottom, output.width, output.height));
+    imgdll::OwnedHandle handle(ImgCropResize(picture, s.m_nSrcWidth, s.m_nSrcHeight, crop.left,
+                                             crop.top, crop.right, crop.bottom, output.width,
+                                             output.height));
     if (!handle) return Error::LastLibraryError();
     const imgdll::HandleLock lock = handle.Lock();
-    if (lock.data() == nullptr || handle.size() < output.size) return Error::Message("Failed to lock ptr");
+    if (lock.data() == nullptr || handle.size() < output.size)
+        return Error::Message("Failed to lock ptr");
     std::memcpy(output.data(), lock.data(), output.size);
     return {};
 }
@@ -107,7 +109,8 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
 
     if (s.m_nRotation != -1) {
         s.m_strStatus = "Rotating";
-        if (!ImgRotate(output.data(), outW, outH, s.m_nRotation)) return {{}, Error::LastLibraryError()};
+        if (!ImgRotate(output.data(), outW, outH, s.m_nRotation))
+            return {{}, Error::LastLibraryError()};
     }
     if (s.m_nRotation == 0 || s.m_nRotation == 2) {
         std::swap(s.m_nRenderWidth, s.m_nRenderHeight);

@@ -26,12 +26,14 @@ PixelBuffer AllocatePixels(size_t bytes, unsigned width, unsigned height) {
     PixelBuffer buffer;
     const auto needed = RgbBytes(width, height);
     // The largest buffer the pipeline asks for is a working image of at most IMG_MAX_PIXELS.
-    if (!needed || bytes < *needed || bytes > static_cast<size_t>(IMG_MAX_PIXELS) * 3) return buffer;
+    if (!needed || bytes < *needed || bytes > static_cast<size_t>(IMG_MAX_PIXELS) * 3)
+        return buffer;
     // Large pictures are aligned for large pages: their first touch is then far cheaper.
-    const size_t alignment =
-        bytes >= platform::kLargePageAlignment ? platform::kLargePageAlignment : alignof(std::max_align_t);
+    const size_t alignment = bytes >= platform::kLargePageAlignment ? platform::kLargePageAlignment
+                                                                    : alignof(std::max_align_t);
     // Zero bytes still get a real allocation, so that an empty picture is not "no buffer".
-    void* block = ::operator new[](bytes == 0 ? 1 : bytes, std::align_val_t{alignment}, std::nothrow);
+    void* block =
+        ::operator new[](bytes == 0 ? 1 : bytes, std::align_val_t{alignment}, std::nothrow);
     if (block == nullptr) return buffer;
     platform::AdviseLargePages(block, bytes);
     buffer.bytes = std::unique_ptr<uint8_t[], PixelDeleter>(static_cast<uint8_t*>(block),
@@ -48,7 +50,8 @@ PixelBuffer TakeOverHandle(imgdll::OwnedHandle& handle, unsigned width, unsigned
     if (!handle || !needed || handle.size() < *needed) return buffer;
     auto* pixels = static_cast<uint8_t*>(ImgHandleLock(handle.get()));
     if (pixels == nullptr) return buffer;
-    buffer.bytes = std::unique_ptr<uint8_t[], PixelDeleter>(pixels, PixelDeleter{0, handle.release()});
+    buffer.bytes =
+        std::unique_ptr<uint8_t[], PixelDeleter>(pixels, PixelDeleter{0, handle.release()});
     buffer.size = *needed;
     buffer.width = width;
     buffer.height = height;

@@ -57,29 +57,32 @@ bool SavesWithoutDialog(const ImageSession& s) {
     return !s.m_bStandalone || s.m_bBatch || s.m_bPreviewSaving;
 }
 
-Error WriteOutputFile(const ImageSession& s, const std::string& file, int type,
-                      const uint8_t* rgb, unsigned w, unsigned h) {
+Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
+                      unsigned w, unsigned h) {
     const char* name = file.c_str();
     bool written = false;
     switch (type) {
         case kOutputPng24: written = ImgWritePng24(name, rgb, w, h, 0, 0) != 0; break;
         case kOutputPng8:
-            return WriteIndexed(rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                return ImgWritePng8(name, idx, w, h, 256, pal, 0, 0);
-            });
+            return WriteIndexed(rgb, w, h, 256,
+                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                    return ImgWritePng8(name, idx, w, h, 256, pal, 0, 0);
+                                });
         case kOutputBmp24: written = ImgWriteBmp24(name, rgb, w, h) != 0; break;
         case kOutputBmp8:
-            return WriteIndexed(rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                return ImgWriteBmpIndexed(name, idx, w, h, 8, 256, pal);
-            });
+            return WriteIndexed(rgb, w, h, 256,
+                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                    return ImgWriteBmpIndexed(name, idx, w, h, 8, 256, pal);
+                                });
         case kOutputBmp4:
             return WriteIndexed(rgb, w, h, 16, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
                 return ImgWriteBmpIndexed(name, idx, w, h, 4, 16, pal);
             });
         case kOutputIndexedTransparent:
-            return WriteIndexed(rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                return ImgWriteIndexedTransparent(name, idx, w, h, s.m_crColor, -1, pal);
-            });
+            return WriteIndexed(
+                rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                    return ImgWriteIndexedTransparent(name, idx, w, h, s.m_crColor, -1, pal);
+                });
         default:
             written = ImgWriteJpeg(name, rgb, w, h, s.m_nQuality, 1, s.m_bProgressive ? 1 : 0) != 0;
             break;

@@ -203,7 +203,8 @@ ViewUpdate Rotate(ImageSession& s, Turn turn) {
 }
 
 bool IsOverMovableFrame(const ImageSession& s, Point point) {
-    return s.HasSource() && s.m_rcCropFrame.Contains(point.x, point.y) && !s.CropCoversWholeSource();
+    return s.HasSource() && s.m_rcCropFrame.Contains(point.x, point.y) &&
+           !s.CropCoversWholeSource();
 }
 
 void PressFrame(ImageSession& s, Point point) {

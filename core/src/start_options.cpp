@@ -60,8 +60,17 @@ bool IsSwitch(const std::string& token) {
 // Values each switch letter takes; -1 for letters that are no switch.
 int ValueCount(char letter) {
     switch (letter) {
-        case 'S': case 'A': case 'Z': case 'B': case 'U': case 'F': case 'Q': case 'C':
-        case 'O': case 'E': case 'H': return 1;
+        case 'S':
+        case 'A':
+        case 'Z':
+        case 'B':
+        case 'U':
+        case 'F':
+        case 'Q':
+        case 'C':
+        case 'O':
+        case 'E':
+        case 'H': return 1;
         case 'X': return 0;
         case 'P': return 3;
         case 'R': return 4;
@@ -102,7 +111,9 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine) {
         const std::string& token = tokens[i];
         if (!IsSwitch(token)) {
             o.imageFile = RestoreSpaces(token);
-            result.mode = o.batchFlag ? kStartBatch : o.restoreFlag ? kStartRestore : kStartInteractive;
+            result.mode = o.batchFlag     ? kStartBatch
+                          : o.restoreFlag ? kStartRestore
+                                          : kStartInteractive;
             continue;
         }
         const char letter = token.size() > 1 ? Upper(token[1]) : '\0';
@@ -113,9 +124,15 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine) {
         const auto value = [&](int k) -> const std::string& { return tokens[i + 1 + k]; };
         switch (letter) {
             case 'S': o.outputSize = ReadDecimal(value(0)); break;
-            case 'A': o.outputSize = ReadDecimal(value(0)); o.restoreFlag = false; break;
+            case 'A':
+                o.outputSize = ReadDecimal(value(0));
+                o.restoreFlag = false;
+                break;
             case 'Z': o.zoom = ReadDecimal(value(0)); break;
-            case 'B': o.zoom = ReadDecimal(value(0)); o.batchFlag = true; break;
+            case 'B':
+                o.zoom = ReadDecimal(value(0));
+                o.batchFlag = true;
+                break;
             case 'U': o.blurPosition = ReadDecimal(value(0)); break;
             case 'F': o.rotation = ReadDecimal(value(0)); break;
             case 'Q': o.quality = ReadDecimal(value(0)); break;

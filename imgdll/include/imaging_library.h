@@ -38,13 +38,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(IMGDLL_BUILD)
-#    define IMG_API __declspec(dllexport)
-#  else
-#    define IMG_API __declspec(dllimport)
-#  endif
+#if defined(IMGDLL_BUILD)
+#define IMG_API __declspec(dllexport)
 #else
-#  define IMG_API __attribute__((visibility("default")))
+#define IMG_API __declspec(dllimport)
+#endif
+#else
+#define IMG_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -55,23 +55,23 @@ extern "C" {
 
 enum {
     IMG_ERR_NONE = 0,
-    IMG_ERR_NO_MEMORY = 1,       /* "Error : out of memory"; also a picture too large to hold  */
-    IMG_ERR_FILE_OPEN = 2,       /* "Error on file open"                                         */
-    IMG_ERR_FILE_READ = 3,       /* "Error on file read"; malformed PNG, TIFF, PCX, WMF          */
-    IMG_ERR_FILE_WRITE = 4,      /* "Error on file write"                                        */
-    IMG_ERR_BAD_PARAM = 5,       /* "Bad user param"                                             */
-    IMG_ERR_BAD_BMP = 6,         /* "Bad BMP file"                                               */
-    IMG_ERR_RLE_BMP = 7,         /* "We don't do RLE BMP files" (not raised: RLE BMPs are read)  */
-    IMG_ERR_BAD_GIF = 8,         /* "Bad GIF file"                                               */
-    IMG_ERR_BAD_JPEG = 9,        /* "Bad jpg file"                                               */
-    IMG_ERR_DEVICE = 10,         /* "Device error"                                               */
-    IMG_ERR_GETDIBITS = 11,      /* "GetDIBits error"                                            */
-    IMG_ERR_NO_GIF = 12,         /* "No GIF support.."                                           */
-    IMG_ERR_RESOURCE = 13,       /* "Resource Not Found"                                         */
-    IMG_ERR_CANCELLED = 14,      /* "Operation cancelled by callback"                            */
-    IMG_ERR_PNG_INTERNAL = 16,   /* "Internal PNG creation error - possibly bad params"          */
-    IMG_ERR_INTERNAL = 17,       /* "Internal ImgDLL error"                                      */
-    IMG_ERR_FONT = 18            /* "Font creation error"                                        */
+    IMG_ERR_NO_MEMORY = 1,     /* "Error : out of memory"; also a picture too large to hold  */
+    IMG_ERR_FILE_OPEN = 2,     /* "Error on file open"                                         */
+    IMG_ERR_FILE_READ = 3,     /* "Error on file read"; malformed PNG, TIFF, PCX, WMF          */
+    IMG_ERR_FILE_WRITE = 4,    /* "Error on file write"                                        */
+    IMG_ERR_BAD_PARAM = 5,     /* "Bad user param"                                             */
+    IMG_ERR_BAD_BMP = 6,       /* "Bad BMP file"                                               */
+    IMG_ERR_RLE_BMP = 7,       /* "We don't do RLE BMP files" (not raised: RLE BMPs are read)  */
+    IMG_ERR_BAD_GIF = 8,       /* "Bad GIF file"                                               */
+    IMG_ERR_BAD_JPEG = 9,      /* "Bad jpg file"                                               */
+    IMG_ERR_DEVICE = 10,       /* "Device error"                                               */
+    IMG_ERR_GETDIBITS = 11,    /* "GetDIBits error"                                            */
+    IMG_ERR_NO_GIF = 12,       /* "No GIF support.."                                           */
+    IMG_ERR_RESOURCE = 13,     /* "Resource Not Found"                                         */
+    IMG_ERR_CANCELLED = 14,    /* "Operation cancelled by callback"                            */
+    IMG_ERR_PNG_INTERNAL = 16, /* "Internal PNG creation error - possibly bad params"          */
+    IMG_ERR_INTERNAL = 17,     /* "Internal ImgDLL error"                                      */
+    IMG_ERR_FONT = 18          /* "Font creation error"                                        */
 };
 
 /* Largest picture, in pixels, that any operation reads or produces (2^28). */
@@ -86,9 +86,10 @@ IMG_API const char* ImgErrorText(int code);
 /* ---- Colours and palettes ------------------------------------------------------------------ */
 
 typedef uint32_t ImgColorRef;
-#define IMG_RGB(r, g, b) ((ImgColorRef)(((uint32_t)(uint8_t)(r)) | ((uint32_t)(uint8_t)(g) << 8) | \
-                                         ((uint32_t)(uint8_t)(b) << 16)))
-#define IMG_GET_R(c) ((uint8_t)((c) & 0xFF))
+#define IMG_RGB(r, g, b)                                                      \
+    ((ImgColorRef)(((uint32_t)(uint8_t)(r)) | ((uint32_t)(uint8_t)(g) << 8) | \
+                   ((uint32_t)(uint8_t)(b) << 16)))
+#define IMG_GET_R(c) ((uint8_t)((c)&0xFF))
 #define IMG_GET_G(c) ((uint8_t)(((c) >> 8) & 0xFF))
 #define IMG_GET_B(c) ((uint8_t)(((c) >> 16) & 0xFF))
 
@@ -166,9 +167,8 @@ IMG_API int ImgWritePng24(const char* file, const uint8_t* rgb, unsigned width, 
 /* [5] 24-bit BMP. */
 IMG_API int ImgWriteBmp24(const char* file, const uint8_t* rgb, unsigned width, unsigned height);
 /* [57] 8-bit palette PNG of `colours` entries (1-256) from one index byte per pixel. */
-IMG_API int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width,
-                         unsigned height, int colours, const ImgPaletteEntry* palette,
-                         int reserved1, int reserved2);
+IMG_API int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+                         int colours, const ImgPaletteEntry* palette, int reserved1, int reserved2);
 /* [6] Indexed BMP: bits 8 with 256 colours or bits 4 with 16 colours. */
 IMG_API int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigned width,
                                unsigned height, int bits, int colours,

@@ -46,7 +46,9 @@ public:
     size_t size() const noexcept { return ImgHandleSize(handle_); }
 
     // Frees the handle held (if any) and takes `handle` instead.
-    void reset(ImgHandle handle = nullptr) noexcept { ImgHandleFree(std::exchange(handle_, handle)); }
+    void reset(ImgHandle handle = nullptr) noexcept {
+        ImgHandleFree(std::exchange(handle_, handle));
+    }
     // Gives the handle up without freeing it; the caller frees it.
     [[nodiscard]] ImgHandle release() noexcept { return std::exchange(handle_, nullptr); }
 

@@ -44,6 +44,7 @@ private:
 
 // width x height x channels in bytes, or nothing when either side is 0, the picture has more
 // than IMG_MAX_PIXELS pixels, or the product overflows size_t.
-IMGDLL_INTERNAL std::optional<size_t> PixelBytes(unsigned width, unsigned height, unsigned channels = 3);
+IMGDLL_INTERNAL std::optional<size_t> PixelBytes(unsigned width, unsigned height,
+                                                 unsigned channels = 3);
 
 }  // namespace imgdll

@@ -53,7 +53,7 @@ std::string Extension(const std::string& path) {
 
 std::optional<OutputType> TypeByName(std::string_view name) {
     static constexpr std::pair<std::string_view, OutputType> kNames[] = {
-        {"jpeg", OutputType::Jpeg}, {"jpg", OutputType::Jpeg},   {"png24", OutputType::Png24},
+        {"jpeg", OutputType::Jpeg}, {"jpg", OutputType::Jpeg},    {"png24", OutputType::Png24},
         {"png8", OutputType::Png8}, {"bmp24", OutputType::Bmp24}, {"bmp8", OutputType::Bmp8},
         {"bmp4", OutputType::Bmp4}, {"gif", OutputType::Gif}};
     for (const auto& [text, type] : kNames) {
@@ -112,7 +112,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             }
             options.size = static_cast<unsigned>(*size);
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "imgconvert: unknown or incomplete option '%s'\n%s", argv[i], kUsage);
+            std::fprintf(stderr, "imgconvert: unknown or incomplete option '%s'\n%s", argv[i],
+                         kUsage);
             return std::nullopt;
         } else {
             positional.emplace_back(arg);
@@ -194,7 +195,8 @@ bool Reduce(Picture& picture, unsigned size, const std::string& path) {
     const unsigned long_side = std::max(picture.width, picture.height);
     if (size == 0 || long_side <= size) return true;
     auto scaled = [&](unsigned side) {
-        return std::max(1u, static_cast<unsigned>((uint64_t{side} * size + long_side / 2) / long_side));
+        return std::max(1u,
+                        static_cast<unsigned>((uint64_t{side} * size + long_side / 2) / long_side));
     };
     Picture reduced;
     reduced.width = scaled(picture.width);
@@ -213,9 +215,9 @@ bool Reduce(Picture& picture, unsigned size, const std::string& path) {
 ImgColorRef UnusedColour(const std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES>& palette) {
     for (uint32_t candidate = 1;; ++candidate) {
         const ImgColorRef colour = IMG_RGB(candidate & 0xFF, candidate >> 8, 1);
-        const bool used = std::any_of(palette.begin(), palette.end(), [&](const ImgPaletteEntry& e) {
-            return IMG_RGB(e.red, e.green, e.blue) == colour;
-        });
+        const bool used = std::any_of(
+            palette.begin(), palette.end(),
+            [&](const ImgPaletteEntry& e) { return IMG_RGB(e.red, e.green, e.blue) == colour; });
         if (!used) return colour;
     }
 }

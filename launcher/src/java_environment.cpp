@@ -22,13 +22,11 @@ void ShowJitFailure(const LauncherProfile& profile, const char* what) {
 
 std::string LauncherDirectory() { return platform::ExecutableDirectory(); }
 
-std::string BuildClassPathList(const std::string& launcherDirectory, const LauncherProfile& profile) {
+std::string BuildClassPathList(const std::string& launcherDirectory,
+                               const LauncherProfile& profile) {
     const std::string fragments[] = {
-        "/../lib/classes.jar",
-        "/../lib/rt.jar",
-        std::string("/../") + profile.applicationJar,
-        "/../lib/i18n.jar",
-        "/../lib/classes.zip",
+        "/../lib/classes.jar", "/../lib/rt.jar",      std::string("/../") + profile.applicationJar,
+        "/../lib/i18n.jar",    "/../lib/classes.zip",
     };
     std::string list;
     for (const std::string& fragment : fragments) {
@@ -40,8 +38,9 @@ std::string BuildClassPathList(const std::string& launcherDirectory, const Launc
 
 std::string OutdatedJitMessage(const LauncherProfile& profile) {
     const std::string name = profile.displayName;
-    return name + " has detected an older version of symcjit.dll. This usually means that another "
-                  "Kelvane product was installed over an existing installation of " +
+    return name +
+           " has detected an older version of symcjit.dll. This usually means that another "
+           "Kelvane product was installed over an existing installation of " +
            name + ". Please contact Kelvane to obtain the newer version of symcjit.dll.";
 }
 

@@ -8,8 +8,7 @@ namespace platform {
 
 SharedLibrary SharedLibrary::Open(const std::string& path, SymbolScope scope) {
     SharedLibrary library;
-    library.m_handle =
-        native_library::Open(path, scope == SymbolScope::Global, library.m_error);
+    library.m_handle = native_library::Open(path, scope == SymbolScope::Global, library.m_error);
     return library;
 }
 

@@ -223,10 +223,9 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
         QTest::newRow("one file") << "b.jpg" << Path("b.jpg");
-        QTest::newRow("two files") << "\"a.jpg\" \"b.jpg\""
-                                   << folder_.path() + "|a.jpg|b.jpg";
-        QTest::newRow("three files") << "\"b.jpg\" \"c d.jpg\" \"a.jpg\""
-                                     << folder_.path() + "|b.jpg|c d.jpg|a.jpg";
+        QTest::newRow("two files") << "\"a.jpg\" \"b.jpg\"" << folder_.path() + "|a.jpg|b.jpg";
+        QTest::newRow("three files")
+            << "\"b.jpg\" \"c d.jpg\" \"a.jpg\"" << folder_.path() + "|b.jpg|c d.jpg|a.jpg";
     }
 
     void openSeveralJoinsTheSelection() {
@@ -291,9 +290,12 @@ private slots:
     void pathsWithoutAUsableFolderStartInTheDefaultFolder_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("file in the root") << "/a.jpg" << "a.jpg";
-        QTest::newRow("no separator") << "old.jpg" << "old.jpg";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("file in the root") << "/a.jpg"
+                                          << "a.jpg";
+        QTest::newRow("no separator") << "old.jpg"
+                                      << "old.jpg";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void pathsWithoutAUsableFolderStartInTheDefaultFolder() {

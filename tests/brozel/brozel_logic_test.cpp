@@ -30,17 +30,15 @@ TEST_P(PathSplitTest, SplitsAtTheLastSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, PathSplitTest,
-    testing::Values(
-        SplitCase{"/photos/old.jpg", "/photos", "old.jpg"},       // folder and proposed name
-        SplitCase{"/home/ann/photos/", "/home/ann/photos", ""},   // trailing separator
-        SplitCase{"/a.jpg", "/a.jpg", "a.jpg"},                   // file in the root: kept whole
-        SplitCase{"/", "/", ""},                                  // the root itself
-        SplitCase{"old.jpg", "old.jpg", "old.jpg"},               // no separator: both whole
-        SplitCase{"", "", ""},
-        SplitCase{"/a/b", "/a", "b"},                             // shortest cut folder
-        SplitCase{"//x.jpg", "/", "x.jpg"},
-        SplitCase{"photos/old.jpg", "photos", "old.jpg"},         // relative path
-        SplitCase{"/photos/.hidden", "/photos", ".hidden"}));
+    testing::Values(SplitCase{"/photos/old.jpg", "/photos", "old.jpg"},  // folder and proposed name
+                    SplitCase{"/home/ann/photos/", "/home/ann/photos", ""},  // trailing separator
+                    SplitCase{"/a.jpg", "/a.jpg", "a.jpg"},      // file in the root: kept whole
+                    SplitCase{"/", "/", ""},                     // the root itself
+                    SplitCase{"old.jpg", "old.jpg", "old.jpg"},  // no separator: both whole
+                    SplitCase{"", "", ""}, SplitCase{"/a/b", "/a", "b"},  // shortest cut folder
+                    SplitCase{"//x.jpg", "/", "x.jpg"},
+                    SplitCase{"photos/old.jpg", "photos", "old.jpg"},  // relative path
+                    SplitCase{"/photos/.hidden", "/photos", ".hidden"}));
 
 TEST(ArgumentLimitsTest, EachArgumentMayHoldOneByteLessThanItsBuffer) {
     struct Limit {
@@ -129,15 +127,13 @@ TEST_P(CutToFolderTest, CutsTheReturnedPathToItsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, CutToFolderTest,
-    testing::Values(CutCase{"/photos/tmpfile.unk", "/photos"},   // a folder
+    testing::Values(CutCase{"/photos/tmpfile.unk", "/photos"},  // a folder
                     CutCase{"/home/ann/x/tmpfile.unk", "/home/ann/x"},
-                    CutCase{"/tmpfile.unk", "/"},                 // the root keeps its separator
-                    CutCase{"/photos/", "/photos"},               // trailing separator removed
-                    CutCase{"/ab", "/"},
-                    CutCase{"tmpfile.unk", ""},                   // no separator at all
-                    CutCase{"/", "/"},                            // short paths unchanged
-                    CutCase{"a", "a"},
-                    CutCase{"", ""}));
+                    CutCase{"/tmpfile.unk", "/"},    // the root keeps its separator
+                    CutCase{"/photos/", "/photos"},  // trailing separator removed
+                    CutCase{"/ab", "/"}, CutCase{"tmpfile.unk", ""},  // no separator at all
+                    CutCase{"/", "/"},                                // short paths unchanged
+                    CutCase{"a", "a"}, CutCase{"", ""}));
 
 TEST(FinishDialogTest, OneFileKindsReturnThePath) {
     EXPECT_EQ(FinishDialog(DialogKind::OpenFile, "/p", {"/p/a.jpg"}).text, "/p/a.jpg");

@@ -80,14 +80,16 @@ TEST_F(WindowLookupTest, FindsATopLevelWindowByItsWmName) {
     Sync();
 
     EXPECT_EQ(FindTopLevelWindow(title), window);
-    EXPECT_EQ(FindTopLevelWindow(title + "x"), 0u);                    // longer than any title
+    EXPECT_EQ(FindTopLevelWindow(title + "x"), 0u);                        // longer than any title
     EXPECT_EQ(FindTopLevelWindow(title.substr(0, title.size() - 1)), 0u);  // a prefix only
     EXPECT_EQ(FindTopLevelWindow("no window has this title"), 0u);
 }
 
 TEST_F(WindowLookupTest, FindsAClientOfTheWindowManagerByItsNetWmName) {
     // A window manager reparents its clients into frames and lists them in _NET_CLIENT_LIST.
-    const std::string title = UniqueTitle("Zendrel \xc3\xa9" "cran");
+    const std::string title = UniqueTitle(
+        "Zendrel \xc3\xa9"
+        "cran");
     const xcb_window_t frame = CreateWindow(root_);
     const xcb_window_t client = CreateWindow(frame);
     SetText(client, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), title);

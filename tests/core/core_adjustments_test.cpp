@@ -29,15 +29,15 @@ TEST_P(BlurMapping, TurnsOnAtMostOneStep) {
     EXPECT_EQ(s.m_nSharpenAmount, c.sharpenAmount);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, BlurMapping,
-                         testing::Values(BlurCase{0, true, 100, false, 0}, BlurCase{1, true, 90, false, 0},
-                                         BlurCase{5, true, 50, false, 0}, BlurCase{9, true, 10, false, 0},
-                                         BlurCase{10, false, 0, false, 0}, BlurCase{11, false, 0, true, 10},
-                                         BlurCase{15, false, 0, true, 50}, BlurCase{19, false, 0, true, 90},
-                                         BlurCase{20, false, 0, true, 100},
-                                         // Only the command line gives these; amounts stay in range.
-                                         BlurCase{-5, true, 100, false, 0},
-                                         BlurCase{35, false, 0, true, 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Positions, BlurMapping,
+    testing::Values(BlurCase{0, true, 100, false, 0}, BlurCase{1, true, 90, false, 0},
+                    BlurCase{5, true, 50, false, 0}, BlurCase{9, true, 10, false, 0},
+                    BlurCase{10, false, 0, false, 0}, BlurCase{11, false, 0, true, 10},
+                    BlurCase{15, false, 0, true, 50}, BlurCase{19, false, 0, true, 90},
+                    BlurCase{20, false, 0, true, 100},
+                    // Only the command line gives these; amounts stay in range.
+                    BlurCase{-5, true, 100, false, 0}, BlurCase{35, false, 0, true, 100}));
 
 struct LightCase {
     int position;

@@ -49,9 +49,10 @@ TEST_P(ViewSizes, LongSideIs299AboveThe300Limit) {
 INSTANTIATE_TEST_SUITE_P(Sources, ViewSizes,
                          testing::Values(ViewCase{299, 200, 299, 200}, ViewCase{300, 200, 300, 200},
                                          ViewCase{301, 200, 299, 199}, ViewCase{600, 450, 299, 224},
-                                         ViewCase{600, 400, 299, 199}, ViewCase{1000, 500, 299, 149},
-                                         ViewCase{1024, 768, 299, 224}, ViewCase{768, 1024, 224, 299},
-                                         ViewCase{40, 30, 40, 30}));
+                                         ViewCase{600, 400, 299, 199},
+                                         ViewCase{1000, 500, 299, 149},
+                                         ViewCase{1024, 768, 299, 224},
+                                         ViewCase{768, 1024, 224, 299}, ViewCase{40, 30, 40, 30}));
 
 TEST(ViewScale, UsesTheSinglePrecisionConstant) {
     EXPECT_EQ(kViewScaleStep, 0.0033333334140479565);
@@ -198,7 +199,8 @@ TEST(ComputeGeometry, ZoomTrackingPushesAGrowingCropBackInside) {
     s.m_rcCrop = {900, 700, 1000, 760};
     s.m_bZoomTracking = true;
     ComputeGeometry(s, 50);
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{459, 344, 1023, 767}));  // trunc(1023 - 563.2), trunc(767 - 422.4)
+    EXPECT_EQ(s.m_rcCrop,
+              (SourceRect{459, 344, 1023, 767}));  // trunc(1023 - 563.2), trunc(767 - 422.4)
     s.m_rcCrop = {900, 700, 1000, 760};
     s.m_bZoomTracking = false;
     ComputeGeometry(s, 50);

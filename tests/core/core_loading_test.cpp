@@ -24,14 +24,15 @@ TEST_P(ReaderByName, LastFourCharactersWithoutRegardToCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ReaderByName,
-    testing::Values(ReaderCase{"photo.jpg", ImageReader::Jpeg}, ReaderCase{"PHOTO.JPG", ImageReader::Jpeg},
-                    ReaderCase{"Photo.Jpg", ImageReader::Jpeg}, ReaderCase{"photo.jpeg", ImageReader::Jpeg},
-                    ReaderCase{"photo.tiff", ImageReader::Jpeg}, ReaderCase{"photo", ImageReader::Jpeg},
-                    ReaderCase{"a.j", ImageReader::Jpeg}, ReaderCase{"", ImageReader::Jpeg},
-                    ReaderCase{"/x/y.png", ImageReader::Png}, ReaderCase{"Y.PnG", ImageReader::Png},
-                    ReaderCase{"y.gif", ImageReader::Gif}, ReaderCase{"y.TIF", ImageReader::Tiff},
-                    ReaderCase{"y.wmf", ImageReader::Wmf}, ReaderCase{"y.Bmp", ImageReader::Bmp},
-                    ReaderCase{"y.pcx", ImageReader::Pcx}, ReaderCase{"bmp", ImageReader::Jpeg}));
+    testing::Values(
+        ReaderCase{"photo.jpg", ImageReader::Jpeg}, ReaderCase{"PHOTO.JPG", ImageReader::Jpeg},
+        ReaderCase{"Photo.Jpg", ImageReader::Jpeg}, ReaderCase{"photo.jpeg", ImageReader::Jpeg},
+        ReaderCase{"photo.tiff", ImageReader::Jpeg}, ReaderCase{"photo", ImageReader::Jpeg},
+        ReaderCase{"a.j", ImageReader::Jpeg}, ReaderCase{"", ImageReader::Jpeg},
+        ReaderCase{"/x/y.png", ImageReader::Png}, ReaderCase{"Y.PnG", ImageReader::Png},
+        ReaderCase{"y.gif", ImageReader::Gif}, ReaderCase{"y.TIF", ImageReader::Tiff},
+        ReaderCase{"y.wmf", ImageReader::Wmf}, ReaderCase{"y.Bmp", ImageReader::Bmp},
+        ReaderCase{"y.pcx", ImageReader::Pcx}, ReaderCase{"bmp", ImageReader::Jpeg}));
 
 TEST(LoadSourceImage, OnlyInstallsTheSource) {
     TempFolder folder;
@@ -68,7 +69,8 @@ TEST(LoadSourceImage, AFailedReadSaysWhyAndKeepsThePreviousSource) {
     ASSERT_FALSE(LoadSourceImage(session, good));
     const Error error = LoadSourceImage(session, tiff);
     EXPECT_EQ(error.kind(), Error::Kind::Library);
-    EXPECT_EQ(error.texts(), (std::vector<std::string>{"Bad jpg file", "Could not read image file"}));
+    EXPECT_EQ(error.texts(),
+              (std::vector<std::string>{"Bad jpg file", "Could not read image file"}));
     EXPECT_EQ(session.m_nSrcWidth, 64u);
     EXPECT_EQ(session.m_nSrcHeight, 48u);
     EXPECT_TRUE(session.HasSource());
@@ -90,10 +92,10 @@ TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneModeOnly) {
     std::vector<uint8_t> indices(16 * 16);
     ImgPaletteEntry palette[IMG_PALETTE_ENTRIES] = {};
     ASSERT_TRUE(ImgQuantize(rgb.data(), indices.data(), 16, 16, 256, palette));
-    const ImgColorRef transparent = IMG_RGB(palette[indices[0]].red, palette[indices[0]].green,
-                                            palette[indices[0]].blue);
-    ASSERT_TRUE(ImgWriteIndexedTransparent(gif.c_str(), indices.data(), 16, 16, transparent, -1,
-                                           palette));
+    const ImgColorRef transparent =
+        IMG_RGB(palette[indices[0]].red, palette[indices[0]].green, palette[indices[0]].blue);
+    ASSERT_TRUE(
+        ImgWriteIndexedTransparent(gif.c_str(), indices.data(), 16, 16, transparent, -1, palette));
 
     ImageSession hosted;
     hosted.m_bStandalone = false;
@@ -121,7 +123,7 @@ TEST(InstallSource, AFailedAllocationLeavesNoSource) {
 }
 
 TEST(TakeOverHandle, KeepsTheReadersBlockOnlyWhenItHoldsThePicture) {
-    const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+    const std::vector<uint8_t> rgb = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     // A copy of the 4 x 2 picture in a block of the library's own.
     imgdll::OwnedHandle handle(ImgCropResize(rgb.data(), 4, 2, 0, 0, 3, 1, 4, 2));

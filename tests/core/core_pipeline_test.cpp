@@ -10,8 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 
 namespace core {
 namespace {
@@ -79,7 +79,8 @@ TEST(RenderOutput, ASmallerCropIsCutOutBeforeScaling) {
     s.m_rcCrop = {200, 150, 399, 299};  // the white quadrant
     const PixelBuffer out = RenderOutput(s, false).pixels;
     ASSERT_TRUE(out);
-    for (size_t i = 0; i < size_t{out.width} * out.height * 3; ++i) ASSERT_EQ(out.data()[i], 255) << i;
+    for (size_t i = 0; i < size_t{out.width} * out.height * 3; ++i)
+        ASSERT_EQ(out.data()[i], 255) << i;
 }
 
 TEST(RenderOutput, AutoUpdateOffLeavesTheAdjustmentsToTheFile) {
@@ -105,7 +106,7 @@ TEST(RenderOutput, LightenDoublesAndDarkenHalves) {
     for (const auto& [position, expected] : {std::pair{20, 120}, std::pair{0, 30}}) {
         ImageSession s = Session400x300(Grey);
         SetLightPosition(s, position);
-            const PixelBuffer out = RenderOutput(s, false).pixels;
+        const PixelBuffer out = RenderOutput(s, false).pixels;
         ASSERT_TRUE(out);
         EXPECT_NEAR(out.data()[3 * (150 * 400 + 200)], expected, 1) << position;
         EXPECT_EQ(s.m_strStatus, "Resizing");
@@ -122,8 +123,9 @@ TEST(RenderOutput, WithoutASourceGivesNothing) {
 TEST(SaveOutput, DialogRequestProposesTheTypeOfTheSession) {
     ImageSession s;
     s.m_strOutputDir = "/pictures/";
-    for (const auto& [type, name] : {std::pair{1, "*.jpg"}, std::pair{2, "*.png"}, std::pair{3, "*.png"},
-                                     std::pair{4, "*.bmp"}, std::pair{6, "*.bmp"}, std::pair{7, "*.bmp"}}) {
+    for (const auto& [type, name] :
+         {std::pair{1, "*.jpg"}, std::pair{2, "*.png"}, std::pair{3, "*.png"},
+          std::pair{4, "*.bmp"}, std::pair{6, "*.bmp"}, std::pair{7, "*.bmp"}}) {
         s.m_nSaveAs = type;
         const SaveDialogRequest request = MakeSaveDialogRequest(s);
         EXPECT_EQ(request.initialFileName, name) << type;

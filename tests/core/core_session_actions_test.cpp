@@ -57,7 +57,8 @@ TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAndAFailedOneKeepsThePic
     Rotate(s, Turn::Right);
     AdjustSmoothSharpen(s, 15, ScrollPhase::End);
     const ViewUpdate update = OpenImageFile(s, picture_);
-    EXPECT_TRUE(update.eraseOriginal && update.sizeOriginalView && update.originalView && update.title);
+    EXPECT_TRUE(update.eraseOriginal && update.sizeOriginalView && update.originalView &&
+                update.title);
     EXPECT_EQ(s.m_nRotation, -1);
     EXPECT_EQ(s.m_nBlurPos, 10);
     EXPECT_FALSE(s.m_bSharpen);

@@ -222,8 +222,7 @@ inline void ExpectCorpusMatchesGolden(const CorpusWalk& walk) {
 // A reader that failed gave `code` or, for a picture too large to hold, IMG_ERR_NO_MEMORY.
 inline void ExpectFailureCode(const Decoded& decoded, int code) {
     if (!decoded.ok()) {
-        EXPECT_TRUE(decoded.code == code || decoded.code == IMG_ERR_NO_MEMORY)
-            << Outcome(decoded);
+        EXPECT_TRUE(decoded.code == code || decoded.code == IMG_ERR_NO_MEMORY) << Outcome(decoded);
     }
 }
 
@@ -275,7 +274,8 @@ inline std::vector<uint8_t> FileBytes(const fs::path& file) {
 
 inline void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // A smooth, photo-like test picture: gradients with some texture, R G B rows.
@@ -356,8 +356,6 @@ inline bool ToolAccepts(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline bool ToolInstalled(const std::string& tool) {
-    return ToolAccepts("command -v " + tool);
-}
+inline bool ToolInstalled(const std::string& tool) { return ToolAccepts("command -v " + tool); }
 
 }  // namespace codec_test

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 // The entry points this test calls, looked up in one loaded copy of the library.
 struct Library {
-    explicit Library(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    explicit Library(const std::string& path)
+        : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle == nullptr) return;
         Bind(read_jpeg, "ImgReadJpeg");
         Bind(write_jpeg, "ImgWriteJpeg");
@@ -67,36 +68,52 @@ struct ScratchFolder {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
-    fs::path path = fs::temp_directory_path() /
-                    ("deferred_modules_test_" + std::to_string(::getpid()));
+    fs::path path =
+        fs::temp_directory_path() / ("deferred_modules_test_" + std::to_string(::getpid()));
 };
 
 // A 2x2 uncompressed RGB TIFF, little-endian, one strip: red, green / blue, white.
 fs::path WriteSmallTiff(const fs::path& folder) {
     std::vector<uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto put16 = [&](unsigned v) { bytes.push_back(v & 0xFF); bytes.push_back(v >> 8); };
-    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto put16 = [&](unsigned v) {
+        bytes.push_back(v & 0xFF);
+        bytes.push_back(v >> 8);
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
     auto entry = [&](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
-        put16(tag); put16(type); put32(count);
-        if (type == 3 && count == 1) { put16(value); put16(0); } else { put32(value); }
+        put16(tag);
+        put16(type);
+        put32(count);
+        if (type == 3 && count == 1) {
+            put16(value);
+            put16(0);
+        } else {
+            put32(value);
+        }
     };
     constexpr uint32_t kEntries = 9, kBitsAt = 8 + 2 + kEntries * 12 + 4, kPixelsAt = kBitsAt + 6;
     put16(kEntries);
-    entry(256, 3, 1, 2);           // width
-    entry(257, 3, 1, 2);           // height
-    entry(258, 3, 3, kBitsAt);     // 8, 8, 8 bits per sample
-    entry(259, 3, 1, 1);           // no compression
-    entry(262, 3, 1, 2);           // RGB
-    entry(273, 4, 1, kPixelsAt);   // strip offset
-    entry(277, 3, 1, 3);           // samples per pixel
-    entry(278, 3, 1, 2);           // rows per strip
-    entry(279, 4, 1, 12);          // strip bytes
-    put32(0);                      // no further directory
-    put16(8); put16(8); put16(8);
+    entry(256, 3, 1, 2);          // width
+    entry(257, 3, 1, 2);          // height
+    entry(258, 3, 3, kBitsAt);    // 8, 8, 8 bits per sample
+    entry(259, 3, 1, 1);          // no compression
+    entry(262, 3, 1, 2);          // RGB
+    entry(273, 4, 1, kPixelsAt);  // strip offset
+    entry(277, 3, 1, 3);          // samples per pixel
+    entry(278, 3, 1, 2);          // rows per strip
+    entry(279, 4, 1, 12);         // strip bytes
+    put32(0);                     // no further directory
+    put16(8);
+    put16(8);
+    put16(8);
     for (uint8_t v : {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}) bytes.push_back(v);
     fs::path path = folder / "small.tif";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -141,7 +158,8 @@ TEST(DeferredModules, TiffAndQuantizeAnswerThroughTheirModules) {
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> palette{};
     ASSERT_EQ(library.quantize(rgb, indices.data(), 2, 2, 16, palette.data()), 1);
     const ImgPaletteEntry& blue = palette[indices[2]];
-    EXPECT_EQ((std::array<int, 3>{blue.red, blue.green, blue.blue}), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ((std::array<int, 3>{blue.red, blue.green, blue.blue}),
+              (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(library.quantize(rgb, indices.data(), 2, 2, 1, palette.data()), 0);
     EXPECT_EQ(library.last_error(), IMG_ERR_BAD_PARAM);
     library.unlock(pixels);

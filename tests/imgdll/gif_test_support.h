@@ -45,8 +45,8 @@ inline std::vector<uint8_t> EncodeGifFixture(const GifFixture& fixture) {
     GifFileType* gif = EGifOpen(&bytes, detail::AppendToVector, &error);
     EGifSetGifVersion(gif, true);
     ColorMapObject* global = detail::MapOf(fixture.global_colours);
-    EGifPutScreenDesc(gif, fixture.screen_width, fixture.screen_height, 8,
-                      fixture.background_index, global);
+    EGifPutScreenDesc(gif, fixture.screen_width, fixture.screen_height, 8, fixture.background_index,
+                      global);
     GifFreeMapObject(global);
     for (const GifFixtureFrame& frame : fixture.frames) {
         if (frame.transparent_index >= 0) {
@@ -110,8 +110,8 @@ inline std::optional<GifFileFacts> ReadGifFacts(const std::string& path) {
         const SavedImage& first = gif->SavedImages[0];
         facts->first_width = first.ImageDesc.Width;
         facts->first_height = first.ImageDesc.Height;
-        facts->first_indices.assign(first.RasterBits,
-                                    first.RasterBits + first.ImageDesc.Width * first.ImageDesc.Height);
+        facts->first_indices.assign(
+            first.RasterBits, first.RasterBits + first.ImageDesc.Width * first.ImageDesc.Height);
         GraphicsControlBlock control;
         if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK) {
             for (int i = 0; i < first.ExtensionBlockCount; ++i) {

@@ -26,16 +26,14 @@ namespace own_codec_test {
 
 inline std::filesystem::path CorpusDir() { return KELVANE_CORPUS_DIR; }
 
-inline bool CorpusPresent() {
-    return std::filesystem::exists(CorpusDir() / "MANIFEST.tsv");
-}
+inline bool CorpusPresent() { return std::filesystem::exists(CorpusDir() / "MANIFEST.tsv"); }
 
-#define SKIP_WITHOUT_CORPUS()                                                               \
-    do {                                                                                    \
-        if (!own_codec_test::CorpusPresent()) {                                             \
-            GTEST_SKIP() << "test corpus not found at " << own_codec_test::CorpusDir()      \
-                         << " (set KELVANE_CORPUS_DIR when configuring to run this test)";  \
-        }                                                                                   \
+#define SKIP_WITHOUT_CORPUS()                                                              \
+    do {                                                                                   \
+        if (!own_codec_test::CorpusPresent()) {                                            \
+            GTEST_SKIP() << "test corpus not found at " << own_codec_test::CorpusDir()     \
+                         << " (set KELVANE_CORPUS_DIR when configuring to run this test)"; \
+        }                                                                                  \
     } while (0)
 
 using codec_test::ManifestRow;

@@ -101,7 +101,8 @@ inline std::vector<uint8_t> ExpectedRgbOverWhite(const RawPng& png) {
     for (const auto& row : png.rows) {
         for (size_t x = 0; x < png.width; ++x) {
             unsigned raw[4] = {0, 0, 0, 0};
-            for (int c = 0; c < channels; ++c) raw[c] = RawSample(row, x * channels + c, png.bit_depth);
+            for (int c = 0; c < channels; ++c)
+                raw[c] = RawSample(row, x * channels + c, png.bit_depth);
             double r = 0, g = 0, b = 0, a = 255;
             switch (png.colour_type) {
                 case PNG_COLOR_TYPE_GRAY:

@@ -23,8 +23,8 @@ inline std::vector<uint8_t> Hex(std::string_view text) {
     int high = -1;
     for (const char c : text) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                     : std::tolower(c) - 'a' + 10;
+        const int digit =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
         if (high < 0) {
             high = digit;
         } else {
@@ -64,7 +64,8 @@ public:
         U32Be(static_cast<uint32_t>(data.size()));
         const size_t crc_from = bytes_.size();
         Text(type).Append(data);
-        const uLong crc = crc32(0, bytes_.data() + crc_from, static_cast<uInt>(bytes_.size() - crc_from));
+        const uLong crc =
+            crc32(0, bytes_.data() + crc_from, static_cast<uInt>(bytes_.size() - crc_from));
         return U32Be(static_cast<uint32_t>(crc));
     }
     // A TIFF directory entry; a value of up to four bytes sits in the entry itself.
@@ -109,8 +110,9 @@ inline Bytes PngHeader(uint32_t width, uint32_t height, uint8_t depth, uint8_t c
                        uint8_t interlace = 0) {
     Bytes b;
     b.Raw("89504e470d0a1a0a");
-    b.PngChunk("IHDR", Bytes().U32Be(width).U32Be(height).U8(depth).U8(colour_type).U8(0).U8(0)
-                           .U8(interlace));
+    b.PngChunk(
+        "IHDR",
+        Bytes().U32Be(width).U32Be(height).U8(depth).U8(colour_type).U8(0).U8(0).U8(interlace));
     return b;
 }
 
@@ -144,7 +146,8 @@ inline std::vector<uint8_t> SmallJpegWith(std::initializer_list<HexEdit> edits) 
     auto digits = [](std::string_view text) {
         std::string out;
         for (const char c : text) {
-            if (std::isxdigit(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(c));
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                out += static_cast<char>(std::tolower(c));
         }
         return out;
     };
@@ -179,14 +182,14 @@ inline std::vector<Finding> Findings() {
         {"gif: colour table cut short", Hex("474946383961 0a00 0a00 87 00 00 000000")},
         {"gif: data sub-block longer than the file",
          Hex("474946383961 0a00 0a00 80 00 00 000000 ffffff 2c 0000 0000 0a00 0a00 00 02 ff 0102")},
-        {"gif: LZW minimum code size 12",
-         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 0000 0400 0400 00 0c 02 4c01 00 3b")},
-        {"gif: LZW codes beyond the table",
-         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 0000 0400 0400 00 02 05 ffffffffff 00 3b")},
-        {"gif: frame far outside the screen",
-         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c ffff ffff 0100 0100 00 02 02 4c01 00 3b")},
-        {"gif: frame of zero size",
-         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 0000 0000 0000 00 02 02 4c01 00 3b")},
+        {"gif: LZW minimum code size 12", Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c "
+                                              "0000 0000 0400 0400 00 0c 02 4c01 00 3b")},
+        {"gif: LZW codes beyond the table", Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c "
+                                                "0000 0000 0400 0400 00 02 05 ffffffffff 00 3b")},
+        {"gif: frame far outside the screen", Hex("474946383961 0400 0400 80 00 00 000000 ffffff "
+                                                  "2c ffff ffff 0100 0100 00 02 02 4c01 00 3b")},
+        {"gif: frame of zero size", Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 "
+                                        "0000 0000 0000 00 02 02 4c01 00 3b")},
         {"gif: extension never terminated",
          Hex("474946383961 0400 0400 80 00 00 000000 ffffff 21 f9 04 01 00 00 00")},
         {"gif: local colour table cut short",
@@ -196,7 +199,8 @@ inline std::vector<Finding> Findings() {
         // ---- JPEG --------------------------------------------------------------------------
         {"jpeg: start marker only", Hex("ffd8")},
         {"jpeg: start and end markers", Hex("ffd8 ffd9")},
-        {"jpeg: 65500x65500 frame", SmallJpegWith({{"ffc0 0011 08 0008 0008", "ffc0 0011 08 ffdc ffdc"}})},
+        {"jpeg: 65500x65500 frame",
+         SmallJpegWith({{"ffc0 0011 08 0008 0008", "ffc0 0011 08 ffdc ffdc"}})},
         {"jpeg: progressive scan over coefficients 0-255",
          SmallJpegWith({{"ffc0 0011", "ffc2 0011"}, {"0311 003f00", "0311 00ff00"}})},
         {"jpeg: frame of zero width", Hex("ffd8 ffc0 000b 08 0010 0000 01 011100 ffd9")},
@@ -206,55 +210,71 @@ inline std::vector<Finding> Findings() {
         {"jpeg: Huffman table of 4080 codes", Bytes().Raw("ffd8 ffc4 0013 00").Fill(16, 0xFF)},
         {"jpeg: marker length 0", Hex("ffd8 ffe0 0000 ffd9")},
         {"jpeg: Exif block of 65535 entries, one there",
-         SmallJpegWith({{"ffd8", "ffd8 ffe1 001e 457869660000 49492a00 08000000 ffff"
-                                "1201 0300 01000000 0600 0000"}})},
+         SmallJpegWith({{"ffd8",
+                         "ffd8 ffe1 001e 457869660000 49492a00 08000000 ffff"
+                         "1201 0300 01000000 0600 0000"}})},
         {"jpeg: Exif orientation with a count past the block",
-         SmallJpegWith({{"ffd8", "ffd8 ffe1 001e 457869660000 49492a00 08000000 0100"
-                                "1201 0300 ffffff7f 0800 0000"}})},
+         SmallJpegWith({{"ffd8",
+                         "ffd8 ffe1 001e 457869660000 49492a00 08000000 0100"
+                         "1201 0300 ffffff7f 0800 0000"}})},
 
         // ---- PNG ---------------------------------------------------------------------------
         {"png: signature only", Hex("89504e470d0a1a0a")},
         {"png: chunk length 0xFFFFFFFF", Hex("89504e470d0a1a0a ffffffff 49484452 00000001")},
         {"png: header with a wrong CRC",
          Hex("89504e470d0a1a0a 0000000d 49484452 00000001 00000001 08 02 00 00 00 00000000")},
-        {"png: 30000x30000, tiny data",
-         Bytes().Append(PngHeader(30000, 30000, 8, 2)).PngChunk("IDAT", Hex("789c030000000001"))
-             .PngChunk("IEND", {})},
+        {"png: 30000x30000, tiny data", Bytes()
+                                            .Append(PngHeader(30000, 30000, 8, 2))
+                                            .PngChunk("IDAT", Hex("789c030000000001"))
+                                            .PngChunk("IEND", {})},
         {"png: bit depth 3", Bytes().Append(PngHeader(1, 1, 3, 0)).PngChunk("IEND", {})},
         {"png: interlace method 2", Bytes().Append(PngHeader(1, 1, 8, 2, 2)).PngChunk("IEND", {})},
-        {"png: data that is not zlib",
-         Bytes().Append(PngHeader(1, 1, 8, 2)).PngChunk("IDAT", Hex("0102030405")).PngChunk("IEND", {})},
-        {"png: palette picture without a palette",
-         Bytes().Append(PngHeader(2, 2, 8, 3)).PngChunk("IDAT", Zlib(Hex("0005 0007")))
-             .PngChunk("IEND", {})},
-        {"png: palette of 300 entries",
-         Bytes().Append(PngHeader(1, 1, 8, 3)).PngChunk("PLTE", Bytes().Fill(900, 0x80))
-             .PngChunk("IDAT", Zlib(Hex("0000"))).PngChunk("IEND", {})},
-        {"png: transparency longer than the palette",
-         Bytes().Append(PngHeader(1, 1, 8, 3)).PngChunk("PLTE", Hex("ff0000"))
-             .PngChunk("tRNS", Bytes().Fill(200, 0)).PngChunk("IDAT", Zlib(Hex("0000")))
-             .PngChunk("IEND", {})},
-        {"png: rows shorter than the picture",
-         Bytes().Append(PngHeader(64, 64, 8, 2)).PngChunk("IDAT", Zlib(Hex("00 ffffff")))
-             .PngChunk("IEND", {})},
+        {"png: data that is not zlib", Bytes()
+                                           .Append(PngHeader(1, 1, 8, 2))
+                                           .PngChunk("IDAT", Hex("0102030405"))
+                                           .PngChunk("IEND", {})},
+        {"png: palette picture without a palette", Bytes()
+                                                       .Append(PngHeader(2, 2, 8, 3))
+                                                       .PngChunk("IDAT", Zlib(Hex("0005 0007")))
+                                                       .PngChunk("IEND", {})},
+        {"png: palette of 300 entries", Bytes()
+                                            .Append(PngHeader(1, 1, 8, 3))
+                                            .PngChunk("PLTE", Bytes().Fill(900, 0x80))
+                                            .PngChunk("IDAT", Zlib(Hex("0000")))
+                                            .PngChunk("IEND", {})},
+        {"png: transparency longer than the palette", Bytes()
+                                                          .Append(PngHeader(1, 1, 8, 3))
+                                                          .PngChunk("PLTE", Hex("ff0000"))
+                                                          .PngChunk("tRNS", Bytes().Fill(200, 0))
+                                                          .PngChunk("IDAT", Zlib(Hex("0000")))
+                                                          .PngChunk("IEND", {})},
+        {"png: rows shorter than the picture", Bytes()
+                                                   .Append(PngHeader(64, 64, 8, 2))
+                                                   .PngChunk("IDAT", Zlib(Hex("00 ffffff")))
+                                                   .PngChunk("IEND", {})},
 
         // ---- BMP ---------------------------------------------------------------------------
         {"bmp: signature only", Hex("424d")},
         {"bmp: file header only", Bytes().Text("BM").U32(54).U32(0).U32(54)},
         {"bmp: info header cut short", Bytes().Text("BM").U32(0).U32(0).U32(54).U32(40).U32(1)},
-        {"bmp: info header size 0xFFFFFFFF", Bytes().Text("BM").U32(0).U32(0).U32(54).U32(0xFFFFFFFF)},
+        {"bmp: info header size 0xFFFFFFFF",
+         Bytes().Text("BM").U32(0).U32(0).U32(54).U32(0xFFFFFFFF)},
         {"bmp: 4 bytes of RLE8 for 4096x4096",
          Bytes().Append(BmpHeaders(4096, 4096, 8, 1, 54 + 1024)).Fill(1024, 0).Raw("00000001")},
         {"bmp: height -2^31", Bytes().Append(BmpHeaders(1, INT32_MIN, 24, 0)).Fill(4, 0)},
         {"bmp: width 2^31-1", Bytes().Append(BmpHeaders(INT32_MAX, 1, 24, 0)).Fill(4, 0)},
-        {"bmp: pixels offset 0xFFFFFFFF", Bytes().Append(BmpHeaders(1, 1, 24, 0, 0xFFFFFFFF)).Fill(4, 0)},
-        {"bmp: 0xFFFFFFFF colours used", Bytes().Append(BmpHeaders(1, 1, 8, 0, 58, 0xFFFFFFFF)).Fill(8, 0)},
+        {"bmp: pixels offset 0xFFFFFFFF",
+         Bytes().Append(BmpHeaders(1, 1, 24, 0, 0xFFFFFFFF)).Fill(4, 0)},
+        {"bmp: 0xFFFFFFFF colours used",
+         Bytes().Append(BmpHeaders(1, 1, 8, 0, 58, 0xFFFFFFFF)).Fill(8, 0)},
         {"bmp: bit fields all zero",
          Bytes().Append(BmpHeaders(2, 2, 16, 3, 66)).U32(0).U32(0).U32(0).Fill(8, 0xFF)},
         {"bmp: RLE4 delta far past the picture",
          Bytes().Append(BmpHeaders(4, 4, 4, 2, 54 + 64)).Fill(64, 0x40).Raw("0002 ffff 0402 0001")},
-        {"bmp: RLE8 run past the end of a row",
-         Bytes().Append(BmpHeaders(4, 2, 8, 1, 54 + 1024)).Fill(1024, 0x20).Raw("ff01 0000 ff02 0001")},
+        {"bmp: RLE8 run past the end of a row", Bytes()
+                                                    .Append(BmpHeaders(4, 2, 8, 1, 54 + 1024))
+                                                    .Fill(1024, 0x20)
+                                                    .Raw("ff01 0000 ff02 0001")},
         {"bmp: OS/2 header of zero width",
          Bytes().Text("BM").U32(0).U32(0).U32(26).U32(12).U16(0).U16(1).U16(1).U16(24)},
         {"bmp: 64 bits per pixel", Bytes().Append(BmpHeaders(1, 1, 64, 0)).Fill(8, 0)},
@@ -273,27 +293,57 @@ inline std::vector<Finding> Findings() {
         {"tiff: directory offset past the end", Hex("49492a00 f0ffffff")},
         {"tiff: 65535 entries announced, none there", Hex("49492a00 08000000 ffff")},
         {"tiff: big-endian header only", Hex("4d4d002a")},
-        {"tiff: 2^31 x 2^31, strip past the end",
-         Bytes().Raw("49492a00 08000000").U16(9)
-             .TiffEntry(256, 4, 1, 0x80000000).TiffEntry(257, 4, 1, 0x80000000)
-             .TiffEntry(258, 3, 1, 8).TiffEntry(259, 3, 1, 1).TiffEntry(262, 3, 1, 1)
-             .TiffEntry(273, 4, 1, 0xFFFFFF00).TiffEntry(277, 3, 1, 1)
-             .TiffEntry(278, 4, 1, 1).TiffEntry(279, 4, 1, 0xFFFFFFFF).U32(0)},
-        {"tiff: LZW strip of garbage",
-         Bytes().Raw("49492a00 08000000").U16(8)
-             .TiffEntry(256, 3, 1, 8).TiffEntry(257, 3, 1, 8).TiffEntry(258, 3, 1, 8)
-             .TiffEntry(259, 3, 1, 5).TiffEntry(262, 3, 1, 1).TiffEntry(273, 4, 1, 110)
-             .TiffEntry(277, 3, 1, 1).TiffEntry(279, 4, 1, 8).U32(0).Raw("ffffffffffffffff")},
-        {"tiff: tiles of zero size",
-         Bytes().Raw("49492a00 08000000").U16(9)
-             .TiffEntry(256, 3, 1, 8).TiffEntry(257, 3, 1, 8).TiffEntry(258, 3, 1, 8)
-             .TiffEntry(259, 3, 1, 1).TiffEntry(262, 3, 1, 1).TiffEntry(277, 3, 1, 1)
-             .TiffEntry(322, 3, 1, 0).TiffEntry(323, 3, 1, 0).TiffEntry(324, 4, 1, 8).U32(0)},
-        {"tiff: three samples of 3 bits",
-         Bytes().Raw("49492a00 08000000").U16(8)
-             .TiffEntry(256, 3, 1, 4).TiffEntry(257, 3, 1, 4).TiffEntry(258, 3, 1, 3)
-             .TiffEntry(259, 3, 1, 1).TiffEntry(262, 3, 1, 2).TiffEntry(273, 4, 1, 8)
-             .TiffEntry(277, 3, 1, 3).TiffEntry(279, 4, 1, 6).U32(0)},
+        {"tiff: 2^31 x 2^31, strip past the end", Bytes()
+                                                      .Raw("49492a00 08000000")
+                                                      .U16(9)
+                                                      .TiffEntry(256, 4, 1, 0x80000000)
+                                                      .TiffEntry(257, 4, 1, 0x80000000)
+                                                      .TiffEntry(258, 3, 1, 8)
+                                                      .TiffEntry(259, 3, 1, 1)
+                                                      .TiffEntry(262, 3, 1, 1)
+                                                      .TiffEntry(273, 4, 1, 0xFFFFFF00)
+                                                      .TiffEntry(277, 3, 1, 1)
+                                                      .TiffEntry(278, 4, 1, 1)
+                                                      .TiffEntry(279, 4, 1, 0xFFFFFFFF)
+                                                      .U32(0)},
+        {"tiff: LZW strip of garbage", Bytes()
+                                           .Raw("49492a00 08000000")
+                                           .U16(8)
+                                           .TiffEntry(256, 3, 1, 8)
+                                           .TiffEntry(257, 3, 1, 8)
+                                           .TiffEntry(258, 3, 1, 8)
+                                           .TiffEntry(259, 3, 1, 5)
+                                           .TiffEntry(262, 3, 1, 1)
+                                           .TiffEntry(273, 4, 1, 110)
+                                           .TiffEntry(277, 3, 1, 1)
+                                           .TiffEntry(279, 4, 1, 8)
+                                           .U32(0)
+                                           .Raw("ffffffffffffffff")},
+        {"tiff: tiles of zero size", Bytes()
+                                         .Raw("49492a00 08000000")
+                                         .U16(9)
+                                         .TiffEntry(256, 3, 1, 8)
+                                         .TiffEntry(257, 3, 1, 8)
+                                         .TiffEntry(258, 3, 1, 8)
+                                         .TiffEntry(259, 3, 1, 1)
+                                         .TiffEntry(262, 3, 1, 1)
+                                         .TiffEntry(277, 3, 1, 1)
+                                         .TiffEntry(322, 3, 1, 0)
+                                         .TiffEntry(323, 3, 1, 0)
+                                         .TiffEntry(324, 4, 1, 8)
+                                         .U32(0)},
+        {"tiff: three samples of 3 bits", Bytes()
+                                              .Raw("49492a00 08000000")
+                                              .U16(8)
+                                              .TiffEntry(256, 3, 1, 4)
+                                              .TiffEntry(257, 3, 1, 4)
+                                              .TiffEntry(258, 3, 1, 3)
+                                              .TiffEntry(259, 3, 1, 1)
+                                              .TiffEntry(262, 3, 1, 2)
+                                              .TiffEntry(273, 4, 1, 8)
+                                              .TiffEntry(277, 3, 1, 3)
+                                              .TiffEntry(279, 4, 1, 6)
+                                              .U32(0)},
         {"tiff: directory that points at itself",
          Bytes().Raw("49492a00 08000000").U16(1).TiffEntry(256, 3, 1, 1).U32(8)},
 
@@ -306,22 +356,51 @@ inline std::vector<Finding> Findings() {
         {"wmf: polygon of 32767 points, two there",
          Bytes().Append(WmfHeader()).Raw("09000000 2403 ff7f 0000 0000 0a00 0a00 03000000 0000")},
         {"wmf: object deleted twice, then selected",
-         Bytes().Append(WmfHeader()).Raw("07000000 fc02 0000 ff000000 0000")
+         Bytes()
+             .Append(WmfHeader())
+             .Raw("07000000 fc02 0000 ff000000 0000")
              .Raw("04000000 f001 0000 04000000 f001 0000 04000000 2d01 0000")
              .Raw("07000000 1b04 0a00 0a00 0000 0000 03000000 0000")},
         {"wmf: window extent 0 x 0",
-         Bytes().Append(WmfHeader()).Raw("05000000 0c02 0000 0000 07000000 1b04 0a00 0a00 0000 0000")
+         Bytes()
+             .Append(WmfHeader())
+             .Raw("05000000 0c02 0000 0000 07000000 1b04 0a00 0a00 0000 0000")
              .Raw("03000000 0000")},
         {"wmf: window extent -32768",
-         Bytes().Append(WmfHeader()).Raw("05000000 0c02 0080 0080 07000000 1804 ff7f ff7f 0080 0080")
+         Bytes()
+             .Append(WmfHeader())
+             .Raw("05000000 0c02 0080 0080 07000000 1804 ff7f ff7f 0080 0080")
              .Raw("03000000 0000")},
-        {"wmf: 65535x65535 bitmap without bits",
-         Bytes().Append(WmfHeader()).U32(34).U16(0x0F43).U32(0x00CC0020).U16(0)
-             .U16(1).U16(1).U16(0).U16(0).U16(10).U16(10).U16(0).U16(0)
-             .U32(40).U32(65535).U32(65535).U16(1).U16(24).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0)
-             .Raw("03000000 0000")},
+        {"wmf: 65535x65535 bitmap without bits", Bytes()
+                                                     .Append(WmfHeader())
+                                                     .U32(34)
+                                                     .U16(0x0F43)
+                                                     .U32(0x00CC0020)
+                                                     .U16(0)
+                                                     .U16(1)
+                                                     .U16(1)
+                                                     .U16(0)
+                                                     .U16(0)
+                                                     .U16(10)
+                                                     .U16(10)
+                                                     .U16(0)
+                                                     .U16(0)
+                                                     .U32(40)
+                                                     .U32(65535)
+                                                     .U32(65535)
+                                                     .U16(1)
+                                                     .U16(24)
+                                                     .U32(0)
+                                                     .U32(0)
+                                                     .U32(0)
+                                                     .U32(0)
+                                                     .U32(0)
+                                                     .U32(0)
+                                                     .Raw("03000000 0000")},
         {"wmf: placeable header of zero size",
-         Bytes().Raw("d7cdc69a 0000 0000 0000 0000 0000 0000 00000000 0000").Append(WmfHeader())
+         Bytes()
+             .Raw("d7cdc69a 0000 0000 0000 0000 0000 0000 00000000 0000")
+             .Append(WmfHeader())
              .Raw("03000000 0000")},
         {"wmf: placeable header only", Hex("d7cdc69a 0000 0000 0000 1000 1000 6000 00000000")},
     };

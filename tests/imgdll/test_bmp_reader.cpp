@@ -26,16 +26,34 @@ Picture ReadBmp(const std::filesystem::path& path, int& error) {
 // reference of their plain variant.
 std::filesystem::path ReferenceFor(const std::string& bmp_path) {
     static const std::map<std::string, std::string> kSamePictureAs = {
-        {"g/pal1wb", "pal1"},     {"g/pal4rle", "pal4"},       {"g/pal8os2", "pal8"},
-        {"g/pal8topdown", "pal8"}, {"g/pal8v4", "pal8"},       {"g/pal8v5", "pal8"},
-        {"g/rgb16-565pal", "rgb16-565"}, {"g/rgb24pal", "rgb24"}, {"g/rgb32", "rgb24"},
-        {"g/rgb32bf", "rgb24"},    {"q/pal8offs", "pal8"},     {"q/pal8os2-hs", "pal8"},
-        {"q/pal8os2-sz", "pal8"},  {"q/pal8os2sp", "pal8"},    {"q/pal8os2v2", "pal8"},
-        {"q/pal8os2v2-sz", "pal8"}, {"q/pal8os2v2-40sz", "pal8"}, {"q/pal8oversizepal", "pal8"},
-        {"q/rgb24largepal", "rgb24"}, {"q/rgb24prof", "rgb24"}, {"q/rgb24lprof", "rgb24"},
-        {"q/rgb32-111110", "rgb24"}, {"q/rgb32-xbgr", "rgb24"}, {"q/rgb32h52", "rgb24"},
-        {"q/rgba32-2", "rgba32"},  {"q/rgba32h56", "rgba32"},
-        {"g/pal8nonsquare", "pal8nonsquare-e"}, {"q/pal8rletrns", "pal8rletrns-0"},
+        {"g/pal1wb", "pal1"},
+        {"g/pal4rle", "pal4"},
+        {"g/pal8os2", "pal8"},
+        {"g/pal8topdown", "pal8"},
+        {"g/pal8v4", "pal8"},
+        {"g/pal8v5", "pal8"},
+        {"g/rgb16-565pal", "rgb16-565"},
+        {"g/rgb24pal", "rgb24"},
+        {"g/rgb32", "rgb24"},
+        {"g/rgb32bf", "rgb24"},
+        {"q/pal8offs", "pal8"},
+        {"q/pal8os2-hs", "pal8"},
+        {"q/pal8os2-sz", "pal8"},
+        {"q/pal8os2sp", "pal8"},
+        {"q/pal8os2v2", "pal8"},
+        {"q/pal8os2v2-sz", "pal8"},
+        {"q/pal8os2v2-40sz", "pal8"},
+        {"q/pal8oversizepal", "pal8"},
+        {"q/rgb24largepal", "rgb24"},
+        {"q/rgb24prof", "rgb24"},
+        {"q/rgb24lprof", "rgb24"},
+        {"q/rgb32-111110", "rgb24"},
+        {"q/rgb32-xbgr", "rgb24"},
+        {"q/rgb32h52", "rgb24"},
+        {"q/rgba32-2", "rgba32"},
+        {"q/rgba32h56", "rgba32"},
+        {"g/pal8nonsquare", "pal8nonsquare-e"},
+        {"q/pal8rletrns", "pal8rletrns-0"},
         {"q/pal4rlecut", "pal4rlecut-0"}};
     const std::string prefix = "bmp/bmpsuite/";
     if (bmp_path.rfind(prefix, 0) != 0) return {};
@@ -54,23 +72,34 @@ TEST(BmpCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
     codec_test::ExpectCorpusMatchesGolden({
         .prefix = "bmp/",
         .golden = "bmp_corpus.txt",
-        .header =
-            "# ImgReadBmp's outcome for every corpus BMP: \"ok WxH\" or \"error <code>\" (6 = Bad BMP file,\n"
-            "# 1 = picture too large). Decided for the unusual files:\n"
-            "# - b/: bad size/density/file-size fields are ignored (decoded); RLE streams that run past the\n"
-            "#   picture are clipped (decoded without harm); rgb16-880's empty blue mask gives blue 0; a\n"
-            "#   colour table larger than the file, planes other than 1, a negative width, top-down RLE and\n"
-            "#   truncated pixel data are rejected; huge sizes are code 1 before anything is allocated.\n"
-            "# - q/: 2-bit, one-entry palettes, odd OS/2 headers, short or oversized tables, RLE24, any\n"
-            "#   contiguous bit fields and alpha (composited over white) decode; embedded PNG, 64-bit pixels\n"
-            "#   and the OS/2 bitmap array (x/ba-bm) are rejected.\n"
-            "# - pillow/mmap_error: its pixel offset points at the colour table, leaving no palette: rejected.\n"
-            "# - image-rs Bad_unusual_extend_buffer_usage: 133 bytes of RLE4 for 2554x18803 pixels. RLE may\n"
-            "#   leave areas blank, but over 2^20 pixels at more than 4096 pixels per data byte is refused\n"
-            "#   (code 6), so a few bytes cannot allocate a huge picture.\n"
-            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
-            "# and review the diff.\n",
-        .read = [](const std::filesystem::path& file) { return codec_test::Read(ImgReadBmp, file); },
+        .header = "# ImgReadBmp's outcome for every corpus BMP: \"ok WxH\" or \"error <code>\" (6 "
+                  "= Bad BMP file,\n"
+                  "# 1 = picture too large). Decided for the unusual files:\n"
+                  "# - b/: bad size/density/file-size fields are ignored (decoded); RLE streams "
+                  "that run past the\n"
+                  "#   picture are clipped (decoded without harm); rgb16-880's empty blue mask "
+                  "gives blue 0; a\n"
+                  "#   colour table larger than the file, planes other than 1, a negative width, "
+                  "top-down RLE and\n"
+                  "#   truncated pixel data are rejected; huge sizes are code 1 before anything is "
+                  "allocated.\n"
+                  "# - q/: 2-bit, one-entry palettes, odd OS/2 headers, short or oversized tables, "
+                  "RLE24, any\n"
+                  "#   contiguous bit fields and alpha (composited over white) decode; embedded "
+                  "PNG, 64-bit pixels\n"
+                  "#   and the OS/2 bitmap array (x/ba-bm) are rejected.\n"
+                  "# - pillow/mmap_error: its pixel offset points at the colour table, leaving no "
+                  "palette: rejected.\n"
+                  "# - image-rs Bad_unusual_extend_buffer_usage: 133 bytes of RLE4 for 2554x18803 "
+                  "pixels. RLE may\n"
+                  "#   leave areas blank, but over 2^20 pixels at more than 4096 pixels per data "
+                  "byte is refused\n"
+                  "#   (code 6), so a few bytes cannot allocate a huge picture.\n"
+                  "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with "
+                  "KELVANE_UPDATE_GOLDEN=1\n"
+                  "# and review the diff.\n",
+        .read =
+            [](const std::filesystem::path& file) { return codec_test::Read(ImgReadBmp, file); },
         .outcome = {},
         .check_file = {},
     });
@@ -121,7 +150,8 @@ TEST(BmpCorpus, RleRowsWithTooMuchDataDecodeLikeTheCleanFile) {
     SKIP_WITHOUT_CORPUS();
     int error = 0;
     const Picture clean = ReadBmp(CorpusDir() / "bmp/pillow/hopper_rle8.bmp", error);
-    const Picture overflow = ReadBmp(CorpusDir() / "bmp/pillow/hopper_rle8_row_overflow.bmp", error);
+    const Picture overflow =
+        ReadBmp(CorpusDir() / "bmp/pillow/hopper_rle8_row_overflow.bmp", error);
     ASSERT_FALSE(clean.rgb.empty());
     ASSERT_FALSE(overflow.rgb.empty());
     EXPECT_EQ(clean.rgb, overflow.rgb);
@@ -191,8 +221,8 @@ TEST(BmpDecoder, Rle8EscapesSkipPixelsInColourZeroAndClipLongRuns) {
     const Picture p = Decode(bmp.bytes(), error);
     ASSERT_EQ(IMG_ERR_NONE, error);
     const Pixel zero{10, 20, 30}, red{255, 0, 0}, blue{0, 0, 255};
-    for (unsigned x = 0; x < 4; ++x) EXPECT_EQ(red, At(p, x, 2)) << x;      // bottom row
-    for (unsigned x = 0; x < 4; ++x) EXPECT_EQ(zero, At(p, x, 1)) << x;     // skipped row
+    for (unsigned x = 0; x < 4; ++x) EXPECT_EQ(red, At(p, x, 2)) << x;   // bottom row
+    for (unsigned x = 0; x < 4; ++x) EXPECT_EQ(zero, At(p, x, 1)) << x;  // skipped row
     EXPECT_EQ(zero, At(p, 0, 0));
     EXPECT_EQ(blue, At(p, 1, 0));
     EXPECT_EQ(red, At(p, 2, 0));

@@ -24,9 +24,7 @@ std::string RunTool(const std::string& command) {
     return output;
 }
 
-bool HaveTool(const char* name) {
-    return !RunTool(std::string("command -v ") + name).empty();
-}
+bool HaveTool(const char* name) { return !RunTool(std::string("command -v ") + name).empty(); }
 
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -105,14 +103,14 @@ TEST(BmpWriter, IndexedFilesHaveFullColourTables) {
         int bits, colours;
         unsigned width, height;
     };
-    for (const Case c : {Case{8, 256, 5, 3}, Case{4, 16, 5, 3}, Case{4, 16, 8, 2},
-                         Case{8, 256, 64, 64}}) {
+    for (const Case c :
+         {Case{8, 256, 5, 3}, Case{4, 16, 5, 3}, Case{4, 16, 8, 2}, Case{8, 256, 64, 64}}) {
         std::vector<uint8_t> indices(size_t{c.width} * c.height);
         for (size_t i = 0; i < indices.size(); ++i) {
             indices[i] = static_cast<uint8_t>((i * 5) % c.colours);
         }
-        const auto path = dir.File("indexed" + std::to_string(c.bits) + "_" +
-                                   std::to_string(c.width) + ".bmp");
+        const auto path =
+            dir.File("indexed" + std::to_string(c.bits) + "_" + std::to_string(c.width) + ".bmp");
         ASSERT_EQ(1, ImgWriteBmpIndexed(path.string().c_str(), indices.data(), c.width, c.height,
                                         c.bits, c.colours, palette.data()))
             << ImgGetLastError();
@@ -142,15 +140,15 @@ TEST(BmpWriter, IndexedFilesHaveFullColourTables) {
         if (HaveTool("identify")) {
             // Width, height, depth per channel, distinct colours used.
             std::set<uint8_t> used(indices.begin(), indices.end());
-            EXPECT_EQ(std::to_string(c.width) + " " + std::to_string(c.height) + " " + std::to_string(c.bits) + " " +
-                          std::to_string(used.size()),
+            EXPECT_EQ(std::to_string(c.width) + " " + std::to_string(c.height) + " " +
+                          std::to_string(c.bits) + " " + std::to_string(used.size()),
                       RunTool("identify -format '%w %h %z %k' '" + path.string() + "'"));
         }
         if (HaveTool("file")) {
             EXPECT_NE(std::string::npos,
                       RunTool("file -b '" + path.string() + "'")
-                          .find(std::to_string(c.width) + " x " + std::to_string(c.height) +
-                                " x " + std::to_string(c.bits)));
+                          .find(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " +
+                                std::to_string(c.bits)));
         }
     }
 }
@@ -165,8 +163,8 @@ TEST(BmpWriter, Rgb24IsReadByIdentify) {
               RunTool("identify -format '%w %h %z %m' 'BMP3:" + path.string() + "'").substr(0, 12));
     // The top-left pixel as ImageMagick sees it.
     EXPECT_EQ("0,0,0", RunTool("convert '" + path.string() +
-                                "' -format '%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],"
-                                "%[fx:int(255*p{0,0}.b)]' info:"));
+                               "' -format '%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],"
+                               "%[fx:int(255*p{0,0}.b)]' info:"));
 }
 
 TEST(BmpWriter, BadArgumentsAndFailuresLeaveNoFile) {

@@ -26,9 +26,11 @@ TEST(GifReaderCorpus, EveryFileHasItsGoldenOutcome) {
         .header =
             "# ImgReadGif over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
             "# Only the first frame is read; what follows it (later frames, junk, a missing\n"
-            "# trailer) does not matter. Image data that ends early or breaks inside the first frame\n"
+            "# trailer) does not matter. Image data that ends early or breaks inside the first "
+            "frame\n"
             "# gives 8, as does a logical screen of width or height 0. A frame reaching past the\n"
-            "# screen is cut off; a frame of more than 2^28 pixels gives 1. Without any colour table\n"
+            "# screen is cut off; a frame of more than 2^28 pixels gives 1. Without any colour "
+            "table\n"
             "# a grey ramp is used.\n"
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return ReadGif(file); },
@@ -78,7 +80,7 @@ TEST(GifReaderPlacement, FrameSitsOnTheScreenOverTheBackground) {
     GifFixture fixture;
     fixture.screen_width = 8, fixture.screen_height = 6;
     fixture.global_colours = kFourColours;
-    fixture.background_index = 3;  // blue
+    fixture.background_index = 3;                          // blue
     fixture.frames.push_back(FilledFrame(2, 1, 4, 3, 1));  // red
     ScratchDir dir;
     WriteBytes(dir.File("placed.gif"), EncodeGifFixture(fixture));
@@ -189,9 +191,9 @@ TEST(GifReaderColours, TransparentColourIsTheOutColourAndLocalPalettesWin) {
 TEST(GifReaderColours, NoColourTableAtAllGivesGreyLevels) {
     // giflib refuses to write such a file: a 2 x 1 GIF89a without any colour table whose two
     // pixels are indices 0 and 3 (LZW codes clear, 0, 3, end at 3 bits).
-    const std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x00, 0, 0,
-                                        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0x00,
-                                        2, 2, 0xC4, 0x0A, 0, 0x3B};
+    const std::vector<uint8_t> bytes = {'G',  'I', 'F',  '8',  '9', 'a',  2,    0, 1,   0,
+                                        0x00, 0,   0,    0x2C, 0,   0,    0,    0, 2,   0,
+                                        1,    0,   0x00, 2,    2,   0xC4, 0x0A, 0, 0x3B};
     ScratchDir dir;
     WriteBytes(dir.File("bare.gif"), bytes);
     const Decoded decoded = ReadGif(dir.File("bare.gif"));
@@ -200,7 +202,8 @@ TEST(GifReaderColours, NoColourTableAtAllGivesGreyLevels) {
     EXPECT_TRUE(IsColour(PixelAt(decoded, 1, 0), 3, 3, 3));
 }
 
-// ---- Errors, limits and progress ------------------------------------------------------------------
+// ---- Errors, limits and progress
+// ------------------------------------------------------------------
 
 TEST(GifReaderErrors, BadFilesGiveCode8AndUnopenableOnesCode2) {
     ScratchDir dir;

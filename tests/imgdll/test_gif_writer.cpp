@@ -87,8 +87,8 @@ TEST(GifWriter, NoEntryOfTheColourMeansNoTransparency) {
 // is not the transparent one.
 TEST(GifWriter, TransparentColourIsReadAsColorref) {
     auto palette = GreyPalette();
-    palette[5] = {0, 0, 200, 0};    // blue
-    palette[6] = {200, 0, 0, 0};    // red
+    palette[5] = {0, 0, 200, 0};  // blue
+    palette[6] = {200, 0, 0, 0};  // red
     const auto indices = CountingIndices(4, 4);
     ScratchDir dir;
     const auto file = dir.File("out.gif");
@@ -110,7 +110,9 @@ TEST(GifWriterFailures, BadArgumentsGiveCode5) {
     EXPECT_EQ(ImgWriteIndexedTransparent(file.c_str(), nullptr, 4, 4, 0, -1, palette.data()), 0);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
     // GIF sides are 16-bit.
-    EXPECT_EQ(ImgWriteIndexedTransparent(file.c_str(), indices.data(), 70000, 1, 0, -1, palette.data()), 0);
+    EXPECT_EQ(
+        ImgWriteIndexedTransparent(file.c_str(), indices.data(), 70000, 1, 0, -1, palette.data()),
+        0);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
     EXPECT_TRUE(dir.Entries().empty());
 }

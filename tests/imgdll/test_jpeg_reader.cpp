@@ -20,7 +20,8 @@ TEST(JpegReaderCorpus, EveryFileHasItsGoldenOutcome) {
         .header =
             "# ImgReadJpeg over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
             "# Warnings (data ending early, corrupt entropy data, junk between markers) are\n"
-            "# tolerated: libjpeg fills what is missing and the file decodes. Fatal errors (no SOF or\n"
+            "# tolerated: libjpeg fills what is missing and the file decodes. Fatal errors (no SOF "
+            "or\n"
             "# SOS, bad tables, 12-bit and lossless frames, unsupported colour spaces) give 9.\n"
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadJpeg, file); },
@@ -122,8 +123,8 @@ std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool big_endian =
     put16(3);       // SHORT
     put32(1);       // one value
     put16(orientation);
-    put16(0);       // padding of the 4-byte value field
-    put32(0);       // no IFD1
+    put16(0);  // padding of the 4-byte value field
+    put32(0);  // no IFD1
     return exif;
 }
 
@@ -272,7 +273,8 @@ TEST(JpegReaderErrors, TruncatedFileDecodesWhatIsThere) {
     }
 }
 
-// ---- Progress -------------------------------------------------------------------------------------
+// ---- Progress
+// -------------------------------------------------------------------------------------
 
 TEST(JpegReaderProgress, ReportsRowsAndStopsWhenAsked) {
     ScratchDir dir;

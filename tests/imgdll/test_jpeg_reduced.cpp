@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scales, JpegReduction,
     ::testing::Values(ReductionCase{64, 48, 8, 8, 6}, ReductionCase{64, 48, 16, 16, 12},
                       ReductionCase{64, 48, 17, 24, 18}, ReductionCase{64, 48, 33, 40, 30},
-                      ReductionCase{64, 48, 57, 64, 48},
-                      ReductionCase{64, 48, UINT_MAX, 64, 48},
+                      ReductionCase{64, 48, 57, 64, 48}, ReductionCase{64, 48, UINT_MAX, 64, 48},
                       // 65 is odd: no scale keeps the aspect exactly.
                       ReductionCase{65, 48, 1, 65, 48}, ReductionCase{65, 48, 8, 65, 48},
                       // 36 x 20 divides by 4 but not by 8.
@@ -86,8 +85,8 @@ TEST(JpegReduction, FlatColourKeepsItsColour) {
 
 // APP1 "Exif\0\0" + a little-endian TIFF header and IFD0 with one Orientation entry.
 std::vector<uint8_t> ExifOrientation(uint8_t orientation) {
-    return {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0,
-            1,   0,   0,   0,   orientation, 0, 0, 0, 0, 0, 0, 0};
+    return {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42,          0, 8, 0, 0, 0, 1, 0,
+            0x12, 0x01, 3,   0,   1, 0, 0,   0,   orientation, 0, 0, 0, 0, 0, 0, 0};
 }
 
 TEST(JpegReduction, ExifOrientationIsAppliedToTheReducedPicture) {

@@ -117,7 +117,8 @@ TEST(JpegWriterProgress, ReportsEveryRow) {
     const auto picture = GradientPicture(32, 300);
     ScratchDir dir;
     ProgressProbe probe;
-    ASSERT_NE(ImgWriteJpeg(dir.File("out.jpg").string().c_str(), picture.data(), 32, 300, 75, 1, 0), 0);
+    ASSERT_NE(ImgWriteJpeg(dir.File("out.jpg").string().c_str(), picture.data(), 32, 300, 75, 1, 0),
+              0);
     EXPECT_GT(ProgressProbe::calls, 5u);
     EXPECT_EQ(ProgressProbe::last_done, 300u);
     EXPECT_EQ(ProgressProbe::last_total, 300u);

@@ -150,7 +150,13 @@ TEST_P(AmountFilters, TinyPicturesWork) {
 TEST_P(AmountFilters, RejectsBadArguments) {
     Picture src(4, 4), dst(4, 4);
     const FilterFunction f = GetParam().filter;
-    struct Case { const uint8_t* src; uint8_t* dst; unsigned w, h; int amount; int code; };
+    struct Case {
+        const uint8_t* src;
+        uint8_t* dst;
+        unsigned w, h;
+        int amount;
+        int code;
+    };
     const Case cases[] = {
         {src.data(), dst.data(), 4, 4, -1, IMG_ERR_BAD_PARAM},
         {src.data(), dst.data(), 4, 4, 101, IMG_ERR_BAD_PARAM},
@@ -184,13 +190,12 @@ struct AnyFilter {
 constexpr std::array<double, 9> kEdgeKernel = {0, -1, 0, -1, 5, -1, 0, -1, 0};
 
 const AnyFilter kAllFilters[] = {
-    {"Sharpen", [](const uint8_t* s, uint8_t* d, unsigned w, unsigned h) {
-         return ImgSharpen(s, d, w, h, 50);
-     }},
-    {"Smooth", [](const uint8_t* s, uint8_t* d, unsigned w, unsigned h) {
-         return ImgSmooth(s, d, w, h, 50);
-     }},
-    {"Filter3x3", [](const uint8_t* s, uint8_t* d, unsigned w, unsigned h) {
+    {"Sharpen", [](const uint8_t* s, uint8_t* d, unsigned w,
+                   unsigned h) { return ImgSharpen(s, d, w, h, 50); }},
+    {"Smooth", [](const uint8_t* s, uint8_t* d, unsigned w,
+                  unsigned h) { return ImgSmooth(s, d, w, h, 50); }},
+    {"Filter3x3",
+     [](const uint8_t* s, uint8_t* d, unsigned w, unsigned h) {
          return ImgFilter3x3(s, d, w, h, 7, 0.0, 1.0, kEdgeKernel.data());
      }},
 };
@@ -199,7 +204,11 @@ TEST(Filters, RefuseOverlappingBuffersUntouchedAndAcceptAdjacentOnes) {
     constexpr unsigned kW = 4, kH = 3;
     constexpr size_t kBytes = size_t{kW} * kH * 3;
     // Offsets of src and dst in one arena of two pictures.
-    struct Case { const char* what; size_t src_at, dst_at; bool accepted; };
+    struct Case {
+        const char* what;
+        size_t src_at, dst_at;
+        bool accepted;
+    };
     const Case cases[] = {
         {"one buffer", 0, 0, false},
         {"dst one pixel into src", 0, 3, false},
@@ -228,7 +237,8 @@ TEST(Filters, RefuseOverlappingBuffersUntouchedAndAcceptAdjacentOnes) {
 Picture Step() {
     Picture p(40, 8);
     for (unsigned y = 0; y < 8; ++y)
-        for (unsigned x = 0; x < 40; ++x) p.Set(x, y, x < 20 ? Rgb{60, 60, 60} : Rgb{190, 190, 190});
+        for (unsigned x = 0; x < 40; ++x)
+            p.Set(x, y, x < 20 ? Rgb{60, 60, 60} : Rgb{190, 190, 190});
     return p;
 }
 
@@ -256,8 +266,10 @@ TEST(Sharpen, ClampsInsteadOfWrappingAround) {
     ASSERT_EQ(ImgSharpen(src.data(), dst.data(), 40, 4, 100), 1);
     for (unsigned y = 0; y < 4; ++y) {
         for (unsigned x = 0; x < 40; ++x) {
-            if (x < 20) EXPECT_LE(dst.At(x, y)[0], 3) << x;
-            else EXPECT_GE(dst.At(x, y)[0], 252) << x;
+            if (x < 20)
+                EXPECT_LE(dst.At(x, y)[0], 3) << x;
+            else
+                EXPECT_GE(dst.At(x, y)[0], 252) << x;
         }
     }
 }
@@ -299,11 +311,13 @@ TEST(Smooth, LargePictureMatchesAcrossParallelBands) {
     // Rows 200-299 computed from a window with enough context above and below.
     const unsigned first = 180, rows = 140;
     Picture window(700, rows);
-    std::copy_n(src.bytes.begin() + size_t{first} * 700 * 3, window.bytes.size(), window.bytes.begin());
+    std::copy_n(src.bytes.begin() + size_t{first} * 700 * 3, window.bytes.size(),
+                window.bytes.begin());
     Picture window_out(700, rows);
     ASSERT_EQ(ImgSmooth(window.data(), window_out.data(), 700, rows, 100), 1);
     for (unsigned y = 200; y < 300; ++y)
-        for (unsigned x = 0; x < 700; x += 13) ASSERT_EQ(whole.At(x, y), window_out.At(x, y - first));
+        for (unsigned x = 0; x < 700; x += 13)
+            ASSERT_EQ(whole.At(x, y), window_out.At(x, y - first));
 }
 
 }  // namespace

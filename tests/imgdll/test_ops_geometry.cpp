@@ -42,7 +42,9 @@ Picture Resized(ResizeFunction resize, const Picture& src, unsigned w, unsigned 
 
 // ---- Resizing -----------------------------------------------------------------------------
 
-struct SizeCase { unsigned sw, sh, dw, dh; };
+struct SizeCase {
+    unsigned sw, sh, dw, dh;
+};
 
 class ConstantResize : public testing::TestWithParam<SizeCase> {};
 
@@ -86,7 +88,8 @@ TEST(ResizeAveraged, NonIntegerRatioWeighsPartlyCoveredPixels) {
               (std::vector<uint8_t>{42, 90, 138}));  // (30+60*2/3)*3/5, ...
     // The same along the vertical axis.
     const Picture column = Transposed(GreyRow({0, 90, 180}));
-    EXPECT_EQ(RedChannel(Resized(ImgResizeAveraged, column, 1, 2)), (std::vector<uint8_t>{30, 150}));
+    EXPECT_EQ(RedChannel(Resized(ImgResizeAveraged, column, 1, 2)),
+              (std::vector<uint8_t>{30, 150}));
 }
 
 TEST(ResizeAveraged, IntegerRatioAveragesWholeBlocks) {
@@ -192,8 +195,7 @@ TEST(CropResize, RectangleIsInclusiveAndAveraged) {
 
 TEST(CropResize, RectangleIsClippedToThePicture) {
     const Picture src = Noise(10, 6);
-    const Picture clipped =
-        FromHandle(ImgCropResize(src.data(), 10, 6, -5, -3, 4, 2, 5, 3), 5, 3);
+    const Picture clipped = FromHandle(ImgCropResize(src.data(), 10, 6, -5, -3, 4, 2, 5, 3), 5, 3);
     const Picture inside = FromHandle(ImgCropResize(src.data(), 10, 6, 0, 0, 4, 2, 5, 3), 5, 3);
     EXPECT_EQ(clipped.bytes, inside.bytes);
     const Picture beyond =
@@ -204,7 +206,11 @@ TEST(CropResize, RectangleIsClippedToThePicture) {
 
 TEST(CropResize, RejectsEmptyRectanglesAndBadSizes) {
     const Picture src = Noise(10, 6);
-    struct Case { int left, top, right, bottom; unsigned w, h; int code; };
+    struct Case {
+        int left, top, right, bottom;
+        unsigned w, h;
+        int code;
+    };
     const Case cases[] = {
         {5, 2, 4, 3, 2, 2, IMG_ERR_BAD_PARAM},                // left > right
         {1, 4, 3, 2, 2, 2, IMG_ERR_BAD_PARAM},                // top > bottom
@@ -334,7 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
 
 TEST(Paste, OpacityBlends) {
-    struct Case { double opacity; uint8_t want; };
+    struct Case {
+        double opacity;
+        uint8_t want;
+    };
     for (const Case& c : {Case{0.0, 0}, Case{0.5, 128}, Case{1.0, 255}, Case{0.25, 64}}) {
         Picture dst(2, 2, 0);
         const Picture src(2, 2, 255);

@@ -60,16 +60,18 @@ std::vector<Operation> Operations() {
         {"Sharpen", [] { return ImgSharpen(g_src.data(), g_dst.data(), kW, kH, 50) != 0; }},
         {"Smooth", [] { return ImgSmooth(g_src.data(), g_dst.data(), kW, kH, 50) != 0; }},
         {"SmoothZero", [] { return ImgSmooth(g_src.data(), g_dst.data(), kW, kH, 0) != 0; }},
-        {"Filter3x3", [] {
+        {"Filter3x3",
+         [] {
              return ImgFilter3x3(g_src.data(), g_dst.data(), kW, kH, 7, 0, 1, g_kernel.data()) != 0;
          }},
-        {"Resize", [] {
-             return ImgResize(g_src.data(), kW, kH, g_small.data(), kW / 3, kH / 3) != 0;
-         }},
-        {"ResizeAveraged", [] {
+        {"Resize",
+         [] { return ImgResize(g_src.data(), kW, kH, g_small.data(), kW / 3, kH / 3) != 0; }},
+        {"ResizeAveraged",
+         [] {
              return ImgResizeAveraged(g_src.data(), kW, kH, g_small.data(), kW / 3, kH / 3) != 0;
          }},
-        {"CropResize", [] {
+        {"CropResize",
+         [] {
              const imgdll::OwnedHandle h(
                  ImgCropResize(g_src.data(), kW, kH, 10, 10, 500, 400, 300, 200));
              return static_cast<bool>(h);
@@ -77,10 +79,12 @@ std::vector<Operation> Operations() {
         {"Rotate", [] { return ImgRotate(g_dst.data(), kW, kH, 0) != 0; }},
         {"RotateHalf", [] { return ImgRotate(g_dst.data(), kW, kH, 1) != 0; }},
         {"Fill", [] { return ImgFill(g_dst.data(), kW, kH, 0, IMG_RGB(1, 2, 3)) != 0; }},
-        {"Paste", [] {
+        {"Paste",
+         [] {
              return ImgPaste(g_dst.data(), kW, kH, g_small.data(), kW / 3, kH / 3, 5, 5, 0.5) != 0;
          }},
-        {"Quantize", [] {
+        {"Quantize",
+         [] {
              return ImgQuantize(g_src.data(), g_indices.data(), kW, kH, 256, g_palette.data()) != 0;
          }},
     };

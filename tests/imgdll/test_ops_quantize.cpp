@@ -19,8 +19,9 @@ Quantized Quantize(const Picture& src, int colours) {
     q.indices.assign(size_t{src.width} * src.height, 0xCD);
     // Garbage in the palette area shows whether unused entries are cleared.
     q.palette.fill(ImgPaletteEntry{0xAB, 0xAB, 0xAB, 0xAB});
-    EXPECT_EQ(ImgQuantize(src.data(), q.indices.data(), src.width, src.height, colours,
-                          q.palette.data()), 1)
+    EXPECT_EQ(
+        ImgQuantize(src.data(), q.indices.data(), src.width, src.height, colours, q.palette.data()),
+        1)
         << "error " << ImgGetLastError();
     return q;
 }
@@ -32,10 +33,10 @@ Rgb ColourOf(const Quantized& q, size_t pixel) {
 
 TEST(Quantize, FewColoursAreReproducedExactly) {
     // 16 distinct colours, including near neighbours that a lossy palette would merge.
-    const Rgb colours[16] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
-                             {0, 0, 255},     {128, 128, 128}, {129, 128, 128}, {10, 200, 30},
-                             {250, 250, 5},   {1, 2, 3},       {77, 66, 55},  {200, 100, 50},
-                             {50, 100, 200},  {255, 128, 0},   {0, 128, 255}, {254, 254, 254}};
+    const Rgb colours[16] = {{0, 0, 0},      {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
+                             {0, 0, 255},    {128, 128, 128}, {129, 128, 128}, {10, 200, 30},
+                             {250, 250, 5},  {1, 2, 3},       {77, 66, 55},    {200, 100, 50},
+                             {50, 100, 200}, {255, 128, 0},   {0, 128, 255},   {254, 254, 254}};
     Picture src(40, 30);
     for (unsigned y = 0; y < 30; ++y)
         for (unsigned x = 0; x < 40; ++x) src.Set(x, y, colours[(x / 3 + y * 7) % 16]);

@@ -20,7 +20,8 @@ struct Picture {
     std::vector<uint8_t> bytes;
 
     Picture() = default;
-    Picture(unsigned w, unsigned h, uint8_t value = 0) : width(w), height(h), bytes(size_t{w} * h * 3, value) {}
+    Picture(unsigned w, unsigned h, uint8_t value = 0)
+        : width(w), height(h), bytes(size_t{w} * h * 3, value) {}
 
     uint8_t* data() { return bytes.data(); }
     const uint8_t* data() const { return bytes.data(); }
@@ -69,7 +70,9 @@ inline long SumAbsDifference(const Picture& a, const Picture& b) {
 
 // Restores "no callback" however a test ends.
 struct ProgressCallbackGuard {
-    explicit ProgressCallbackGuard(ImgProgressCallback callback) { ImgSetProgressCallback(callback); }
+    explicit ProgressCallbackGuard(ImgProgressCallback callback) {
+        ImgSetProgressCallback(callback);
+    }
     ~ProgressCallbackGuard() { ImgSetProgressCallback(nullptr); }
 };
 

@@ -21,17 +21,24 @@ TEST(PcxCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
         .prefix = "pcx/",
         .golden = "pcx_corpus.txt",
         .header =
-            "# ImgReadPcx's outcome for every corpus PCX: \"ok WxH\" or \"error <code>\" (3 = Error on file read).\n"
+            "# ImgReadPcx's outcome for every corpus PCX: \"ok WxH\" or \"error <code>\" (3 = "
+            "Error on file read).\n"
             "# Decided for the unusual files:\n"
-            "# - pillow/01r_00 and pcx_overrun.bin: bytes per line too few for the width: rejected.\n"
+            "# - pillow/01r_00 and pcx_overrun.bin: bytes per line too few for the width: "
+            "rejected.\n"
             "# - pillow/odd_stride: an odd bytes-per-line count is accepted.\n"
-            "# - cga/CGA_FSD, CGA_RGBI (2-bit): decoded with the CGA colours the header gives: as RGB when\n"
-            "#   every header byte is a CGA level (FSD: black, cyan, magenta, white), else as background\n"
+            "# - cga/CGA_FSD, CGA_RGBI (2-bit): decoded with the CGA colours the header gives: as "
+            "RGB when\n"
+            "#   every header byte is a CGA level (FSD: black, cyan, magenta, white), else as "
+            "background\n"
             "#   nibble plus palette/intensity bits (RGBI: blue; light green, light red, yellow).\n"
-            "# - pcx-crate/tiny (version 3): default EGA colours, as version 3 carries no palette.\n"
-            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
+            "# - pcx-crate/tiny (version 3): default EGA colours, as version 3 carries no "
+            "palette.\n"
+            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with "
+            "KELVANE_UPDATE_GOLDEN=1\n"
             "# and review the diff.\n",
-        .read = [](const std::filesystem::path& file) { return codec_test::Read(ImgReadPcx, file); },
+        .read =
+            [](const std::filesystem::path& file) { return codec_test::Read(ImgReadPcx, file); },
         .outcome = {},
         .check_file = {},
     });
@@ -136,8 +143,8 @@ TEST(PcxDecoder, FourPlanesIndexTheHeaderPaletteAndVersion3UsesEgaColours) {
 
 TEST(PcxDecoder, TwoBitPicturesUseTheCgaColoursOfTheHeader) {
     auto file = Header(5, 2, 1, 4, 1, 2);
-    file[16] = 0x10;  // background: blue
-    file[19] = 0x20;  // green/red/brown palette, bright
+    file[16] = 0x10;                     // background: blue
+    file[19] = 0x20;                     // green/red/brown palette, bright
     file.insert(file.end(), {0x1B, 0});  // indices 0, 1, 2, 3
     int error = 0;
     const Picture p = Decode(file, error);
@@ -183,8 +190,7 @@ TEST(PcxDecoder, MalformedAndTruncatedFilesAreRejected) {
         {"3 planes of 4 bits", with(Header(5, 4, 3, 2, 1, 2), {0xC6, 1}), IMG_ERR_FILE_READ},
         {"truncated data", with(Header(5, 8, 1, 4, 4, 4), {0xC5, 1, 2}), IMG_ERR_FILE_READ},
         {"run cut off", with(Header(5, 8, 1, 4, 1, 4), {0xC3, 1, 0xC1}), IMG_ERR_FILE_READ},
-        {"too large", with(Header(5, 8, 1, 65535, 65535, 65535), {0xC1, 1}),
-         IMG_ERR_NO_MEMORY},
+        {"too large", with(Header(5, 8, 1, 65535, 65535, 65535), {0xC1, 1}), IMG_ERR_NO_MEMORY},
         {"far too little data", with(Header(5, 8, 3, 4000, 4000, 4000), {0xFF, 1}),
          IMG_ERR_FILE_READ},
     };

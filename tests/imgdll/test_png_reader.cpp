@@ -20,8 +20,10 @@ TEST(PngReaderCorpus, EveryFileHasItsGoldenOutcome) {
         .golden = "png_corpus.txt",
         .header =
             "# ImgReadPng over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
-            "# Malformed critical data (signature, IHDR, IDAT and its CRC, zlib stream, file cut off\n"
-            "# before the last row) gives 3. Damaged ancillary chunks are skipped, as libpng does;\n"
+            "# Malformed critical data (signature, IHDR, IDAT and its CRC, zlib stream, file cut "
+            "off\n"
+            "# before the last row) gives 3. Damaged ancillary chunks are skipped, as libpng "
+            "does;\n"
             "# chunks over 8 MB are not held. Palette indices past the end of PLTE (badpal/) are\n"
             "# black, as libpng pads the palette: the rest of the picture is worth showing.\n"
             "# Nothing after the last row is read, so a missing IEND does not matter.\n"
@@ -67,7 +69,8 @@ TEST(PngReaderCorpus, PixelsMatchAnIndependentDecoding) {
 
 void PutChunk(std::vector<uint8_t>& png, const char type[4], const std::vector<uint8_t>& data) {
     const uint32_t length = static_cast<uint32_t>(data.size());
-    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(length >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back(static_cast<uint8_t>(length >> shift));
     const size_t start = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
@@ -76,11 +79,13 @@ void PutChunk(std::vector<uint8_t>& png, const char type[4], const std::vector<u
 }
 
 // A PNG of `width` x `height` declared in IHDR (8-bit grey) with the given IDAT payload.
-std::vector<uint8_t> HandMadePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& idat) {
+std::vector<uint8_t> HandMadePng(uint32_t width, uint32_t height,
+                                 const std::vector<uint8_t>& idat) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
     for (uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<uint8_t>(value >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.push_back(static_cast<uint8_t>(value >> shift));
     }
     ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
     PutChunk(png, "IHDR", ihdr);
@@ -112,7 +117,8 @@ TEST(PngReaderErrors, FilesThatCannotBeOpenedGiveCode2AndNullsCode5) {
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
 }
 
-// ---- Progress -------------------------------------------------------------------------------------
+// ---- Progress
+// -------------------------------------------------------------------------------------
 
 TEST(PngReaderProgress, ReportsRowsAndStopsWhenAskedPlainAndInterlaced) {
     const auto corpus = CorpusDir();

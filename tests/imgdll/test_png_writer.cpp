@@ -54,7 +54,9 @@ TEST_P(PngWriter8Colours, RoundTripsWithExactlyThePaletteGiven) {
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % colours);
     ScratchDir dir;
     const auto file = dir.File("out.png");
-    ASSERT_NE(ImgWritePng8(file.string().c_str(), indices.data(), 40, 9, colours, palette.data(), 0, 0), 0)
+    ASSERT_NE(
+        ImgWritePng8(file.string().c_str(), indices.data(), 40, 9, colours, palette.data(), 0, 0),
+        0)
         << ImgGetLastError();
     const auto png = ReadRawPng(file.string());
     ASSERT_TRUE(png.has_value());
@@ -82,7 +84,8 @@ TEST(PngWriter8, BadColourCountsAndIndicesGiveCode5) {
     ScratchDir dir;
     const std::string file = dir.File("out.png").string();
     for (int colours : {0, -1, 257}) {
-        EXPECT_EQ(ImgWritePng8(file.c_str(), indices.data(), 4, 4, colours, palette.data(), 0, 0), 0);
+        EXPECT_EQ(ImgWritePng8(file.c_str(), indices.data(), 4, 4, colours, palette.data(), 0, 0),
+                  0);
         EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM) << colours;
     }
     // Index 3 with a 3-colour palette would make an invalid file.

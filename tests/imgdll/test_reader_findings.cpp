@@ -147,33 +147,38 @@ TEST(ReaderFindings, EveryReaderSurvivesEveryPrefixOfAValidFile) {
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % 16);
     std::vector<ImgPaletteEntry> palette(IMG_PALETTE_ENTRIES);
     for (size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0};
+        palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                      static_cast<uint8_t>(i * 3), 0};
     }
     struct Source {
         const char* name;
         bool (*write)(const char* file, const std::vector<uint8_t>& rgb,
-                      const std::vector<uint8_t>& indices, const std::vector<ImgPaletteEntry>& palette);
+                      const std::vector<uint8_t>& indices,
+                      const std::vector<ImgPaletteEntry>& palette);
     };
     const Source sources[] = {
-        {"baseline jpeg", [](const char* f, const auto& rgb, const auto&, const auto&) {
+        {"baseline jpeg",
+         [](const char* f, const auto& rgb, const auto&, const auto&) {
              return ImgWriteJpeg(f, rgb.data(), 16, 12, 80, 1, 0) != 0;
          }},
-        {"progressive jpeg", [](const char* f, const auto& rgb, const auto&, const auto&) {
+        {"progressive jpeg",
+         [](const char* f, const auto& rgb, const auto&, const auto&) {
              return ImgWriteJpeg(f, rgb.data(), 16, 12, 80, 1, 1) != 0;
          }},
-        {"24-bit png", [](const char* f, const auto& rgb, const auto&, const auto&) {
-             return ImgWritePng24(f, rgb.data(), 16, 12, 0, 0) != 0;
-         }},
-        {"8-bit png", [](const char* f, const auto&, const auto& idx, const auto& pal) {
+        {"24-bit png", [](const char* f, const auto& rgb, const auto&,
+                          const auto&) { return ImgWritePng24(f, rgb.data(), 16, 12, 0, 0) != 0; }},
+        {"8-bit png",
+         [](const char* f, const auto&, const auto& idx, const auto& pal) {
              return ImgWritePng8(f, idx.data(), 16, 12, 16, pal.data(), 0, 0) != 0;
          }},
-        {"24-bit bmp", [](const char* f, const auto& rgb, const auto&, const auto&) {
-             return ImgWriteBmp24(f, rgb.data(), 16, 12) != 0;
-         }},
-        {"4-bit bmp", [](const char* f, const auto&, const auto& idx, const auto& pal) {
+        {"24-bit bmp", [](const char* f, const auto& rgb, const auto&,
+                          const auto&) { return ImgWriteBmp24(f, rgb.data(), 16, 12) != 0; }},
+        {"4-bit bmp",
+         [](const char* f, const auto&, const auto& idx, const auto& pal) {
              return ImgWriteBmpIndexed(f, idx.data(), 16, 12, 4, 16, pal.data()) != 0;
          }},
-        {"gif", [](const char* f, const auto&, const auto& idx, const auto& pal) {
+        {"gif",
+         [](const char* f, const auto&, const auto& idx, const auto& pal) {
              return ImgWriteIndexedTransparent(f, idx.data(), 16, 12, IMG_RGB(1, 254, 3), -1,
                                                pal.data()) != 0;
          }},
@@ -185,7 +190,8 @@ TEST(ReaderFindings, EveryReaderSurvivesEveryPrefixOfAValidFile) {
         const std::vector<uint8_t> bytes = codec_test::FileBytes(whole);
         ASSERT_GT(bytes.size(), 80u) << source.name;
         for (const size_t length : CutLengths(bytes.size())) {
-            const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(length));
+            const std::vector<uint8_t> prefix(bytes.begin(),
+                                              bytes.begin() + static_cast<long>(length));
             WriteBytes(cut, prefix);
             ReplayThroughEveryReader(std::string(source.name) + " cut to " + std::to_string(length),
                                      cut, prefix);

@@ -39,8 +39,8 @@ std::vector<uint8_t> PngFile() {
     png_alloc_size_t size = 0;
     EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, kPixels.data(), 0, nullptr));
     std::vector<uint8_t> bytes(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, kPixels.data(), 0,
-                                          nullptr));
+    EXPECT_TRUE(
+        png_image_write_to_memory(&image, bytes.data(), &size, 0, kPixels.data(), 0, nullptr));
     bytes.resize(size);
     return bytes;
 }

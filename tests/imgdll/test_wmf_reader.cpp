@@ -50,13 +50,16 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
     codec_test::ExpectCorpusMatchesGolden({
         .prefix = "wmf/",
         .golden = "wmf_corpus.txt",
-        .header =
-            "# ImgReadWmf's outcome for every corpus metafile at a 300x300 maximum: \"ok WxH\" and whether the\n"
-            "# background colour shows (\"open\") or the drawing paints its whole frame (\"covered\").\n"
-            "# All corpus metafiles are valid and render. libwmf/text.wmf (plain, no window records) takes\n"
-            "# its frame from the box around its text.\n"
-            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
-            "# and review the diff.\n",
+        .header = "# ImgReadWmf's outcome for every corpus metafile at a 300x300 maximum: \"ok "
+                  "WxH\" and whether the\n"
+                  "# background colour shows (\"open\") or the drawing paints its whole frame "
+                  "(\"covered\").\n"
+                  "# All corpus metafiles are valid and render. libwmf/text.wmf (plain, no window "
+                  "records) takes\n"
+                  "# its frame from the box around its text.\n"
+                  "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with "
+                  "KELVANE_UPDATE_GOLDEN=1\n"
+                  "# and review the diff.\n",
         .read =
             [](const std::filesystem::path& file) {
                 unsigned width = 0, height = 0;
@@ -74,17 +77,16 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
                 for (const auto& [max_w, max_h] :
                      {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
                     int error = at_300.code;
-                    const Picture p = max_w == 300 ? AsPicture(at_300)
-                                                   : ReadWmf(CorpusDir() / row.path, max_w,
-                                                             max_h, error);
+                    const Picture p = max_w == 300
+                                          ? AsPicture(at_300)
+                                          : ReadWmf(CorpusDir() / row.path, max_w, max_h, error);
                     ASSERT_FALSE(p.rgb.empty()) << row.path << " code " << error;
                     EXPECT_LE(p.width, max_w) << row.path;
                     EXPECT_LE(p.height, max_h) << row.path;
                     // As large as fits: one side reaches its maximum.
                     EXPECT_TRUE(p.width == max_w || p.height == max_h) << row.path;
                     if (const auto frame = PlaceableFrame(CorpusDir() / row.path)) {
-                        const double scale =
-                            std::min(max_w / frame->first, max_h / frame->second);
+                        const double scale = std::min(max_w / frame->first, max_h / frame->second);
                         EXPECT_NEAR(frame->first * scale, p.width, 1.0) << row.path;
                         EXPECT_NEAR(frame->second * scale, p.height, 1.0) << row.path;
                     }
@@ -99,8 +101,7 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
                         const Picture other = TakePicture(
                             ImgReadWmf(path.c_str(), &w, &h, max_w, max_h, IMG_RGB(1, 2, 3)),
                             p.width, p.height);
-                        EXPECT_EQ(p.rgb, other.rgb)
-                            << row.path << ": the background shows through";
+                        EXPECT_EQ(p.rgb, other.rgb) << row.path << ": the background shows through";
                     }
                 }
             },
@@ -119,8 +120,8 @@ TEST(WmfCorpus, OneShapeFilesShowTheirShape) {
     // polygon.wmf: a dark triangle standing on its base.
     const Picture tri = ReadWmf(CorpusDir() / "wmf/wmfjs/drawing/polygon.wmf", 200, 200, error);
     ASSERT_FALSE(tri.rgb.empty());
-    EXPECT_LT(tri.At(100, 180)[0], 100);         // inside, near the base
-    EXPECT_EQ(250, tri.At(10, 10)[0]);           // outside, top left
+    EXPECT_LT(tri.At(100, 180)[0], 100);  // inside, near the base
+    EXPECT_EQ(250, tri.At(10, 10)[0]);    // outside, top left
     // text.wmf, a plain metafile without a window: its lines of text are drawn.
     const Picture text = ReadWmf(CorpusDir() / "wmf/libwmf/text.wmf", 300, 300, error);
     ASSERT_FALSE(text.rgb.empty());
@@ -158,8 +159,8 @@ public:
         std::vector<uint16_t> body = records_;
         if (end) body.insert(body.end(), {3, 0, 0});
         const uint32_t total = uint32_t(9 + body.size());
-        words.insert(words.end(), {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), objects_,
-                                   0, 0, 0});
+        words.insert(words.end(),
+                     {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), objects_, 0, 0, 0});
         words.insert(words.end(), body.begin(), body.end());
         std::vector<uint8_t> bytes;
         for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
@@ -174,10 +175,22 @@ private:
 };
 
 enum : uint16_t {
-    kCreatePen = 0x02FA, kCreateBrush = 0x02FC, kSelect = 0x012D, kDelete = 0x01F0,
-    kRectangle = 0x041B, kPolyPolygon = 0x0538, kFillMode = 0x0106, kSaveDc = 0x001E,
-    kRestoreDc = 0x0127, kStretchDib = 0x0F43, kTextOut = 0x0521, kSetTextColor = 0x0209,
-    kSetBkMode = 0x0102, kSetWindowExt = 0x020C, kSetWindowOrg = 0x020B, kPolygon = 0x0324
+    kCreatePen = 0x02FA,
+    kCreateBrush = 0x02FC,
+    kSelect = 0x012D,
+    kDelete = 0x01F0,
+    kRectangle = 0x041B,
+    kPolyPolygon = 0x0538,
+    kFillMode = 0x0106,
+    kSaveDc = 0x001E,
+    kRestoreDc = 0x0127,
+    kStretchDib = 0x0F43,
+    kTextOut = 0x0521,
+    kSetTextColor = 0x0209,
+    kSetBkMode = 0x0102,
+    kSetWindowExt = 0x020C,
+    kSetWindowOrg = 0x020B,
+    kPolygon = 0x0324
 };
 
 // Null pen (slot 0) and a solid brush of the colour (slot 1), both selected.
@@ -214,8 +227,8 @@ TEST(WmfRenderer, EvenOddLeavesTheInnerSquareOpenAndWindingFillsIt) {
         WmfBuilder b(100, 100);
         NullPenAndBrush(b, 0, 0, 255).Record(kFillMode, {mode});
         // Two squares turning the same way: (10,10)-(90,90) and (30,30)-(70,70).
-        b.Record(kPolyPolygon, {2, 4, 4, 10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70,
-                                30, 70});
+        b.Record(kPolyPolygon,
+                 {2, 4, 4, 10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30, 70});
         int error = 0;
         const Picture p = Render(b.Bytes(), 100, 100, error);
         ASSERT_EQ(IMG_ERR_NONE, error);
@@ -227,16 +240,16 @@ TEST(WmfRenderer, EvenOddLeavesTheInnerSquareOpenAndWindingFillsIt) {
 
 TEST(WmfRenderer, ObjectTableReusesFreedSlotsAndRestoreDcRestoresTheBrush) {
     WmfBuilder b(100, 100);
-    NullPenAndBrush(b, 255, 0, 0);                                    // pen 0, red brush 1
-    b.Record(kCreateBrush, {0, 0x00FF, 0, 0});                        // slot 2: green... red 255
-    b.Record(kDelete, {1});                                           // frees slot 1
-    b.Record(kCreateBrush, {0, 0xFF00, 0, 0});                        // slot 1: green
+    NullPenAndBrush(b, 255, 0, 0);              // pen 0, red brush 1
+    b.Record(kCreateBrush, {0, 0x00FF, 0, 0});  // slot 2: green... red 255
+    b.Record(kDelete, {1});                     // frees slot 1
+    b.Record(kCreateBrush, {0, 0xFF00, 0, 0});  // slot 1: green
     b.Record(kSelect, {1});
     b.Record(kSaveDc, {});
-    b.Record(kSelect, {2});                                           // red
-    b.Record(kRectangle, {50, 50, 0, 0});                             // top left red
-    b.Record(kRestoreDc, {-1});                                       // back to green
-    b.Record(kRectangle, {100, 100, 50, 50});                         // bottom right green
+    b.Record(kSelect, {2});                    // red
+    b.Record(kRectangle, {50, 50, 0, 0});      // top left red
+    b.Record(kRestoreDc, {-1});                // back to green
+    b.Record(kRectangle, {100, 100, 50, 50});  // bottom right green
     int error = 0;
     const Picture p = Render(b.Bytes(), 100, 100, error);
     ASSERT_EQ(IMG_ERR_NONE, error);
@@ -247,8 +260,8 @@ TEST(WmfRenderer, ObjectTableReusesFreedSlotsAndRestoreDcRestoresTheBrush) {
 
 TEST(WmfRenderer, PenOutlinesAreScaledAndNullBrushLeavesTheInside) {
     WmfBuilder b(100, 100);
-    b.Record(kCreatePen, {0, 10, 0, 0, 0}).Record(kSelect, {0});     // black, 10 units wide
-    b.Record(kCreateBrush, {1, 0, 0, 0}).Record(kSelect, {1});        // null brush
+    b.Record(kCreatePen, {0, 10, 0, 0, 0}).Record(kSelect, {0});  // black, 10 units wide
+    b.Record(kCreateBrush, {1, 0, 0, 0}).Record(kSelect, {1});    // null brush
     b.Record(kRectangle, {80, 80, 20, 20});
     int error = 0;
     const Picture p = Render(b.Bytes(), 200, 200, error);
@@ -263,13 +276,25 @@ TEST(WmfRenderer, PenOutlinesAreScaledAndNullBrushLeavesTheInside) {
 TEST(WmfRenderer, StretchDibDrawsTheBitmapScaled) {
     // A 2x2 24-bit bottom-up DIB: bottom row blue, white; top row red, green.
     const std::vector<uint16_t> dib = {
-        40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // BITMAPINFOHEADER
-        0x00FF, 0xFF00, 0xFFFF, 0,                                      // blue, white, pad
-        0x0000, 0x00FF, 0x00FF, 0};                                     // red, green, pad
+        40,     0,      2,      0, 2, 0, 1, 24, 0, 0,
+        16,     0,      0,      0, 0, 0, 0, 0,  0, 0,  // BITMAPINFOHEADER
+        0x00FF, 0xFF00, 0xFFFF, 0,                     // blue, white, pad
+        0x0000, 0x00FF, 0x00FF, 0};                    // red, green, pad
     WmfBuilder b(100, 100);
-    std::vector<uint16_t> words = {uint16_t(3 + 11 + dib.size()), 0, kStretchDib,
-                                   0x0020, 0x00CC,  // SRCCOPY
-                                   0, 2, 2, 0, 0, 100, 100, 0, 0};
+    std::vector<uint16_t> words = {uint16_t(3 + 11 + dib.size()),
+                                   0,
+                                   kStretchDib,
+                                   0x0020,
+                                   0x00CC,  // SRCCOPY
+                                   0,
+                                   2,
+                                   2,
+                                   0,
+                                   0,
+                                   100,
+                                   100,
+                                   0,
+                                   0};
     words.insert(words.end(), dib.begin(), dib.end());
     b.Words(words);
     int error = 0;
@@ -306,7 +331,7 @@ TEST(WmfRenderer, TextIsDrawnInTheTextColour) {
 TEST(WmfRenderer, PlainMetafileTakesItsFrameFromTheWindow) {
     WmfBuilder b;
     b.Record(kSetWindowOrg, {-50, 100}).Record(kSetWindowExt, {100, 400});  // y, x
-    NullPenAndBrush(b, 0, 0, 0).Record(kRectangle, {50, 500, -50, 300});   // right half
+    NullPenAndBrush(b, 0, 0, 0).Record(kRectangle, {50, 500, -50, 300});    // right half
     int error = 0;
     const Picture p = Render(b.Bytes(), 200, 200, error);
     ASSERT_EQ(IMG_ERR_NONE, error);
@@ -342,7 +367,8 @@ TEST(WmfRenderer, MalformedAndHostileFilesFailCleanly) {
         WmfBuilder b(100, 100);
         std::vector<uint16_t> many;
         many.reserve(3 * (imgdll::wmf::kMaxRecords + 1));
-        for (size_t i = 0; i <= imgdll::wmf::kMaxRecords; ++i) many.insert(many.end(), {3, 0, kSaveDc});
+        for (size_t i = 0; i <= imgdll::wmf::kMaxRecords; ++i)
+            many.insert(many.end(), {3, 0, kSaveDc});
         b.Words(many);
         cases.push_back({"too many records", b.Bytes()});
     }

@@ -14,13 +14,13 @@ namespace codec_test {
 
 struct TiffFixture {
     uint32_t width = 0, height = 0;
-    uint16_t samples = 3;                    // 1 grey, 3 RGB, 4 RGBA
+    uint16_t samples = 3;  // 1 grey, 3 RGB, 4 RGBA
     uint16_t extra_sample = EXTRASAMPLE_UNASSALPHA;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     uint32_t rows_per_strip = 8;
-    uint32_t tile_side = 0;                  // tiled with square tiles when > 0
+    uint32_t tile_side = 0;  // tiled with square tiles when > 0
     uint16_t compression = COMPRESSION_NONE;
-    std::vector<uint8_t> samples_data;       // width x height x samples, rows as stored
+    std::vector<uint8_t> samples_data;  // width x height x samples, rows as stored
 };
 
 inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
@@ -31,7 +31,8 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, f.samples);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, f.orientation);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
     if (f.samples == 4 || f.samples == 2) {
@@ -117,7 +118,8 @@ inline std::optional<Pnm> ReadPnm(const std::string& path) {
     for (size_t i = 0; i < pixels; ++i) {
         for (unsigned c = 0; c < 3; ++c) {
             const size_t s = i * channels + (channels == 3 ? c : 0);
-            const unsigned v = bytes_per_sample == 2 ? (data[s * 2] << 8 | data[s * 2 + 1]) : data[s];
+            const unsigned v =
+                bytes_per_sample == 2 ? (data[s * 2] << 8 | data[s * 2 + 1]) : data[s];
             pnm.rgb.push_back(static_cast<uint8_t>((v * 255 + maxval / 2) / maxval));
         }
     }

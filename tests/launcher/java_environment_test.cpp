@@ -41,7 +41,7 @@ struct JitCase {
     bool jitIsFolder;                // a symcjit.dll that cannot be deleted
     bool withNewJit;
     bool zendrel;
-    const char* expectedCaption;     // nullptr: no message
+    const char* expectedCaption;  // nullptr: no message
     bool expectReplaced;
 };
 
@@ -76,8 +76,8 @@ TEST_P(ReplaceOldJitDllTest, ReplacesOnlyAnOutdatedJit) {
     if (c.expectedCaption == nullptr) {
         EXPECT_THAT(boxes.shown, IsEmpty());
     } else {
-        EXPECT_THAT(boxes.shown,
-                    ElementsAre(std::string(c.expectedCaption) + ": " + launcher::OutdatedJitMessage(profile)));
+        EXPECT_THAT(boxes.shown, ElementsAre(std::string(c.expectedCaption) + ": " +
+                                             launcher::OutdatedJitMessage(profile)));
     }
     EXPECT_TRUE(boxes.allWarningsWithOk);
     if (c.expectReplaced) {
@@ -103,18 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
         JitCase{"AtCutoff", kCutoff, false, true, false, nullptr, true},
         JitCase{"OneSecondAfterCutoff", kCutoff + 1, false, true, false, nullptr, false},
         JitCase{"LongBefore", 0, false, true, false, nullptr, true},
-        JitCase{"NewJitMissing", kCutoff, false, false, false, "3D Quoxel - New DLL missing", false},
-        JitCase{"NewJitMissingZendrel", kCutoff, false, false, true, "3D Zendrel - New DLL missing", false},
+        JitCase{"NewJitMissing", kCutoff, false, false, false, "3D Quoxel - New DLL missing",
+                false},
+        JitCase{"NewJitMissingZendrel", kCutoff, false, false, true, "3D Zendrel - New DLL missing",
+                false},
         JitCase{"JitAbsent", std::nullopt, false, true, false, nullptr, false},
         JitCase{"JitAbsentNoNewJit", std::nullopt, false, false, false, nullptr, false},
         JitCase{"DeleteFails", kCutoff, true, true, false, "3D Quoxel - Error on Delete", false},
-        JitCase{"DeleteFailsZendrel", kCutoff, true, true, true, "3D Zendrel - Error on Delete", false},
+        JitCase{"DeleteFailsZendrel", kCutoff, true, true, true, "3D Zendrel - Error on Delete",
+                false},
         JitCase{"TimeWrapsPast32Bits", kPast32Bits, false, true, false, nullptr, true}),
     [](const ::testing::TestParamInfo<JitCase>& info) { return std::string(info.param.name); });
 
 TEST(OutdatedJitMessage, NamesTheProductTheJitAndTheMakerButNoAddress) {
     const std::string text = launcher::OutdatedJitMessage(launcher::ZendrelProfile());
-    EXPECT_THAT(text, ::testing::StartsWith("3D Zendrel has detected an older version of symcjit.dll."));
+    EXPECT_THAT(text,
+                ::testing::StartsWith("3D Zendrel has detected an older version of symcjit.dll."));
     EXPECT_THAT(text, ::testing::HasSubstr("Kelvane"));
     EXPECT_THAT(text, ::testing::Not(::testing::ContainsRegex("www|http|://")));
 }
@@ -129,9 +133,11 @@ TEST(PrepareJavaEnvironment, PublishesClassPathAndDropsJavaHome) {
     char* classpath = defaultClassPath;
 
     RecordingMessageBoxes boxes;
-    launcher::PrepareJavaEnvironmentIn(launcher::QuoxelProfile(), folder.Path().string(), &classpath);
+    launcher::PrepareJavaEnvironmentIn(launcher::QuoxelProfile(), folder.Path().string(),
+                                       &classpath);
 
-    const std::string expected = launcher::BuildClassPathList(folder.Path().string(), launcher::QuoxelProfile());
+    const std::string expected =
+        launcher::BuildClassPathList(folder.Path().string(), launcher::QuoxelProfile());
     ASSERT_NE(classpath, nullptr);
     EXPECT_NE(classpath, defaultClassPath);
     EXPECT_EQ(std::string(classpath), expected);

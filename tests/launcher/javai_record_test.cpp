@@ -25,7 +25,8 @@ TEST(JavaiDefaults, FillTheRecordWithANonNullClassPath) {
     EXPECT_EQ(args.version, JNI_VERSION_1_1);
     ASSERT_NE(args.classpath, nullptr);
     const char* environment = std::getenv("CLASSPATH");
-    EXPECT_STREQ(args.classpath, environment != nullptr && *environment != '\0' ? environment : ".");
+    EXPECT_STREQ(args.classpath,
+                 environment != nullptr && *environment != '\0' ? environment : ".");
     EXPECT_EQ(args.maxHeapSize, 0);
     EXPECT_EQ(args.verifyMode, 1);
     EXPECT_EQ(args.enableClassGC, 1);

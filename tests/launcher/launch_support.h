@@ -35,7 +35,8 @@ struct ProgramResult {
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
 // Runs program with arguments and waits for it; its standard output and error are captured.
-ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+ProgramResult RunProgram(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
                          const EnvironmentChanges& changes, const std::filesystem::path& scratch);
 
 std::string ReadText(const std::filesystem::path& path);

@@ -43,7 +43,8 @@ protected:
         s_build = std::make_unique<TemporaryFolder>();
         const fs::path sources = KELVANE_TEST_JAVA_DIR;
         auto javac = std::async(std::launch::async, [&] {
-            return Compile({sources / "quoxel/Quoxel.java", sources / "zendrel/Zendrel.java"}, "classes");
+            return Compile({sources / "quoxel/Quoxel.java", sources / "zendrel/Zendrel.java"},
+                           "classes");
         });
         const fs::path wrongSignatureClasses =
             Compile({sources / "wrong_signature/Quoxel.java"}, "wrong_signature");
@@ -51,8 +52,10 @@ protected:
 
         s_jars = {s_build->Path() / "Quoxel.jar", s_build->Path() / "Zendrel.jar",
                   s_build->Path() / "WrongSignature.jar"};
-        auto quoxelJar = std::async(std::launch::async, [&] { Jar(s_jars.quoxel, classes, "Quoxel"); });
-        auto zendrelJar = std::async(std::launch::async, [&] { Jar(s_jars.zendrel, classes, "Zendrel"); });
+        auto quoxelJar =
+            std::async(std::launch::async, [&] { Jar(s_jars.quoxel, classes, "Quoxel"); });
+        auto zendrelJar =
+            std::async(std::launch::async, [&] { Jar(s_jars.zendrel, classes, "Zendrel"); });
         Jar(s_jars.wrongSignature, wrongSignatureClasses, "Quoxel");
         quoxelJar.get();
         zendrelJar.get();
@@ -120,16 +123,16 @@ protected:
     // Copies the launcher into bin/ (a copy, not a link: the launcher finds its folder from its
     // own executable) and runs it non-interactively unless the changes say otherwise.
     ProgramResult Run(Launcher launcher, const EnvironmentChanges& changes = {}) {
-        const fs::path built = launcher == Launcher::Quoxel ? KELVANE_QUOXEL_LAUNCHER
-                                                            : KELVANE_ZENDREL_LAUNCHER;
+        const fs::path built =
+            launcher == Launcher::Quoxel ? KELVANE_QUOXEL_LAUNCHER : KELVANE_ZENDREL_LAUNCHER;
         const fs::path program = Bin() / built.filename();
         if (!fs::exists(program)) fs::copy_file(built, program);
         EnvironmentChanges environment{
-            {"KELVANE_NONINTERACTIVE", "1"}, {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt},
-            {"JAVA_HOME", std::nullopt}, {"CLASSPATH", std::nullopt},
+            {"KELVANE_NONINTERACTIVE", "1"},     {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},   {"QT_QPA_PLATFORM", std::nullopt},
+            {"JAVA_HOME", std::nullopt},         {"CLASSPATH", std::nullopt},
             {"JAVA_TOOL_OPTIONS", std::nullopt}, {"_JAVA_OPTIONS", std::nullopt},
-            {"QUOXEL_TEST_MODE", std::nullopt}, {"ZENDREL_TEST_MODE", std::nullopt}};
+            {"QUOXEL_TEST_MODE", std::nullopt},  {"ZENDREL_TEST_MODE", std::nullopt}};
         for (const auto& [name, value] : changes) environment[name] = value;
         ProgramResult result = RunProgram(program, {}, environment, m_runtime.Path());
         RecordProperty("stdout", result.out);
@@ -139,8 +142,8 @@ protected:
 
     std::string ClassPath(const std::string& jar) const {
         const std::string bin = Bin().string();
-        return bin + "/../lib/classes.jar:" + bin + "/../lib/rt.jar:" + bin + "/../" + jar + ":" + bin +
-               "/../lib/i18n.jar:" + bin + "/../lib/classes.zip";
+        return bin + "/../lib/classes.jar:" + bin + "/../lib/rt.jar:" + bin + "/../" + jar + ":" +
+               bin + "/../lib/i18n.jar:" + bin + "/../lib/classes.zip";
     }
 
     static std::vector<std::string> Messages(const ProgramResult& result) {
@@ -165,17 +168,18 @@ TEST_F(LauncherEndToEnd, QuoxelStartSeesClassPathWithoutJavaHomeAndOldJitIsRepla
     InstallApplication(Launcher::Quoxel, s_jars.quoxel);
     LayOutJit(kCutoff, true);
 
-    const ProgramResult result =
-        Run(Launcher::Quoxel, {{"QUOXEL_TEST_MODE", "environment"}, {"JAVA_HOME", "/opt/other-java"},
-                               {"CLASSPATH", "/elsewhere.jar"}});
+    const ProgramResult result = Run(Launcher::Quoxel, {{"QUOXEL_TEST_MODE", "environment"},
+                                                        {"JAVA_HOME", "/opt/other-java"},
+                                                        {"CLASSPATH", "/elsewhere.jar"}});
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(Messages(result), IsEmpty()) << result.err;
     const std::string classPath = ClassPath("Quoxel/Quoxel.jar");
-    EXPECT_THAT(Lines(result.out),
-                ElementsAre("start mode environment", "java.class.path=" + classPath,
-                            "CLASSPATH=" + classPath, "JAVA_HOME=null", "child CLASSPATH=" + classPath,
-                            "child exit 0", "start returns", "shutdown hook ran"));
+    EXPECT_THAT(
+        Lines(result.out),
+        ElementsAre("start mode environment", "java.class.path=" + classPath,
+                    "CLASSPATH=" + classPath, "JAVA_HOME=null", "child CLASSPATH=" + classPath,
+                    "child exit 0", "start returns", "shutdown hook ran"));
     // Replaced: the new file under the old name, with its own time.
     EXPECT_EQ(ReadText(Jit()), "new jit");
     EXPECT_EQ(ModificationTime(Jit()), kNewJitTime);
@@ -190,8 +194,8 @@ TEST_F(LauncherEndToEnd, QuoxelStaysAliveForNonDaemonThreadAndKeepsNewerJit) {
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(Messages(result), IsEmpty()) << result.err;
-    EXPECT_THAT(Lines(result.out),
-                ElementsAre("start mode thread", "start returns", "worker finished", "shutdown hook ran"));
+    EXPECT_THAT(Lines(result.out), ElementsAre("start mode thread", "start returns",
+                                               "worker finished", "shutdown hook ran"));
     EXPECT_EQ(ReadText(Jit()), "old jit");
     EXPECT_EQ(ModificationTime(Jit()), kCutoff + 1);
     EXPECT_EQ(ReadText(NewJit()), "new jit");
@@ -247,7 +251,8 @@ TEST_F(LauncherEndToEnd, ZendrelStartReceivesVersionAndLauncherFolder) {
 
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_EQ(Messages(result).size(), 1u) << result.err;
-    EXPECT_THAT(Messages(result)[0], HasSubstr("3D Zendrel - New DLL missing: 3D Zendrel has detected"));
+    EXPECT_THAT(Messages(result)[0],
+                HasSubstr("3D Zendrel - New DLL missing: 3D Zendrel has detected"));
     EXPECT_THAT(Lines(result.out),
                 ElementsAre("start 1 " + Bin().string(),
                             "java.class.path=" + ClassPath("Zendrel/Zendrel.jar"), "start returns",
@@ -260,8 +265,10 @@ TEST_F(LauncherEndToEnd, ZendrelExceptionOutOfStartGivesOneMessageAndVmIsDestroy
     const ProgramResult result = Run(Launcher::Zendrel, {{"ZENDREL_TEST_MODE", "throw"}});
 
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_THAT(Messages(result), ElementsAre("Zendrel Exception!: Please reinstall Zendrel")) << result.err;
-    EXPECT_THAT(result.err, HasSubstr("java.lang.UnsupportedOperationException: thrown out of start"));
+    EXPECT_THAT(Messages(result), ElementsAre("Zendrel Exception!: Please reinstall Zendrel"))
+        << result.err;
+    EXPECT_THAT(result.err,
+                HasSubstr("java.lang.UnsupportedOperationException: thrown out of start"));
     EXPECT_THAT(result.out, HasSubstr("shutdown hook ran"));
     EXPECT_THAT(result.out, Not(HasSubstr("start returns")));
 }

@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "3D Quoxel: Can't create the Java Virtual Machine", 0, 0},
         SequenceCase{"QuoxelNoClass", false, &NoClass, "3D Quoxel: Can't find Quoxel class", 0, 0},
         SequenceCase{"QuoxelNoStart", false, &NoStart, "3D Quoxel: Can't find Quoxel.start", 0, 0},
-        SequenceCase{"QuoxelThrows", false, &Throws, "3D Quoxel Exception!: Please reinstall 3D Quoxel", 1, 1},
+        SequenceCase{"QuoxelThrows", false, &Throws,
+                     "3D Quoxel Exception!: Please reinstall 3D Quoxel", 1, 1},
         SequenceCase{"ZendrelRuns", true, &Nothing, nullptr, 1, 1},
         SequenceCase{"ZendrelNullClassPath", true, &NullClassPath,
                      "Zendrel: Can't initialize the Java Virtual Machine", 0, 0},
@@ -172,24 +173,30 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"ZendrelNoClass", true, &NoClass, "Zendrel: Can't find Zendrel class", 0, 0},
         SequenceCase{"ZendrelNoStart", true, &NoStart, "Zendrel: Can't find Zendrel.start", 0, 0},
         SequenceCase{"ZendrelNoString", true, &NoString, "Zendrel: Out of memory", 0, 0},
-        SequenceCase{"ZendrelThrows", true, &Throws, "Zendrel Exception!: Please reinstall Zendrel", 1, 1}),
-    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+        SequenceCase{"ZendrelThrows", true, &Throws, "Zendrel Exception!: Please reinstall Zendrel",
+                     1, 1}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(StartSequence, HandsTheClassPathListToTheVmAndCallsTheRightStart) {
     g_vm = FakeVm{};
     RecordingMessageBoxes boxes;
 
-    launcher::StartJavaApplication(launcher::ZendrelProfile(), launcher::JavaVmEntryPoints{&GetDefaults, &Create});
+    launcher::StartJavaApplication(launcher::ZendrelProfile(),
+                                   launcher::JavaVmEntryPoints{&GetDefaults, &Create});
 
     const std::string folder = platform::ExecutableDirectory();
-    EXPECT_EQ(g_vm.classPathAtCreation, launcher::BuildClassPathList(folder, launcher::ZendrelProfile()));
+    EXPECT_EQ(g_vm.classPathAtCreation,
+              launcher::BuildClassPathList(folder, launcher::ZendrelProfile()));
     EXPECT_EQ(g_vm.classLookedUp, "Zendrel");
     EXPECT_EQ(g_vm.signatureLookedUp, "start(ILjava/lang/String;)V");
     EXPECT_EQ(g_vm.startInteger, launcher::kZendrelStartInterfaceVersion);
     EXPECT_EQ(g_vm.startString, folder);
 
     g_vm = FakeVm{};
-    launcher::StartJavaApplication(launcher::QuoxelProfile(), launcher::JavaVmEntryPoints{&GetDefaults, &Create});
+    launcher::StartJavaApplication(launcher::QuoxelProfile(),
+                                   launcher::JavaVmEntryPoints{&GetDefaults, &Create});
     EXPECT_EQ(g_vm.classLookedUp, "Quoxel");
     EXPECT_EQ(g_vm.signatureLookedUp, "start()V");
     EXPECT_THAT(boxes.shown, IsEmpty());

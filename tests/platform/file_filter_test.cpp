@@ -35,30 +35,37 @@ TEST_P(ParseFileFilterTest, ReadsEntriesAsTheDialogsDo) {
 INSTANTIATE_TEST_SUITE_P(
     Filters, ParseFileFilterTest,
     testing::Values(
-        FilterCase{"SeveralEntries", "JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png|BMP|*.bmp||",
-                   {"1:JPEG (*.jpg):*.jpg *.JPG", "2:PNG (*.png):*.png *.PNG", "3:BMP:*.bmp *.BMP"}},
-        FilterCase{"AllFilesMatchNamesWithoutADot", "All files (*.*)|*.*||",
-                   {"1:All files (*.*):*"}},
+        FilterCase{
+            "SeveralEntries",
+            "JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png|BMP|*.bmp||",
+            {"1:JPEG (*.jpg):*.jpg *.JPG", "2:PNG (*.png):*.png *.PNG", "3:BMP:*.bmp *.BMP"}},
+        FilterCase{
+            "AllFilesMatchNamesWithoutADot", "All files (*.*)|*.*||", {"1:All files (*.*):*"}},
         FilterCase{"AllFilesAmongOtherPatterns", "Any|*.txt;*.*||", {"1:Any:*.txt *.TXT *"}},
-        FilterCase{"SemicolonSeparatedPatterns", "Images|*.JPG; *.jpeg ;*.Png;;|",
+        FilterCase{"SemicolonSeparatedPatterns",
+                   "Images|*.JPG; *.jpeg ;*.Png;;|",
                    {"1:Images:*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG"}},
-        FilterCase{"WordsWithoutWildcardAreText", "Image Files|Image Files *.JPG;*.BMP|",
+        FilterCase{"WordsWithoutWildcardAreText",
+                   "Image Files|Image Files *.JPG;*.BMP|",
                    {"1:Image Files:*.jpg *.JPG *.bmp *.BMP"}},
-        FilterCase{"BlanksSeparatePatternsAsInQt", "Text|*.txt *.md\t*.t?t|",
+        FilterCase{"BlanksSeparatePatternsAsInQt",
+                   "Text|*.txt *.md\t*.t?t|",
                    {"1:Text:*.txt *.TXT *.md *.MD *.t?t *.T?T"}},
         FilterCase{"MissingFinalBars", "PNG|*.png", {"1:PNG:*.png *.PNG"}},
-        FilterCase{"OneFinalBar", "PNG|*.png|GIF|*.gif|", {"1:PNG:*.png *.PNG", "2:GIF:*.gif *.GIF"}},
-        FilterCase{"LeadingBlanksInNames", " JPG Files (*.JPG)|*.JPG| BMP Files (*.BMP)|*.BMP||",
+        FilterCase{
+            "OneFinalBar", "PNG|*.png|GIF|*.gif|", {"1:PNG:*.png *.PNG", "2:GIF:*.gif *.GIF"}},
+        FilterCase{"LeadingBlanksInNames",
+                   " JPG Files (*.JPG)|*.JPG| BMP Files (*.BMP)|*.BMP||",
                    {"1:JPG Files (*.JPG):*.jpg *.JPG", "2:BMP Files (*.BMP):*.bmp *.BMP"}},
-        FilterCase{"EmptyFilter", "", {}},
-        FilterCase{"OnlyBars", "||", {}},
+        FilterCase{"EmptyFilter", "", {}}, FilterCase{"OnlyBars", "||", {}},
         FilterCase{"EmptyEntryEndsTheList", "A|*.a||B|*.b|", {"1:A:*.a *.A"}},
         FilterCase{"EmptyNameEndsTheList", "A|*.a||*.b|C|*.c|", {"1:A:*.a *.A"}},
         FilterCase{"NameWithoutPattern", "A|*.a|B|", {"1:A:*.a *.A"}},
         // Left out, yet "C" keeps the index the dialogs give it.
         FilterCase{"PatternTextWithoutPattern", "A|*.a|B|;|C|*.c|", {"1:A:*.a *.A", "3:C:*.c *.C"}},
         FilterCase{"SameCaseTwiceGivenOnce", "Mixed|*.jpg;*.JPG;*.Jpg|", {"1:Mixed:*.jpg *.JPG"}},
-        FilterCase{"BytesBeyondAsciiKeptAsTheyAre", "Bilder \xc3\xa4|*.\xc3\xa4|",
+        FilterCase{"BytesBeyondAsciiKeptAsTheyAre",
+                   "Bilder \xc3\xa4|*.\xc3\xa4|",
                    {"1:Bilder \xc3\xa4:*.\xc3\xa4"}}),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
@@ -71,7 +78,8 @@ TEST(NameWithoutPatternList, CutsFromTheLastParenthesis) {
         {"(*.bmp)", "(*.bmp)"},  // nothing would be left
         {"", ""},
     };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(NameWithoutPatternList(name), expected) << name;
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(NameWithoutPatternList(name), expected) << name;
 }
 
 }  // namespace

@@ -32,12 +32,14 @@ private slots:
             << open << FilterLabel::NameAsGiven
             << QStringList{"Image Files (jpg,bmp) (*.jpg *.JPG *.bmp *.BMP)",
                            "JPG Files (*.JPG) (*.jpg *.JPG)", "All files (*.*) (*)"};
-        QTest::newRow("name without a list") << QStringLiteral("PNG|*.png") << FilterLabel::NameWithPatterns
-                                             << QStringList{"PNG (*.png *.PNG)"};
+        QTest::newRow("name without a list")
+            << QStringLiteral("PNG|*.png") << FilterLabel::NameWithPatterns
+            << QStringList{"PNG (*.png *.PNG)"};
         QTest::newRow("no entry") << QStringLiteral("||") << FilterLabel::NameWithPatterns
                                   << QStringList{};
-        QTest::newRow("UTF-8 name") << QStringLiteral("Bilder \u00e4|*.bmp|") << FilterLabel::NameAsGiven
-                                    << QStringList{QStringLiteral("Bilder \u00e4 (*.bmp *.BMP)")};
+        QTest::newRow("UTF-8 name")
+            << QStringLiteral("Bilder \u00e4|*.bmp|") << FilterLabel::NameAsGiven
+            << QStringList{QStringLiteral("Bilder \u00e4 (*.bmp *.BMP)")};
     }
 
     void nameFilters() {

@@ -4,5 +4,4 @@ extern "C" {
 __attribute__((visibility("default"))) int kelvane_test_module_answer() { return 42; }
 
 __attribute__((visibility("default"))) int kelvane_test_module_value = 7;
-
 }

@@ -7,5 +7,4 @@ int kelvane_test_module_answer();
 __attribute__((visibility("default"))) int kelvane_test_user_answer() {
     return kelvane_test_module_answer() + 1;
 }
-
 }

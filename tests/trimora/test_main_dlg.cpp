@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -53,7 +53,8 @@ std::vector<uint8_t> MakePicture(unsigned width, unsigned height) {
     return rgb;
 }
 
-QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned width, unsigned height) {
+QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned width,
+                     unsigned height) {
     QString path = dir.filePath(name);
     const std::vector<uint8_t> rgb = MakePicture(width, height);
     if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
@@ -103,8 +104,12 @@ QString Text(const CMainDlg& dialog, int id) {
     return {};
 }
 
-QPushButton* Button(const CMainDlg& dialog, int id) { return dialog.Controls().Get<QPushButton>(id); }
-ui::Trackbar* Slider(const CMainDlg& dialog, int id) { return dialog.Controls().Get<ui::Trackbar>(id); }
+QPushButton* Button(const CMainDlg& dialog, int id) {
+    return dialog.Controls().Get<QPushButton>(id);
+}
+ui::Trackbar* Slider(const CMainDlg& dialog, int id) {
+    return dialog.Controls().Get<ui::Trackbar>(id);
+}
 
 // The centre of the crop frame in the dialog's client coordinates.
 QPoint FrameCentre(const CMainDlg& dialog) {
@@ -203,7 +208,8 @@ private slots:
         core::ImageSession session = StandaloneSession();
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         QVERIFY(dialog.OnInitDialog());
-        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 1024 x 768"));
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
+                 QStringLiteral("Original Image: 1024 x 768"));
         QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
                  QStringLiteral("Output Image: 512 x 384 - Displayed at 1:2"));
         ui::Trackbar* size = Slider(dialog, trimora::IDC_SIZE_SLIDER);
@@ -240,12 +246,16 @@ private slots:
         QTest::addColumn<int>("control");
         QTest::addColumn<QString>("text");
         QTest::newRow("1060 keeps its double blank")
-            << int(trimora::IDC_ROTATE_RIGHT) << QStringLiteral("Rotate image right by  90 degrees");
+            << int(trimora::IDC_ROTATE_RIGHT)
+            << QStringLiteral("Rotate image right by  90 degrees");
         QTest::newRow("1094 keeps its trailing blank")
             << int(trimora::IDC_AUTO_UPDATE)
-            << QStringLiteral("If checked, apply lighten/darken, smooth/sharpen operations on image updates ");
-        QTest::newRow("1061") << int(trimora::IDC_SIZE_SLIDER)
-                              << QStringLiteral("Set the size of the output image to the value displayed to the right (NxN)");
+            << QStringLiteral(
+                   "If checked, apply lighten/darken, smooth/sharpen operations on image updates ");
+        QTest::newRow("1061")
+            << int(trimora::IDC_SIZE_SLIDER)
+            << QStringLiteral(
+                   "Set the size of the output image to the value displayed to the right (NxN)");
         QTest::newRow("2") << int(trimora::IDCANCEL) << QStringLiteral("Exit this application");
         QTest::newRow("1019") << int(trimora::IDC_SHARPEN_PERCENT)
                               << QStringLiteral("Percent image has been sharpened");
@@ -324,11 +334,14 @@ private slots:
         QTRY_VERIFY(session.m_rcCrop.left < before.left);
         QTRY_VERIFY(view->PaintCount() > paintsBefore);
         const core::PixelRect frameAfter = session.m_rcCropFrame;
-        const long long outlines = 2LL * ((frameBefore.right - frameBefore.left) + (frameBefore.bottom - frameBefore.top)) +
-                                   2LL * ((frameAfter.right - frameAfter.left) + (frameAfter.bottom - frameAfter.top));
+        const long long outlines =
+            2LL *
+                ((frameBefore.right - frameBefore.left) + (frameBefore.bottom - frameBefore.top)) +
+            2LL * ((frameAfter.right - frameAfter.left) + (frameAfter.bottom - frameAfter.top));
         QVERIFY2(Area(view->LastPaintedRegion()) <= outlines,
                  qPrintable(QStringLiteral("painted %1 pixels, outlines %2")
-                                .arg(Area(view->LastPaintedRegion())).arg(outlines)));
+                                .arg(Area(view->LastPaintedRegion()))
+                                .arg(outlines)));
         QCOMPARE(dialog.OutputRenderCount(), renders);  // no pipeline while dragging
         QVERIFY(session.m_rcCrop.left < before.left);
         QVERIFY(session.m_rcCrop.top < before.top);
@@ -466,7 +479,8 @@ private slots:
             QCOMPARE(Button(dialog, trimora::IDCANCEL)->text(), QStringLiteral("Cancel"));
             QVERIFY(!session.m_pOutputView);
             QCOMPARE(dialog.OutputRenderCount(), 0);
-            QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 1024 x 768"));
+            QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
+                     QStringLiteral("Original Image: 1024 x 768"));
             // The first change renders the view.
             Button(dialog, trimora::IDC_ZOOM_OUT)->click();
             QVERIFY(session.m_pOutputView);
@@ -482,7 +496,8 @@ private slots:
         QCOMPARE(out.height, 192u);
         QFile state(QString::fromStdString(hosted.m_strStateFile));
         QVERIFY(state.open(QIODevice::ReadOnly));
-        QCOMPARE(state.readAll().trimmed(), QByteArray("-r 0 1023 0 767 -f -1 -z 100 -s 256 -u 10"));
+        QCOMPARE(state.readAll().trimmed(),
+                 QByteArray("-r 0 1023 0 767 -f -1 -z 100 -s 256 -u 10"));
         QVERIFY(m_presenter.texts.empty());
     }
 
@@ -495,7 +510,8 @@ private slots:
         dialog.OnInitDialog();
         DropFiles(dialog, {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second),
                            QUrl::fromLocalFile(third)});
-        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 640 x 480"));
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
+                 QStringLiteral("Original Image: 640 x 480"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Trimora - ") + first);
         QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
                  QStringLiteral("Output Image: 320 x 240 - Displayed at 1:2"));
@@ -511,7 +527,8 @@ private slots:
         QCOMPARE(m_presenter.texts.size(), size_t{1});
         QCOMPARE(m_presenter.texts.front(),
                  std::string("Drag and Drop is not supported when running from 3DQuoxel"));
-        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 1024 x 768"));
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
+                 QStringLiteral("Original Image: 1024 x 768"));
         QCOMPARE(session.m_strImageFile, QFile::encodeName(m_picture1024).toStdString());
     }
 
@@ -541,7 +558,8 @@ private slots:
         QVERIFY(bar->isHidden());
         QVERIFY(status->isHidden());
         QVERIFY(!dialog.Controls().Find(trimora::IDC_OUTPUT_INFO)->isHidden());
-        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 2400 x 1800"));
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
+                 QStringLiteral("Original Image: 2400 x 1800"));
     }
 
     // A picture that cannot be read at start-up: its messages, then the built-in picture.
@@ -553,7 +571,8 @@ private slots:
         QVERIFY(!session.m_bStandalone);
         QVERIFY(m_presenter.texts.size() >= 2);
         QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));
-        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO), QStringLiteral("Original Image: 300 x 225"));
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
+                 QStringLiteral("Original Image: 300 x 225"));
         QVERIFY(session.m_pOutputView);  // the built-in picture is always rendered
     }
 
@@ -576,7 +595,8 @@ private slots:
         const QImage shown = view->grab().toImage();
         const QRect inner = view->InnerRect();
         for (const QPoint at : {QPoint(5, 5), QPoint(140, 100)}) {
-            const uint8_t* p = rendered.data() + (static_cast<size_t>(at.y()) * rendered.width + at.x()) * 3;
+            const uint8_t* p =
+                rendered.data() + (static_cast<size_t>(at.y()) * rendered.width + at.x()) * 3;
             const QColor expected(p[0], p[1], p[2]);
             QCOMPARE(shown.pixelColor(inner.topLeft() + at), expected);
         }
@@ -585,7 +605,8 @@ private slots:
     // A save that fails is reported once the wait cursor is gone, and OK keeps the window open.
     void failedSaveIsReportedWithoutTheWaitCursor() {
         core::ImageSession session = HostedSession();
-        session.m_strOutputFile = QFile::encodeName(m_dir.filePath("missing-folder/out.jpg")).toStdString();
+        session.m_strOutputFile =
+            QFile::encodeName(m_dir.filePath("missing-folder/out.jpg")).toStdString();
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         dialog.OnInitDialog();
         dialog.show();

@@ -85,11 +85,12 @@ protected:
     // Runs trimora with `arguments` in the work folder and the isolated environment.
     RunResult Run(const std::vector<std::string>& arguments, const fs::path& home = {}) {
         const fs::path useHome = home.empty() ? home_ : home;
-        std::vector<std::string> environment = {
-            "HOME=" + useHome.string(), "XDG_CONFIG_HOME=" + (useHome / ".config").string(),
-            "PATH=/usr/bin:/bin"};
+        std::vector<std::string> environment = {"HOME=" + useHome.string(),
+                                                "XDG_CONFIG_HOME=" + (useHome / ".config").string(),
+                                                "PATH=/usr/bin:/bin"};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
         const fs::path errors = root_ / "stderr.txt";
 
         std::vector<char*> argv;
@@ -191,7 +192,8 @@ TEST_F(Program, UnattendedRunsNeitherReadNorWriteTheStoredSettings) {
     EXPECT_EQ(ReadBytes(settings), before);
     EXPECT_EQ(fs::last_write_time(settings), modified);
     std::vector<fs::path> configFiles;
-    for (const auto& entry : fs::recursive_directory_iterator(config_)) configFiles.push_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(config_))
+        configFiles.push_back(entry.path());
     EXPECT_EQ(configFiles, (std::vector<fs::path>{config_ / "Kelvane", settings}));
     EXPECT_TRUE(fs::is_empty(otherHome / ".config"));
 }

@@ -48,7 +48,9 @@ protected:
     AppServices Services() {
         AppServices services;
         services.openStoredSettings = [this] { return std::make_unique<ForwardingStore>(stored); };
-        services.openProfileSettings = [this] { return std::make_unique<ForwardingStore>(profile); };
+        services.openProfileSettings = [this] {
+            return std::make_unique<ForwardingStore>(profile);
+        };
         services.defaultFolder = [] { return std::string("/home/me/Desktop/"); };
         services.runMainWindow = [this](MainWindowRequest& request) {
             seen.ran = true;
@@ -75,7 +77,8 @@ protected:
     int qualityChosenInWindow = 77;
 };
 
-constexpr const char* kWriteOrder = "SaveAs Progressive Quality InputDir OutputDir Decimate PreviewSave ";
+constexpr const char* kWriteOrder =
+    "SaveAs Progressive Quality InputDir OutputDir Decimate PreviewSave ";
 
 TEST_F(StartUp, StoredQualityWinsOverTheCommandLineWithoutH) {
     stored.ints["Quality"] = 70;
@@ -138,12 +141,14 @@ TEST_F(StartUp, AWindowThatCannotOpenWritesNoSettings) {
 
 TEST_F(StartUp, UnattendedModesNeitherReadNorWriteSettingsNorOpenAWindow) {
     stored.ints["Quality"] = 3;
-    for (const char* line : {"/B 100 /nonexistent/photo.jpg", "/R 0 10 0 10 /nonexistent/photo.jpg"}) {
+    for (const char* line :
+         {"/B 100 /nonexistent/photo.jpg", "/R 0 10 0 10 /nonexistent/photo.jpg"}) {
         CTrimoraApp app(Services());
         testing::internal::CaptureStderr();
         EXPECT_EQ(app.InitInstance(line), 1) << line;  // the image cannot be read
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << line;
-        EXPECT_EQ(app.StartMode() == core::kStartBatch || app.StartMode() == core::kStartRestore, true);
+        EXPECT_EQ(app.StartMode() == core::kStartBatch || app.StartMode() == core::kStartRestore,
+                  true);
         EXPECT_FALSE(seen.ran);
         EXPECT_EQ(stored.reads, 0);
         EXPECT_EQ(stored.writeOrder, "");
@@ -153,7 +158,8 @@ TEST_F(StartUp, UnattendedModesNeitherReadNorWriteSettingsNorOpenAWindow) {
 
 TEST(StoredSettings, ReadAndWriteTheSevenValues) {
     platform::MemorySettingsStore store;
-    store.ints = {{"SaveAs", 6}, {"Progressive", 1}, {"Quality", 33}, {"Decimate", 0}, {"PreviewSave", 1}};
+    store.ints = {
+        {"SaveAs", 6}, {"Progressive", 1}, {"Quality", 33}, {"Decimate", 0}, {"PreviewSave", 1}};
     store.strings = {{"InputDir", "/in/"}, {"OutputDir", "/out/"}};
     core::ImageSession session;
     ReadStoredSettings(session, store, "/desk/");

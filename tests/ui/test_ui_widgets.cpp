@@ -48,10 +48,13 @@ private slots:
         QTest::addColumn<double>("dpi");
         QTest::addColumn<QRect>("dialogUnits");
         QTest::addColumn<QRect>("pixels");
-        QTest::newRow("template 102 at 96 dpi") << 96.0 << QRect(0, 0, 408, 258) << QRect(0, 0, 612, 419);
+        QTest::newRow("template 102 at 96 dpi")
+            << 96.0 << QRect(0, 0, 408, 258) << QRect(0, 0, 612, 419);
         QTest::newRow("original view") << 96.0 << QRect(2, 34, 202, 186) << QRect(3, 55, 303, 302);
-        QTest::newRow("output view") << 96.0 << QRect(232, 34, 174, 160) << QRect(348, 55, 261, 260);
-        QTest::newRow("144 dpi doubles the base units by 1.5") << 144.0 << QRect(4, 8, 4, 8) << QRect(9, 20, 9, 20);
+        QTest::newRow("output view")
+            << 96.0 << QRect(232, 34, 174, 160) << QRect(348, 55, 261, 260);
+        QTest::newRow("144 dpi doubles the base units by 1.5")
+            << 144.0 << QRect(4, 8, 4, 8) << QRect(9, 20, 9, 20);
     }
     void dialogUnitsFollowTheBaseUnits() {
         QFETCH(double, dpi);
@@ -66,7 +69,8 @@ private slots:
     void controlsAreBuiltAndFoundById() {
         QWidget dialog;
         const ui::DialogTemplate t{102, 408, 258, kControls};
-        const ui::DialogControls controls = ui::BuildDialogControls(&dialog, t, ui::DialogUnits(96));
+        const ui::DialogControls controls =
+            ui::BuildDialogControls(&dialog, t, ui::DialogUnits(96));
         QCOMPARE(dialog.size(), QSize(612, 419));
         auto* ok = controls.Get<QPushButton>(1);
         QVERIFY(ok != nullptr);

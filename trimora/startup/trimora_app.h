@@ -22,7 +22,7 @@ struct MainWindowRequest {
     int mode = core::kStartEmpty;       // kStartEmpty or kStartInteractive
     int argc = 0;                       // the program's arguments, for the GUI application
     char** argv = nullptr;
-    bool windowOpened = false;          // set by the window layer once the window was shown
+    bool windowOpened = false;  // set by the window layer once the window was shown
 };
 
 // Runs the main window as a modal dialog; returns 0 when it was closed with OK and 1 otherwise.

@@ -31,7 +31,9 @@ static void InitTrimoraWindowResources() { Q_INIT_RESOURCE(trimora_window); }
 namespace trimora {
 namespace {
 
-QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString FromPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 constexpr const char* kOpenTitle = "File to load";
@@ -103,12 +105,18 @@ void CMainDlg::ConnectControls() {
             [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Right); }); });
     connect(button(IDC_ROTATE_LEFT), &QPushButton::clicked, this,
             [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Left); }); });
-    connect(button(IDC_ABOUT), &QPushButton::clicked, this, [this] { if (onAbout) onAbout(*this); });
-    connect(button(IDC_TIPS), &QPushButton::clicked, this, [this] { if (onTips) onTips(*this); });
-    connect(button(IDC_OPTIONS), &QPushButton::clicked, this,
-            [this] { if (onOptions) onOptions(*this); });
-    connect(button(IDC_PREVIEW), &QPushButton::clicked, this,
-            [this] { if (onPreview) onPreview(*this); });
+    connect(button(IDC_ABOUT), &QPushButton::clicked, this, [this] {
+        if (onAbout) onAbout(*this);
+    });
+    connect(button(IDC_TIPS), &QPushButton::clicked, this, [this] {
+        if (onTips) onTips(*this);
+    });
+    connect(button(IDC_OPTIONS), &QPushButton::clicked, this, [this] {
+        if (onOptions) onOptions(*this);
+    });
+    connect(button(IDC_PREVIEW), &QPushButton::clicked, this, [this] {
+        if (onPreview) onPreview(*this);
+    });
     connect(m_autoUpdate, &QCheckBox::clicked, this, [this](bool checked) {
         Apply([this, checked] { return core::SetAutoUpdate(m_session, checked); });
     });
@@ -130,8 +138,8 @@ bool CMainDlg::OnInitDialog() {
     InitControls();
     core::InstallProgressCallback(this);
     const QSize area = m_originalView->InnerRect().size();
-    core::BeginWindowSession(m_session, {static_cast<unsigned>(area.width()),
-                                         static_cast<unsigned>(area.height())});
+    core::BeginWindowSession(
+        m_session, {static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height())});
 
     const bool hosted = !m_session.m_bStandalone;
     auto* ok = m_controls.Get<QPushButton>(IDOK);
@@ -157,8 +165,12 @@ bool CMainDlg::OnInitDialog() {
         m_controls.Get<QPushButton>(IDCANCEL)->setText(QStringLiteral("Exit"));
         UpdateTitle();
         // The Tip of the Day check runs once the dialog is up, like a posted command.
-        QMetaObject::invokeMethod(this, [this] { if (onStartupTip) onStartupTip(*this); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (onStartupTip) onStartupTip(*this);
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }
@@ -250,7 +262,9 @@ void CMainDlg::Run(const std::function<core::ViewUpdate()>& action, bool busy) {
     Report(update.error);
 }
 
-void CMainDlg::Report(const core::Error& error) { core::ReportError(m_session.applicationTitle, error); }
+void CMainDlg::Report(const core::Error& error) {
+    core::ReportError(m_session.applicationTitle, error);
+}
 
 void CMainDlg::SizeOutputView() {
     const core::Size size = core::OutputViewControlSize(m_session);
@@ -269,13 +283,17 @@ void CMainDlg::ShowProgress(int percent) {
                      QString::fromStdString(m_session.m_strStatus));
 }
 
-std::optional<core::SaveDialogChoice> CMainDlg::AskSaveFile(const core::SaveDialogRequest& request) {
-    QFileDialog dialog(this, QString::fromStdString(request.title), FromPath(request.initialFolder));
+std::optional<core::SaveDialogChoice> CMainDlg::AskSaveFile(
+    const core::SaveDialogRequest& request) {
+    QFileDialog dialog(this, QString::fromStdString(request.title),
+                       FromPath(request.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const platform::QtNameFilterList filters(request.filter, platform::FilterLabel::NameWithPatterns);
+    const platform::QtNameFilterList filters(request.filter,
+                                             platform::FilterLabel::NameWithPatterns);
     dialog.setNameFilters(filters.NameFilters());
-    if (const QString selected = filters.NameFilterOfIndex(request.selectedFilter); !selected.isEmpty())
+    if (const QString selected = filters.NameFilterOfIndex(request.selectedFilter);
+        !selected.isEmpty())
         dialog.selectNameFilter(selected);
     dialog.selectFile(QString::fromStdString(request.initialFileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -324,8 +342,8 @@ void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
     if (view && static_cast<size_t>(w) * h * 3 <= view.size)
         ui::DrawRgb(painter, view.data(), w, h, inner.topLeft());
     if (m_session.HasSource())
-        ui::DrawInvertedFrame(painter,
-                              ToFrame(m_session.m_rcCropFrame).Translated(inner.left(), inner.top()));
+        ui::DrawInvertedFrame(
+            painter, ToFrame(m_session.m_rcCropFrame).Translated(inner.left(), inner.top()));
 }
 
 // The rendition is painted at its own size: the display ratio may have changed since it was

@@ -52,12 +52,12 @@ const ui::ControlTemplate kMainDlgControls[] = {
 const ui::DialogTemplate kMainDlgTemplate{102, 408, 258, kMainDlgControls};
 
 const ToolTipBinding kMainDlgToolTips[] = {
-    {IDC_ZOOM_IN, 210},      {IDC_ZOOM_SLIDER, 208},     {IDC_ZOOM_OUT, 211},
-    {IDC_SIZE_SLIDER, 221},  {IDC_ROTATE_RIGHT, 202},    {IDC_ROTATE_LEFT, 203},
-    {IDC_SMOOTH_PERCENT, 206}, {IDC_BLUR_SLIDER, 205},   {IDC_SHARPEN_PERCENT, 207},
-    {IDC_LIGHT_SLIDER, 224}, {IDC_ABOUT, 218},           {IDC_TIPS, 222},
-    {IDC_OPEN, 219},         {IDC_OPTIONS, 223},         {IDC_AUTO_UPDATE, 225},
-    {IDC_PREVIEW, 226},      {IDC_SAVE, 217},            {IDOK, 215},
+    {IDC_ZOOM_IN, 210},        {IDC_ZOOM_SLIDER, 208},  {IDC_ZOOM_OUT, 211},
+    {IDC_SIZE_SLIDER, 221},    {IDC_ROTATE_RIGHT, 202}, {IDC_ROTATE_LEFT, 203},
+    {IDC_SMOOTH_PERCENT, 206}, {IDC_BLUR_SLIDER, 205},  {IDC_SHARPEN_PERCENT, 207},
+    {IDC_LIGHT_SLIDER, 224},   {IDC_ABOUT, 218},        {IDC_TIPS, 222},
+    {IDC_OPEN, 219},           {IDC_OPTIONS, 223},      {IDC_AUTO_UPDATE, 225},
+    {IDC_PREVIEW, 226},        {IDC_SAVE, 217},         {IDOK, 215},
     {IDCANCEL, 216},
 };
 
@@ -85,12 +85,9 @@ const ui::StringResource kTrimoraStrings[] = {
 };
 
 const ui::PictureResource kTrimoraPictures[] = {
-    {IDR_MAINFRAME, ":/trimora/icon128.xpm"},
-    {IDI_ROTATE_RIGHT, ":/trimora/icon134.xpm"},
-    {IDI_ROTATE_LEFT, ":/trimora/icon135.xpm"},
-    {IDI_ZOOM_OUT, ":/trimora/icon136.xpm"},
-    {IDI_ZOOM_IN, ":/trimora/icon137.xpm"},
-    {IDC_MOVE_CURSOR, ":/trimora/cursor139.xpm", 0, 0},
+    {IDR_MAINFRAME, ":/trimora/icon128.xpm"},   {IDI_ROTATE_RIGHT, ":/trimora/icon134.xpm"},
+    {IDI_ROTATE_LEFT, ":/trimora/icon135.xpm"}, {IDI_ZOOM_OUT, ":/trimora/icon136.xpm"},
+    {IDI_ZOOM_IN, ":/trimora/icon137.xpm"},     {IDC_MOVE_CURSOR, ":/trimora/cursor139.xpm", 0, 0},
 };
 
 }  // namespace

@@ -14,7 +14,9 @@ const platform::SettingsLocation kLocation{"Kelvane", "3DZendrel", "Trimora"};
 AppServices ProgramServices() {
     AppServices services;
     services.openStoredSettings = [] { return platform::OpenNativeSettings(kLocation); };
-    services.openProfileSettings = [] { return platform::OpenProfileSettings(kLocation, "trimora.ini"); };
+    services.openProfileSettings = [] {
+        return platform::OpenProfileSettings(kLocation, "trimora.ini");
+    };
     services.runMainWindow = [](MainWindowRequest& request) { return RunMainWindow(request); };
     services.defaultFolder = [] { return platform::DesktopFolder(); };
     return services;

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
-#include <QStyle>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QKeySequence>
@@ -18,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 
 #include <cmath>
 
@@ -152,8 +152,8 @@ int ReservedWidth(const QWidget* control) {
 
 void FitFontToWidth(QWidget* control, const QString& text) {
     if (control == nullptr) return;
-    const QFont base = control->parentWidget() != nullptr ? control->parentWidget()->font()
-                                                          : control->font();
+    const QFont base =
+        control->parentWidget() != nullptr ? control->parentWidget()->font() : control->font();
     const int available = control->width() - ReservedWidth(control);
     QString shown = text;
     shown.remove(QLatin1Char('&'));
@@ -209,8 +209,8 @@ DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog
         control->setObjectName(t.id != -1 ? QStringLiteral("control%1").arg(t.id)
                                           : QStringLiteral("static%1").arg(serial++));
         control->setGeometry(units.ToPixels(t.x, t.y, t.w, t.h));
-        if (t.text != nullptr && t.kind != ControlKind::Trackbar && t.kind != ControlKind::ProgressBar &&
-            !(t.styles & style::kIcon))
+        if (t.text != nullptr && t.kind != ControlKind::Trackbar &&
+            t.kind != ControlKind::ProgressBar && !(t.styles & style::kIcon))
             FitFontToWidth(control, QString::fromUtf8(t.text));
         control->setEnabled((t.styles & style::kDisabled) == 0);
         control->setVisible((t.styles & style::kHidden) == 0);

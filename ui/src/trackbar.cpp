@@ -1,12 +1,12 @@
 #include "ui/trackbar.h"
 
+#include <qdrawutil.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -102,8 +102,8 @@ void Trackbar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Trackbar::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y()
-                                                   : event->angleDelta().x();
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (delta == 0) {
         event->ignore();
         return;

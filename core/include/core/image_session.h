@@ -115,52 +115,52 @@ struct ImageSession {
     bool m_bScaleMode = true;
 
     // ---- Source image and views.
-    PixelBuffer m_pSource;            // W x H RGB pixels
-    unsigned m_nSrcWidth = 0;         // W
-    unsigned m_nSrcHeight = 0;        // H
+    PixelBuffer m_pSource;      // W x H RGB pixels
+    unsigned m_nSrcWidth = 0;   // W
+    unsigned m_nSrcHeight = 0;  // H
     double m_dAspectWH = 1.0;
     double m_dAspectHW = 1.0;
-    double m_dViewScale = 1.0;        // S: source pixels per original-view pixel
+    double m_dViewScale = 1.0;  // S: source pixels per original-view pixel
     unsigned m_nViewWidth = 0;
     unsigned m_nViewHeight = 0;
-    PixelBuffer m_pOriginalView;      // source scaled to the view size
-    PixelBuffer m_pOutputView;        // last on-screen render of the output
-    PixelBuffer m_pPreviewImage;      // full-size render while the Preview window is open
+    PixelBuffer m_pOriginalView;  // source scaled to the view size
+    PixelBuffer m_pOutputView;    // last on-screen render of the output
+    PixelBuffer m_pPreviewImage;  // full-size render while the Preview window is open
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> m_palette = MakeSessionPalette();
 
     // ---- Geometry.
-    unsigned m_nOutputSize = 256;     // N: the long side of the output
-    unsigned m_nTargetWidth = 256;    // N fitted to the output's shape
+    unsigned m_nOutputSize = 256;   // N: the long side of the output
+    unsigned m_nTargetWidth = 256;  // N fitted to the output's shape
     unsigned m_nTargetHeight = 256;
-    unsigned m_nOutWidth = 0;         // output size before rotation
+    unsigned m_nOutWidth = 0;  // output size before rotation
     unsigned m_nOutHeight = 0;
-    unsigned m_nRenderWidth = 0;      // output size after rotation
+    unsigned m_nRenderWidth = 0;  // output size after rotation
     unsigned m_nRenderHeight = 0;
     SourceRect m_rcCrop;
-    int m_nZoom = 100;                // 0..100, 100 = whole image
-    int m_nRotation = -1;             // -1 none, 0 = 90, 1 = 180, 2 = 270 clockwise
+    int m_nZoom = 100;     // 0..100, 100 = whole image
+    int m_nRotation = -1;  // -1 none, 0 = 90, 1 = 180, 2 = 270 clockwise
     int m_nRotationDegrees = 0;
-    unsigned m_nDisplayRatio = 1;     // n: the output view shows the output at 1:n
-    SourceRect m_rcRestore;           // crop handed over on the command line
+    unsigned m_nDisplayRatio = 1;  // n: the output view shows the output at 1:n
+    SourceRect m_rcRestore;        // crop handed over on the command line
 
     // Crop interaction state shared by the geometry arithmetic and the window.
-    int m_nCropSpanX = 0;             // right - left as taken by the last FitOriginalView
-    int m_nCropSpanY = 0;             // bottom - top
-    Point m_ptCropCentre{150, 150};   // frame centre in view pixels (relative to the inner rect)
-    PixelRect m_rcCropFrame;          // the frame in original-view pixels
-    Size m_szViewArea{299, 298};      // the original view's picture area as last sized
-    int m_nZoomMark = 0;              // zoom position where one output pixel = one source pixel
-    bool m_bZoomTracking = false;     // a zoom or size change is being applied
-    bool m_bDragging = false;         // the crop frame follows the pointer
+    int m_nCropSpanX = 0;            // right - left as taken by the last FitOriginalView
+    int m_nCropSpanY = 0;            // bottom - top
+    Point m_ptCropCentre{150, 150};  // frame centre in view pixels (relative to the inner rect)
+    PixelRect m_rcCropFrame;         // the frame in original-view pixels
+    Size m_szViewArea{299, 298};     // the original view's picture area as last sized
+    int m_nZoomMark = 0;             // zoom position where one output pixel = one source pixel
+    bool m_bZoomTracking = false;    // a zoom or size change is being applied
+    bool m_bDragging = false;        // the crop frame follows the pointer
     SliderState m_sizeSlider{32, 256, 16, 256};  // the output-size slider
 
     // ---- Adjustments.
-    int m_nBlurPos = 10;              // p: 0..20, 10 neutral
+    int m_nBlurPos = 10;  // p: 0..20, 10 neutral
     bool m_bSmooth = false;
     int m_nSmoothAmount = 0;
     bool m_bSharpen = false;
     int m_nSharpenAmount = 0;
-    int m_nLightPos = 10;             // q: 0..20, 10 neutral
+    int m_nLightPos = 10;  // q: 0..20, 10 neutral
     bool m_bLightDark = false;
     std::array<double, 9> m_dLightMatrix{0, 0, 0, 0, 1.0, 0, 0, 0, 0};
     unsigned char m_nChannelMask = 7;

@@ -22,7 +22,7 @@ struct SaveDialogRequest {
 // The user's choice in the Save dialog.
 struct SaveDialogChoice {
     std::string path;
-    int filterIndex = 1;          // 1-based, the output type to write
+    int filterIndex = 1;  // 1-based, the output type to write
 };
 
 // The Save dialog's request for the session: title "File to save as", the six-type filter,

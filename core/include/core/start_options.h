@@ -17,21 +17,21 @@ enum StartMode : int {
 };
 
 struct StartOptions {
-    int outputSize = 256;          // /S n, /A n
-    int zoom = 100;                // /Z n, /B n
-    int blurPosition = 10;         // /U n
-    int rotation = -1;             // /F n
-    int quality = 85;              // /Q n
-    bool progressive = false;      // /X
-    int color = 0;                 // /C n: 0xRRGGBB in decimal
-    SourceRect restore;                  // /R l r t b
-    std::string outputFile;        // /O path
-    std::string stateFile;         // /E path
-    int64_t ownerWindow = -1;      // /H n: native id of the calling program's window
-    bool ownerWindowGiven = false; // /H appeared with its value
-    std::string imageFile;         // the token that is no switch
-    bool batchFlag = false;        // set by /B
-    bool restoreFlag = false;      // set by /R, cleared by /A
+    int outputSize = 256;           // /S n, /A n
+    int zoom = 100;                 // /Z n, /B n
+    int blurPosition = 10;          // /U n
+    int rotation = -1;              // /F n
+    int quality = 85;               // /Q n
+    bool progressive = false;       // /X
+    int color = 0;                  // /C n: 0xRRGGBB in decimal
+    SourceRect restore;             // /R l r t b
+    std::string outputFile;         // /O path
+    std::string stateFile;          // /E path
+    int64_t ownerWindow = -1;       // /H n: native id of the calling program's window
+    bool ownerWindowGiven = false;  // /H appeared with its value
+    std::string imageFile;          // the token that is no switch
+    bool batchFlag = false;         // set by /B
+    bool restoreFlag = false;       // set by /R, cleared by /A
 };
 
 struct ParsedCommandLine {

@@ -2,8 +2,8 @@
 // Each follows LoadSourceImage on a session marked m_bBatch.
 #pragma once
 
-#include "core/image_session.h"
 #include "core/error.h"
+#include "core/image_session.h"
 
 namespace core {
 

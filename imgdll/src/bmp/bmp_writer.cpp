@@ -107,11 +107,10 @@ int ImgWriteBmp24(const char* file, const uint8_t* rgb, unsigned width, unsigned
     });
 }
 
-int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigned width,
-                       unsigned height, int bits, int colours, const ImgPaletteEntry* palette) {
+int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+                       int bits, int colours, const ImgPaletteEntry* palette) {
     using namespace imgdll;
-    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 ||
-        height == 0) {
+    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 || height == 0) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
     // Only the two combinations the format's users need: a full table for each depth.

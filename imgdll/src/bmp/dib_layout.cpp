@@ -101,8 +101,7 @@ int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masks_after_head
                 if (h.size < kV3Header) layout.masks[3] = 0;
             }
             return IMG_ERR_NONE;
-        default:
-            return IMG_ERR_BAD_BMP;  // BI_PNG and unknown codings
+        default: return IMG_ERR_BAD_BMP;  // BI_PNG and unknown codings
     }
 }
 
@@ -115,8 +114,8 @@ int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint6
     if (const int code = ReadRawHeader(bytes, header_pos, h); code != IMG_ERR_NONE) return code;
 
     if (h.planes != 1) return IMG_ERR_BAD_BMP;
-    if (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8 && h.bits != 16 &&
-        h.bits != 24 && h.bits != 32) {
+    if (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 &&
+        h.bits != 32) {
         return IMG_ERR_BAD_BMP;
     }
     if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return IMG_ERR_BAD_BMP;

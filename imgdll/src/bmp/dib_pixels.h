@@ -13,7 +13,6 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, uint8_t* 
 
 // The same for RLE8, RLE4 and RLE24 data, which runs from layout.bits_offset to the end of
 // `bytes`.
-int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
-              ProgressTicker* ticker);
+int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb, ProgressTicker* ticker);
 
 }  // namespace imgdll::bmp

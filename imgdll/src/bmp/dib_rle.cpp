@@ -103,8 +103,8 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
             pos += 2;
         } else {
             // Absolute run of `code` pixels, padded to an even number of bytes.
-            size_t run_bytes = layout.coding == DibCoding::kRle4 ? (code + 1) / 2
-                                                                 : size_t{code} * pixel_bytes;
+            size_t run_bytes =
+                layout.coding == DibCoding::kRle4 ? (code + 1) / 2 : size_t{code} * pixel_bytes;
             const size_t available = std::min(run_bytes, end - pos);
             for (unsigned i = 0; i < code; ++i) {
                 if (layout.coding == DibCoding::kRle4) {

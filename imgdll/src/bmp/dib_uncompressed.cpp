@@ -45,10 +45,9 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, uint8_t* 
     const size_t stride = static_cast<size_t>(DibStride(layout));
     const size_t width = layout.width;
     const Rgb black{};
-    const std::array<ChannelScale, 4> scale = {ChannelScale(layout.masks[0]),
-                                               ChannelScale(layout.masks[1]),
-                                               ChannelScale(layout.masks[2]),
-                                               ChannelScale(layout.masks[3])};
+    const std::array<ChannelScale, 4> scale = {
+        ChannelScale(layout.masks[0]), ChannelScale(layout.masks[1]), ChannelScale(layout.masks[2]),
+        ChannelScale(layout.masks[3])};
     const unsigned pixel_bytes = layout.bits / 8;
     auto source_row = [&](unsigned y) {
         const unsigned stored = layout.top_down ? y : layout.height - 1 - y;

@@ -19,8 +19,8 @@ std::string TemporaryName(const std::filesystem::path& target, unsigned attempt)
     const unsigned long long salt = ticks ^ (static_cast<unsigned long long>(counter++) << 40) ^
                                     (static_cast<unsigned long long>(attempt) << 56);
     std::filesystem::path name = target.parent_path();
-    name /= "." + target.filename().string() + "." + std::to_string(salt % 0xFFFFFFFFFFull) +
-            ".tmp";
+    name /=
+        "." + target.filename().string() + "." + std::to_string(salt % 0xFFFFFFFFFFull) + ".tmp";
     return name.string();
 }
 

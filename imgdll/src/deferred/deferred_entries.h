@@ -13,8 +13,8 @@ extern "C" {
 IMG_API ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* height);
 
 // ImgQuantize, in libimgdll_quantize.so.
-IMG_API int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width,
-                            unsigned height, int colours, ImgPaletteEntry* palette);
+IMG_API int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
+                            int colours, ImgPaletteEntry* palette);
 
 }  // extern "C"
 

@@ -8,8 +8,8 @@ namespace {
 
 int ReadFromStream(GifFileType* gif, GifByteType* bytes, int size) {
     if (size <= 0) return 0;
-    return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(size),
-                                       static_cast<std::FILE*>(gif->UserData)));
+    return static_cast<int>(
+        std::fread(bytes, 1, static_cast<size_t>(size), static_cast<std::FILE*>(gif->UserData)));
 }
 
 void ExpandColourMap(const ColorMapObject* map, GifColourTable& table) {
@@ -93,7 +93,7 @@ int GifDecoder::Open(std::FILE* source, GifFirstImage& image) {
 int GifDecoder::ReadRow(uint8_t* row) {
     if (gif_ == nullptr || row_width_ == 0) return IMG_ERR_BAD_GIF;
     return DGifGetLine(gif_, row, static_cast<int>(row_width_)) == GIF_OK ? IMG_ERR_NONE
-                                                                         : IMG_ERR_BAD_GIF;
+                                                                          : IMG_ERR_BAD_GIF;
 }
 
 }  // namespace imgdll::gif

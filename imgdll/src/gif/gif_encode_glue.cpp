@@ -12,8 +12,8 @@ namespace {
 
 int WriteToStream(GifFileType* gif, const GifByteType* bytes, int size) {
     if (size <= 0) return 0;
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(size),
-                                        static_cast<std::FILE*>(gif->UserData)));
+    return static_cast<int>(
+        std::fwrite(bytes, 1, static_cast<size_t>(size), static_cast<std::FILE*>(gif->UserData)));
 }
 
 struct WriterCloser {

@@ -59,8 +59,7 @@ unsigned FrameRowAt(unsigned n, unsigned height, bool interlaced) {
 
 }  // namespace
 
-ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height,
-                        ImgColorRef* colour) {
+ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, ImgColorRef* colour) {
     GifDecoder decoder;
     GifFirstImage image;
     if (const int code = decoder.Open(stream, image); code != IMG_ERR_NONE) {
@@ -72,8 +71,7 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height,
     UniqueHandle pixels = NewRgbHandle(image.screen_width, image.screen_height);
     if (!pixels) return nullptr;
 
-    const GifColourTable& global =
-        image.global_colours.present ? image.global_colours : GreyRamp();
+    const GifColourTable& global = image.global_colours.present ? image.global_colours : GreyRamp();
     const GifColourTable& colours = image.local_colours.present ? image.local_colours : global;
 
     // Background first; the frame is painted over it.
@@ -85,14 +83,16 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height,
 
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
     if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    const unsigned visible_columns =
-        image.left < image.screen_width ? std::min(image.width, image.screen_width - image.left) : 0;
+    const unsigned visible_columns = image.left < image.screen_width
+                                         ? std::min(image.width, image.screen_width - image.left)
+                                         : 0;
     const size_t stride = size_t{image.screen_width} * 3;
 
     // Decoding stops once every row that shows on the screen is in: a frame reaching far past
     // the screen costs no more than its visible part (interlaced rows may still come late).
-    const unsigned visible_rows =
-        image.top < image.screen_height ? std::min(image.height, image.screen_height - image.top) : 0;
+    const unsigned visible_rows = image.top < image.screen_height
+                                      ? std::min(image.height, image.screen_height - image.top)
+                                      : 0;
     unsigned visible_done = 0;
     ProgressTicker ticker(image.height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
@@ -102,7 +102,8 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height,
             return FailNull<ImgMemory>(code);
         }
         if (frame_row < visible_rows) {
-            uint8_t* out = canvas + (size_t{image.top} + frame_row) * stride + size_t{image.left} * 3;
+            uint8_t* out =
+                canvas + (size_t{image.top} + frame_row) * stride + size_t{image.left} * 3;
             for (unsigned x = 0; x < visible_columns; ++x, out += 3) {
                 std::memcpy(out, &colours.rgb[row[x] * 3u], 3);
             }

@@ -6,13 +6,12 @@
 
 #include <array>
 
-extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices,
-                                          unsigned width, unsigned height,
-                                          ImgColorRef transparent, int /*reserved*/,
-                                          const ImgPaletteEntry* palette) {
+extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices, unsigned width,
+                                          unsigned height, ImgColorRef transparent,
+                                          int /*reserved*/, const ImgPaletteEntry* palette) {
     using namespace imgdll;
-    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 ||
-        height == 0 || width > 65535 || height > 65535) {
+    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 || height == 0 ||
+        width > 65535 || height > 65535) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
     if (!PixelBytes(width, height, 1)) return Fail(IMG_ERR_NO_MEMORY);

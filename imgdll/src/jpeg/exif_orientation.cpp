@@ -47,13 +47,41 @@ UniqueHandle OrientPixels(const uint8_t* rgb, unsigned width, unsigned height, i
     const int64_t w = width, h = height, row = w * 3, last_x = (w - 1) * 3, last_y = (h - 1) * row;
     int64_t origin = 0, step_x = 3, step_y = row;
     switch (orientation) {
-        case 2: origin = last_x; step_x = -3; step_y = row; break;
-        case 3: origin = last_y + last_x; step_x = -3; step_y = -row; break;
-        case 4: origin = last_y; step_x = 3; step_y = -row; break;
-        case 5: origin = 0; step_x = row; step_y = 3; break;
-        case 6: origin = last_y; step_x = -row; step_y = 3; break;
-        case 7: origin = last_y + last_x; step_x = -row; step_y = -3; break;
-        case 8: origin = last_x; step_x = row; step_y = -3; break;
+        case 2:
+            origin = last_x;
+            step_x = -3;
+            step_y = row;
+            break;
+        case 3:
+            origin = last_y + last_x;
+            step_x = -3;
+            step_y = -row;
+            break;
+        case 4:
+            origin = last_y;
+            step_x = 3;
+            step_y = -row;
+            break;
+        case 5:
+            origin = 0;
+            step_x = row;
+            step_y = 3;
+            break;
+        case 6:
+            origin = last_y;
+            step_x = -row;
+            step_y = 3;
+            break;
+        case 7:
+            origin = last_y + last_x;
+            step_x = -row;
+            step_y = -3;
+            break;
+        case 8:
+            origin = last_x;
+            step_x = row;
+            step_y = -3;
+            break;
         default: break;
     }
 

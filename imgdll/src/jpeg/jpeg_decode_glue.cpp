@@ -149,8 +149,8 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
     // colour space is converted by libjpeg straight into the caller's rows.
     JSAMPARRAY cmyk_band = nullptr;
     if (cmyk) {
-        cmyk_band = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                JPOOL_IMAGE, width * 4, kRowsPerCall);
+        cmyk_band = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                width * 4, kRowsPerCall);
     }
     const bool inverted = cinfo->saw_Adobe_marker != 0;
     JSAMPROW rows[kRowsPerCall];

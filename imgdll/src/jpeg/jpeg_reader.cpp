@@ -45,8 +45,8 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
 
     ProgressTicker ticker(decoded_height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker),
-                                          eighths);
+    if (const int code =
+            DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker), eighths);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-extern "C" int ImgWriteJpeg(const char* file, const uint8_t* rgb, unsigned width,
-                            unsigned height, int quality, int /*reserved*/, int progressive) {
+extern "C" int ImgWriteJpeg(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                            int quality, int /*reserved*/, int progressive) {
     using namespace imgdll;
     if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
         return Fail(IMG_ERR_BAD_PARAM);

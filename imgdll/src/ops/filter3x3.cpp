@@ -16,7 +16,8 @@ constexpr std::array<unsigned char, 3> kChannelBits = {IMG_CHANNEL_RED, IMG_CHAN
 uint8_t RoundToByte(double value) {
     if (!(value > 0.0)) return 0;  // also NaN
     if (value >= 255.0) return 255;
-    return static_cast<uint8_t>(value + 0.5);  // NOLINT(bugprone-incorrect-roundings): positive here
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is positive here
+    return static_cast<uint8_t>(value + 0.5);
 }
 
 // With only the centre coefficient set, each channel maps through a table of 256 entries.
@@ -57,7 +58,8 @@ extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, un
                 const uint8_t* in = src + y * row_bytes;
                 uint8_t* out = dst + y * row_bytes;
                 for (size_t i = 0; i < row_bytes; i += 3) {
-                    for (int c = 0; c < 3; ++c) out[i + c] = selected[c] ? table[in[i + c]] : in[i + c];
+                    for (int c = 0; c < 3; ++c)
+                        out[i + c] = selected[c] ? table[in[i + c]] : in[i + c];
                 }
             }
             return true;
@@ -68,7 +70,8 @@ extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, un
         const double offset = bias;
         result = RunRowBands(height, row_bytes * 9, [&](unsigned first, unsigned end) {
             for (unsigned y = first; y < end; ++y) {
-                const uint8_t* rows[3] = {src + (y == 0 ? 0 : y - 1) * row_bytes, src + y * row_bytes,
+                const uint8_t* rows[3] = {src + (y == 0 ? 0 : y - 1) * row_bytes,
+                                          src + y * row_bytes,
                                           src + (y + 1 == height ? y : y + 1) * row_bytes};
                 uint8_t* out = dst + y * row_bytes;
                 for (unsigned x = 0; x < width; ++x) {
@@ -81,7 +84,8 @@ extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, un
                         }
                         double sum = offset;
                         for (int ky = 0; ky < 3; ++ky) {
-                            for (int kx = 0; kx < 3; ++kx) sum += k[ky * 3 + kx] * rows[ky][cols[kx] + c];
+                            for (int kx = 0; kx < 3; ++kx)
+                                sum += k[ky * 3 + kx] * rows[ky][cols[kx] + c];
                         }
                         out[cols[1] + c] = RoundToByte(sum);
                     }

@@ -47,8 +47,8 @@ namespace {
 // One row of the blur. `rows` are the 2r+1 source rows around the output row (borders repeated),
 // `padded` has room for r pixels either side of a row. Kept local to this file: clang resolves
 // multi-versioned functions only within their translation unit.
-IMGDLL_VECTOR_CLONES void BlurOneRow(const uint8_t* const* rows, int r, const uint16_t* w,
-                                     size_t n, uint16_t* sums, uint8_t* padded, uint8_t* out) {
+IMGDLL_VECTOR_CLONES void BlurOneRow(const uint8_t* const* rows, int r, const uint16_t* w, size_t n,
+                                     uint16_t* sums, uint8_t* padded, uint8_t* out) {
     uint8_t* middle = padded + 3 * r;
     // Both passes work on chunks of the row small enough to keep the sums in the first-level
     // cache. Taps at equal distance share a weight, so their pixels are added first.

@@ -34,7 +34,7 @@ private:
     unsigned height_;
     BlurKernel kernel_;
     size_t row_bytes_;
-    std::unique_ptr<uint8_t[]> padded_;   // vertically blurred row with `radius` pixels each side
+    std::unique_ptr<uint8_t[]> padded_;  // vertically blurred row with `radius` pixels each side
     std::unique_ptr<uint16_t[]> sums_;
 };
 

@@ -71,7 +71,9 @@ int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body) {
     std::vector<std::thread> threads;
     for (unsigned i = 1; i < workers; ++i) {
         try {
-            threads.emplace_back([&]() { while (run_one_band()) {} });
+            threads.emplace_back([&]() {
+                while (run_one_band()) {}
+            });
         } catch (const std::system_error&) {
             break;  // Fewer threads: the calling thread does the rest.
         }

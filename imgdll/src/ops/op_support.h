@@ -22,7 +22,8 @@ namespace imgdll::ops {
 
 // Size in bytes of an RGB picture argument. Records IMG_ERR_BAD_PARAM for null pixels or a zero
 // side and IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, and returns nothing then.
-IMGDLL_INTERNAL std::optional<size_t> CheckPicture(const void* pixels, unsigned width, unsigned height);
+IMGDLL_INTERNAL std::optional<size_t> CheckPicture(const void* pixels, unsigned width,
+                                                   unsigned height);
 
 // True when [a, a + a_bytes) and [b, b + b_bytes) share a byte: a source and destination that
 // do are refused, since each output pixel reads neighbours the operation may have overwritten.

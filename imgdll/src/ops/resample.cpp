@@ -98,8 +98,7 @@ std::optional<AxisWeights> BilinearAxis(unsigned source, unsigned destination) {
 }
 
 std::optional<AxisWeights> AveragingAxis(unsigned source, unsigned destination) {
-    return destination <= source ? BoxAxis(source, destination)
-                                 : BilinearAxis(source, destination);
+    return destination <= source ? BoxAxis(source, destination) : BilinearAxis(source, destination);
 }
 
 namespace {
@@ -136,7 +135,8 @@ IMGDLL_VECTOR_CLONES void SumRows(const SourceRegion& src, const AxisWeights& ro
             for (size_t i = 0; i < len; ++i) inner16[i] = r[i];
             for (unsigned k = 2; k + 1 < count; ++k) {
                 r = first_row + k * src.stride + c0;
-                for (size_t i = 0; i < len; ++i) inner16[i] = static_cast<uint16_t>(inner16[i] + r[i]);
+                for (size_t i = 0; i < len; ++i)
+                    inner16[i] = static_cast<uint16_t>(inner16[i] + r[i]);
             }
             const uint32_t wi = w[1];
             for (size_t i = 0; i < len; ++i) a[i] += wi * inner16[i];
@@ -191,16 +191,16 @@ int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned
     const uint64_t total = uint64_t{columns.total} * rows.total;
     const size_t rows_per_output = src.height / dst_height + 2;
     const size_t dst_row_bytes = size_t{dst_width} * 3;
-    return RunRowBands(dst_height, n * rows_per_output + dst_row_bytes * 2,
-                       [&](unsigned first, unsigned end) {
-        std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n]);
-        if (!sums) return false;
-        for (unsigned j = first; j < end; ++j) {
-            SumRows(src, rows, j, sums.get());
-            SumColumns(sums.get(), columns, total, dst_width, dst + j * dst_row_bytes);
-        }
-        return true;
-    });
+    return RunRowBands(
+        dst_height, n * rows_per_output + dst_row_bytes * 2, [&](unsigned first, unsigned end) {
+            std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n]);
+            if (!sums) return false;
+            for (unsigned j = first; j < end; ++j) {
+                SumRows(src, rows, j, sums.get());
+                SumColumns(sums.get(), columns, total, dst_width, dst + j * dst_row_bytes);
+            }
+            return true;
+        });
 }
 
 }  // namespace imgdll::ops

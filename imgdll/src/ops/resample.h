@@ -12,8 +12,8 @@ namespace imgdll::ops {
 // For every destination index along one axis, the source indices it reads and their weights.
 // The weights of each index sum to `total`.
 struct AxisWeights {
-    std::vector<uint32_t> first;    // first source index read by destination index j
-    std::vector<uint32_t> offset;   // weights of j are weights[offset[j]] .. weights[offset[j+1]-1]
+    std::vector<uint32_t> first;   // first source index read by destination index j
+    std::vector<uint32_t> offset;  // weights of j are weights[offset[j]] .. weights[offset[j+1]-1]
     std::vector<uint32_t> weights;
     uint32_t total = 1;
 

@@ -51,17 +51,17 @@ int BlurRows(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height, 
              Finish finish) {
     const BlurKernel kernel = GaussianKernel(sigma);
     const size_t row_bytes = size_t{width} * 3;
-    const int result = RunRowBands(height, row_bytes * (kernel.radius + 2),
-                                   [&](unsigned first, unsigned end) {
-        RowBlurrer blurrer(src, width, height, kernel);
-        if (!blurrer.Ready()) return false;
-        for (unsigned y = first; y < end; ++y) {
-            uint8_t* out = dst + y * row_bytes;
-            blurrer.BlurRow(y, out);
-            finish(src + y * row_bytes, out, row_bytes);
-        }
-        return true;
-    });
+    const int result =
+        RunRowBands(height, row_bytes * (kernel.radius + 2), [&](unsigned first, unsigned end) {
+            RowBlurrer blurrer(src, width, height, kernel);
+            if (!blurrer.Ready()) return false;
+            for (unsigned y = first; y < end; ++y) {
+                uint8_t* out = dst + y * row_bytes;
+                blurrer.BlurRow(y, out);
+                finish(src + y * row_bytes, out, row_bytes);
+            }
+            return true;
+        });
     return result == IMG_ERR_NONE ? Succeed() : Fail(result);
 }
 
@@ -84,11 +84,12 @@ extern "C" int ImgSharpen(const uint8_t* src, uint8_t* dst, unsigned width, unsi
     const double strength = amount / 100.0;
     const double sigma = kSharpenSigmaMin + (kSharpenSigmaMax - kSharpenSigmaMin) * strength;
     // 8.8 fixed point; the product is never negative.
-    const int gain = static_cast<int>(kSharpenGainMax * strength * 256.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+    const int gain = static_cast<int>(kSharpenGainMax * strength * 256.0 + 0.5);
     return BlurRows(src, dst, width, height, sigma,
                     [gain](const uint8_t* original, uint8_t* row, size_t bytes) {
-        AddDetail(original, row, bytes, gain);
-    });
+                        AddDetail(original, row, bytes, gain);
+                    });
 }
 
 extern "C" int ImgSmooth(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,

@@ -21,14 +21,22 @@ struct Rgb {
 using Palette = std::array<Rgb, 256>;
 
 // The 16 colours of the CGA/EGA text palette, also the default EGA palette.
-constexpr std::array<Rgb, 16> kEgaColours = {{{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA},
-                                              {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-                                              {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
-                                              {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-                                              {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF},
-                                              {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-                                              {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF},
-                                              {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
+constexpr std::array<Rgb, 16> kEgaColours = {{{0x00, 0x00, 0x00},
+                                              {0x00, 0x00, 0xAA},
+                                              {0x00, 0xAA, 0x00},
+                                              {0x00, 0xAA, 0xAA},
+                                              {0xAA, 0x00, 0x00},
+                                              {0xAA, 0x00, 0xAA},
+                                              {0xAA, 0x55, 0x00},
+                                              {0xAA, 0xAA, 0xAA},
+                                              {0x55, 0x55, 0x55},
+                                              {0x55, 0x55, 0xFF},
+                                              {0x55, 0xFF, 0x55},
+                                              {0x55, 0xFF, 0xFF},
+                                              {0xFF, 0x55, 0x55},
+                                              {0xFF, 0x55, 0xFF},
+                                              {0xFF, 0xFF, 0x55},
+                                              {0xFF, 0xFF, 0xFF}}};
 
 struct Header {
     unsigned version = 0;
@@ -102,8 +110,8 @@ Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& has_vga_pale
             has_vga_palette = true;
             const size_t at = size - kVgaPaletteSize + 1;
             for (unsigned i = 0; i < 256; ++i) {
-                palette[i] = Rgb{bytes.U8(at + 3 * i), bytes.U8(at + 3 * i + 1),
-                                 bytes.U8(at + 3 * i + 2)};
+                palette[i] =
+                    Rgb{bytes.U8(at + 3 * i), bytes.U8(at + 3 * i + 1), bytes.U8(at + 3 * i + 2)};
             }
         } else {
             for (unsigned i = 0; i < 256; ++i) {

@@ -3,10 +3,10 @@
 //
 // Choices (see docs/imgdll-bmp-pcx-wmf.md): 1-bit single-plane pictures are black and white;
 // 2-bit pictures use the CGA colours the header gives (as RGB when every byte is a CGA level,
-// else as background colour, palette and intensity bits); 16-colour pictures use the header's EGA palette, or the default EGA colours
-// for version 3 files, which carry none; an 8-bit picture without the 0x0C VGA palette is
-// grey; a fourth plane of 8 bits (alpha) is ignored; data that ends before the last row is
-// IMG_ERR_FILE_READ (no partial pictures).
+// else as background colour, palette and intensity bits); 16-colour pictures use the header's EGA
+// palette, or the default EGA colours for version 3 files, which carry none; an 8-bit picture
+// without the 0x0C VGA palette is grey; a fourth plane of 8 bits (alpha) is ignored; data that ends
+// before the last row is IMG_ERR_FILE_READ (no partial pictures).
 #pragma once
 
 #include "codec_io/rgb_image.h"

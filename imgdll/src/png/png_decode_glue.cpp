@@ -100,8 +100,8 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     const png_alloc_size_t rows = RowBufferLimit(png_get_image_width(png, info));
     if (rows > decoder->allocation_limit) decoder->allocation_limit = rows;
 
-    png_set_expand(png);         // palette to RGB, grey below 8 bits to 8, tRNS to alpha
-    png_set_scale_16(png);       // 16-bit samples to 8, rounded
+    png_set_expand(png);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+    png_set_scale_16(png);  // 16-bit samples to 8, rounded
     png_set_gray_to_rgb(png);
     png_read_update_info(png, info);
     if (png_get_bit_depth(png, info) != 8) return IMG_ERR_FILE_READ;

@@ -46,8 +46,8 @@ int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width, unsig
                  int colours, const ImgPaletteEntry* palette, int /*reserved1*/,
                  int /*reserved2*/) {
     using namespace imgdll;
-    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 ||
-        height == 0 || colours < 1 || colours > IMG_PALETTE_ENTRIES) {
+    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 || height == 0 ||
+        colours < 1 || colours > IMG_PALETTE_ENTRIES) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
     const auto pixels = PixelBytes(width, height, 1);

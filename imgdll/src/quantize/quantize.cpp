@@ -66,8 +66,8 @@ int RelayProgress(float percent, void* user_info) {
 }  // namespace
 }  // namespace imgdll::ops
 
-extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
-                               int colours, ImgPaletteEntry* palette) {
+extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width,
+                               unsigned height, int colours, ImgPaletteEntry* palette) {
     using namespace imgdll;
     using namespace imgdll::ops;
     const auto bytes = CheckPicture(rgb, width, height);

@@ -29,7 +29,8 @@ bool StartsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> prefix)
 // A packed DIB starts with the size of one of the known BITMAPINFOHEADER versions.
 bool IsPackedDib(std::span<const uint8_t> bytes) {
     if (bytes.size() < 4) return false;
-    const uint32_t size = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t{bytes[3]} << 24);
+    const uint32_t size =
+        bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t{bytes[3]} << 24);
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
@@ -98,7 +99,8 @@ ImgHandle ImgBitmapToRgb(ImgBitmapHandle bitmap, unsigned* width, unsigned* heig
     const RgbImage& image = bitmap->image;
     UniqueHandle copy = NewRgbHandle(image.width, image.height);
     if (!copy) return nullptr;
-    std::memcpy(HandleBytes(copy), HandleBytes(image.pixels), size_t{image.width} * image.height * 3);
+    std::memcpy(HandleBytes(copy), HandleBytes(image.pixels),
+                size_t{image.width} * image.height * 3);
     *width = image.width;
     *height = image.height;
     Succeed();

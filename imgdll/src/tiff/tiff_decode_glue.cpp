@@ -117,10 +117,9 @@ int TiffFile::OpenMemory(const uint8_t* data, size_t size) {
 #if TIFFLIB_VERSION >= 20221213
     OptionsPtr options = QuietLimitedOptions();
     if (!options) return IMG_ERR_NO_MEMORY;
-    tiff_ = TIFFClientOpenExt("memory", "r", memory_.get(), MemorySource::Read,
-                              MemorySource::Write, MemorySource::Seek, MemorySource::Close,
-                              MemorySource::Size, MemorySource::Map, MemorySource::Unmap,
-                              options.get());
+    tiff_ = TIFFClientOpenExt("memory", "r", memory_.get(), MemorySource::Read, MemorySource::Write,
+                              MemorySource::Seek, MemorySource::Close, MemorySource::Size,
+                              MemorySource::Map, MemorySource::Unmap, options.get());
 #else
     SilenceGlobalHandlers();
     tiff_ = TIFFClientOpen("memory", "r", memory_.get(), MemorySource::Read, MemorySource::Write,
@@ -326,9 +325,9 @@ int TiffPixelReader::ReadSampleBand(unsigned first_row, unsigned rows, uint32_t*
         uint32_t* out = raster + size_t{row} * width_;
         for (unsigned x = 0; x < width_; ++x) {
             auto sample = [&](unsigned s) {
-                return layout.planar ? SampleAt(layout.strips[s].get() + offset, x, bits)
-                                     : SampleAt(layout.strips[0].get() + offset,
-                                                size_t{x} * spp + s, bits);
+                return layout.planar
+                           ? SampleAt(layout.strips[s].get() + offset, x, bits)
+                           : SampleAt(layout.strips[0].get() + offset, size_t{x} * spp + s, bits);
             };
             unsigned r = 0, g = 0, b = 0;
             switch (layout.photometric) {

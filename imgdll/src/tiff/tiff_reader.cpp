@@ -2,8 +2,8 @@
 #include "tiff/tiff_reader.h"
 
 #include "codec_io/stdio_file.h"
-#include "library_state.h"
 #include "deferred/deferred_entries.h"
+#include "library_state.h"
 #include "memory_handle.h"
 #include "tiff/tiff_decode_glue.h"
 
@@ -43,7 +43,8 @@ ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* heigh
     ProgressTicker ticker(rows);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     for (unsigned first = 0; first < rows; first += reader.band_rows()) {
-        const unsigned count = rows - first < reader.band_rows() ? rows - first : reader.band_rows();
+        const unsigned count =
+            rows - first < reader.band_rows() ? rows - first : reader.band_rows();
         if (const int code = reader.ReadBand(first, count, band.get()); code != IMG_ERR_NONE) {
             return FailNull<ImgMemory>(code);
         }

@@ -21,10 +21,10 @@ int FirstPixel(double from) { return static_cast<int>(std::ceil(from - 0.5)); }
 double Tame(double v) { return std::clamp(v, -1.0e8, 1.0e8); }
 
 struct Edge {
-    double y0, y1;   // y0 < y1
-    double x0;       // x at y0
-    double slope;    // dx/dy
-    int direction;   // +1 downwards, -1 upwards
+    double y0, y1;  // y0 < y1
+    double x0;      // x at y0
+    double slope;   // dx/dy
+    int direction;  // +1 downwards, -1 upwards
 };
 
 struct Crossing {
@@ -36,14 +36,13 @@ struct Crossing {
 
 bool Paint::At(int x, int y, Colour& out) const {
     switch (kind) {
-        case Kind::kSolid:
-            out = colour;
-            return true;
+        case Kind::kSolid: out = colour; return true;
         case Kind::kPattern: {
             if (!pattern || pattern->width == 0 || pattern->height == 0) return false;
             const unsigned px = static_cast<unsigned>(Modulo(x, static_cast<int>(pattern->width)));
             const unsigned py = static_cast<unsigned>(Modulo(y, static_cast<int>(pattern->height)));
-            const uint8_t* p = pattern->pixels->bytes.get() + (size_t{py} * pattern->width + px) * 3;
+            const uint8_t* p =
+                pattern->pixels->bytes.get() + (size_t{py} * pattern->width + px) * 3;
             out = Colour{p[0], p[1], p[2]};
             return true;
         }
@@ -138,7 +137,8 @@ void Canvas::FillPaths(const std::vector<Path>& paths, FillRule rule, const Pain
     size_t next_edge = 0;
     for (int y = first_row; y < last_row; ++y) {
         const double sample = y + 0.5;
-        while (next_edge < edges.size() && edges[next_edge].y0 <= sample) active.push_back(next_edge++);
+        while (next_edge < edges.size() && edges[next_edge].y0 <= sample)
+            active.push_back(next_edge++);
         std::erase_if(active, [&](size_t e) { return edges[e].y1 <= sample; });
         crossings.clear();
         for (const size_t e : active) {
@@ -231,7 +231,9 @@ void Canvas::Stroke(const Path& path, bool closed, double width, const Colour& c
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         if (length == 0) continue;
         const double nx = -(b.y - a.y) / length * half, ny = (b.x - a.x) / length * half;
-        shapes.push_back({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny},
+        shapes.push_back({{a.x + nx, a.y + ny},
+                          {b.x + nx, b.y + ny},
+                          {b.x - nx, b.y - ny},
                           {a.x - nx, a.y - ny}});
     }
     // The winding rule unites the pieces only when they all turn the same way.

@@ -25,7 +25,7 @@ struct Colour {
 struct Paint {
     enum class Kind { kSolid, kHatch, kPattern } kind = Kind::kSolid;
     Colour colour;
-    int hatch = 0;              // HS_ style for kHatch
+    int hatch = 0;  // HS_ style for kHatch
     bool opaque_background = false;
     Colour background;
     std::shared_ptr<const RgbImage> pattern;  // for kPattern

@@ -15,8 +15,8 @@ int ParseWmfHeader(const ByteView& bytes, WmfFile& file) {
     size_t pos = 0;
     if (bytes.Has(0, 4) && bytes.U32(0) == kPlaceableKey) {
         if (!bytes.Has(0, kPlaceableSize)) return IMG_ERR_FILE_READ;
-        file.placeable_bounds = LogicalRect{bytes.S16(6), bytes.S16(8), bytes.S16(10),
-                                            bytes.S16(12)};
+        file.placeable_bounds =
+            LogicalRect{bytes.S16(6), bytes.S16(8), bytes.S16(10), bytes.S16(12)};
         pos = kPlaceableSize;
     }
     if (!bytes.Has(pos, kMetaHeaderSize)) return IMG_ERR_FILE_READ;

@@ -20,8 +20,8 @@ struct LogicalRect {
 
 struct WmfFile {
     std::optional<LogicalRect> placeable_bounds;  // the Aldus header's bounding box
-    unsigned objects = 0;                        // size of the object table
-    size_t first_record = 0;                     // offset of the first record
+    unsigned objects = 0;                         // size of the object table
+    size_t first_record = 0;                      // offset of the first record
 };
 
 struct Record {

@@ -12,17 +12,45 @@ namespace {
 
 // Record functions.
 enum : uint16_t {
-    kSaveDc = 0x001E, kRestoreDc = 0x0127, kSetBkColor = 0x0201, kSetBkMode = 0x0102,
-    kSetPolyFillMode = 0x0106, kSetTextColor = 0x0209, kSetWindowOrg = 0x020B,
-    kSetWindowExt = 0x020C, kOffsetWindowOrg = 0x020F, kScaleWindowExt = 0x0410,
-    kMoveTo = 0x0214, kLineTo = 0x0213, kPolyline = 0x0325, kPolygon = 0x0324,
-    kPolyPolygon = 0x0538, kRectangle = 0x041B, kRoundRect = 0x061C, kEllipse = 0x0418,
-    kArc = 0x0817, kChord = 0x0830, kPie = 0x081A, kSetPixel = 0x041F, kPatBlt = 0x061D,
-    kIntersectClipRect = 0x0416, kStretchDib = 0x0F43, kDibStretchBlt = 0x0B41,
-    kDibBitBlt = 0x0940, kCreatePenIndirect = 0x02FA, kCreateBrushIndirect = 0x02FC,
-    kCreateFontIndirect = 0x02FB, kCreatePalette = 0x00F7, kCreatePatternBrush = 0x01F9,
-    kCreateRegion = 0x06FF, kDibCreatePatternBrush = 0x0142, kSelectObject = 0x012D,
-    kDeleteObject = 0x01F0, kTextOut = 0x0521, kExtTextOut = 0x0A32, kSetTextAlign = 0x012E
+    kSaveDc = 0x001E,
+    kRestoreDc = 0x0127,
+    kSetBkColor = 0x0201,
+    kSetBkMode = 0x0102,
+    kSetPolyFillMode = 0x0106,
+    kSetTextColor = 0x0209,
+    kSetWindowOrg = 0x020B,
+    kSetWindowExt = 0x020C,
+    kOffsetWindowOrg = 0x020F,
+    kScaleWindowExt = 0x0410,
+    kMoveTo = 0x0214,
+    kLineTo = 0x0213,
+    kPolyline = 0x0325,
+    kPolygon = 0x0324,
+    kPolyPolygon = 0x0538,
+    kRectangle = 0x041B,
+    kRoundRect = 0x061C,
+    kEllipse = 0x0418,
+    kArc = 0x0817,
+    kChord = 0x0830,
+    kPie = 0x081A,
+    kSetPixel = 0x041F,
+    kPatBlt = 0x061D,
+    kIntersectClipRect = 0x0416,
+    kStretchDib = 0x0F43,
+    kDibStretchBlt = 0x0B41,
+    kDibBitBlt = 0x0940,
+    kCreatePenIndirect = 0x02FA,
+    kCreateBrushIndirect = 0x02FC,
+    kCreateFontIndirect = 0x02FB,
+    kCreatePalette = 0x00F7,
+    kCreatePatternBrush = 0x01F9,
+    kCreateRegion = 0x06FF,
+    kDibCreatePatternBrush = 0x0142,
+    kSelectObject = 0x012D,
+    kDeleteObject = 0x01F0,
+    kTextOut = 0x0521,
+    kExtTextOut = 0x0A32,
+    kSetTextAlign = 0x012E
 };
 
 // Text alignment flags.
@@ -205,7 +233,9 @@ void WmfPlayer::Text(const Record& record, size_t text_at, size_t count, double 
             for (int column = 0; column < kGlyphColumns; ++column) {
                 if ((rows[row] & (0x10 >> column)) == 0) continue;
                 const double cx = pen_x + column * glyph_unit, cy = top + (row + 1) * unit;
-                cells.push_back({{cx, cy}, {cx + glyph_unit, cy}, {cx + glyph_unit, cy + unit},
+                cells.push_back({{cx, cy},
+                                 {cx + glyph_unit, cy},
+                                 {cx + glyph_unit, cy + unit},
                                  {cx, cy + unit}});
             }
         }
@@ -321,24 +351,14 @@ void WmfPlayer::Play(const Record& r) {
         case kSaveDc:
             if (saved_.size() < kMaxSavedStates) saved_.push_back(state_);
             break;
-        case kRestoreDc:
-            RestoreDc(r.S(0));
-            break;
-        case kSetBkColor:
-            state_.background = ColourRef(r.U32(0));
-            break;
-        case kSetBkMode:
-            state_.opaque_background = r.U(0) == 2;
-            break;
+        case kRestoreDc: RestoreDc(r.S(0)); break;
+        case kSetBkColor: state_.background = ColourRef(r.U32(0)); break;
+        case kSetBkMode: state_.opaque_background = r.U(0) == 2; break;
         case kSetPolyFillMode:
             state_.fill_rule = r.U(0) == 2 ? FillRule::kWinding : FillRule::kEvenOdd;
             break;
-        case kSetTextColor:
-            state_.text_colour = ColourRef(r.U32(0));
-            break;
-        case kSetTextAlign:
-            state_.text_align = r.U(0);
-            break;
+        case kSetTextColor: state_.text_colour = ColourRef(r.U32(0)); break;
+        case kSetTextAlign: state_.text_align = r.U(0); break;
         case kTextOut: {
             const size_t count = r.U(0);
             const size_t after = 1 + (count + 1) / 2;
@@ -413,27 +433,19 @@ void WmfPlayer::Play(const Record& r) {
             AddObject(std::move(object));
             break;
         }
-        case kSelectObject:
-            Select(r.U(0));
-            break;
+        case kSelectObject: Select(r.U(0)); break;
         case kDeleteObject:
             if (r.U(0) < objects_.size()) objects_[r.U(0)] = GdiObject{};
             break;
-        case kMoveTo:
-            state_.position = {double(r.S(1)), double(r.S(0))};
-            break;
+        case kMoveTo: state_.position = {double(r.S(1)), double(r.S(0))}; break;
         case kLineTo: {
             const Point to{double(r.S(1)), double(r.S(0))};
             Shape({{state_.position, to}}, false, false);
             state_.position = to;
             break;
         }
-        case kPolyline:
-            Shape({ReadPoints(r, 1, r.U(0))}, false, false);
-            break;
-        case kPolygon:
-            Shape({ReadPoints(r, 1, r.U(0))}, true, true);
-            break;
+        case kPolyline: Shape({ReadPoints(r, 1, r.U(0))}, false, false); break;
+        case kPolygon: Shape({ReadPoints(r, 1, r.U(0))}, true, true); break;
         case kPolyPolygon: {
             const size_t polygons = std::min<size_t>(r.U(0), r.words() > 0 ? r.words() - 1 : 0);
             std::vector<Path> paths;
@@ -463,7 +475,8 @@ void WmfPlayer::Play(const Record& r) {
             const double quarter = std::numbers::pi / 2;
             for (const auto& [cx, cy, from] :
                  {std::tuple{right - rx, t + ry, 0.0}, std::tuple{l + rx, t + ry, quarter},
-                  std::tuple{l + rx, b - ry, 2 * quarter}, std::tuple{right - rx, b - ry, 3 * quarter}}) {
+                  std::tuple{l + rx, b - ry, 2 * quarter},
+                  std::tuple{right - rx, b - ry, 3 * quarter}}) {
                 const Path corner = EllipsePoints(cx, cy, rx, ry, from, quarter, radius);
                 path.insert(path.end(), corner.begin(), corner.end());
             }
@@ -503,12 +516,12 @@ void WmfPlayer::Play(const Record& r) {
             canvas_.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
             break;
         }
-        case kPatBlt:
-            PatternBlit(r.S(5), r.S(4), r.S(3), r.S(2), r.U32(0));
-            break;
+        case kPatBlt: PatternBlit(r.S(5), r.S(4), r.S(3), r.S(2), r.U32(0)); break;
         case kIntersectClipRect: {
             const Point a = ToDevice(r.S(3), r.S(2)), b = ToDevice(r.S(1), r.S(0));
-            auto pixel = [](double v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5), -1e8, 1e8)); };
+            auto pixel = [](double v) {
+                return static_cast<int>(std::clamp(std::ceil(v - 0.5), -1e8, 1e8));
+            };
             const IntRect rect{pixel(std::min(a.x, b.x)), pixel(std::min(a.y, b.y)),
                                pixel(std::max(a.x, b.x)), pixel(std::max(a.y, b.y))};
             IntRect& clip = state_.clip;
@@ -539,8 +552,7 @@ void WmfPlayer::Play(const Record& r) {
                      r.U32(0));
             }
             break;
-        default:
-            break;  // text, regions, palettes, escapes and the rest
+        default: break;  // text, regions, palettes, escapes and the rest
     }
 }
 

@@ -33,13 +33,15 @@ public:
             case 0x02FB:  // CreateFontIndirect
                 font_height_ = r.S(0) != 0 ? std::abs(r.S(0)) : 12;
                 break;
-            case 0x0214: case 0x0213:  // MoveTo, LineTo
+            case 0x0214:
+            case 0x0213:  // MoveTo, LineTo
                 Add(r.S(1), r.S(0));
                 break;
             case 0x041F:  // SetPixel
                 Add(r.S(3), r.S(2));
                 break;
-            case 0x0325: case 0x0324:  // Polyline, Polygon
+            case 0x0325:
+            case 0x0324:  // Polyline, Polygon
                 for (size_t i = 0; i < r.U(0) && 2 + 2 * i < r.words(); ++i) {
                     Add(r.S(1 + 2 * i), r.S(2 + 2 * i));
                 }
@@ -49,7 +51,8 @@ public:
                 for (size_t i = first; i + 1 < r.words(); i += 2) Add(r.S(i), r.S(i + 1));
                 break;
             }
-            case 0x041B: case 0x0418:  // Rectangle, Ellipse
+            case 0x041B:
+            case 0x0418:  // Rectangle, Ellipse
                 Add(r.S(3), r.S(2));
                 Add(r.S(1), r.S(0));
                 break;
@@ -57,7 +60,9 @@ public:
                 Add(r.S(5), r.S(4));
                 Add(r.S(3), r.S(2));
                 break;
-            case 0x0817: case 0x0830: case 0x081A:  // Arc, Chord, Pie
+            case 0x0817:
+            case 0x0830:
+            case 0x081A:  // Arc, Chord, Pie
                 Add(r.S(7), r.S(6));
                 Add(r.S(5), r.S(4));
                 break;
@@ -69,8 +74,7 @@ public:
             case 0x0A32:  // ExtTextOut
                 AddText(r.S(1), r.S(0), r.U(2));
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     std::optional<LogicalRect> Frame() const {
@@ -139,7 +143,8 @@ int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_he
 
     const double scale = std::min(max_width / frame_width, max_height / frame_height);
     const auto side = [scale](double length, unsigned limit) {
-        return static_cast<unsigned>(std::clamp(std::floor(length * scale + 0.5), 1.0, double(limit)));
+        return static_cast<unsigned>(
+            std::clamp(std::floor(length * scale + 0.5), 1.0, double(limit)));
     };
     const unsigned width = side(frame_width, max_width);
     const unsigned height = side(frame_height, max_height);

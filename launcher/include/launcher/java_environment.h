@@ -18,7 +18,8 @@ std::string LauncherDirectory();
 
 // The five class-path entries for a launcher in launcherDirectory, joined by ':'. The entries
 // keep their ".." and are not checked for existence.
-std::string BuildClassPathList(const std::string& launcherDirectory, const LauncherProfile& profile);
+std::string BuildClassPathList(const std::string& launcherDirectory,
+                               const LauncherProfile& profile);
 
 // Replaces launcherDirectory/symcjit.dll by newsymcjit.dll when its modification time, as a
 // signed 32-bit count of seconds, is not after JitCutoffTime. Failures are shown as message

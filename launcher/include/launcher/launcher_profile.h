@@ -12,17 +12,17 @@ inline constexpr char kZendrelFrameworkTitle[] = "3DZendrel";
 inline constexpr int kZendrelStartInterfaceVersion = 1;
 
 enum class StartArguments {
-    None,               // start()
-    IntegerAndFolder,   // start(int interfaceVersion, String launcherDirectory)
+    None,              // start()
+    IntegerAndFolder,  // start(int interfaceVersion, String launcherDirectory)
 };
 
 struct LauncherProfile {
-    const char* displayName;         // in the JIT captions and the outdated-JIT message
-    const char* applicationJar;      // relative to the runtime folder
-    const char* mainClass;           // as given to FindClass
+    const char* displayName;     // in the JIT captions and the outdated-JIT message
+    const char* applicationJar;  // relative to the runtime folder
+    const char* mainClass;       // as given to FindClass
     const char* startSignature;
     StartArguments startArguments;
-    const char* messageCaption;      // caption of the launcher's own message boxes
+    const char* messageCaption;  // caption of the launcher's own message boxes
     const char* createFailureCaption;
     const char* classNotFoundText;
     const char* startNotFoundText;

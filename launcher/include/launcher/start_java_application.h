@@ -10,8 +10,8 @@ namespace launcher {
 
 // The two invocation entry points; by default those that libjavai exports.
 struct JavaVmEntryPoints {
-    jint (JNICALL *getDefaultJavaVMInitArgs)(void* args);
-    jint (JNICALL *createJavaVM)(JavaVM** vm, void** env, void* args);
+    jint(JNICALL* getDefaultJavaVMInitArgs)(void* args);
+    jint(JNICALL* createJavaVM)(JavaVM** vm, void** env, void* args);
 };
 
 JavaVmEntryPoints ImportedJavaVmEntryPoints();

@@ -14,7 +14,8 @@ namespace {
 std::optional<JvmLibrary> OpenJvmLibrary() {
     const std::string path = JvmLibraryPath();
     // Global, as the JDK's own launcher loads it, so the JDK's other libraries bind to it.
-    platform::SharedLibrary jvm = platform::SharedLibrary::Open(path, platform::SymbolScope::Global);
+    platform::SharedLibrary jvm =
+        platform::SharedLibrary::Open(path, platform::SymbolScope::Global);
     if (!jvm.IsOpen()) {
         std::fprintf(stderr, "libjavai: cannot load the Java virtual machine: %s\n",
                      jvm.Error().c_str());

@@ -8,8 +8,8 @@
 namespace javai {
 
 struct JvmLibrary {
-    jint (JNICALL *GetDefaultJavaVMInitArgs)(void* args) = nullptr;
-    jint (JNICALL *CreateJavaVM)(JavaVM** vm, void** env, void* args) = nullptr;
+    jint(JNICALL* GetDefaultJavaVMInitArgs)(void* args) = nullptr;
+    jint(JNICALL* CreateJavaVM)(JavaVM** vm, void** env, void* args) = nullptr;
 };
 
 // Where libjvm is looked for: the runtime the program is installed in (lib/server/libjvm.so in

@@ -41,7 +41,9 @@ public:
         if (!value.isValid()) return std::nullopt;
         return value.toString().toStdString();
     }
-    void WriteInt(const std::string& name, int value) override { m_settings.setValue(Q(name), value); }
+    void WriteInt(const std::string& name, int value) override {
+        m_settings.setValue(Q(name), value);
+    }
     void WriteString(const std::string& name, const std::string& value) override {
         m_settings.setValue(Q(name), Q(value));
     }

@@ -36,7 +36,7 @@ void StartAnswering() {
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_BrozelTestDriver_answerNextDialog(JNIEnv* env, jclass,
-                                                                        jstring typed) {
+                                                                         jstring typed) {
     static bool started = false;
     if (typed == nullptr) {
         g_typed.reset();

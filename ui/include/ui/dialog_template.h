@@ -19,10 +19,10 @@ namespace ui {
 enum class ControlKind {
     PushButton,
     DefaultPushButton,
-    CheckBox,          // automatic check box
-    RadioButton,       // automatic radio button
-    Text,              // static text; alignment from the styles
-    Frame,             // static frame (an image view's border)
+    CheckBox,     // automatic check box
+    RadioButton,  // automatic radio button
+    Text,         // static text; alignment from the styles
+    Frame,        // static frame (an image view's border)
     Trackbar,
     Edit,
     ProgressBar,
@@ -36,22 +36,22 @@ inline constexpr uint32_t kDisabled = 1u << 0;
 inline constexpr uint32_t kHidden = 1u << 1;
 inline constexpr uint32_t kAlignRight = 1u << 2;
 inline constexpr uint32_t kAlignCenter = 1u << 3;
-inline constexpr uint32_t kSunkenEdge = 1u << 4;    // client edge: a sunken 2-pixel border
-inline constexpr uint32_t kBorder = 1u << 5;        // thin border
-inline constexpr uint32_t kEtchedFrame = 1u << 6;   // static drawn as an etched frame
+inline constexpr uint32_t kSunkenEdge = 1u << 4;   // client edge: a sunken 2-pixel border
+inline constexpr uint32_t kBorder = 1u << 5;       // thin border
+inline constexpr uint32_t kEtchedFrame = 1u << 6;  // static drawn as an etched frame
 inline constexpr uint32_t kReadOnly = 1u << 7;
-inline constexpr uint32_t kNumber = 1u << 8;        // edit accepts digits only
-inline constexpr uint32_t kIcon = 1u << 9;          // push button showing an icon, no text
-inline constexpr uint32_t kNoTicks = 1u << 10;      // trackbar without tick marks
-inline constexpr uint32_t kSelRange = 1u << 11;     // trackbar shows a selection range
-inline constexpr uint32_t kGroupStart = 1u << 12;   // first control of a group
+inline constexpr uint32_t kNumber = 1u << 8;       // edit accepts digits only
+inline constexpr uint32_t kIcon = 1u << 9;         // push button showing an icon, no text
+inline constexpr uint32_t kNoTicks = 1u << 10;     // trackbar without tick marks
+inline constexpr uint32_t kSelRange = 1u << 11;    // trackbar shows a selection range
+inline constexpr uint32_t kGroupStart = 1u << 12;  // first control of a group
 }  // namespace style
 
 struct ControlTemplate {
-    int id;             // -1 for controls the code never addresses
+    int id;  // -1 for controls the code never addresses
     ControlKind kind;
-    const char* text;   // template text, "&" marking the mnemonic; null for none
-    int x, y, w, h;     // dialog units
+    const char* text;  // template text, "&" marking the mnemonic; null for none
+    int x, y, w, h;    // dialog units
     uint32_t styles;
 };
 

@@ -31,7 +31,7 @@ typedef struct JDK1_1InitArgs {  // NOLINT(readability-identifier-naming)
     jint version;
 
     /* Null-terminated list of "name=value" system properties, or null. */
-    char **properties;
+    char** properties;
 
     /* Whether to check that sources are newer than their class files (no effect here). */
     jint checkSource;
@@ -49,12 +49,12 @@ typedef struct JDK1_1InitArgs {  // NOLINT(readability-identifier-naming)
     jint verifyMode;
 
     /* Class path, entries separated by ':'; becomes the java.class.path property. */
-    char *classpath;
+    char* classpath;
 
     /* Hooks for the virtual machine's messages, its exit and its abort; null for none. */
-    jint (JNICALL *vfprintf)(FILE *fp, const char *format, va_list args);
-    void (JNICALL *exit)(jint code);
-    void (JNICALL *abort)(void);
+    jint(JNICALL* vfprintf)(FILE* fp, const char* format, va_list args);
+    void(JNICALL* exit)(jint code);
+    void(JNICALL* abort)(void);
 
     /* Whether unused classes may be unloaded (0 adds -Xnoclassgc). */
     jint enableClassGC;
