@@ -13,8 +13,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-# Static checks of every source (.clang-tidy), warnings as errors.
+# Static checks of every source (.clang-tidy), warnings as errors, and the layout (.clang-format).
 scripts/tidy.sh build
+scripts/format.sh --check
 
 # Tests labelled "nosan" start a Java virtual machine, which does not run under the sanitizers.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_SANITIZE=ON \
