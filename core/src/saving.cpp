@@ -93,10 +93,12 @@ Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, 
 Error SaveOutput(ImageSession& s) {
     const int type = s.m_bPreviewSaving ? s.m_nSaveAs : kOutputJpeg;
     if (s.m_strOutputFile.empty()) s.m_strOutputFile = kDefaultOutputFile;
+    if (Error error = RenderAndWrite(s, type)) return error;
+    // The caller takes a state line as "the output is there": it follows a written output only.
     // A state file that cannot be created is skipped silently.
     if (!s.m_bBatch && !s.m_strStateFile.empty())
         WriteStateFile(s.m_strStateFile, FormatStateLine(s));
-    return RenderAndWrite(s, type);
+    return {};
 }
 
 Error SaveOutputAs(ImageSession& s, const SaveDialogChoice& choice) {

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 #include <cstring>
+#include <fstream>
 
 namespace core {
 namespace {
@@ -191,11 +192,15 @@ TEST(SaveOutput, StandaloneTakesTheChosenFileAndType) {
     EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));  // no state line through the dialog
 }
 
-TEST(SaveOutput, AWriterFailureIsTheLibrarysError) {
+TEST(SaveOutput, AWriterFailureIsTheLibrarysErrorAndLeavesTheStateFile) {
+    TempFolder folder;
     ImageSession s = Session400x300();
     s.m_bStandalone = false;
-    s.m_strOutputFile = "/nonexistent-folder/out.jpg";
+    s.m_strOutputFile = folder.File("missing-folder/out.jpg");
+    s.m_strStateFile = folder.File("state.txt");
+    { std::ofstream(s.m_strStateFile) << "earlier\n"; }
     const Error error = SaveOutput(s);
+    EXPECT_EQ(ReadBytes(s.m_strStateFile), "earlier\n");  // no line for an output that is not there
     EXPECT_EQ(error.kind(), Error::Kind::Library);
     // The library's text for the failure: "Error on file open" or "... write".
     ASSERT_EQ(error.texts().size(), 1u);

@@ -34,8 +34,9 @@ SaveDialogRequest MakeSaveDialogRequest(const ImageSession& session);
 bool SavesWithoutDialog(const ImageSession& session);
 
 // The save without a dialog: the type is JPEG, or m_nSaveAs for a preview; an empty
-// m_strOutputFile becomes "fileout.jpg"; the state line is written unless m_bBatch is set. Then
-// the output is rendered at full size and written.
+// m_strOutputFile becomes "fileout.jpg". The output is rendered at full size and written; once it
+// is, the state line is written unless m_bBatch is set. A failed save leaves the state file as
+// it was.
 Error SaveOutput(ImageSession& session);
 
 // The save after the Save dialog: m_strOutputFile, m_nSaveAs and m_strOutputDir take the choice,
