@@ -61,6 +61,7 @@ bool WriteSmoothJpeg(const fs::path& path, unsigned w, unsigned h) {
 struct RunResult {
     int exitCode = -1;
     std::string stdErr;
+    std::string stdOut;
 };
 
 class Program : public testing::Test {
@@ -92,6 +93,7 @@ protected:
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
         const fs::path errors = root_ / "stderr.txt";
+        const fs::path output = root_ / "stdout.txt";
 
         std::vector<char*> argv;
         std::string program = TRIMORA_PROGRAM;
@@ -107,7 +109,10 @@ protected:
         const pid_t child = fork();
         if (child == 0) {
             const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || dup2(fd, 2) < 0 || chdir(work_.c_str()) != 0) _exit(127);
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || out < 0 || dup2(fd, 2) < 0 || dup2(out, 1) < 0 ||
+                chdir(work_.c_str()) != 0)
+                _exit(127);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -116,6 +121,7 @@ protected:
         if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
             result.exitCode = WEXITSTATUS(status);
         result.stdErr = ReadBytes(errors);
+        result.stdOut = ReadBytes(output);
         return result;
     }
 
@@ -126,6 +132,25 @@ protected:
 
     fs::path root_, home_, config_, work_, photo_;
 };
+
+TEST_F(Program, HelpAndVersionAnswerAloneAndExitZero) {
+    for (const char* word : {"--help", "-h", "-?"}) {
+        const RunResult help = Run({word});
+        EXPECT_EQ(help.exitCode, 0) << word;
+        EXPECT_EQ(help.stdOut.rfind("Usage: trimora [switches] [image]\n", 0), 0u) << word;
+        EXPECT_NE(help.stdOut.find("/B n"), std::string::npos);
+        EXPECT_EQ(help.stdErr, "");
+    }
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.stdOut, "Trimora 1.0\n");
+
+    // Beside other arguments -h is the owner-window switch: this is a batch run.
+    const RunResult batch = Run({"-h", "5", "/B", "100", "photo.jpg", "/O", "out.jpg"});
+    EXPECT_EQ(batch.exitCode, 0);
+    EXPECT_EQ(batch.stdOut, "");
+    EXPECT_TRUE(fs::exists(work_ / "out.jpg"));
+}
 
 TEST_F(Program, BatchRunWritesAJpegOfTheOutputSizeWhateverTheStoredTypeSays) {
     WriteStoredSettings(home_, "SaveAs=4\n");

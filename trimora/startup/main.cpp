@@ -1,9 +1,14 @@
 // Trimora's entry point: the exit code of the start-up is the process exit code.
 #include "core/start_options.h"
+#include "program_info.h"
 #include "trimora_app.h"
 #include "window_module.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    if (const auto answered = trimora::AnswerInformationRequest(argc, argv, stdout))
+        return *answered;
     const std::string commandLine = core::JoinArguments(argc, argv);
     trimora::CTrimoraApp app(trimora::LoadedWindowServices());
     return app.InitInstance(commandLine, argc, argv);

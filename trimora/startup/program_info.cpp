@@ -1,0 +1,47 @@
+#include "program_info.h"
+
+#include <string_view>
+
+namespace trimora {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: trimora [switches] [image]\n"
+    "Opens the main window on the image (or on the built-in picture), or converts one image\n"
+    "without a window when /B or /R comes before it. Switches begin with / or -, in either case.\n"
+    "\n"
+    "  /S n        output size: the long side in pixels (default 256)\n"
+    "  /A n        output size, and cancels an earlier /R\n"
+    "  /Z n        zoom position 0-100, 100 = the whole picture (default 100)\n"
+    "  /B n        zoom position, and a batch run without a window\n"
+    "  /R l r t b  crop rectangle to restore (inclusive source pixels), and a restore run\n"
+    "  /U n        smooth/sharpen position 0-20 (default 10, neutral)\n"
+    "  /F n        rotation: -1 none, 0 = 90, 1 = 180, 2 = 270 degrees clockwise\n"
+    "  /Q n        JPEG quality 0-100 (default 85)\n"
+    "  /X          progressive JPEG\n"
+    "  /C n        colour 0xRRGGBB written in decimal\n"
+    "  /O path     output file (batch and restore runs: default fileout.jpg)\n"
+    "  /E path     state file that receives the state line in hosted mode\n"
+    "  /H n        native window id of the calling program's window\n"
+    "  /P a b c    skips the three following arguments\n"
+    "\n"
+    "Exit code 0: closed with OK, or the batch or restore output was written; 1 otherwise.\n"
+    "  --help, -h, -?   this text        --version   the program's version\n";
+
+}  // namespace
+
+std::optional<int> AnswerInformationRequest(int argc, const char* const* argv, std::FILE* out) {
+    if (argc != 2 || argv[1] == nullptr) return std::nullopt;
+    const std::string_view word = argv[1];
+    if (word == "--help" || word == "-h" || word == "-?") {
+        std::fputs(kUsage, out);
+        return 0;
+    }
+    if (word == "--version") {
+        std::fprintf(out, "Trimora %s\n", KELVANE_VERSION);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace trimora
