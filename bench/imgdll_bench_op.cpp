@@ -127,8 +127,7 @@ int main(int argc, char** argv) {
         return result;
     }
     std::fputs(
-        "usage: imgdll_bench_op decode FILE.jpg | encode FILE.bmp OUT.jpg | ops FILE.jpg "
-        "[REPEATS]\n",
+        "usage: imgdll_bench_op decode FILE.jpg | encode FILE.bmp OUT.jpg | ops FILE.jpg [REPEATS]\n",
         stderr);
     return 2;
 }

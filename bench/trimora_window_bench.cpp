@@ -297,8 +297,7 @@ int main(int argc, char** argv) {
         dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
     });
     std::printf(
-        "smooth/sharpen end of scroll (Auto Update on, 50%% filter) -> re-render: min %.1f  median "
-        "%.1f"
+        "smooth/sharpen end of scroll (Auto Update on, 50%% filter) -> re-render: min %.1f  median %.1f"
         "  max %.1f ms (processor time, median: %.1f ms)\n",
         blurEnd.min, blurEnd.median, blurEnd.max, blurEnd.cpuMedian);
     blur->SetPosition(10);
@@ -324,10 +323,8 @@ int main(int argc, char** argv) {
     SendMouse(dialog, QEvent::MouseButtonRelease, at, Qt::NoButton);
     const long long viewArea = static_cast<long long>(view->width()) * view->height();
     std::printf(
-        "frame drag step -> repaint: min %.3f  median %.3f  max %.3f ms (processor %.3f ms); "
-        "largest "
-        "repainted area %lld px of the view's %lld px (%.1f%%); output renders while dragging: "
-        "%d\n",
+        "frame drag step -> repaint: min %.3f  median %.3f  max %.3f ms (processor %.3f ms); largest "
+        "repainted area %lld px of the view's %lld px (%.1f%%); output renders while dragging: %d\n",
         drag.min, drag.median, drag.max, drag.cpuMedian, largestPaint, viewArea,
         100.0 * double(largestPaint) / double(viewArea), rendersWhileDragging);
     return 0;

@@ -182,14 +182,14 @@ inline std::vector<Finding> Findings() {
         {"gif: colour table cut short", Hex("474946383961 0a00 0a00 87 00 00 000000")},
         {"gif: data sub-block longer than the file",
          Hex("474946383961 0a00 0a00 80 00 00 000000 ffffff 2c 0000 0000 0a00 0a00 00 02 ff 0102")},
-        {"gif: LZW minimum code size 12", Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c "
-                                              "0000 0000 0400 0400 00 0c 02 4c01 00 3b")},
-        {"gif: LZW codes beyond the table", Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c "
-                                                "0000 0000 0400 0400 00 02 05 ffffffffff 00 3b")},
-        {"gif: frame far outside the screen", Hex("474946383961 0400 0400 80 00 00 000000 ffffff "
-                                                  "2c ffff ffff 0100 0100 00 02 02 4c01 00 3b")},
-        {"gif: frame of zero size", Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 "
-                                        "0000 0000 0000 00 02 02 4c01 00 3b")},
+        {"gif: LZW minimum code size 12",
+         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 0000 0400 0400 00 0c 02 4c01 00 3b")},
+        {"gif: LZW codes beyond the table",
+         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 0000 0400 0400 00 02 05 ffffffffff 00 3b")},
+        {"gif: frame far outside the screen",
+         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c ffff ffff 0100 0100 00 02 02 4c01 00 3b")},
+        {"gif: frame of zero size",
+         Hex("474946383961 0400 0400 80 00 00 000000 ffffff 2c 0000 0000 0000 0000 00 02 02 4c01 00 3b")},
         {"gif: extension never terminated",
          Hex("474946383961 0400 0400 80 00 00 000000 ffffff 21 f9 04 01 00 00 00")},
         {"gif: local colour table cut short",

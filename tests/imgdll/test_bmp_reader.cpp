@@ -72,32 +72,22 @@ TEST(BmpCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
     codec_test::ExpectCorpusMatchesGolden({
         .prefix = "bmp/",
         .golden = "bmp_corpus.txt",
-        .header = "# ImgReadBmp's outcome for every corpus BMP: \"ok WxH\" or \"error <code>\" (6 "
-                  "= Bad BMP file,\n"
-                  "# 1 = picture too large). Decided for the unusual files:\n"
-                  "# - b/: bad size/density/file-size fields are ignored (decoded); RLE streams "
-                  "that run past the\n"
-                  "#   picture are clipped (decoded without harm); rgb16-880's empty blue mask "
-                  "gives blue 0; a\n"
-                  "#   colour table larger than the file, planes other than 1, a negative width, "
-                  "top-down RLE and\n"
-                  "#   truncated pixel data are rejected; huge sizes are code 1 before anything is "
-                  "allocated.\n"
-                  "# - q/: 2-bit, one-entry palettes, odd OS/2 headers, short or oversized tables, "
-                  "RLE24, any\n"
-                  "#   contiguous bit fields and alpha (composited over white) decode; embedded "
-                  "PNG, 64-bit pixels\n"
-                  "#   and the OS/2 bitmap array (x/ba-bm) are rejected.\n"
-                  "# - pillow/mmap_error: its pixel offset points at the colour table, leaving no "
-                  "palette: rejected.\n"
-                  "# - image-rs Bad_unusual_extend_buffer_usage: 133 bytes of RLE4 for 2554x18803 "
-                  "pixels. RLE may\n"
-                  "#   leave areas blank, but over 2^20 pixels at more than 4096 pixels per data "
-                  "byte is refused\n"
-                  "#   (code 6), so a few bytes cannot allocate a huge picture.\n"
-                  "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with "
-                  "KELVANE_UPDATE_GOLDEN=1\n"
-                  "# and review the diff.\n",
+        .header =
+            "# ImgReadBmp's outcome for every corpus BMP: \"ok WxH\" or \"error <code>\" (6 = Bad BMP file,\n"
+            "# 1 = picture too large). Decided for the unusual files:\n"
+            "# - b/: bad size/density/file-size fields are ignored (decoded); RLE streams that run past the\n"
+            "#   picture are clipped (decoded without harm); rgb16-880's empty blue mask gives blue 0; a\n"
+            "#   colour table larger than the file, planes other than 1, a negative width, top-down RLE and\n"
+            "#   truncated pixel data are rejected; huge sizes are code 1 before anything is allocated.\n"
+            "# - q/: 2-bit, one-entry palettes, odd OS/2 headers, short or oversized tables, RLE24, any\n"
+            "#   contiguous bit fields and alpha (composited over white) decode; embedded PNG, 64-bit pixels\n"
+            "#   and the OS/2 bitmap array (x/ba-bm) are rejected.\n"
+            "# - pillow/mmap_error: its pixel offset points at the colour table, leaving no palette: rejected.\n"
+            "# - image-rs Bad_unusual_extend_buffer_usage: 133 bytes of RLE4 for 2554x18803 pixels. RLE may\n"
+            "#   leave areas blank, but over 2^20 pixels at more than 4096 pixels per data byte is refused\n"
+            "#   (code 6), so a few bytes cannot allocate a huge picture.\n"
+            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
+            "# and review the diff.\n",
         .read =
             [](const std::filesystem::path& file) { return codec_test::Read(ImgReadBmp, file); },
         .outcome = {},

@@ -26,11 +26,9 @@ TEST(GifReaderCorpus, EveryFileHasItsGoldenOutcome) {
         .header =
             "# ImgReadGif over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
             "# Only the first frame is read; what follows it (later frames, junk, a missing\n"
-            "# trailer) does not matter. Image data that ends early or breaks inside the first "
-            "frame\n"
+            "# trailer) does not matter. Image data that ends early or breaks inside the first frame\n"
             "# gives 8, as does a logical screen of width or height 0. A frame reaching past the\n"
-            "# screen is cut off; a frame of more than 2^28 pixels gives 1. Without any colour "
-            "table\n"
+            "# screen is cut off; a frame of more than 2^28 pixels gives 1. Without any colour table\n"
             "# a grey ramp is used.\n"
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return ReadGif(file); },

@@ -20,8 +20,7 @@ TEST(JpegReaderCorpus, EveryFileHasItsGoldenOutcome) {
         .header =
             "# ImgReadJpeg over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
             "# Warnings (data ending early, corrupt entropy data, junk between markers) are\n"
-            "# tolerated: libjpeg fills what is missing and the file decodes. Fatal errors (no SOF "
-            "or\n"
+            "# tolerated: libjpeg fills what is missing and the file decodes. Fatal errors (no SOF or\n"
             "# SOS, bad tables, 12-bit and lossless frames, unsupported colour spaces) give 9.\n"
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadJpeg, file); },

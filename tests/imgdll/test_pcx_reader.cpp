@@ -21,21 +21,15 @@ TEST(PcxCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
         .prefix = "pcx/",
         .golden = "pcx_corpus.txt",
         .header =
-            "# ImgReadPcx's outcome for every corpus PCX: \"ok WxH\" or \"error <code>\" (3 = "
-            "Error on file read).\n"
+            "# ImgReadPcx's outcome for every corpus PCX: \"ok WxH\" or \"error <code>\" (3 = Error on file read).\n"
             "# Decided for the unusual files:\n"
-            "# - pillow/01r_00 and pcx_overrun.bin: bytes per line too few for the width: "
-            "rejected.\n"
+            "# - pillow/01r_00 and pcx_overrun.bin: bytes per line too few for the width: rejected.\n"
             "# - pillow/odd_stride: an odd bytes-per-line count is accepted.\n"
-            "# - cga/CGA_FSD, CGA_RGBI (2-bit): decoded with the CGA colours the header gives: as "
-            "RGB when\n"
-            "#   every header byte is a CGA level (FSD: black, cyan, magenta, white), else as "
-            "background\n"
+            "# - cga/CGA_FSD, CGA_RGBI (2-bit): decoded with the CGA colours the header gives: as RGB when\n"
+            "#   every header byte is a CGA level (FSD: black, cyan, magenta, white), else as background\n"
             "#   nibble plus palette/intensity bits (RGBI: blue; light green, light red, yellow).\n"
-            "# - pcx-crate/tiny (version 3): default EGA colours, as version 3 carries no "
-            "palette.\n"
-            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with "
-            "KELVANE_UPDATE_GOLDEN=1\n"
+            "# - pcx-crate/tiny (version 3): default EGA colours, as version 3 carries no palette.\n"
+            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
             "# and review the diff.\n",
         .read =
             [](const std::filesystem::path& file) { return codec_test::Read(ImgReadPcx, file); },

@@ -20,10 +20,8 @@ TEST(PngReaderCorpus, EveryFileHasItsGoldenOutcome) {
         .golden = "png_corpus.txt",
         .header =
             "# ImgReadPng over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
-            "# Malformed critical data (signature, IHDR, IDAT and its CRC, zlib stream, file cut "
-            "off\n"
-            "# before the last row) gives 3. Damaged ancillary chunks are skipped, as libpng "
-            "does;\n"
+            "# Malformed critical data (signature, IHDR, IDAT and its CRC, zlib stream, file cut off\n"
+            "# before the last row) gives 3. Damaged ancillary chunks are skipped, as libpng does;\n"
             "# chunks over 8 MB are not held. Palette indices past the end of PLTE (badpal/) are\n"
             "# black, as libpng pads the palette: the rest of the picture is worth showing.\n"
             "# Nothing after the last row is read, so a missing IEND does not matter.\n"

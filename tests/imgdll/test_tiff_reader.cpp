@@ -18,14 +18,11 @@ TEST(TiffReaderCorpus, EveryFileHasItsGoldenOutcome) {
         .golden = "tiff_corpus.txt",
         .header =
             "# ImgReadTiff over the corpus: expect (MANIFEST.tsv), outcome, file.\n"
-            "# The first page, through libtiff's RGBA interface; other unsigned depths up to 16 "
-            "bits\n"
-            "# (2-bit RGB, 12-bit grey, 16-bit CMYK, in strips) are unpacked by the library "
-            "itself.\n"
+            "# The first page, through libtiff's RGBA interface; other unsigned depths up to 16 bits\n"
+            "# (2-bit RGB, 12-bit grey, 16-bit CMYK, in strips) are unpacked by the library itself.\n"
             "# Float samples, more than 16 bits, unknown compressions or photometrics give 3. A\n"
             "# damaged strip or tile does not stop the reading (libtiff keeps what it decodes, as\n"
-            "# viewers do: G3 files without EOL codes are valid and still raise errors). Later "
-            "pages\n"
+            "# viewers do: G3 files without EOL codes are valid and still raise errors). Later pages\n"
             "# and IFD chains are never followed. libtiff allocates at most 256 MB at once.\n"
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadTiff, file); },

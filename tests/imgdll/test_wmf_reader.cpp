@@ -50,16 +50,13 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
     codec_test::ExpectCorpusMatchesGolden({
         .prefix = "wmf/",
         .golden = "wmf_corpus.txt",
-        .header = "# ImgReadWmf's outcome for every corpus metafile at a 300x300 maximum: \"ok "
-                  "WxH\" and whether the\n"
-                  "# background colour shows (\"open\") or the drawing paints its whole frame "
-                  "(\"covered\").\n"
-                  "# All corpus metafiles are valid and render. libwmf/text.wmf (plain, no window "
-                  "records) takes\n"
-                  "# its frame from the box around its text.\n"
-                  "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with "
-                  "KELVANE_UPDATE_GOLDEN=1\n"
-                  "# and review the diff.\n",
+        .header =
+            "# ImgReadWmf's outcome for every corpus metafile at a 300x300 maximum: \"ok WxH\" and whether the\n"
+            "# background colour shows (\"open\") or the drawing paints its whole frame (\"covered\").\n"
+            "# All corpus metafiles are valid and render. libwmf/text.wmf (plain, no window records) takes\n"
+            "# its frame from the box around its text.\n"
+            "# Columns: expect (MANIFEST.tsv), outcome, file. Regenerate with KELVANE_UPDATE_GOLDEN=1\n"
+            "# and review the diff.\n",
         .read =
             [](const std::filesystem::path& file) {
                 unsigned width = 0, height = 0;
