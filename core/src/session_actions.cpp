@@ -54,9 +54,8 @@ ViewUpdate StepZoom(ImageSession& s, int zoom) {
     s.m_nZoom = zoom;
     {
         ZoomTracking tracking(s);
-        s.Geometry().ComputeGeometry(s, zoom);
+        RecomputeCrop(s);
     }
-    s.Geometry().FitOriginalView(s);
     // Rendered after the frame is placed, so the output view shows the crop the frame shows.
     return RefreshOutputView(s);
 }
@@ -72,7 +71,6 @@ ViewUpdate& ViewUpdate::operator+=(const ViewUpdate& later) {
     eraseOriginal |= later.eraseOriginal;
     originalView |= later.originalView;
     sizeOriginalView |= later.sizeOriginalView;
-    outputView |= later.outputView;
     sizeOutputView |= later.sizeOutputView;
     title |= later.title;
     outputRenders += later.outputRenders;
@@ -232,7 +230,6 @@ ViewUpdate RefreshOutputView(ImageSession& s) {
     s.m_strStatus = "Rendering";
     RenderResult rendered = RenderOutput(s, true);
     ViewUpdate update;
-    update.outputView = true;
     update.outputRenders = 1;
     update.error = std::move(rendered.error);
     if (!rendered.pixels) return update;

@@ -66,7 +66,7 @@ TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAndAFailedOneKeepsThePic
     const ViewUpdate failed = OpenImageFile(s, folder_.File("missing.jpg"));
     EXPECT_EQ(failed.error.texts(),
               (std::vector<std::string>{"Error on file open", "Could not read image file"}));
-    EXPECT_FALSE(failed.originalView || failed.outputView || failed.title);
+    EXPECT_FALSE(failed.originalView || failed.outputRenders > 0 || failed.title);
     EXPECT_EQ(s.m_nSrcWidth, 1024u);
 }
 

@@ -209,12 +209,12 @@ void CMainDlg::CreateToolTips() {
 void CMainDlg::ReflectSession() {
     const core::ImageSession& s = m_session;
     m_zoomSlider->SetPosition(s.m_nZoom);
-    m_zoomSlider->ClearSelection();
     m_zoomSlider->SetSelection(0, s.m_nZoomMark);
     m_sizeSlider->SetRange(s.m_sizeSlider.minimum, s.m_sizeSlider.maximum);
     m_sizeSlider->SetPageSize(s.m_sizeSlider.pageSize);
     m_sizeSlider->SetPosition(s.m_sizeSlider.position);
-    m_sizeEdit->setText(QString::number(s.m_nOutputSize));
+    if (const QString size = QString::number(s.m_nOutputSize); m_sizeEdit->text() != size)
+        m_sizeEdit->setText(size);
     m_blurSlider->SetPosition(s.m_nBlurPos);
     m_lightSlider->SetPosition(s.m_nLightPos);
     m_autoUpdate->setChecked(s.m_bAutoUpdate);
@@ -242,7 +242,7 @@ void CMainDlg::ShowUpdate(const core::ViewUpdate& update, const core::PixelRect&
     }
     if (update.originalView) m_originalView->update();
     m_nRenderCount += update.outputRenders;
-    if (update.outputView) m_outputView->update();
+    if (update.outputRenders > 0) m_outputView->update();
     if (update.title) UpdateTitle();
 }
 

@@ -173,7 +173,9 @@ void FitFontToWidth(QWidget* control, const QString& text) {
 }
 
 void SetFittedText(QWidget* label, const QString& text) {
-    if (auto* asLabel = qobject_cast<QLabel*>(label)) {
+    // The same text keeps its fitted font; windows set their labels after every change.
+    if (auto* asLabel = qobject_cast<QLabel*>(label);
+        asLabel != nullptr && asLabel->text() != text) {
         asLabel->setText(text);
         FitFontToWidth(asLabel, text);
     }

@@ -21,7 +21,9 @@ Trackbar::Trackbar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
             [this] { emit Scrolled(ScrollCode::ThumbPosition); });
 }
 
+// The setters change and repaint only what differs: windows set every slider after each change.
 void Trackbar::SetPosition(int position) {
+    if (position == value() && position == sliderPosition()) return;
     const QSignalBlocker quiet(this);
     setValue(position);
     setSliderPosition(value());
@@ -29,12 +31,14 @@ void Trackbar::SetPosition(int position) {
 }
 
 void Trackbar::SetRange(int minimum, int maximum) {
+    if (minimum == this->minimum() && maximum == this->maximum()) return;
     const QSignalBlocker quiet(this);
     setRange(minimum, maximum);
     update();
 }
 
 void Trackbar::SetSelection(int start, int end) {
+    if (start == selection_start_ && end == selection_end_) return;
     selection_start_ = start;
     selection_end_ = end;
     update();

@@ -27,10 +27,9 @@ struct ViewUpdate {
     bool eraseOriginal = false;     // fill the original view's picture area before painting it
     bool originalView = false;      // repaint the whole original view
     bool sizeOriginalView = false;  // the original view's control follows m_szViewArea
-    bool outputView = false;        // m_pOutputView holds a new rendition: repaint it
     bool sizeOutputView = false;    // the output view's control follows OutputViewControlSize
     bool title = false;             // the caption follows m_strImageFile
-    int outputRenders = 0;          // how often the output view was rendered
+    int outputRenders = 0;          // renditions of m_pOutputView (repaint the view when > 0)
     Error error;                    // what to report, in order
 
     ViewUpdate& operator+=(const ViewUpdate& later);
