@@ -3,6 +3,7 @@
 #include "core/geometry.h"
 #include "core/library_handle.h"
 #include "core/pixel_memory.h"
+#include "core/reader_choice.h"
 #include "loading_helpers.h"
 
 #include <cstring>
@@ -13,20 +14,10 @@ using detail::ClearSource;
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EndsWith(const std::string& path, const char* suffix) {
-    const size_t length = std::strlen(suffix);
-    if (path.size() < length) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (Upper(path[path.size() - length + i]) != suffix[i]) return false;
-    return true;
-}
-
 imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
                               unsigned& height, unsigned reducedLongSide) {
     const char* file = path.c_str();
-    switch (ReaderForPath(path)) {
+    switch (ReaderForFile(path)) {
         case ImageReader::Png: return imgdll::OwnedHandle(ImgReadPng(file, &width, &height));
         case ImageReader::Tiff: return imgdll::OwnedHandle(ImgReadTiff(file, &width, &height));
         case ImageReader::Bmp: return imgdll::OwnedHandle(ImgReadBmp(file, &width, &height));
@@ -48,17 +39,6 @@ imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned
 }
 
 }  // namespace
-
-ImageReader ReaderForPath(const std::string& path) {
-    if (EndsWith(path, ".JPG")) return ImageReader::Jpeg;
-    if (EndsWith(path, ".PNG")) return ImageReader::Png;
-    if (EndsWith(path, ".GIF")) return ImageReader::Gif;
-    if (EndsWith(path, ".TIF")) return ImageReader::Tiff;
-    if (EndsWith(path, ".WMF")) return ImageReader::Wmf;
-    if (EndsWith(path, ".BMP")) return ImageReader::Bmp;
-    if (EndsWith(path, ".PCX")) return ImageReader::Pcx;
-    return ImageReader::Jpeg;
-}
 
 Error InstallSource(ImageSession& s, const uint8_t* pixels, unsigned width, unsigned height) {
     ClearSource(s);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <vector>
+
 namespace core {
 namespace {
 
@@ -34,6 +38,57 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"y.wmf", ImageReader::Wmf}, ReaderCase{"y.Bmp", ImageReader::Bmp},
         ReaderCase{"y.pcx", ImageReader::Pcx}, ReaderCase{"bmp", ImageReader::Jpeg}));
 
+struct SignatureCase {
+    std::vector<uint8_t> head;
+    std::optional<ImageReader> reader;
+};
+
+TEST(ReaderForSignature, KnowsTheSevenFormatsAndNothingElse) {
+    const SignatureCase cases[] = {
+        {{0xFF, 0xD8, 0xFF, 0xE0}, ImageReader::Jpeg},
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, ImageReader::Png},
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, std::nullopt},  // cut short
+        {{'G', 'I', 'F', '8', '7', 'a'}, ImageReader::Gif},
+        {{'G', 'I', 'F', '8', '9', 'a'}, ImageReader::Gif},
+        {{'G', 'I', 'F', '8', '8', 'a'}, std::nullopt},
+        {{'I', 'I', 42, 0}, ImageReader::Tiff},
+        {{'M', 'M', 0, 42}, ImageReader::Tiff},
+        {{'I', 'I', 0, 42}, std::nullopt},
+        {{'B', 'M', 0x36, 0}, ImageReader::Bmp},
+        {{0x0A, 5, 1, 8}, ImageReader::Pcx},
+        {{0x0A, 0, 1, 1}, ImageReader::Pcx},
+        {{0x0A, 1, 1, 8}, std::nullopt},  // no such version
+        {{0x0A, 5, 0, 8}, std::nullopt},  // not run-length encoded
+        {{0x0A, 5, 1, 3}, std::nullopt},
+        {{0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, ImageReader::Wmf},
+        {{0x01, 0x00, 0x09, 0x00}, std::nullopt},  // a metafile without the placeable header
+        {{}, std::nullopt},
+    };
+    for (const SignatureCase& c : cases)
+        EXPECT_EQ(ReaderForSignature(c.head), c.reader) << testing::PrintToString(c.head);
+}
+
+TEST(LoadSourceImage, TheContentChoosesTheReaderBeforeTheName) {
+    TempFolder folder;
+    const std::vector<uint8_t> rgb = MakePixels(12, 10, Gradient);
+    const std::string pngNamedJpg = folder.File("photo.jpg");
+    ASSERT_TRUE(ImgWritePng24(pngNamedJpg.c_str(), rgb.data(), 12, 10, 0, 0));
+    const std::string bmpNamedTiff = folder.File("scan.tiff");
+    ASSERT_TRUE(ImgWriteBmp24(bmpNamedTiff.c_str(), rgb.data(), 12, 10));
+    const std::string jpegWithoutName = folder.File("picture");
+    ASSERT_TRUE(WriteTestJpeg(jpegWithoutName, 12, 10));
+
+    for (const std::string& path : {pngNamedJpg, bmpNamedTiff, jpegWithoutName}) {
+        ImageSession session;
+        const Error error = LoadSourceImage(session, path);
+        EXPECT_FALSE(error) << path << ": " << (error ? error.texts().front() : "");
+        EXPECT_EQ(session.m_nSrcWidth, 12u) << path;
+        EXPECT_EQ(session.m_nSrcHeight, 10u) << path;
+    }
+    EXPECT_EQ(ReaderForFile(pngNamedJpg), ImageReader::Png);
+    EXPECT_EQ(ReaderForFile(folder.File("missing.png")), ImageReader::Png);
+}
+
 TEST(LoadSourceImage, OnlyInstallsTheSource) {
     TempFolder folder;
     const std::string path = folder.File("photo.jpg");
@@ -60,10 +115,9 @@ TEST(LoadSourceImage, AFailedReadSaysWhyAndKeepsThePreviousSource) {
     TempFolder folder;
     const std::string good = folder.File("good.jpg");
     ASSERT_TRUE(WriteTestJpeg(good, 64, 48));
-    // A picture in another format whose name ends in .tiff goes to the JPEG reader.
+    // A file without a known signature whose name ends in .tiff goes to the JPEG reader.
     const std::string tiff = folder.File("picture.tiff");
-    const std::vector<uint8_t> rgb = MakePixels(8, 8, Gradient);
-    ASSERT_TRUE(ImgWriteBmp24(tiff.c_str(), rgb.data(), 8, 8));
+    std::ofstream(tiff, std::ios::binary) << "not a picture";
 
     ImageSession session;
     ASSERT_FALSE(LoadSourceImage(session, good));

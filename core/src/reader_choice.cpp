@@ -1,0 +1,74 @@
+#include "core/reader_choice.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+namespace core {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EndsWith(const std::string& path, const char* suffix) {
+    const size_t length = std::strlen(suffix);
+    if (path.size() < length) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (Upper(path[path.size() - length + i]) != suffix[i]) return false;
+    return true;
+}
+
+bool StartsWith(std::span<const uint8_t> head, std::initializer_list<uint8_t> signature) {
+    return head.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), head.begin());
+}
+
+// PCX has no magic number; its header's first four bytes are checked instead: the manufacturer
+// byte 10, a known version, run-length encoding and a bit depth the format defines.
+bool IsPcxHeader(std::span<const uint8_t> head) {
+    if (head.size() < 4 || head[0] != 0x0A || head[2] != 1) return false;
+    const uint8_t version = head[1];
+    const uint8_t bits = head[3];
+    const bool knownVersion = version == 0 || (version >= 2 && version <= 5);
+    return knownVersion && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+}
+
+}  // namespace
+
+ImageReader ReaderForPath(const std::string& path) {
+    if (EndsWith(path, ".JPG")) return ImageReader::Jpeg;
+    if (EndsWith(path, ".PNG")) return ImageReader::Png;
+    if (EndsWith(path, ".GIF")) return ImageReader::Gif;
+    if (EndsWith(path, ".TIF")) return ImageReader::Tiff;
+    if (EndsWith(path, ".WMF")) return ImageReader::Wmf;
+    if (EndsWith(path, ".BMP")) return ImageReader::Bmp;
+    if (EndsWith(path, ".PCX")) return ImageReader::Pcx;
+    return ImageReader::Jpeg;
+}
+
+std::optional<ImageReader> ReaderForSignature(std::span<const uint8_t> head) {
+    if (StartsWith(head, {0xFF, 0xD8, 0xFF})) return ImageReader::Jpeg;
+    if (StartsWith(head, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return ImageReader::Png;
+    if (StartsWith(head, {'G', 'I', 'F', '8', '7', 'a'}) ||
+        StartsWith(head, {'G', 'I', 'F', '8', '9', 'a'}))
+        return ImageReader::Gif;
+    if (StartsWith(head, {'I', 'I', 42, 0}) || StartsWith(head, {'M', 'M', 0, 42}))
+        return ImageReader::Tiff;
+    if (StartsWith(head, {0xD7, 0xCD, 0xC6, 0x9A})) return ImageReader::Wmf;
+    if (StartsWith(head, {'B', 'M'})) return ImageReader::Bmp;
+    if (IsPcxHeader(head)) return ImageReader::Pcx;
+    return std::nullopt;
+}
+
+ImageReader ReaderForFile(const std::string& path) {
+    std::array<uint8_t, 8> head{};
+    size_t length = 0;
+    if (std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+        file)
+        length = std::fread(head.data(), 1, head.size(), file.get());
+    return ReaderForSignature(std::span(head.data(), length)).value_or(ReaderForPath(path));
+}
+
+}  // namespace core
