@@ -13,6 +13,8 @@ packages=(
   # tests
   libgtest-dev googletest clang libclang-rt-14-dev llvm clang-tidy clang-format
   xvfb xauth libjpeg-turbo-progs pngcheck libtiff-tools imagemagick file
+  # packaging: the install test's checks and cpack -G DEB
+  desktop-file-utils appstream man-db dpkg-dev
   # benchmarks
   hyperfine libvips-tools time
 )

@@ -17,8 +17,13 @@ const AppServices* ModuleServices(std::string& error) {
     static std::string loadError;
     static const bool loaded = [] {
         const std::string folder = platform::ExecutableDirectory();
-        const std::string candidates[] = {folder + "/../lib/libtrimora_window_module.so",
-                                          folder + "/libtrimora_window_module.so"};
+        // The installed module folder, then the build tree's lib/ and the program's own folder.
+        const std::string candidates[] = {
+#ifdef KELVANE_MODULE_DIR_FROM_BIN
+            folder + "/" KELVANE_MODULE_DIR_FROM_BIN "/libtrimora_window_module.so",
+#endif
+            folder + "/../lib/libtrimora_window_module.so",
+            folder + "/libtrimora_window_module.so"};
         platform::SharedLibrary module;
         for (const std::string& path : candidates) {
             module = platform::SharedLibrary::Open(path, platform::SymbolScope::Local);

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, moves the prefix elsewhere and runs the installed
+# programs from there with a bare environment, so nothing of the build folder can be used. Then
+# checks the desktop files and the manual pages as the desktop's tools read them.
+#   install_test.sh BUILD_FOLDER PICTURE
+set -euo pipefail
+build=$1
+picture=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/first/usr" >/dev/null
+mv "$work/first" "$work/moved"
+prefix=$work/moved/usr
+home=$work/home
+mkdir -p "$home"
+run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+            KELVANE_NONINTERACTIVE=1 "$@"; }
+
+[ "$(run "$prefix/bin/trimora" --version)" = "Trimora 1.0" ] || fail "trimora --version"
+run "$prefix/bin/trimora" /B 100 /S 64 "$picture" /O "$work/small.jpg" ||
+  fail "batch run exited $?"
+[ -s "$work/small.jpg" ] || fail "batch run wrote no output"
+libraries=$(ldd "$prefix/bin/trimora")
+[[ "$libraries" != *"$build"* ]] || fail "trimora uses the build folder: $libraries"
+[[ "$libraries" == *"=> $prefix/bin/../lib/libimgdll.so"* ]] ||
+  fail "trimora does not use the installed libimgdll: $libraries"
+# TIPS [ -e "$prefix/bin/tips_VEXALD.txt" ] || fail "no tips file beside trimora"
+
+# The launcher finds no application jar in the installed runtime and says so.
+message=$(run "$prefix/bin/3DZendrel" 2>&1 || true)
+[[ "$message" == *"Can't find Zendrel class"* ]] || fail "3DZendrel said: $message"
+
+# Programs built on the library find it through pkg-config.
+flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs imgdll)
+printf '#include <imaging_library.h>\nint main(void) { return ImgErrorText(1) == 0; }\n' \
+  >"$work/use.c"
+# shellcheck disable=SC2086
+cc "$work/use.c" -o "$work/use" $flags -Wl,-rpath,"$prefix/lib" || fail "cannot link libimgdll"
+"$work/use" || fail "libimgdll's error text"
+
+for desktop in "$prefix"/share/applications/*.desktop; do
+  desktop-file-validate "$desktop" || fail "$desktop"
+done
+for metainfo in "$prefix"/share/metainfo/*.xml; do
+  appstreamcli validate --no-net --pedantic "$metainfo" >/dev/null || fail "$metainfo"
+done
+for page in "$prefix"/share/man/man1/*.1; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+[ -s "$prefix/share/icons/hicolor/48x48/apps/trimora.png" ] || fail "no theme icon"
+
+# The Debian package from the same rules, with the libraries' packages as its dependencies.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null 2>&1 || fail "cpack"
+package=$(echo "$work"/deb/kelvane-suite_*.deb)
+depends=$(dpkg-deb -f "$package" Depends)
+for library in libjpeg62-turbo libpng16-16 libtiff6 libgif7 libqt6widgets6; do
+  [[ "$depends" == *"$library"* ]] || fail "the package does not depend on $library: $depends"
+done
+contents=$(dpkg-deb -c "$package")
+[[ "$contents" == *" ./usr/bin/trimora"$'\n'* ]] || fail "the package holds no trimora"
+echo "installed tree works from $prefix; package $(basename "$package")"
