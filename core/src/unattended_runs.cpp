@@ -57,4 +57,12 @@ Error RunRestore(ImageSession& s) {
     return SaveOutput(s);
 }
 
+std::string UnattendedFailureLine(std::string_view program, std::string_view file,
+                                  std::string_view what, const Error& error) {
+    std::string line;
+    line.append(program).append(": ").append(file).append(": ").append(what);
+    if (error) line.append(" (").append(error.texts().front()).append(")");
+    return line;
+}
+
 }  // namespace core

@@ -184,15 +184,30 @@ TEST_F(Program, PathsWithSpacesSurviveTheCommandLine) {
               (std::pair{256u, 192u}));
 }
 
-TEST_F(Program, AnUnreadableImageEndsWithExitCode1AndNoMessage) {
+TEST_F(Program, AFailedRunEndsWithExitCode1AndOneLineSayingWhy) {
     std::ofstream(work_ / "broken.jpg") << "this is no picture";
-    for (const char* image : {"missing.jpg", "broken.jpg"}) {
-        const RunResult batch = Run({"/B", "100", image, "/O", "out.jpg"});
-        EXPECT_EQ(batch.exitCode, 1) << image;
-        EXPECT_EQ(batch.stdErr, "") << image;
-        const RunResult restore = Run({"/R", "0", "10", "0", "10", image, "/O", "out.jpg"});
-        EXPECT_EQ(restore.exitCode, 1) << image;
-        EXPECT_EQ(restore.stdErr, "") << image;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const std::string photo = photo_.string();
+    const Case cases[] = {
+        {{"/B", "100", "missing.jpg", "/O", "out.jpg"},
+         "trimora: missing.jpg: cannot be read (Error on file open)\n"},
+        {{"/B", "100", "broken.jpg", "/O", "out.jpg"},
+         "trimora: broken.jpg: cannot be read (Bad jpg file)\n"},
+        {{"/R", "0", "10", "0", "10", "missing.jpg", "/O", "out.jpg"},
+         "trimora: missing.jpg: cannot be read (Error on file open)\n"},
+        {{"/B", "100", photo, "/O", "no/such/folder/out.jpg"},
+         "trimora: no/such/folder/out.jpg: cannot be written (Error on file open)\n"},
+        {{"/R", "0", "10", "0", "10", photo, "/O", "no/such/folder/out.jpg"},
+         "trimora: no/such/folder/out.jpg: cannot be written (Error on file open)\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.line;
+        EXPECT_EQ(run.stdErr, c.line);
+        EXPECT_EQ(run.stdOut, "");
     }
     EXPECT_FALSE(fs::exists(work_ / "out.jpg"));
 }

@@ -146,7 +146,10 @@ TEST_F(StartUp, UnattendedModesNeitherReadNorWriteSettingsNorOpenAWindow) {
         CTrimoraApp app(Services());
         testing::internal::CaptureStderr();
         EXPECT_EQ(app.InitInstance(line), 1) << line;  // the image cannot be read
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << line;
+        // One line says why, and no message box was shown.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "trimora: /nonexistent/photo.jpg: cannot be read (Error on file open)\n")
+            << line;
         EXPECT_EQ(app.StartMode() == core::kStartBatch || app.StartMode() == core::kStartRestore,
                   true);
         EXPECT_FALSE(seen.ran);

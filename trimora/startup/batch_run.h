@@ -9,7 +9,8 @@ namespace trimora {
 
 // Applies the options (with no state file, so no state line is ever written), loads the image
 // with the batch run or the restore run and returns the exit code: 0 when the image was loaded
-// and its output written, 1 otherwise. Shows no message for an unreadable image.
+// and its output written, 1 otherwise. A failure shows no message box: one line on standard error
+// names the file and says why.
 int RunUnattended(core::ImageSession& session, const core::StartOptions& options, int mode);
 
 }  // namespace trimora

@@ -5,6 +5,9 @@
 #include "core/error.h"
 #include "core/image_session.h"
 
+#include <string>
+#include <string_view>
+
 namespace core {
 
 // The batch run's geometry: standalone off, pixel averaging on, N capped at the source's
@@ -23,5 +26,11 @@ unsigned BatchReducedLongSide(const ImageSession& session);
 // Each prepares its geometry and saves without a dialog.
 Error RunBatch(ImageSession& session);
 Error RunRestore(ImageSession& session);
+
+// The one line an unattended run prints on standard error when it fails:
+// "<program>: <file>: <what> (<the error's first text>)", for example
+// "trimora: photo.jpg: cannot be read (Bad jpg file)".
+std::string UnattendedFailureLine(std::string_view program, std::string_view file,
+                                  std::string_view what, const Error& error);
 
 }  // namespace core
