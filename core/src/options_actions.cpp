@@ -3,8 +3,6 @@
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
 
-#include <algorithm>
-
 namespace core {
 namespace {
 
@@ -34,9 +32,9 @@ void FitTargetToEnteredSize(ImageSession& s) {
     s.m_dAspectWH = static_cast<double>(w) / h;
     s.m_dAspectHW = static_cast<double>(h) / w;
     s.Geometry().MarkActualPixels(s);
-    // The zoom slider cannot stand outside 0..100; the session's zoom stays where the slider is,
-    // so that the state line records the zoom the output was made with.
-    s.m_nZoom = std::clamp(s.m_nZoomMark, 0, 100);
+    // A mark below 0 (a smallest crop already coarser than 1:1) is kept as the zoom: positions
+    // up to 1 give the same crop, and the slider shows its nearest end.
+    s.m_nZoom = s.m_nZoomMark;
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ void WriteOptions(ImageSession& s, const OptionsValues& v) {
 
 Size CropSize(const ImageSession& s) {
     const SourceRect& c = s.m_rcCrop;
-    return {static_cast<unsigned>(c.right - c.left + 1), static_cast<unsigned>(c.bottom - c.top + 1)};
+    return {static_cast<unsigned>(c.right - c.left + 1),
+            static_cast<unsigned>(c.bottom - c.top + 1)};
 }
 
 std::optional<unsigned> ParseEditNumber(std::string_view text) {

@@ -24,12 +24,20 @@ TEST(OptionsRules, EditNumbersAreUnsignedDecimalsOnly) {
         const char* text;
         std::optional<unsigned> number;
     } cases[] = {
-        {"512", 512u},         {" 40 ", 40u},          {"0", 0u},
-        {"4294967295", UINT32_MAX}, {"4294967296", std::nullopt}, {"", std::nullopt},
-        {"  ", std::nullopt},  {"-5", std::nullopt},   {"+5", std::nullopt},
-        {"12a", std::nullopt}, {"1 2", std::nullopt},
+        {"512", 512u},
+        {" 40 ", 40u},
+        {"0", 0u},
+        {"4294967295", UINT32_MAX},
+        {"4294967296", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {"12a", std::nullopt},
+        {"1 2", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseEditNumber(c.text), c.number) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseEditNumber(c.text), c.number) << '"' << c.text << '"';
 }
 
 TEST(OptionsRules, OkAcceptsSidesInTheirRangesAndNamesTheFirstOffendingEdit) {
@@ -120,14 +128,17 @@ TEST(OptionsRules, SizeEditsFollowEachOtherInScaleModeOnly) {
         {"width 512 gives 384", kSource, true, SizeEdit::Width, "512", "384"},
         {"height 300 gives 400", kSource, true, SizeEdit::Height, "300", "400"},
         {"width below 32 leaves the height", kSource, true, SizeEdit::Width, "20", "384"},
-        {"width above the source leaves the height", kSource, true, SizeEdit::Width, "2000",
-         "150"},
+        {"width above the source leaves the height", kSource, true, SizeEdit::Width, "2000", "150"},
         {"text that is no number leaves the other", kSource, true, SizeEdit::Width, "5x", "384"},
         {"crop mode: independent", kSource, false, SizeEdit::Width, "640", "384"},
         // 333 x 166 / 1000 = 55 (truncated); the guard keeps the echo (1000 x 55 / 333 = 165)
         // from rewriting the width being typed.
         {"truncating, no echo", {1000, 333}, true, SizeEdit::Width, "500", "166"},
-        {"a huge source does not overflow", {100000, 90000}, true, SizeEdit::Width, "99999",
+        {"a huge source does not overflow",
+         {100000, 90000},
+         true,
+         SizeEdit::Width,
+         "99999",
          "89999"},
     };
     for (const auto& c : cases) {
@@ -270,8 +281,7 @@ TEST_F(OptionsRefit, SizeSliderReachesTheSourceExtentAlongTheOutputsLongerSide) 
         EXPECT_EQ(s_.m_sizeSlider.maximum, c.maximum);
         EXPECT_EQ(s_.m_nOutWidth, c.width);
         EXPECT_EQ(s_.m_nOutHeight, c.height);
-        EXPECT_GE(s_.m_nZoom, 0);
-        EXPECT_LE(s_.m_nZoom, 100);
+        EXPECT_EQ(s_.m_nZoom, s_.m_nZoomMark);
     }
 }
 

@@ -38,7 +38,7 @@ namespace {
 QString WritePicture(const QTemporaryDir& dir, unsigned width, unsigned height) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(40 + (i / 3) % 150);
-    const QString path = dir.filePath(QStringLiteral("picture-%1.bmp").arg(width));
+    QString path = dir.filePath(QStringLiteral("picture-%1.bmp").arg(width));
     if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
     return path;
 }
@@ -225,7 +225,7 @@ private slots:
     }
 
     void okChecksTheOutputSize_data() {
-        QTest::addColumn<bool>("crop");         // Crop mode: the edits do not follow each other
+        QTest::addColumn<bool>("crop");       // Crop mode: the edits do not follow each other
         QTest::addColumn<QString>("height");  // typed first: the width does not follow it
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("message");  // empty: accepted
@@ -233,15 +233,14 @@ private slots:
         const QString range = QStringLiteral("Please enter an integer between %1 and %2.");
         QTest::newRow("20 x 40 accepted")
             << false << QStringLiteral("40") << QStringLiteral("20") << QString() << 0;
-        QTest::newRow("20 x 20 refused") << false << QStringLiteral("20") << QStringLiteral("20")
-                                         << range.arg(32).arg(1024)
-                                         << int(trimora::IDC_OUTPUT_WIDTH);
+        QTest::newRow("20 x 20 refused")
+            << false << QStringLiteral("20") << QStringLiteral("20") << range.arg(32).arg(1024)
+            << int(trimora::IDC_OUTPUT_WIDTH);
         QTest::newRow("width above the source")
             << true << QStringLiteral("300") << QStringLiteral("1100") << range.arg(32).arg(1024)
             << int(trimora::IDC_OUTPUT_WIDTH);
         QTest::newRow("narrow height") << true << QStringLiteral("10") << QStringLiteral("40")
-                                       << range.arg(16).arg(768)
-                                       << int(trimora::IDC_OUTPUT_HEIGHT);
+                                       << range.arg(16).arg(768) << int(trimora::IDC_OUTPUT_HEIGHT);
         QTest::newRow("empty height") << true << QString() << QStringLiteral("512")
                                       << QStringLiteral("Please enter a positive integer.")
                                       << int(trimora::IDC_OUTPUT_HEIGHT);

@@ -82,9 +82,8 @@ void COptionsDlg::OnInitDialog() {
 
     m_controls.Get<QRadioButton>(v.scaleMode ? IDC_SCALE : IDC_CROP)->setChecked(true);
     // Only types 1..6 have an item; any other stored type shows no selection.
-    m_typeList->setCurrentIndex(v.typeIndex >= 0 && v.typeIndex < core::kListedOutputTypes
-                                    ? v.typeIndex
-                                    : -1);
+    m_typeList->setCurrentIndex(
+        v.typeIndex >= 0 && v.typeIndex < core::kListedOutputTypes ? v.typeIndex : -1);
     m_decimate->setEnabled(v.scaleMode);
 
     for (const ToolTipBinding& tool : OptionsDlgToolTips()) {
@@ -137,9 +136,8 @@ QLineEdit* COptionsDlg::SizeEdit(core::SizeEdit edit) const {
 }
 
 void COptionsDlg::OnOK() {
-    const core::OutputSizeCheck check =
-        core::CheckOutputSize(TextOf(m_widthEdit), TextOf(m_heightEdit),
-                              {m_session.m_nSrcWidth, m_session.m_nSrcHeight});
+    const core::OutputSizeCheck check = core::CheckOutputSize(
+        TextOf(m_widthEdit), TextOf(m_heightEdit), {m_session.m_nSrcWidth, m_session.m_nSrcHeight});
     if (const auto* refusal = std::get_if<core::OptionsRefusal>(&check)) {
         core::ReportError(m_session.applicationTitle, refusal->error);
         QLineEdit* edit = SizeEdit(refusal->edit);

@@ -48,10 +48,17 @@ const char* const kOutputTypeItems[] = {
 };
 
 const ToolTipBinding kOptionsDlgToolTips[] = {
-    {IDC_PROGRESSIVE, 227}, {IDC_QUALITY_SLIDER, 228}, {IDC_DECIMATE, 229},
-    {IDC_PREVIEW_SAVE, 237}, {IDC_OUTPUT_TYPE, 230},  {IDC_SCALE, 231},
-    {IDC_CROP, 232},         {IDC_OUTPUT_WIDTH, 233}, {IDC_OUTPUT_HEIGHT, 234},
-    {IDCANCEL, 235},         {IDOK, 236},
+    {IDC_PROGRESSIVE, 227},
+    {IDC_QUALITY_SLIDER, 228},
+    {IDC_DECIMATE, 229},
+    {IDC_PREVIEW_SAVE, 237},
+    {IDC_OUTPUT_TYPE, 230},
+    {IDC_SCALE, 231},
+    {IDC_CROP, 232},
+    {IDC_OUTPUT_WIDTH, 233},
+    {IDC_OUTPUT_HEIGHT, 234},
+    {IDCANCEL, 235},
+    {IDOK, 236},
 };
 
 const ui::StringResource kOptionsDlgStrings[] = {
