@@ -4,12 +4,14 @@
 // With KELVANE_OPTIONS_SCREENSHOT set to a file name, the screenshot case saves the dialog there.
 #include "core/image_session.h"
 #include "core/session_actions.h"
+#include "core/start_options.h"
 #include "imaging_library.h"
 #include "main_dlg.h"
 #include "main_dlg_template.h"
 #include "options_dlg.h"
 #include "options_dlg_template.h"
 #include "platform/message_box.h"
+#include "trimora_app.h"
 #include "trimora_resources.h"
 #include "ui/trackbar.h"
 
@@ -410,6 +412,30 @@ private slots:
         QCOMPARE(session.m_nOutWidth, 640u);
         QCOMPARE(session.m_nOutHeight, 480u);
         QCOMPARE(window->OutputRenderCount(), renders + 2);
+    }
+
+    // The program's main window has its Options button wired to the dialog.
+    void theProgramsWindowRunsTheDialog() {
+        core::ImageSession session;
+        session.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
+        core::StartOptions options;
+        trimora::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<CMainDlg*>(QApplication::activeModalWidget());
+            QVERIFY(window != nullptr);
+            WhenOptionsOpens([&](COptionsDlg& dialog) {
+                opened = true;
+                Click(dialog, trimora::IDC_CROP);
+                Click(dialog, trimora::IDOK);
+            });
+            window->Controls().Get<QPushButton>(trimora::IDC_OPTIONS)->click();
+            window->Controls().Get<QPushButton>(trimora::IDCANCEL)->click();
+        });
+        QCOMPARE(trimora::RunMainWindow(request), 1);
+        QVERIFY(opened);
+        QVERIFY(!session.m_bScaleMode);
+        QCOMPARE(session.m_nZoom, session.m_nZoomMark);
     }
 
     void screenshot() {
