@@ -1,6 +1,7 @@
 #include "main_window_runner.h"
 
 #include "main_dlg.h"
+#include "options_dlg.h"
 #include "platform/message_box.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
@@ -60,6 +61,7 @@ int RunMainWindow(MainWindowRequest& request) {
     std::unique_ptr<QWindow> owner;  // outlives the dialog it parents
     {
         CMainDlg dialog(session, TrimoraBitmapModule());
+        dialog.onOptions = RunOptionsCommand;
         if (request.options.ownerWindowGiven)
             owner = SetNativeOwner(dialog, request.options.ownerWindow);
         dialog.OnInitDialog();

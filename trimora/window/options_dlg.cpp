@@ -1,0 +1,161 @@
+#include "options_dlg.h"
+
+#include "options_dlg_template.h"
+#include "ui/trackbar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <variant>
+
+namespace trimora {
+namespace {
+
+std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+void SetNumber(QLineEdit* edit, unsigned value) { edit->setText(QString::number(value)); }
+
+}  // namespace
+
+COptionsDlg::COptionsDlg(core::ImageSession& session, QWidget* parent)
+    : QDialog(parent),
+      m_session(session),
+      m_values(core::OptionsFromSession(session)),
+      m_cropSize(core::CropSize(session)) {
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    m_controls = ui::BuildDialogControls(this, OptionsDlgTemplate(), ui::DialogUnits::ForScreen());
+    m_qualitySlider = m_controls.Get<ui::Trackbar>(IDC_QUALITY_SLIDER);
+    m_qualityEdit = m_controls.Get<QLineEdit>(IDC_QUALITY_EDIT);
+    m_widthEdit = m_controls.Get<QLineEdit>(IDC_OUTPUT_WIDTH);
+    m_heightEdit = m_controls.Get<QLineEdit>(IDC_OUTPUT_HEIGHT);
+    m_decimate = m_controls.Get<QCheckBox>(IDC_DECIMATE);
+    m_typeList = m_controls.Get<QComboBox>(IDC_OUTPUT_TYPE);
+
+    // The list's template height is that of the dropped list; closed, it is one line high.
+    m_typeList->resize(m_typeList->width(), m_typeList->sizeHint().height());
+    for (const char* item : OutputTypeItems()) m_typeList->addItem(QString::fromUtf8(item));
+    // The two slider captions take two lines, as their template boxes are sized for.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Best "))) {
+            label->setWordWrap(true);
+            label->setFont(font());
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        }
+    }
+}
+
+COptionsDlg::~COptionsDlg() = default;
+
+int COptionsDlg::exec() {
+    if (!m_bInitialized) OnInitDialog();
+    return QDialog::exec();
+}
+
+void COptionsDlg::OnInitDialog() {
+    m_bInitialized = true;
+    const core::OptionsValues& v = m_values;
+    m_controls.Get<QCheckBox>(IDC_PROGRESSIVE)->setChecked(v.progressive);
+    m_decimate->setChecked(v.decimate);
+    m_controls.Get<QCheckBox>(IDC_PREVIEW_SAVE)->setChecked(v.previewSave);
+    SetNumber(m_qualityEdit, v.quality);
+    SetNumber(m_widthEdit, v.outputWidth);
+    SetNumber(m_heightEdit, v.outputHeight);
+
+    // A stored quality outside the range puts the slider at its nearest end; the edit keeps it.
+    m_qualitySlider->SetRange(core::kQualityMinimum, core::kQualityMaximum);
+    m_qualitySlider->SetPageSize(core::kQualityPage);
+    m_qualitySlider->SetPosition(m_session.m_nQuality);
+
+    const auto setLabel = [this](int id, unsigned value) {
+        m_controls.Get<QLabel>(id)->setText(QString::number(static_cast<int>(value)));
+    };
+    setLabel(IDC_SOURCE_WIDTH, m_session.m_nSrcWidth);
+    setLabel(IDC_SOURCE_HEIGHT, m_session.m_nSrcHeight);
+    setLabel(IDC_CROP_WIDTH, m_cropSize.width);
+    setLabel(IDC_CROP_HEIGHT, m_cropSize.height);
+
+    m_controls.Get<QRadioButton>(v.scaleMode ? IDC_SCALE : IDC_CROP)->setChecked(true);
+    // Only types 1..6 have an item; any other stored type shows no selection.
+    m_typeList->setCurrentIndex(
+        v.typeIndex >= 0 && v.typeIndex < core::kListedOutputTypes ? v.typeIndex : -1);
+    m_decimate->setEnabled(v.scaleMode);
+
+    for (const ToolTipBinding& tool : OptionsDlgToolTips()) {
+        if (QWidget* control = m_controls.Find(tool.controlId))
+            control->setToolTip(ui::LoadStringResource(OptionsDlgStrings(), tool.stringId));
+    }
+
+    m_edits = std::make_unique<core::OutputSizeEdits>(
+        core::Size{m_session.m_nSrcWidth, m_session.m_nSrcHeight}, v.scaleMode,
+        [this](core::SizeEdit edit, unsigned value) { SetNumber(SizeEdit(edit), value); });
+    // Connected once the controls hold their starting values, so that filling them in is no
+    // change of the settings.
+    ConnectControls();
+}
+
+void COptionsDlg::ConnectControls() {
+    connect(m_qualitySlider, &ui::Trackbar::Scrolled, this, [this] { OnQualityScrolled(); });
+    connect(m_widthEdit, &QLineEdit::textChanged, this,
+            [this] { OnSizeEdited(core::SizeEdit::Width); });
+    connect(m_heightEdit, &QLineEdit::textChanged, this,
+            [this] { OnSizeEdited(core::SizeEdit::Height); });
+    connect(m_controls.Get<QRadioButton>(IDC_SCALE), &QRadioButton::clicked, this, [this] {
+        m_decimate->setEnabled(true);
+        m_edits->ChooseScale(TextOf(m_widthEdit), TextOf(m_heightEdit));
+    });
+    connect(m_controls.Get<QRadioButton>(IDC_CROP), &QRadioButton::clicked, this, [this] {
+        m_decimate->setEnabled(false);
+        m_edits->ChooseCrop();
+    });
+    connect(m_decimate, &QCheckBox::clicked, this, [this] { m_edits->MarkChanged(); });
+    connect(m_typeList, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) m_values.typeIndex = index;
+    });
+    connect(m_controls.Get<QPushButton>(IDOK), &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_controls.Get<QPushButton>(IDCANCEL), &QPushButton::clicked, this,
+            [this] { reject(); });
+}
+
+void COptionsDlg::OnQualityScrolled() {
+    m_values.quality = static_cast<unsigned>(m_qualitySlider->Position());
+    SetNumber(m_qualityEdit, m_values.quality);
+}
+
+void COptionsDlg::OnSizeEdited(core::SizeEdit edit) {
+    m_edits->Changed(edit, TextOf(m_widthEdit), TextOf(m_heightEdit));
+}
+
+QLineEdit* COptionsDlg::SizeEdit(core::SizeEdit edit) const {
+    return edit == core::SizeEdit::Width ? m_widthEdit : m_heightEdit;
+}
+
+void COptionsDlg::OnOK() {
+    const core::OutputSizeCheck check = core::CheckOutputSize(
+        TextOf(m_widthEdit), TextOf(m_heightEdit), {m_session.m_nSrcWidth, m_session.m_nSrcHeight});
+    if (const auto* refusal = std::get_if<core::OptionsRefusal>(&check)) {
+        core::ReportError(m_session.applicationTitle, refusal->error);
+        QLineEdit* edit = SizeEdit(refusal->edit);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();  // the caret goes to the end of the selection, scrolled into view
+        return;
+    }
+    const auto& size = std::get<core::AcceptedSize>(check);
+    core::OptionsValues values = m_values;
+    values.progressive = m_controls.Get<QCheckBox>(IDC_PROGRESSIVE)->isChecked();
+    values.quality = core::ParseEditNumber(TextOf(m_qualityEdit)).value_or(m_values.quality);
+    values.outputWidth = size.width;
+    values.outputHeight = size.height;
+    values.decimate = m_decimate->isChecked();
+    values.previewSave = m_controls.Get<QCheckBox>(IDC_PREVIEW_SAVE)->isChecked();
+    values.scaleMode = m_edits->ScaleMode();
+    core::WriteOptions(m_session, values);
+    accept();
+}
+
+}  // namespace trimora
