@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
+#include "preview_command.h"
 #include "trimora_app.h"
 #include "trimora_resources.h"
 
@@ -60,6 +61,7 @@ int RunMainWindow(MainWindowRequest& request) {
     std::unique_ptr<QWindow> owner;  // outlives the dialog it parents
     {
         CMainDlg dialog(session, TrimoraBitmapModule());
+        InstallPreviewCommand(dialog, DesktopPreviewServices());
         if (request.options.ownerWindowGiven)
             owner = SetNativeOwner(dialog, request.options.ownerWindow);
         dialog.OnInitDialog();
