@@ -27,11 +27,10 @@ bool IsPrivateFolderOfUser(const std::string& path) {
 }  // namespace
 
 std::string UserTemporaryRoot() {
-    if (const std::string runtime = Environment("XDG_RUNTIME_DIR");
+    if (std::string runtime = Environment("XDG_RUNTIME_DIR");
         !runtime.empty() && runtime.front() == '/' && IsPrivateFolderOfUser(runtime))
         return runtime;
-    if (const std::string tmp = Environment("TMPDIR"); !tmp.empty() && tmp.front() == '/')
-        return tmp;
+    if (std::string tmp = Environment("TMPDIR"); !tmp.empty() && tmp.front() == '/') return tmp;
     return "/tmp";
 }
 

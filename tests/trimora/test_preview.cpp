@@ -26,6 +26,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -35,15 +36,37 @@ using trimora::CPreviewDlg;
 
 namespace {
 
+// A landscape: sky, a sun, two rows of hills and a lake, so that a scrolled picture shows where
+// it stands.
 std::vector<uint8_t> MakePicture(unsigned width, unsigned height) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    const auto channel = [](double value) {
+        return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
+    };
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) {
             const double u = double(x) / width, v = double(y) / height;
+            const double far = 0.45 + 0.06 * std::sin(u * 9.0) + 0.03 * std::sin(u * 23.0);
+            const double near = 0.58 + 0.05 * std::cos(u * 6.0 + 1.0);
+            const double sun = std::hypot((u - 0.72) * 4.0 / 3.0, v - 0.22);
+            double r = 0, g = 0, b = 0;
+            if (v > 0.68) {  // the lake mirrors the sky, darker
+                r = 40 + 60 * (v - 0.68);
+                g = 80 + 40 * std::sin(u * 40.0 + v * 90.0) * 0.3;
+                b = 130 - 50 * (v - 0.68);
+            } else if (v > near) {
+                r = 50 + 40 * u, g = 110 - 60 * (v - near), b = 45;
+            } else if (v > far) {
+                r = 90, g = 120 + 30 * u, b = 110;
+            } else if (sun < 0.08) {
+                r = 255, g = 230, b = 150;
+            } else {
+                r = 250 - 160 * v - 40 * u, g = 170 + 40 * v, b = 230 - 30 * v;
+            }
             uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            p[0] = static_cast<uint8_t>(60 + 120 * u + 40 * std::sin(v * 11.0));
-            p[1] = static_cast<uint8_t>(90 + 100 * v + 30 * std::cos(u * 9.0));
-            p[2] = static_cast<uint8_t>(150 - 90 * u * v);
+            p[0] = channel(r);
+            p[1] = channel(g);
+            p[2] = channel(b);
         }
     }
     return rgb;
@@ -212,6 +235,13 @@ private slots:
 
         QTest::keyClick(target, Qt::Key_Right);
         QCOMPARE(h->value(), 2 * hLine);
+        // The documentation's picture of the window: asked for by naming the file to write.
+        if (qEnvironmentVariableIsSet("KELVANE_PREVIEW_SCREENSHOT")) {
+            QTest::keyClick(target, Qt::Key_Down);
+            preview.grab().save(qEnvironmentVariable("KELVANE_PREVIEW_SCREENSHOT"));
+            QTest::keyClick(target, Qt::Key_Up);
+            QTest::keyClick(target, Qt::Key_Up);
+        }
         QTest::keyClick(target, Qt::Key_Left);
         QCOMPARE(h->value(), hLine);
         QTest::keyClick(target, Qt::Key_Down);
@@ -256,8 +286,6 @@ private slots:
         WhenPreviewOpens([&](CPreviewDlg& preview) {
             shown = preview.Image().size();
             heldWhileOpen = static_cast<bool>(session.m_pPreviewImage);
-            if (qEnvironmentVariableIsSet("KELVANE_PREVIEW_SCREENSHOT"))
-                preview.grab().save(qEnvironmentVariable("KELVANE_PREVIEW_SCREENSHOT"));
         });
         PressPreview(dialog);
         QCOMPARE(shown, QSize(int(session.m_nOutHeight), int(session.m_nOutWidth)));
