@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
+#include "preview_command.h"
 #include "trimora_app.h"
 #include "trimora_resources.h"
 
@@ -62,6 +63,7 @@ int RunMainWindow(MainWindowRequest& request) {
     {
         CMainDlg dialog(session, TrimoraBitmapModule());
         dialog.onOptions = RunOptionsCommand;
+        InstallPreviewCommand(dialog, DesktopPreviewServices());
         if (request.options.ownerWindowGiven)
             owner = SetNativeOwner(dialog, request.options.ownerWindow);
         dialog.OnInitDialog();

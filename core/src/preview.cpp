@@ -1,0 +1,67 @@
+#include "core/preview.h"
+
+#include "core/output_pipeline.h"
+#include "core/saving.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace core {
+namespace {
+
+constexpr const char* kPreviewExtensions[] = {".PNG", ".BMP", ".JPG"};
+
+// A preview saves without asking and in m_nSaveAs; the output file of the session is put back
+// afterwards, whatever the save did.
+class PreviewSaving {
+public:
+    explicit PreviewSaving(ImageSession& s) : m_s(s), m_keptOutputFile(s.m_strOutputFile) {
+        m_s.m_bPreviewSaving = true;
+    }
+    ~PreviewSaving() {
+        m_s.m_bPreviewSaving = false;
+        m_s.m_strOutputFile = std::move(m_keptOutputFile);
+    }
+    PreviewSaving(const PreviewSaving&) = delete;
+    PreviewSaving& operator=(const PreviewSaving&) = delete;
+
+private:
+    ImageSession& m_s;
+    std::string m_keptOutputFile;
+};
+
+}  // namespace
+
+std::string PreviewExtension(int saveAs) {
+    if (saveAs >= kOutputBmp24) return ".BMP";
+    if (saveAs == kOutputPng24 || saveAs == kOutputPng8) return ".PNG";
+    return ".JPG";
+}
+
+Error RenderPreviewImage(ImageSession& s) {
+    const PreviewSaving preview(s);
+    RenderResult image = RenderOutput(s, false);
+    s.m_pPreviewImage = std::move(image.pixels);
+    return image.error;
+}
+
+PreviewFile SavePreviewFile(ImageSession& s, const std::string& folder) {
+    const PreviewSaving preview(s);
+    PreviewFile file;
+    file.extension = PreviewExtension(s.m_nSaveAs);
+    s.m_strPreviewBase = folder + kPreviewBaseName;
+    file.path = s.m_strPreviewBase + file.extension;
+    s.m_strOutputFile = file.path;
+    file.error = SaveOutput(s);
+    // Even a failed save may have left a file behind.
+    s.m_bPreviewWritten = true;
+    return file;
+}
+
+void RemovePreviewFiles(ImageSession& s) {
+    if (!s.m_bPreviewWritten) return;
+    for (const char* extension : kPreviewExtensions)
+        std::remove((s.m_strPreviewBase + extension).c_str());
+}
+
+}  // namespace core

@@ -1,0 +1,114 @@
+#include "preview_command.h"
+
+#include "core/preview.h"
+#include "main_dlg.h"
+#include "platform/message_box.h"
+#include "platform/private_folder.h"
+#include "preview_dlg.h"
+#include "ui/wait_cursor.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QObject>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+namespace trimora {
+namespace {
+
+constexpr const char* kFolderPrefix = "trimora-preview-";
+
+// Owned by the main window as a child object, so that its destructor runs when the window goes:
+// it deletes the preview files and then the folder, unless something else was put there.
+class PreviewCommand final : public QObject {
+public:
+    PreviewCommand(CMainDlg& dialog, PreviewServices services)
+        : QObject(&dialog),
+          m_dialog(dialog),
+          m_session(dialog.Session()),
+          m_services(std::move(services)) {}
+
+    ~PreviewCommand() override {
+        core::RemovePreviewFiles(m_session);
+        if (m_folder) platform::RemoveEmptyFolder(*m_folder);
+    }
+    PreviewCommand(const PreviewCommand&) = delete;
+    PreviewCommand& operator=(const PreviewCommand&) = delete;
+
+    void Run() {
+        if (m_session.m_bPreviewSave)
+            ShowInViewer();
+        else
+            ShowInWindow();
+    }
+
+private:
+    void ShowInWindow() {
+        core::Error error;
+        {
+            const ui::WaitCursor busy;
+            error = core::RenderPreviewImage(m_session);
+        }
+        m_dialog.Report(error);
+        {
+            CPreviewDlg preview(m_session);
+            preview.OnInitDialog();
+            preview.exec();
+        }
+        m_session.m_pPreviewImage.reset();
+    }
+
+    void ShowInViewer() {
+        core::PreviewFile file;
+        {
+            const ui::WaitCursor busy;
+            if (const std::optional<std::string> folder = Folder())
+                file = core::SavePreviewFile(m_session, *folder);
+            else
+                file.error = core::Error::Library(IMG_ERR_FILE_OPEN);
+        }
+        m_dialog.Report(file.error);
+        // A failed save may leave an earlier preview of the same type in place: showing it
+        // would pass an old output off as the current one.
+        if (file.error) return;
+        const QString path = QFile::decodeName(QByteArray::fromStdString(file.path));
+        if (!m_services.openFile || !m_services.openFile(path)) {
+            if (m_services.beep) m_services.beep();
+            platform::ShowMessageBox(m_session.applicationTitle, kNoViewerText + file.extension);
+        }
+    }
+
+    // The private folder, made on the first preview that writes a file.
+    std::optional<std::string> Folder() {
+        if (!m_folder && m_services.temporaryRoot)
+            m_folder = platform::CreatePrivateFolder(m_services.temporaryRoot(), kFolderPrefix);
+        return m_folder;
+    }
+
+    CMainDlg& m_dialog;
+    core::ImageSession& m_session;
+    PreviewServices m_services;
+    std::optional<std::string> m_folder;
+};
+
+}  // namespace
+
+PreviewServices DesktopPreviewServices() {
+    PreviewServices services;
+    services.openFile = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    services.temporaryRoot = [] { return platform::UserTemporaryRoot(); };
+    services.beep = [] { QApplication::beep(); };
+    return services;
+}
+
+void InstallPreviewCommand(CMainDlg& dialog, PreviewServices services) {
+    auto* command = new PreviewCommand(dialog, std::move(services));
+    dialog.onPreview = [command](CMainDlg&) { command->Run(); };
+}
+
+}  // namespace trimora
