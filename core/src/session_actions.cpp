@@ -74,6 +74,7 @@ ViewUpdate& ViewUpdate::operator+=(const ViewUpdate& later) {
     sizeOutputView |= later.sizeOutputView;
     title |= later.title;
     outputRenders += later.outputRenders;
+    outputView |= later.outputView;
     error.Append(later.error);
     return *this;
 }
@@ -133,7 +134,9 @@ ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
         RecomputeCrop(s);
         return {};
     }
-    return EndOfScroll(s, true);
+    ViewUpdate update = EndOfScroll(s, true);
+    if (s.m_bStandalone && s.Geometry().ZoomEndUpdatesOutputSize()) update += UpdateOutputSize(s);
+    return update;
 }
 
 ViewUpdate ZoomIn(ImageSession& s) { return StepZoom(s, std::max(s.m_nZoom - 1, 0)); }
@@ -192,6 +195,7 @@ ViewUpdate Rotate(ImageSession& s, Turn turn) {
     else
         RotateLeft(s);
     ViewUpdate update = RefreshOutputView(s);
+    if (!s.Geometry().RotationRecomputesGeometry()) return update;
     {
         ZoomTracking tracking(s);
         update += EndOfScroll(s, s.m_bAutoUpdate);
@@ -227,9 +231,13 @@ ViewUpdate ReleaseFrame(ImageSession& s) {
 
 ViewUpdate RefreshOutputView(ImageSession& s) {
     s.m_pOutputView.reset();
+    ViewUpdate update;
+    if (s.Geometry().RendersOnEveryPaint()) {
+        update.outputView = true;
+        return update;
+    }
     s.m_strStatus = "Rendering";
     RenderResult rendered = RenderOutput(s, true);
-    ViewUpdate update;
     update.outputRenders = 1;
     update.error = std::move(rendered.error);
     if (!rendered.pixels) return update;

@@ -2,6 +2,8 @@
 
 #include "core/adjustments.h"
 #include "core/geometry.h"
+#include "core/geometry_policy.h"
+#include "core/image_loading.h"
 #include "core/saving.h"
 
 #include <algorithm>
@@ -39,7 +41,7 @@ void PrepareBatchGeometry(ImageSession& s) {
 void PrepareRestoreGeometry(ImageSession& s) {
     SetBlurPosition(s, s.m_nBlurPos);
     s.m_bStandalone = false;
-    ComputeGeometry(s, s.m_nZoom);
+    s.Geometry().ComputeGeometry(s, s.m_nZoom);
     s.m_rcCrop = s.m_rcRestore;
 }
 
@@ -48,13 +50,30 @@ unsigned BatchReducedLongSide(const ImageSession& s) {
 }
 
 Error RunBatch(ImageSession& s) {
-    PrepareBatchGeometry(s);
+    s.Geometry().PrepareBatchGeometry(s);
     return SaveOutput(s);
 }
 
 Error RunRestore(ImageSession& s) {
     PrepareRestoreGeometry(s);
     return SaveOutput(s);
+}
+
+int RunUnattended(ImageSession& s, const StartOptions& options, int mode) {
+    StartOptions unattended = options;
+    unattended.stateFile.clear();
+    ApplyStartOptions(s, unattended);
+    s.m_bBatch = true;
+
+    const bool batch = mode == kStartBatch;
+    const unsigned reduced = batch ? s.Geometry().BatchReducedLongSide(s) : 0;
+    if (const Error error = LoadSourceImage(s, s.m_strImageFile, reduced)) {
+        if (error.kind() == Error::Kind::OutOfMemory) ReportError(s.applicationTitle, error);
+        return 1;
+    }
+    const Error error = batch ? RunBatch(s) : RunRestore(s);
+    ReportError(s.applicationTitle, error);
+    return error ? 1 : 0;
 }
 
 }  // namespace core

@@ -17,9 +17,10 @@ enum class ImageReader { Jpeg, Png, Gif, Tiff, Wmf, Bmp, Pcx };
 ImageReader ReaderForPath(const std::string& path);
 
 // Reads `path` and installs it as the new source; m_strImageFile becomes `path` in any case.
-// A GIF's colour becomes m_crColor in standalone mode; a metafile is drawn at most N x N over
-// m_crColor. With `reducedLongSide` set, a JPEG is decoded with ImgReadJpegReduced: the source
-// may then be the picture reduced by 2, 4 or 8, with the exact aspect and at least that long side.
+// A GIF's colour becomes m_crColor in standalone mode unless the load is unattended (m_bBatch);
+// a metafile is drawn at most N x N over m_crColor. With `reducedLongSide` set, a JPEG is decoded
+// with ImgReadJpegReduced: the source may then be the picture reduced by 2, 4 or 8, with the
+// exact aspect and at least that long side.
 // On failure the previous source stays and the error says why: the library's text followed by
 // "Could not read image file", "Failed to lock ptr", or out of memory.
 Error LoadSourceImage(ImageSession& session, const std::string& path, unsigned reducedLongSide = 0);

@@ -30,6 +30,7 @@ struct ViewUpdate {
     bool sizeOutputView = false;    // the output view's control follows OutputViewControlSize
     bool title = false;             // the caption follows m_strImageFile
     int outputRenders = 0;          // renditions of m_pOutputView (repaint the view when > 0)
+    bool outputView = false;        // repaint the output view, which renders it at the paint
     Error error;                    // what to report, in order
 
     ViewUpdate& operator+=(const ViewUpdate& later);

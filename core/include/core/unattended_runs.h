@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/image_session.h"
+#include "core/start_options.h"
 
 namespace core {
 
@@ -23,5 +24,12 @@ unsigned BatchReducedLongSide(const ImageSession& session);
 // Each prepares its geometry and saves without a dialog.
 Error RunBatch(ImageSession& session);
 Error RunRestore(ImageSession& session);
+
+// Start modes 3 (batch, /B) and 4 (restore, /R) of a program: applies the options (with no state
+// file, so no state line is ever written), loads the image unattended, runs the batch or the
+// restore run with the session's geometry and returns the exit code: 0 when the image was loaded
+// and its output written, 1 otherwise. An unreadable image ends the run without a message;
+// running out of memory and every failure of the save are reported with the session's title.
+int RunUnattended(ImageSession& session, const StartOptions& options, int mode);
 
 }  // namespace core
