@@ -2,6 +2,7 @@
 
 #include "core/geometry.h"
 #include "core/pixel_memory.h"
+#include "geometry_support.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,13 +14,8 @@ namespace {
 // The zoom position where the shorter side fills the square, and where the longer side fits it.
 constexpr int kFillZoom = 80;
 constexpr int kFitZoom = 90;
-// Length in view pixels of the window's side at zoom 0.
-constexpr double kSmallestWindowInView = 30.0;
-constexpr int kViewMiddle = 150;
+using namespace geometry_support;
 
-int LastColumn(const ImageSession& s) { return static_cast<int>(s.m_nSrcWidth) - 1; }
-int LastRow(const ImageSession& s) { return static_cast<int>(s.m_nSrcHeight) - 1; }
-int AsInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, INT_MAX)); }
 unsigned Pad(unsigned n, unsigned placed) { return n > placed ? (n - placed) / 2 : 0; }
 
 }  // namespace
@@ -31,7 +27,7 @@ double SquareScale(const ImageSession& s, int zoom) {
     const double shortSide = std::min(w, h);
     const double longSide = std::max(w, h);
     if (zoom < kFillZoom) {
-        const double smallest = ViewScale(w, h) / n * kSmallestWindowInView;
+        const double smallest = ViewScale(w, h) / n * kSmallestCropInView;
         const double filling = shortSide / n;
         const int k = std::max(1, 100 * zoom / kFillZoom);
         return smallest + (filling - smallest) * k * 0.01;
@@ -87,7 +83,7 @@ int MarkSquareActualPixels(ImageSession& s) {
         s.m_nZoomMark = 0;
     } else {
         // m: the zoom position's scale at which A reaches 1, the window as large as the output.
-        const double m = kSmallestWindowInView * ViewScale(s.m_nSrcWidth, s.m_nSrcHeight) / n;
+        const double m = kSmallestCropInView * ViewScale(s.m_nSrcWidth, s.m_nSrcHeight) / n;
         const double mark = kFillZoom * (1.0 - m) / (std::max(static_cast<double>(d) / n, 1.0) - m);
         s.m_nZoomMark = std::clamp(TruncToInt(mark), 0, 100);
     }
@@ -131,9 +127,9 @@ void ApplySquareOutputSizeRule(ImageSession& s) {
 Point SquareDefaultCentre(const ImageSession& s) {
     const unsigned w = s.m_nSrcWidth;
     const unsigned h = s.m_nSrcHeight;
-    if (w == 0 || h == 0) return {kViewMiddle, kViewMiddle};
-    if (w < h) return {TruncToInt(kViewMiddle * static_cast<double>(w) / h), kViewMiddle};
-    return {kViewMiddle, TruncToInt(kViewMiddle * static_cast<double>(h) / w)};
+    if (w == 0 || h == 0) return {kDefaultCentre, kDefaultCentre};
+    if (w < h) return {TruncToInt(kDefaultCentre * static_cast<double>(w) / h), kDefaultCentre};
+    return {kDefaultCentre, TruncToInt(kDefaultCentre * static_cast<double>(h) / w)};
 }
 
 void MakeSquareInBatch(ImageSession& s) {

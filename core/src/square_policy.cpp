@@ -1,12 +1,14 @@
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
 #include "core/square_geometry.h"
+#include "geometry_support.h"
 
 namespace core {
 namespace {
 
+using namespace geometry_support;
+
 constexpr int kFillZoom = 80;
-constexpr int kViewMiddle = 150;
 
 class Square final : public GeometryPolicy {
 public:
@@ -41,7 +43,7 @@ public:
             s.m_ptCropCentre = {
                 TruncToInt((crop.left + TruncToInt((crop.right - crop.left) * 0.5)) / scale),
                 TruncToInt((crop.top + TruncToInt((crop.bottom - crop.top) * 0.5)) / scale)};
-        } else if (w < kViewMiddle && h < kViewMiddle) {
+        } else if (w < kDefaultCentre && h < kDefaultCentre) {
             s.m_ptCropCentre = {static_cast<int>(w / 2), static_cast<int>(h / 2)};
         } else {
             s.m_ptCropCentre = SquareDefaultCentre(s);
@@ -61,7 +63,7 @@ public:
     // A new picture starts cropped to fill the square (the no-padding best size).
     void ShowWholeImage(ImageSession& s) const override {
         s.m_nZoom = kFillZoom;
-        s.m_ptCropCentre = {kViewMiddle, kViewMiddle};
+        s.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
         ComputeSquareGeometry(s, kFillZoom, true);
         FitSquareOriginalView(s);
     }
