@@ -5,6 +5,7 @@
 #include "core/geometry_policy.h"
 #include "core/image_loading.h"
 #include "core/output_pipeline.h"
+#include "geometry_support.h"
 
 #include <algorithm>
 #include <climits>
@@ -58,6 +59,17 @@ ViewUpdate StepZoom(ImageSession& s, int zoom) {
     }
     // Rendered after the frame is placed, so the output view shows the crop the frame shows.
     return RefreshOutputView(s);
+}
+
+// Zoom `zoom` with the frame in the middle of the view area.
+ViewUpdate SetBestSize(ImageSession& s, int zoom) {
+    s.m_nZoom = zoom;
+    s.m_ptCropCentre = {geometry_support::kDefaultCentre, geometry_support::kDefaultCentre};
+    RecomputeCrop(s);
+    ViewUpdate update = RefreshOutputView(s);
+    update.originalView = true;
+    if (s.m_bStandalone) update += UpdateOutputSize(s);
+    return update;
 }
 
 ViewUpdate AfterAdjustment(ImageSession& s, ScrollPhase phase) {
@@ -227,6 +239,15 @@ ViewUpdate ReleaseFrame(ImageSession& s) {
     if (s.m_bDragging) update = RefreshOutputView(s);
     s.m_bDragging = false;
     return update;
+}
+
+ViewUpdate SetBestSizeNoPadding(ImageSession& s) { return SetBestSize(s, 80); }
+
+ViewUpdate SetBestSizeNoCropping(ImageSession& s) { return SetBestSize(s, 90); }
+
+ViewUpdate SetMatteColour(ImageSession& s, ImgColorRef colour) {
+    s.m_crColor = colour;
+    return RefreshOutputView(s);
 }
 
 ViewUpdate RefreshOutputView(ImageSession& s) {

@@ -4,6 +4,7 @@
 
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
+#include "core/session_actions.h"
 #include "core/unattended_runs.h"
 #include "core/view_texts.h"
 #include "core_test_support.h"
@@ -86,6 +87,31 @@ TEST(ComputeSquareGeometry, ZoomingOutKeepsTheWindowInsideThePicture) {
     EXPECT_EQ(s.m_rcCrop.right, 1023);
     EXPECT_EQ(s.m_rcCrop.bottom, 767);
     EXPECT_EQ(s.m_rcCrop.right - s.m_rcCrop.left, s.m_rcCrop.bottom - s.m_rcCrop.top);
+}
+
+TEST(SquareGeometry, BestSizeButtonsFillOrFitTheSquareFromAnyZoom) {
+    struct Case {
+        core::ViewUpdate (*button)(ImageSession&);
+        int zoom;
+        unsigned outHeight;
+        bool matte;
+    };
+    const Case cases[] = {{&SetBestSizeNoPadding, 80, 256, false},
+                          {&SetBestSizeNoCropping, 90, 192, true}};
+    for (const Case& c : cases) {
+        ImageSession s;
+        s.geometry = &SquareGeometry();
+        InstallPixels(s, 400, 300);
+        ChangeZoom(s, 30, ScrollPhase::End);
+        s.m_ptCropCentre = {10, 10};
+        const ViewUpdate update = c.button(s);
+        EXPECT_EQ(s.m_nZoom, c.zoom);
+        EXPECT_EQ(s.m_nOutWidth, 256u);
+        EXPECT_EQ(s.m_nOutHeight, c.outHeight);
+        EXPECT_EQ(s.m_bMatteEnabled, c.matte);
+        EXPECT_EQ(s.m_ptCropCentre, (Point{150, 150}));
+        EXPECT_TRUE(update.outputView && update.originalView && update.sizeOutputView);
+    }
 }
 
 TEST(MarkSquareActualPixels, MarksWhereTheOutputStopsBeingReduced) {

@@ -34,9 +34,11 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
 

@@ -102,7 +102,7 @@ protected:
     fs::path Flat(const std::string& name, unsigned w, unsigned h, ImgColorRef color) {
         std::vector<uint8_t> rgb(size_t{w} * h * 3);
         ImgFill(rgb.data(), w, h, 0, color);
-        const fs::path path = root_ / name;
+        fs::path path = root_ / name;
         EXPECT_TRUE(ImgWriteJpeg(path.c_str(), rgb.data(), w, h, 95, 1, 0));
         return path;
     }
