@@ -1,5 +1,6 @@
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
+#include "core/unattended_runs.h"
 
 namespace core {
 namespace {
@@ -21,6 +22,11 @@ public:
     void ResetAfterLoad(ImageSession& s) const override { core::ResetAfterLoad(s); }
     void ResetForDefaultImage(ImageSession& s) const override { core::ResetForDefaultImage(s); }
     void ShowWholeImage(ImageSession& s) const override { core::ShowWholeImage(s); }
+    void PrepareBatchGeometry(ImageSession& s) const override { core::PrepareBatchGeometry(s); }
+    unsigned BatchReducedLongSide(const ImageSession& s) const override {
+        return core::BatchReducedLongSide(s);
+    }
+    RenderResult RenderForSave(ImageSession& s) const override { return RenderOutput(s, false); }
 };
 
 }  // namespace

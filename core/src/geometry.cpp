@@ -1,6 +1,7 @@
 #include "core/geometry.h"
 
 #include "core/adjustments.h"
+#include "geometry_support.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,12 +10,10 @@
 namespace core {
 namespace {
 
+using namespace geometry_support;
+
 // Tolerance subtracted from the source's proportions when comparing them with the target's.
 constexpr double kAspectTolerance = 0.001;
-// Length in view pixels of the crop's longer side at the smallest zoom.
-constexpr double kSmallestCropInView = 30.0;
-// Default frame centre coordinate in view pixels.
-constexpr int kDefaultCentre = 150;
 // The output view's largest side.
 constexpr unsigned kOutputViewExtent = 256;
 // Border of a view control on each side.
@@ -49,11 +48,6 @@ double SmallestScale(const ImageSession& s, double viewScale) {
 
 // A target side of 0 (a very long, thin picture) would leave nothing to write.
 unsigned AtLeastOne(unsigned side) { return side == 0 ? 1u : side; }
-
-int LastColumn(const ImageSession& s) { return static_cast<int>(s.m_nSrcWidth) - 1; }
-int LastRow(const ImageSession& s) { return static_cast<int>(s.m_nSrcHeight) - 1; }
-
-int AsInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, INT_MAX)); }
 
 }  // namespace
 

@@ -28,7 +28,7 @@ imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned
         case ImageReader::Gif: {
             ImgColorRef color = 0;
             imgdll::OwnedHandle handle(ImgReadGif(file, &width, &height, &color));
-            if (handle && s.m_bStandalone) s.m_crColor = color;
+            if (handle && s.m_bStandalone && !s.m_bBatch) s.m_crColor = color;
             return handle;
         }
         case ImageReader::Jpeg: break;

@@ -116,6 +116,12 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
         std::swap(s.m_nRenderWidth, s.m_nRenderHeight);
         std::swap(output.width, output.height);
     }
+    if (onScreen) {
+        // Where the preview sits inside an N x N square (used by a square output).
+        const unsigned side = s.m_nOutputSize;
+        s.m_nPadX = side > s.m_nRenderWidth ? (side - s.m_nRenderWidth) / n / 2 : 0;
+        s.m_nPadY = side > s.m_nRenderHeight ? (side - s.m_nRenderHeight) / n / 2 : 0;
+    }
     return {std::move(output), {}};
 }
 

@@ -1,5 +1,6 @@
 #include "core/saving.h"
 
+#include "core/geometry_policy.h"
 #include "core/output_pipeline.h"
 #include "core/pixel_memory.h"
 #include "core/state_line.h"
@@ -30,7 +31,7 @@ Error WriteIndexed(const uint8_t* rgb, unsigned w, unsigned h, int colours, Writ
 }
 
 Error RenderAndWrite(ImageSession& s, int type) {
-    const RenderResult image = RenderOutput(s, false);
+    const RenderResult image = s.Geometry().RenderForSave(s);
     if (!image.pixels) return image.error;
     return WriteOutputFile(s, s.m_strOutputFile, type, image.pixels.data(), image.pixels.width,
                            image.pixels.height);

@@ -5,6 +5,7 @@
 #include "core/geometry_policy.h"
 #include "core/image_loading.h"
 #include "core/output_pipeline.h"
+#include "geometry_support.h"
 
 #include <algorithm>
 #include <climits>
@@ -60,6 +61,17 @@ ViewUpdate StepZoom(ImageSession& s, int zoom) {
     return RefreshOutputView(s);
 }
 
+// Zoom `zoom` with the frame in the middle of the view area.
+ViewUpdate SetBestSize(ImageSession& s, int zoom) {
+    s.m_nZoom = zoom;
+    s.m_ptCropCentre = {geometry_support::kDefaultCentre, geometry_support::kDefaultCentre};
+    RecomputeCrop(s);
+    ViewUpdate update = RefreshOutputView(s);
+    update.originalView = true;
+    if (s.m_bStandalone) update += UpdateOutputSize(s);
+    return update;
+}
+
 ViewUpdate AfterAdjustment(ImageSession& s, ScrollPhase phase) {
     if (phase == ScrollPhase::End && s.m_bAutoUpdate) return RefreshOutputView(s);
     return {};
@@ -74,6 +86,7 @@ ViewUpdate& ViewUpdate::operator+=(const ViewUpdate& later) {
     sizeOutputView |= later.sizeOutputView;
     title |= later.title;
     outputRenders += later.outputRenders;
+    outputView |= later.outputView;
     error.Append(later.error);
     return *this;
 }
@@ -133,7 +146,9 @@ ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
         RecomputeCrop(s);
         return {};
     }
-    return EndOfScroll(s, true);
+    ViewUpdate update = EndOfScroll(s, true);
+    if (s.m_bStandalone && s.Geometry().ZoomEndUpdatesOutputSize()) update += UpdateOutputSize(s);
+    return update;
 }
 
 ViewUpdate ZoomIn(ImageSession& s) { return StepZoom(s, std::max(s.m_nZoom - 1, 0)); }
@@ -192,6 +207,7 @@ ViewUpdate Rotate(ImageSession& s, Turn turn) {
     else
         RotateLeft(s);
     ViewUpdate update = RefreshOutputView(s);
+    if (!s.Geometry().RotationRecomputesGeometry()) return update;
     {
         ZoomTracking tracking(s);
         update += EndOfScroll(s, s.m_bAutoUpdate);
@@ -225,11 +241,24 @@ ViewUpdate ReleaseFrame(ImageSession& s) {
     return update;
 }
 
+ViewUpdate SetBestSizeNoPadding(ImageSession& s) { return SetBestSize(s, 80); }
+
+ViewUpdate SetBestSizeNoCropping(ImageSession& s) { return SetBestSize(s, 90); }
+
+ViewUpdate SetMatteColour(ImageSession& s, ImgColorRef colour) {
+    s.m_crColor = colour;
+    return RefreshOutputView(s);
+}
+
 ViewUpdate RefreshOutputView(ImageSession& s) {
     s.m_pOutputView.reset();
+    ViewUpdate update;
+    if (s.Geometry().RendersOnEveryPaint()) {
+        update.outputView = true;
+        return update;
+    }
     s.m_strStatus = "Rendering";
     RenderResult rendered = RenderOutput(s, true);
-    ViewUpdate update;
     update.outputRenders = 1;
     update.error = std::move(rendered.error);
     if (!rendered.pixels) return update;

@@ -58,8 +58,10 @@ bool IsSwitch(const std::string& token) {
 }
 
 // Values each switch letter takes; -1 for letters that are no switch.
-int ValueCount(char letter) {
+int ValueCount(char letter, const CommandLineDialect& dialect) {
     switch (letter) {
+        case 'I': return dialect.interfaceSwitch ? 1 : -1;
+        case 'X': return dialect.progressiveSwitch ? 0 : -1;
         case 'S':
         case 'A':
         case 'Z':
@@ -71,7 +73,6 @@ int ValueCount(char letter) {
         case 'O':
         case 'E':
         case 'H': return 1;
-        case 'X': return 0;
         case 'P': return 3;
         case 'R': return 4;
         default: return -1;
@@ -100,9 +101,12 @@ int ReadDecimal(const std::string& text) {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
-ParsedCommandLine ParseStartOptions(const std::string& commandLine) {
+ParsedCommandLine ParseStartOptions(const std::string& commandLine,
+                                    const CommandLineDialect& dialect) {
     ParsedCommandLine result;
     StartOptions& o = result.options;
+    o.zoom = dialect.defaultZoom;
+    if (dialect.fixedQuality != 0) o.quality = dialect.fixedQuality;
     if (commandLine.empty()) return result;
     result.mode = kStartInteractive;
 
@@ -117,7 +121,7 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine) {
             continue;
         }
         const char letter = token.size() > 1 ? Upper(token[1]) : '\0';
-        const int count = ValueCount(letter);
+        const int count = ValueCount(letter, dialect);
         if (count < 0) continue;
         // A switch whose values are cut off by the end of the line has no effect.
         if (count > 0 && i + static_cast<size_t>(count) >= tokens.size()) break;
@@ -135,7 +139,10 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine) {
                 break;
             case 'U': o.blurPosition = ReadDecimal(value(0)); break;
             case 'F': o.rotation = ReadDecimal(value(0)); break;
-            case 'Q': o.quality = ReadDecimal(value(0)); break;
+            case 'Q':
+                if (dialect.fixedQuality == 0) o.quality = ReadDecimal(value(0));
+                break;
+            case 'I': o.interfaceMode = ReadDecimal(value(0)); break;
             case 'X': o.progressive = true; break;
             case 'C': o.color = ReadDecimal(value(0)); break;
             case 'R':
@@ -188,6 +195,7 @@ void ApplyStartOptions(ImageSession& s, const StartOptions& o) {
     s.m_nRotation = (o.rotation >= 0 && o.rotation <= 2) ? o.rotation : -1;
     s.m_nRotationDegrees = DegreesForRotationCode(s.m_nRotation);
     s.m_rcRestore = o.restore;
+    s.m_nInterfaceMode = o.interfaceMode;
 }
 
 }  // namespace core

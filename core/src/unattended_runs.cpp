@@ -2,11 +2,31 @@
 
 #include "core/adjustments.h"
 #include "core/geometry.h"
+#include "core/geometry_policy.h"
+#include "core/image_loading.h"
 #include "core/saving.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
 
 namespace core {
+namespace {
+
+// One line on standard error, "<program>: <file>: <what> (<the error's first text>)"; the
+// program is the session's title in lower case, as the command is typed.
+void SayWhyUnattendedRunFailed(const ImageSession& s, const std::string& file, const char* what,
+                               const Error& error) {
+    std::string line;
+    for (const char c : s.applicationTitle)
+        line += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    line.append(": ").append(file).append(": ").append(what);
+    if (error) line.append(" (").append(error.texts().front()).append(")");
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
 
 void PrepareBatchGeometry(ImageSession& s) {
     s.m_bStandalone = false;
@@ -39,7 +59,7 @@ void PrepareBatchGeometry(ImageSession& s) {
 void PrepareRestoreGeometry(ImageSession& s) {
     SetBlurPosition(s, s.m_nBlurPos);
     s.m_bStandalone = false;
-    ComputeGeometry(s, s.m_nZoom);
+    s.Geometry().ComputeGeometry(s, s.m_nZoom);
     s.m_rcCrop = s.m_rcRestore;
 }
 
@@ -48,7 +68,7 @@ unsigned BatchReducedLongSide(const ImageSession& s) {
 }
 
 Error RunBatch(ImageSession& s) {
-    PrepareBatchGeometry(s);
+    s.Geometry().PrepareBatchGeometry(s);
     return SaveOutput(s);
 }
 
@@ -57,12 +77,23 @@ Error RunRestore(ImageSession& s) {
     return SaveOutput(s);
 }
 
-std::string UnattendedFailureLine(std::string_view program, std::string_view file,
-                                  std::string_view what, const Error& error) {
-    std::string line;
-    line.append(program).append(": ").append(file).append(": ").append(what);
-    if (error) line.append(" (").append(error.texts().front()).append(")");
-    return line;
+int RunUnattended(ImageSession& s, const StartOptions& options, int mode) {
+    StartOptions unattended = options;
+    unattended.stateFile.clear();
+    ApplyStartOptions(s, unattended);
+    s.m_bBatch = true;
+
+    const bool batch = mode == kStartBatch;
+    const unsigned reduced = batch ? s.Geometry().BatchReducedLongSide(s) : 0;
+    if (const Error error = LoadSourceImage(s, s.m_strImageFile, reduced)) {
+        SayWhyUnattendedRunFailed(s, s.m_strImageFile, "cannot be read", error);
+        return 1;
+    }
+    if (const Error error = batch ? RunBatch(s) : RunRestore(s)) {
+        SayWhyUnattendedRunFailed(s, s.m_strOutputFile, "cannot be written", error);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace core

@@ -135,7 +135,7 @@ TEST(LoadSourceImage, AFailedReadSaysWhyAndKeepsThePreviousSource) {
     EXPECT_TRUE(session.HasSource());
 }
 
-TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneModeOnly) {
+TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneInteractiveLoadsOnly) {
     TempFolder folder;
     const std::string gif = folder.File("picture.gif");
     const std::vector<uint8_t> rgb = MakePixels(16, 16, [](unsigned x, unsigned, uint8_t* p) {
@@ -156,6 +156,12 @@ TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneModeOnly) {
     hosted.m_crColor = IMG_RGB(1, 2, 3);
     ASSERT_FALSE(LoadSourceImage(hosted, gif));
     EXPECT_EQ(hosted.m_crColor, IMG_RGB(1, 2, 3));
+
+    ImageSession batch;  // a batch load runs before the batch clears standalone mode
+    batch.m_bBatch = true;
+    batch.m_crColor = IMG_RGB(1, 2, 3);
+    ASSERT_FALSE(LoadSourceImage(batch, gif));
+    EXPECT_EQ(batch.m_crColor, IMG_RGB(1, 2, 3));
 
     ImageSession standalone;
     standalone.m_crColor = IMG_RGB(1, 2, 3);

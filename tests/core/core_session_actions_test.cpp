@@ -15,12 +15,27 @@ namespace {
 
 using namespace testing_support;
 
-class SessionActions : public testing::TestWithParam<const GeometryPolicy*> {
+// A program's geometry and what its choices make the actions do on a 1024 x 768 picture.
+struct Program {
+    const char* name;
+    const GeometryPolicy* policy;
+    int openingZoom;                  // where a freshly opened picture starts
+    bool opensWhole;                  // ... and whether that crop is the whole picture
+    bool loadResetsTurnAndAdjusting;  // a load puts rotation and smooth/sharpen back
+    int sizePosition;                 // a size-slider position
+    unsigned sizeForPosition;         // ... and the N it gives
+    bool turnResizesOutputView;       // the output view's shape follows a quarter turn
+};
+
+// The output view is to be repainted: with a new rendition, or rendered at the paint.
+bool Repaints(const ViewUpdate& update) { return update.outputRenders > 0 || update.outputView; }
+
+class SessionActions : public testing::TestWithParam<Program> {
 protected:
     // A 1024 x 768 picture opened as the window opens it, in standalone or hosted mode.
     ImageSession Opened(bool standalone = true) {
         ImageSession s;
-        s.geometry = GetParam();
+        s.geometry = GetParam().policy;
         if (!standalone) s.m_strOutputFile = folder_.File("out.jpg");
         s.m_strImageFile = picture_;
         BeginWindowSession(s, {299, 298});
@@ -42,9 +57,9 @@ protected:
 
 TEST_P(SessionActions, AnOpenedPictureStartsWholeAndRendered) {
     ImageSession s = Opened();
-    EXPECT_EQ(s.m_nZoom, 100);
-    EXPECT_TRUE(s.CropCoversWholeSource());
-    EXPECT_TRUE(s.m_pOutputView);
+    EXPECT_EQ(s.m_nZoom, GetParam().openingZoom);
+    EXPECT_EQ(s.CropCoversWholeSource(), GetParam().opensWhole);
+    EXPECT_TRUE(s.m_pOutputView || s.Geometry().RendersOnEveryPaint());
     EXPECT_EQ(s.m_szViewArea, OriginalViewArea(s));
 
     ImageSession hosted = Opened(false);
@@ -52,21 +67,22 @@ TEST_P(SessionActions, AnOpenedPictureStartsWholeAndRendered) {
     EXPECT_FALSE(hosted.m_pOutputView);  // hosted mode renders at the first change
 }
 
-TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAndAFailedOneKeepsThePicture) {
+TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAsTheProgramSaysAndAFailedOneKeeps) {
     ImageSession s = Opened();
     Rotate(s, Turn::Right);
     AdjustSmoothSharpen(s, 15, ScrollPhase::End);
     const ViewUpdate update = OpenImageFile(s, picture_);
     EXPECT_TRUE(update.eraseOriginal && update.sizeOriginalView && update.originalView &&
                 update.title);
-    EXPECT_EQ(s.m_nRotation, -1);
-    EXPECT_EQ(s.m_nBlurPos, 10);
-    EXPECT_FALSE(s.m_bSharpen);
+    const bool reset = GetParam().loadResetsTurnAndAdjusting;
+    EXPECT_EQ(s.m_nRotation, reset ? -1 : 0);
+    EXPECT_EQ(s.m_nBlurPos, reset ? 10 : 15);
+    EXPECT_EQ(s.m_bSharpen, !reset);
 
     const ViewUpdate failed = OpenImageFile(s, folder_.File("missing.jpg"));
     EXPECT_EQ(failed.error.texts(),
               (std::vector<std::string>{"Error on file open", "Could not read image file"}));
-    EXPECT_FALSE(failed.originalView || failed.outputRenders > 0 || failed.title);
+    EXPECT_FALSE(failed.originalView || Repaints(failed) || failed.title);
     EXPECT_EQ(s.m_nSrcWidth, 1024u);
 }
 
@@ -87,7 +103,7 @@ TEST_P(SessionActions, ZoomPhases) {
         const int before = Extent(s);
         const ViewUpdate update = ChangeZoom(s, 40, c.phase);
         EXPECT_EQ(s.m_nZoom, 40);
-        EXPECT_EQ(update.outputRenders, c.renders) << static_cast<int>(c.phase);
+        EXPECT_EQ(Repaints(update), c.renders > 0) << static_cast<int>(c.phase);
         EXPECT_EQ(Extent(s) < before, c.cropChanges) << static_cast<int>(c.phase);
         EXPECT_EQ(update.originalView, c.phase == ScrollPhase::End);
         EXPECT_FALSE(s.m_bZoomTracking);
@@ -96,11 +112,12 @@ TEST_P(SessionActions, ZoomPhases) {
 
 TEST_P(SessionActions, ZoomButtonsStepOnceAndStopAtTheEnds) {
     ImageSession s = Opened();
-    EXPECT_EQ(ZoomOut(s).outputRenders, 1);
+    ChangeZoom(s, 100, ScrollPhase::End);
+    EXPECT_TRUE(Repaints(ZoomOut(s)));
     EXPECT_EQ(s.m_nZoom, 100);
     ChangeZoom(s, 1, ScrollPhase::End);
     const int atOne = Extent(s);
-    EXPECT_EQ(ZoomIn(s).outputRenders, 1);
+    EXPECT_TRUE(Repaints(ZoomIn(s)));
     EXPECT_EQ(s.m_nZoom, 0);
     EXPECT_LE(Extent(s), atOne);
     ZoomIn(s);
@@ -119,21 +136,25 @@ TEST_P(SessionActions, SizeChangesFollowAtOnceAndUpdateFullyAtTheEndInStandalone
         {true, ScrollPhase::End, 1, true},
         {false, ScrollPhase::End, 0, false},  // hosted: the crop follows, the view waits
     };
+    const Program& p = GetParam();
     for (const Case& c : cases) {
         ImageSession s = Opened(c.standalone);
         const unsigned ratioBefore = s.m_nDisplayRatio;
-        const ViewUpdate update = ChangeOutputSize(s, 300, c.phase);
-        EXPECT_EQ(s.m_nOutputSize, 300u);
-        EXPECT_EQ(s.m_sizeSlider.position, 300);
-        EXPECT_EQ(update.outputRenders, c.renders);
+        const ViewUpdate update = ChangeOutputSize(s, p.sizePosition, c.phase);
+        EXPECT_EQ(s.m_nOutputSize, p.sizeForPosition);
+        EXPECT_EQ(s.m_sizeSlider.position, p.sizePosition);
+        EXPECT_EQ(Repaints(update), c.renders > 0);
         EXPECT_EQ(update.sizeOutputView, c.resizesOutputView);
-        EXPECT_EQ(s.m_nDisplayRatio, c.resizesOutputView ? DisplayRatio(300) : ratioBefore);
+        EXPECT_EQ(s.m_nDisplayRatio,
+                  c.resizesOutputView ? DisplayRatio(p.sizeForPosition) : ratioBefore);
         EXPECT_EQ(update.originalView, c.phase == ScrollPhase::End);
     }
 }
 
 TEST_P(SessionActions, TheFrameIsDraggedOnlyAfterZoomingInAndRendersAtTheRelease) {
     ImageSession s = Opened();
+    ChangeZoom(s, 100, ScrollPhase::End);
+    ASSERT_TRUE(s.CropCoversWholeSource());
     const PixelRect whole = s.m_rcCropFrame;
     const Point wholeCentre{(whole.left + whole.right) / 2, (whole.top + whole.bottom) / 2};
     PressFrame(s, wholeCentre);
@@ -144,51 +165,58 @@ TEST_P(SessionActions, TheFrameIsDraggedOnlyAfterZoomingInAndRendersAtTheRelease
     const Point centre{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
     PressFrame(s, {frame.right + 5, frame.bottom + 5});
     EXPECT_FALSE(s.m_bDragging);  // outside the frame
-    EXPECT_EQ(MoveFrame(s, {0, 0}).outputRenders, 0);
+    EXPECT_FALSE(Repaints(MoveFrame(s, {0, 0})));
     EXPECT_EQ(s.m_rcCropFrame, frame);
 
     const SourceRect before = s.m_rcCrop;
     PressFrame(s, centre);
     ASSERT_TRUE(s.m_bDragging);
-    EXPECT_EQ(MoveFrame(s, {centre.x - 30, centre.y - 20}).outputRenders, 0);
+    EXPECT_FALSE(Repaints(MoveFrame(s, {centre.x - 30, centre.y - 20})));
     EXPECT_LT(s.m_rcCrop.left, before.left);
     EXPECT_LT(s.m_rcCrop.top, before.top);
     EXPECT_EQ(Extent(s), before.right - before.left);
     MoveFrame(s, {-500, -500});  // clamped to the picture
     EXPECT_EQ(s.m_rcCrop.left, 0);
     EXPECT_EQ(s.m_rcCrop.top, 0);
-    EXPECT_EQ(ReleaseFrame(s).outputRenders, 1);
+    EXPECT_TRUE(Repaints(ReleaseFrame(s)));
     EXPECT_FALSE(s.m_bDragging);
-    EXPECT_EQ(ReleaseFrame(s).outputRenders, 0);
+    EXPECT_FALSE(Repaints(ReleaseFrame(s)));
 }
 
 TEST_P(SessionActions, QuarterTurnsSwapTheOutputAndFourComeBack) {
     ImageSession s = Opened();
+    ChangeZoom(s, 100, ScrollPhase::End);
     const unsigned w = s.m_nOutWidth, h = s.m_nOutHeight;
+    ASSERT_NE(w, h);
     const ViewUpdate update = Rotate(s, Turn::Right);
     EXPECT_EQ(s.m_nRotation, 0);
-    EXPECT_TRUE(update.sizeOutputView);
-    EXPECT_GE(update.outputRenders, 1);
-    EXPECT_EQ(s.m_pOutputView.width, h / s.m_nDisplayRatio);
-    EXPECT_EQ(s.m_pOutputView.height, w / s.m_nDisplayRatio);
+    EXPECT_EQ(update.sizeOutputView, GetParam().turnResizesOutputView);
+    EXPECT_TRUE(Repaints(update));
+    const RenderResult turned = RenderOutput(s, true);
+    EXPECT_EQ(turned.pixels.width, h / s.m_nDisplayRatio);
+    EXPECT_EQ(turned.pixels.height, w / s.m_nDisplayRatio);
     Rotate(s, Turn::Left);
     EXPECT_EQ(s.m_nRotation, -1);
     for (int i = 0; i < 4; ++i) Rotate(s, Turn::Right);
     EXPECT_EQ(s.m_nRotation, -1);
-    EXPECT_EQ(s.m_pOutputView.width, w / s.m_nDisplayRatio);
+    EXPECT_EQ(RenderOutput(s, true).pixels.width, w / s.m_nDisplayRatio);
 }
 
 TEST_P(SessionActions, AdjustmentsRenderAtTheEndOfScrollOnlyWithAutoUpdate) {
     ImageSession s = Opened();
-    EXPECT_EQ(AdjustSmoothSharpen(s, 4, ScrollPhase::Step).outputRenders, 0);
+    EXPECT_FALSE(Repaints(AdjustSmoothSharpen(s, 4, ScrollPhase::Step)));
     EXPECT_TRUE(s.m_bSmooth);  // the values follow at once
-    EXPECT_EQ(AdjustSmoothSharpen(s, 4, ScrollPhase::End).outputRenders, 1);
-    EXPECT_EQ(SetAutoUpdate(s, false).outputRenders, 1);
-    EXPECT_EQ(AdjustLightDark(s, 15, ScrollPhase::End).outputRenders, 0);
+    EXPECT_TRUE(Repaints(AdjustSmoothSharpen(s, 4, ScrollPhase::End)));
+    EXPECT_TRUE(Repaints(SetAutoUpdate(s, false)));
+    EXPECT_FALSE(Repaints(AdjustLightDark(s, 15, ScrollPhase::End)));
     EXPECT_TRUE(s.m_bLightDark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Geometries, SessionActions, testing::Values(&FittedGeometry()));
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, SessionActions,
+    testing::Values(Program{"Fitted", &FittedGeometry(), 100, true, true, 300, 300, true},
+                    Program{"Square", &SquareGeometry(), 80, false, false, 20, 320, false}),
+    [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace core

@@ -119,6 +119,35 @@ TEST(JoinArguments, QuotesArgumentsWithSpacesSoTheParserKeepsThemWhole) {
     EXPECT_TRUE(parsed.options.progressive);
 }
 
+TEST(ParseStartOptions, TheSquareProgramsDialect) {
+    struct Case {
+        std::string line;
+        int zoom, quality, interfaceMode;
+        bool progressive;
+        std::string image;
+    };
+    const Case cases[] = {
+        {"a.jpg", 80, 75, 0, false, "a.jpg"},
+        {"/Q 90 a.jpg", 80, 75, 0, false, "a.jpg"},  // read and ignored
+        {"/X a.jpg", 80, 75, 0, false, "a.jpg"},     // unknown: the next token reads as usual
+        {"/I 4 /Z 30 a.jpg", 30, 75, 4, false, "a.jpg"},
+    };
+    for (const Case& c : cases) {
+        const StartOptions o = ParseStartOptions(c.line, kTessalyCommandLine).options;
+        EXPECT_EQ(o.zoom, c.zoom) << c.line;
+        EXPECT_EQ(o.quality, c.quality) << c.line;
+        EXPECT_EQ(o.interfaceMode, c.interfaceMode) << c.line;
+        EXPECT_EQ(o.progressive, c.progressive) << c.line;
+        EXPECT_EQ(o.imageFile, c.image) << c.line;
+        EXPECT_EQ(o.outputSize, 256) << c.line;
+    }
+    // Trimora knows no /I: its value is taken for the file name.
+    EXPECT_EQ(ParseStartOptions("/I 4").options.imageFile, "4");
+    ImageSession session;
+    ApplyStartOptions(session, ParseStartOptions("/I 4 a.jpg", kTessalyCommandLine).options);
+    EXPECT_EQ(session.m_nInterfaceMode, 4);
+}
+
 TEST(ApplyStartOptions, ExchangesRedAndBlueOfTheColour) {
     ImageSession session;
     ApplyStartOptions(session, ParseStartOptions("/C 16711680 x.jpg").options);

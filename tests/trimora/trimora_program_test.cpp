@@ -4,6 +4,7 @@
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 #include "support/file_contents.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -86,43 +87,11 @@ protected:
     // Runs trimora with `arguments` in the work folder and the isolated environment.
     RunResult Run(const std::vector<std::string>& arguments, const fs::path& home = {}) {
         const fs::path useHome = home.empty() ? home_ : home;
-        std::vector<std::string> environment = {"HOME=" + useHome.string(),
-                                                "XDG_CONFIG_HOME=" + (useHome / ".config").string(),
-                                                "PATH=/usr/bin:/bin"};
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
-                environment.push_back(std::string(name) + "=" + value);
-        const fs::path errors = root_ / "stderr.txt";
-        const fs::path output = root_ / "stdout.txt";
-
-        std::vector<char*> argv;
-        std::string program = TRIMORA_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        envp.reserve(environment.size() + 1);
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const pid_t child = fork();
-        if (child == 0) {
-            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || out < 0 || dup2(fd, 2) < 0 || dup2(out, 1) < 0 ||
-                chdir(work_.c_str()) != 0)
-                _exit(127);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        RunResult result;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        result.stdErr = ReadBytes(errors);
-        result.stdOut = ReadBytes(output);
-        return result;
+        const test_support::ProgramRun run = test_support::RunProgram(
+            TRIMORA_PROGRAM, arguments, work_,
+            {"HOME=" + useHome.string(), "XDG_CONFIG_HOME=" + (useHome / ".config").string(),
+             "PATH=/usr/bin:/bin"});
+        return {run.exitCode, run.stdErr, run.stdOut};
     }
 
     void WriteStoredSettings(const fs::path& home, const std::string& values) {

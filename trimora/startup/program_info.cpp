@@ -1,6 +1,6 @@
 #include "program_info.h"
 
-#include <string_view>
+#include "core/program_start.h"
 
 namespace trimora {
 namespace {
@@ -31,17 +31,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 std::optional<int> AnswerInformationRequest(int argc, const char* const* argv, std::FILE* out) {
-    if (argc != 2 || argv[1] == nullptr) return std::nullopt;
-    const std::string_view word = argv[1];
-    if (word == "--help" || word == "-h" || word == "-?") {
-        std::fputs(kUsage, out);
-        return 0;
-    }
-    if (word == "--version") {
-        std::fprintf(out, "Trimora %s\n", KELVANE_VERSION);
-        return 0;
-    }
-    return std::nullopt;
+    return core::AnswerInformationRequest(argc, argv, out, {"Trimora", kUsage, KELVANE_VERSION});
 }
 
 }  // namespace trimora

@@ -1,6 +1,6 @@
 #include "trimora_app.h"
 
-#include "batch_run.h"
+#include "core/unattended_runs.h"
 #include "trimora_settings.h"
 
 namespace trimora {
@@ -33,7 +33,7 @@ int CTrimoraApp::InitInstance(const std::string& commandLine, int argc, char** a
 
 int CTrimoraApp::RunUnattended() {
     // No window, no settings read or written.
-    return trimora::RunUnattended(m_session, m_options, m_mode);
+    return core::RunUnattended(m_session, m_options, m_mode);
 }
 
 int CTrimoraApp::RunWindow(int argc, char** argv) {

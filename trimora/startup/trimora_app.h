@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/image_session.h"
+#include "core/program_start.h"
 #include "core/start_options.h"
 #include "platform/settings_store.h"
 
@@ -13,17 +14,9 @@
 
 namespace trimora {
 
-// What the main window receives from start-up. The session is filled from the stored settings
-// and the command line; the window works on it (it is the window's session) and the application
-// writes the settings back from it after the window closed.
-struct MainWindowRequest {
-    core::ImageSession& session;
-    const core::StartOptions& options;  // as parsed; /H gives the owner window
-    int mode = core::kStartEmpty;       // kStartEmpty or kStartInteractive
-    int argc = 0;                       // the program's arguments, for the GUI application
-    char** argv = nullptr;
-    bool windowOpened = false;  // set by the window layer once the window was shown
-};
+// What the main window receives from start-up (the session is the window's; the application
+// writes the settings back from it after the window closed).
+using MainWindowRequest = core::MainWindowRequest;
 
 // Runs the main window as a modal dialog; returns 0 when it was closed with OK and 1 otherwise.
 // Defined by the window layer (trimora/main_window_runner.cpp); a build without it links a

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/image_session.h"
+#include "core/output_pipeline.h"
 
 namespace core {
 
@@ -30,10 +31,29 @@ public:
     virtual void ResetForDefaultImage(ImageSession& session) const = 0;
     // The starting view of a picture loaded in standalone mode, before the full update.
     virtual void ShowWholeImage(ImageSession& session) const = 0;
+
+    // The batch run's geometry after its load, and the long side its JPEG may be decoded
+    // reduced to (0: full size).
+    virtual void PrepareBatchGeometry(ImageSession& session) const = 0;
+    virtual unsigned BatchReducedLongSide(const ImageSession& session) const = 0;
+    // The full-size picture a save writes.
+    virtual RenderResult RenderForSave(ImageSession& session) const = 0;
+
+    // How the actions around the geometry behave for the program.
+    // The window renders the output view on every paint: actions only ask for a repaint.
+    virtual bool RendersOnEveryPaint() const { return false; }
+    // A quarter turn recomputes the crop and runs the full update (else it only repaints).
+    virtual bool RotationRecomputesGeometry() const { return true; }
+    // The zoom slider's end of scroll runs the full update in standalone mode.
+    virtual bool ZoomEndUpdatesOutputSize() const { return false; }
 };
 
 // Trimora's geometry: an output of N on its long side in the picture's (or the Options')
 // proportions, the crop growing from 30 view pixels at zoom 0 to the whole picture at 100.
 const GeometryPolicy& FittedGeometry();
+
+// The square-texture geometry: always an N x N output, the picture placed inside the square and
+// padded with the matte colour (square_geometry.h).
+const GeometryPolicy& SquareGeometry();
 
 }  // namespace core

@@ -13,11 +13,11 @@ namespace core {
 
 // Reads `path` with the reader ReaderForFile chooses (reader_choice.h) and installs it as the new
 // source; m_strImageFile becomes `path` in any case. A GIF's colour becomes m_crColor in standalone
-// mode; a metafile is drawn at most N x N over m_crColor. With `reducedLongSide` set, a JPEG is
-// decoded with ImgReadJpegReduced: the source may then be the picture reduced by 2, 4 or 8, with
-// the exact aspect and at least that long side. On failure the previous source stays and the error
-// says why: the library's text followed by "Could not read image file", "Failed to lock ptr", or
-// out of memory.
+// mode unless the load is unattended (m_bBatch); a metafile is drawn at most N x N over m_crColor.
+// With `reducedLongSide` set, a JPEG is decoded with ImgReadJpegReduced: the source may then be
+// the picture reduced by 2, 4 or 8, with the exact aspect and at least that long side. On failure
+// the previous source stays and the error says why: the library's text followed by "Could not
+// read image file", "Failed to lock ptr", or out of memory.
 Error LoadSourceImage(ImageSession& session, const std::string& path, unsigned reducedLongSide = 0);
 
 // The built-in picture's bitmap resource (Trimora's is 132, 300 x 225).

@@ -153,6 +153,12 @@ struct ImageSession {
     bool m_bZoomTracking = false;    // a zoom or size change is being applied
     bool m_bDragging = false;        // the crop frame follows the pointer
     SliderState m_sizeSlider{32, 256, 16, 256};  // the output-size slider
+    // Square output only: offsets of the placed picture inside the N x N square (output pixels
+    // from the geometry, preview pixels after an on-screen render), and whether the matte colour
+    // may be chosen (padding can occur).
+    unsigned m_nPadX = 0;
+    unsigned m_nPadY = 0;
+    bool m_bMatteEnabled = false;
 
     // ---- Adjustments.
     int m_nBlurPos = 10;  // p: 0..20, 10 neutral
@@ -171,6 +177,7 @@ struct ImageSession {
     bool m_bStandalone = true;
     bool m_bBatch = false;
     bool m_bPreviewSaving = false;
+    int m_nInterfaceMode = 0;  // /I: 4 hides the rotation buttons (square output program)
 
     // ---- Preview bookkeeping (temporary "VexaPreview" files, removed when the window goes).
     std::string m_strPreviewBase;

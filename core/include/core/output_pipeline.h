@@ -16,7 +16,8 @@ struct RenderResult {
 // Renders the output. With onScreen the result is reduced by the display ratio n computed from
 // the current N, and the adjustments apply only when m_bAutoUpdate is set; without it the result
 // is full size with every adjustment. Sets m_nRenderWidth x m_nRenderHeight (swapped for a
-// quarter turn) and m_strStatus.
+// quarter turn) and m_strStatus; on screen also m_nPadX/Y, the preview's offsets inside an N x N
+// square.
 //
 // The result is (m_nRenderWidth / n) x (m_nRenderHeight / n) pixels and owns exactly that many.
 // It is empty, with the error, when memory runs out or a step fails; the source is never

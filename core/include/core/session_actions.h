@@ -30,6 +30,7 @@ struct ViewUpdate {
     bool sizeOutputView = false;    // the output view's control follows OutputViewControlSize
     bool title = false;             // the caption follows m_strImageFile
     int outputRenders = 0;          // renditions of m_pOutputView (repaint the view when > 0)
+    bool outputView = false;        // repaint the output view, which renders it at the paint
     Error error;                    // what to report, in order
 
     ViewUpdate& operator+=(const ViewUpdate& later);
@@ -90,6 +91,14 @@ void PressFrame(ImageSession& session, Point point);
 ViewUpdate MoveFrame(ImageSession& session, Point point);
 // The release after a drag renders the output view and puts the frame down.
 ViewUpdate ReleaseFrame(ImageSession& session);
+
+// ---- Square output (SquareGeometry) only.
+// The best-size buttons: zoom 80 (the square filled, no padding) or 90 (the whole picture,
+// padded), the frame recentred, and in standalone mode the full update.
+ViewUpdate SetBestSizeNoPadding(ImageSession& session);
+ViewUpdate SetBestSizeNoCropping(ImageSession& session);
+// The colour dialog's choice becomes the matte colour; the output view shows it.
+ViewUpdate SetMatteColour(ImageSession& session, ImgColorRef colour);
 
 // ---- Rendering.
 // The output view rendered anew into m_pOutputView (status "Rendering"); a failed render leaves

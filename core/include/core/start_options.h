@@ -32,7 +32,18 @@ struct StartOptions {
     std::string imageFile;          // the token that is no switch
     bool batchFlag = false;         // set by /B
     bool restoreFlag = false;       // set by /R, cleared by /A
+    int interfaceMode = 0;          // /I n, where the program knows it
 };
+
+// What the programs' command lines differ in.
+struct CommandLineDialect {
+    int defaultZoom = 100;          // the zoom without /Z or /B
+    int fixedQuality = 0;           // nonzero: the only JPEG quality; /Q is read and ignored
+    bool progressiveSwitch = true;  // /X asks for progressive JPEG (else an unknown letter)
+    bool interfaceSwitch = false;   // /I n sets the interface mode (else an unknown letter)
+};
+inline constexpr CommandLineDialect kTrimoraCommandLine{};
+inline constexpr CommandLineDialect kTessalyCommandLine{80, 75, false, true};
 
 struct ParsedCommandLine {
     StartOptions options;
@@ -44,7 +55,8 @@ struct ParsedCommandLine {
 // beginning with / or - is a switch selected by its second character in either case, except that
 // a token beginning with / that contains another / is a path. Numbers are read as atoi reads
 // them (out-of-range values saturate). Tokens have no length limit.
-ParsedCommandLine ParseStartOptions(const std::string& commandLine);
+ParsedCommandLine ParseStartOptions(const std::string& commandLine,
+                                    const CommandLineDialect& dialect = kTrimoraCommandLine);
 
 // The line a program's arguments stand for: arguments joined by spaces, each one containing a
 // space wrapped in double quotes; empty arguments are left out.
@@ -52,7 +64,8 @@ std::string JoinArguments(int argc, const char* const* argv);
 
 // Copies the record into the session: files, output size (a size below 1 keeps the default
 // 256), zoom, smooth/sharpen position and its step, quality and progressive flag, the colour
-// with red and blue exchanged, rotation (codes outside -1..2 mean none) and the restore crop.
+// with red and blue exchanged, rotation (codes outside -1..2 mean none), the restore crop and the
+// interface mode.
 void ApplyStartOptions(ImageSession& session, const StartOptions& options);
 
 // atoi as the C library reads a number (leading blanks, optional sign, digits; anything else

@@ -4,9 +4,7 @@
 
 #include "core/error.h"
 #include "core/image_session.h"
-
-#include <string>
-#include <string_view>
+#include "core/start_options.h"
 
 namespace core {
 
@@ -27,10 +25,12 @@ unsigned BatchReducedLongSide(const ImageSession& session);
 Error RunBatch(ImageSession& session);
 Error RunRestore(ImageSession& session);
 
-// The one line an unattended run prints on standard error when it fails:
-// "<program>: <file>: <what> (<the error's first text>)", for example
+// Start modes 3 (batch, /B) and 4 (restore, /R) of a program: applies the options (with no state
+// file, so no state line is ever written), loads the image unattended, runs the batch or the
+// restore run with the session's geometry and returns the exit code: 0 when the image was loaded
+// and its output written, 1 otherwise. A failure shows no message box: one line on standard error
+// names the program, the file and why, for example
 // "trimora: photo.jpg: cannot be read (Bad jpg file)".
-std::string UnattendedFailureLine(std::string_view program, std::string_view file,
-                                  std::string_view what, const Error& error);
+int RunUnattended(ImageSession& session, const StartOptions& options, int mode);
 
 }  // namespace core

@@ -1,0 +1,54 @@
+// The square output's arithmetic (SquareGeometry() in geometry_policy.h): the output is always
+// N x N; the zoom position c maps onto a square window of the source, the picture is placed
+// inside the square and padded with the matte colour m_crColor where it does not fill it.
+//
+// c = 80: the shorter side fills the square (the longer one is cropped); c = 90: the longer side
+// fits (the shorter one is padded); below 80 the window shrinks; above 90 (above 80 for a square
+// source) the picture shrinks inside the square. Reals are doubles, conversions truncate.
+#pragma once
+
+#include "core/image_session.h"
+#include "core/output_pipeline.h"
+
+namespace core {
+
+// The largest output size and the size slider's step.
+inline constexpr unsigned kSquareMaximumSide = 512;
+inline constexpr unsigned kSquareSizeStep = 16;
+
+// A: source pixels per output pixel at zoom position `zoom`.
+double SquareScale(const ImageSession& session, int zoom);
+
+// The placed size m_nOutWidth x m_nOutHeight, the padding m_nPadX/Y and the crop for zoom
+// position `zoom`. With `recentre`, or from zoom 80 up, the window starts at the top-left corner.
+// While m_bZoomTracking is set a window growing past the right or bottom edge is pushed back.
+// Outside a batch run in standalone mode, m_bMatteEnabled follows zoom > 80.
+void ComputeSquareGeometry(ImageSession& session, int zoom, bool recentre);
+
+// m_nZoomMark: the zoom position up to which the output is not reduced (80 when the shorter
+// side is N, 0 when it is smaller).
+int MarkSquareActualPixels(ImageSession& session);
+
+// The view scale and size; the crop widened to a square unless a side spans the whole picture;
+// the frame placed around m_ptCropCentre.
+void FitSquareOriginalView(ImageSession& session);
+
+// After a change of source: the display ratio, and in standalone mode N (the largest of 16, 32,
+// 64, 128, 256 within the shorter side) and the size slider (1 to min(short side, 512) / 16,
+// position N / 16).
+void ApplySquareOutputSizeRule(ImageSession& session);
+
+// The frame centre of a fresh picture: the middle of the 300-pixel view along the longer side.
+Point SquareDefaultCentre(const ImageSession& session);
+
+// The batch square run: hosted geometry, a square source not smaller than N at zoom 80, and the
+// crop a centred square (the shorter side at 80, the whole picture at 90, the geometry's window
+// at any other zoom). A small square source at 90 is padded, not enlarged.
+void MakeSquareInBatch(ImageSession& session);
+
+// The full-size output rendered and centred on an N x N square of the matte colour; an odd
+// difference leaves the extra column or row on the right or at the bottom. Status
+// "Padding Image".
+RenderResult PadToSquare(ImageSession& session);
+
+}  // namespace core

@@ -1,0 +1,185 @@
+#include "core/square_geometry.h"
+
+#include "core/geometry.h"
+#include "core/pixel_memory.h"
+#include "geometry_support.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace core {
+namespace {
+
+// The zoom position where the shorter side fills the square, and where the longer side fits it.
+constexpr int kFillZoom = 80;
+constexpr int kFitZoom = 90;
+using namespace geometry_support;
+
+unsigned Pad(unsigned n, unsigned placed) { return n > placed ? (n - placed) / 2 : 0; }
+
+}  // namespace
+
+double SquareScale(const ImageSession& s, int zoom) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    const double n = s.m_nOutputSize;
+    const double shortSide = std::min(w, h);
+    const double longSide = std::max(w, h);
+    if (zoom < kFillZoom) {
+        const double smallest = ViewScale(w, h) / n * kSmallestCropInView;
+        const double filling = shortSide / n;
+        const int k = std::max(1, 100 * zoom / kFillZoom);
+        return smallest + (filling - smallest) * k * 0.01;
+    }
+    if (w == h) return w / n + (zoom - kFillZoom) * 0.1;
+    if (zoom < kFitZoom)
+        return shortSide / n + (zoom - kFillZoom) * 0.1 * (longSide - shortSide) / n;
+    return longSide / n + (zoom - kFitZoom) * 0.1;
+}
+
+void ComputeSquareGeometry(ImageSession& s, int zoom, bool recentre) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    const unsigned n = s.m_nOutputSize;
+    if (w == 0 || h == 0 || n == 0) return;
+    SourceRect& crop = s.m_rcCrop;
+    if (recentre || zoom >= kFillZoom) {
+        crop.left = 0;
+        crop.top = 0;
+    }
+    const double a = SquareScale(s, zoom);
+    s.m_nOutWidth = std::min(TruncToUnsigned(w / a), n);
+    s.m_nOutHeight = std::min(TruncToUnsigned(h / a), n);
+    s.m_nPadX = Pad(n, s.m_nOutWidth);
+    s.m_nPadY = Pad(n, s.m_nOutHeight);
+
+    const double side = a * n;
+    if (s.m_bZoomTracking && zoom < kFillZoom) {
+        // A window growing past the right or bottom edge while zooming out is pushed back.
+        const int g = TruncToInt(side);
+        if (crop.left != 0 && static_cast<long long>(crop.left) + g > w) {
+            crop.right = LastColumn(s);
+            crop.left = std::max(static_cast<int>(w) - g - 1, 0);
+        }
+        if (crop.top != 0 && static_cast<long long>(crop.top) + g > h) {
+            crop.bottom = LastRow(s);
+            crop.top = std::max(static_cast<int>(h) - g - 1, 0);
+        }
+    }
+    crop.right = std::min(TruncToInt(crop.left + side), LastColumn(s));
+    crop.bottom = std::min(TruncToInt(crop.top + side), LastRow(s));
+    // Only above the filling zoom can the picture leave part of the square to the matte.
+    if (!s.m_bBatch && s.m_bStandalone) s.m_bMatteEnabled = zoom > kFillZoom;
+}
+
+int MarkSquareActualPixels(ImageSession& s) {
+    const unsigned d = std::min(s.m_nSrcWidth, s.m_nSrcHeight);
+    const unsigned n = s.m_nOutputSize;
+    if (d == 0 || n == 0) return s.m_nZoomMark;
+    if (d == n) {
+        s.m_nZoomMark = kFillZoom;
+    } else if (d < n) {
+        s.m_nZoomMark = 0;
+    } else {
+        // m: the zoom position's scale at which A reaches 1, the window as large as the output.
+        const double m = kSmallestCropInView * ViewScale(s.m_nSrcWidth, s.m_nSrcHeight) / n;
+        const double mark = kFillZoom * (1.0 - m) / (std::max(static_cast<double>(d) / n, 1.0) - m);
+        s.m_nZoomMark = std::clamp(TruncToInt(mark), 0, 100);
+    }
+    return s.m_nZoomMark;
+}
+
+void FitSquareOriginalView(ImageSession& s) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    s.m_dViewScale = ViewScale(w, h);
+    const Size view = ViewSize(w, h, s.m_dViewScale);
+    s.m_nViewWidth = view.width;
+    s.m_nViewHeight = view.height;
+    SourceRect& crop = s.m_rcCrop;
+    const int width = crop.right - crop.left;
+    const int height = crop.bottom - crop.top;
+    if ((w > kViewExtent || h > kViewExtent) && width != height) {
+        // The shorter side widens to the longer, unless it already spans the whole picture.
+        if (width < height && static_cast<long long>(w) - width != 1)
+            crop.left = crop.right - height;
+        else if (height < width && static_cast<long long>(h) - height != 1)
+            crop.top = crop.bottom - width;
+    }
+    s.m_nCropSpanX = crop.right - crop.left;
+    s.m_nCropSpanY = crop.bottom - crop.top;
+    PlaceCropFrame(s, s.m_ptCropCentre);
+}
+
+void ApplySquareOutputSizeRule(ImageSession& s) {
+    s.m_nDisplayRatio = DisplayRatio(s.m_nOutputSize);
+    if (!s.m_bStandalone) return;
+    const unsigned b = std::min({s.m_nSrcWidth, s.m_nSrcHeight, kSquareMaximumSide});
+    unsigned n = 256;
+    for (const unsigned side : {128u, 64u, 32u, 16u})
+        if (b < side * 2) n = side;
+    s.m_nOutputSize = n;
+    const int steps = std::max(AsInt(b / kSquareSizeStep), 1);
+    s.m_sizeSlider = {1, steps, b > 128 ? 4 : 2, AsInt(n / kSquareSizeStep)};
+}
+
+Point SquareDefaultCentre(const ImageSession& s) {
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    if (w == 0 || h == 0) return {kDefaultCentre, kDefaultCentre};
+    if (w < h) return {TruncToInt(kDefaultCentre * static_cast<double>(w) / h), kDefaultCentre};
+    return {kDefaultCentre, TruncToInt(kDefaultCentre * static_cast<double>(h) / w)};
+}
+
+void MakeSquareInBatch(ImageSession& s) {
+    s.m_bStandalone = false;
+    const unsigned w = s.m_nSrcWidth;
+    const unsigned h = s.m_nSrcHeight;
+    const unsigned n = s.m_nOutputSize;
+    if (w == 0 || h == 0 || n == 0) return;
+    const bool square = w == h;
+    if (square && n <= w) s.m_nZoom = kFillZoom;
+    const int zoom = s.m_nZoom;
+    ComputeSquareGeometry(s, zoom, true);
+
+    unsigned side = 0;
+    if (zoom == kFillZoom) {
+        side = std::min(w, h);
+    } else if (zoom == kFitZoom) {
+        side = std::max(w, h);
+        if (square && n > w) {
+            // A small square picture is padded, not enlarged.
+            s.m_nOutWidth = s.m_nOutHeight = w;
+            s.m_nPadX = s.m_nPadY = Pad(n, w);
+        }
+    } else {
+        // Any other zoom: the geometry's window, centred instead of at the top-left corner.
+        side = std::max(TruncToUnsigned(SquareScale(s, zoom) * n), 1u);
+    }
+    SourceRect& crop = s.m_rcCrop;
+    crop.left = std::max((AsInt(w) - AsInt(side)) / 2, 0);
+    crop.top = std::max((AsInt(h) - AsInt(side)) / 2, 0);
+    crop.right = static_cast<int>(
+        std::min<long long>(crop.left + static_cast<long long>(side), LastColumn(s)));
+    crop.bottom =
+        static_cast<int>(std::min<long long>(crop.top + static_cast<long long>(side), LastRow(s)));
+}
+
+RenderResult PadToSquare(ImageSession& s) {
+    RenderResult rendered = RenderOutput(s, false);
+    if (!rendered.pixels) return rendered;
+    const unsigned n = s.m_nOutputSize;
+    PixelBuffer square = AllocateRgb(n, n);
+    if (!square) return {{}, Error::OutOfMemory()};
+    std::memset(square.data(), 0, square.size);
+    s.m_strStatus = "Padding Image";
+    ImgFill(square.data(), n, n, 0, s.m_crColor);
+    const PixelBuffer& picture = rendered.pixels;
+    // Integer halves: an odd difference leaves the extra matte on the right or at the bottom.
+    ImgPaste(square.data(), n, n, picture.data(), picture.width, picture.height,
+             AsInt(Pad(n, picture.width)), AsInt(Pad(n, picture.height)), 1.0);
+    return {std::move(square), {}};
+}
+
+}  // namespace core

@@ -1,0 +1,16 @@
+// Tessaly's entry point: the exit code of the start-up is the process exit code.
+#include "core/program_start.h"
+#include "core/start_options.h"
+#include "program_info.h"
+#include "tessaly_app.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (const auto answered =
+            core::AnswerInformationRequest(argc, argv, stdout, tessaly::TessalyInfo()))
+        return *answered;
+    const std::string commandLine = core::JoinArguments(argc, argv);
+    tessaly::CTessalyApp app(tessaly::ProgramServices());
+    return app.InitInstance(commandLine, argc, argv);
+}

@@ -1,0 +1,29 @@
+#include "tessaly_app.h"
+
+#include "core/geometry_policy.h"
+#include "core/unattended_runs.h"
+
+namespace tessaly {
+
+CTessalyApp::CTessalyApp(AppServices services) : m_services(std::move(services)) {
+    m_session.applicationTitle = "Tessaly";
+    m_session.geometry = &core::SquareGeometry();
+    m_session.m_nZoom = 80;
+    m_session.m_nQuality = kJpegQuality;
+    m_session.m_bProgressive = false;
+}
+
+int CTessalyApp::InitInstance(const std::string& commandLine, int argc, char** argv) {
+    const core::ParsedCommandLine parsed =
+        core::ParseStartOptions(commandLine, core::kTessalyCommandLine);
+    m_options = parsed.options;
+    m_mode = parsed.mode;
+
+    if (m_mode == core::kStartBatch || m_mode == core::kStartRestore)
+        return core::RunUnattended(m_session, m_options, m_mode);
+    if (m_mode == core::kStartInteractive) core::ApplyStartOptions(m_session, m_options);
+    core::MainWindowRequest request{m_session, m_options, m_mode, argc, argv};
+    return m_services.runMainWindow ? m_services.runMainWindow(request) : 1;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,294 @@
+// The square output's arithmetic with worked numbers: placement and padding per zoom position,
+// the 1:1 mark, the output-size rule, the square crop, padding to N x N and the batch square.
+#include "core/square_geometry.h"
+
+#include "core/geometry.h"
+#include "core/geometry_policy.h"
+#include "core/session_actions.h"
+#include "core/unattended_runs.h"
+#include "core/view_texts.h"
+#include "core_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+using namespace testing_support;
+
+// A session with a w x h source in standalone mode, geometry not yet computed.
+ImageSession Shaped(unsigned w, unsigned h, unsigned n = 256) {
+    ImageSession s;
+    s.geometry = &SquareGeometry();
+    s.m_nSrcWidth = w;
+    s.m_nSrcHeight = h;
+    s.m_nOutputSize = n;
+    return s;
+}
+
+struct PlacementCase {
+    unsigned w, h;
+    int zoom;
+    double scale;  // A
+    unsigned outWidth, outHeight, padX, padY;
+};
+
+class Placement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, GivesScalePlacedSizeAndPadding) {
+    const PlacementCase& c = GetParam();
+    ImageSession s = Shaped(c.w, c.h);
+    EXPECT_NEAR(SquareScale(s, c.zoom), c.scale, 5e-5);
+    ComputeSquareGeometry(s, c.zoom, false);
+    EXPECT_EQ(s.m_nOutWidth, c.outWidth);
+    EXPECT_EQ(s.m_nOutHeight, c.outHeight);
+    EXPECT_EQ(s.m_nPadX, c.padX);
+    EXPECT_EQ(s.m_nPadY, c.padY);
+    // The window is a square of A x N source pixels from the corner until it meets the edge.
+    const int side = TruncToInt(c.scale * 256);
+    EXPECT_EQ(s.m_rcCrop.right, std::min(side, static_cast<int>(c.w) - 1));
+    EXPECT_EQ(s.m_rcCrop.bottom, std::min(side, static_cast<int>(c.h) - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedNumbers, Placement,
+    testing::Values(PlacementCase{400, 300, 80, 1.171875, 256, 256, 0, 0},  // short side fills
+                    PlacementCase{400, 300, 85, 1.3672, 256, 219, 0, 18},
+                    PlacementCase{400, 300, 90, 1.5625, 256, 192, 0, 32},  // long side fits
+                    PlacementCase{400, 300, 100, 2.5625, 156, 117, 50, 69},
+                    PlacementCase{300, 300, 85, 1.6719, 179, 179, 38, 38}));
+
+TEST(ComputeSquareGeometry, MatteIsChoosableOnlyAboveTheFillingZoomInStandaloneRuns) {
+    struct Case {
+        bool standalone, batch;
+        int zoom;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, false, 80, false},
+        {true, false, 81, true},
+        {false, false, 81, false},  // hosted: left as it was
+        {true, true, 81, false},    // batch: left as it was
+    };
+    for (const Case& c : cases) {
+        ImageSession s = Shaped(400, 300);
+        s.m_bStandalone = c.standalone;
+        s.m_bBatch = c.batch;
+        ComputeSquareGeometry(s, c.zoom, false);
+        EXPECT_EQ(s.m_bMatteEnabled, c.enabled) << c.zoom << c.standalone << c.batch;
+    }
+}
+
+TEST(ComputeSquareGeometry, ZoomingOutKeepsTheWindowInsideThePicture) {
+    ImageSession s = Shaped(1024, 768);
+    s.m_rcCrop = {700, 500, 800, 600};
+    s.m_bZoomTracking = true;
+    ComputeSquareGeometry(s, 60, false);
+    EXPECT_EQ(s.m_rcCrop.right, 1023);
+    EXPECT_EQ(s.m_rcCrop.bottom, 767);
+    EXPECT_EQ(s.m_rcCrop.right - s.m_rcCrop.left, s.m_rcCrop.bottom - s.m_rcCrop.top);
+}
+
+TEST(SquareGeometry, BestSizeButtonsFillOrFitTheSquareFromAnyZoom) {
+    struct Case {
+        core::ViewUpdate (*button)(ImageSession&);
+        int zoom;
+        unsigned outHeight;
+        bool matte;
+    };
+    const Case cases[] = {{&SetBestSizeNoPadding, 80, 256, false},
+                          {&SetBestSizeNoCropping, 90, 192, true}};
+    for (const Case& c : cases) {
+        ImageSession s;
+        s.geometry = &SquareGeometry();
+        InstallPixels(s, 400, 300);
+        ChangeZoom(s, 30, ScrollPhase::End);
+        s.m_ptCropCentre = {10, 10};
+        const ViewUpdate update = c.button(s);
+        EXPECT_EQ(s.m_nZoom, c.zoom);
+        EXPECT_EQ(s.m_nOutWidth, 256u);
+        EXPECT_EQ(s.m_nOutHeight, c.outHeight);
+        EXPECT_EQ(s.m_bMatteEnabled, c.matte);
+        EXPECT_EQ(s.m_ptCropCentre, (Point{150, 150}));
+        EXPECT_TRUE(update.outputView && update.originalView && update.sizeOutputView);
+    }
+}
+
+TEST(MarkSquareActualPixels, MarksWhereTheOutputStopsBeingReduced) {
+    struct Case {
+        unsigned w, h;
+        int mark;
+    };
+    const Case cases[] = {{1024, 768, 18}, {400, 300, 66}, {256, 400, 80}, {200, 300, 0}};
+    for (const Case& c : cases) {
+        ImageSession s = Shaped(c.w, c.h);
+        EXPECT_EQ(MarkSquareActualPixels(s), c.mark) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ApplySquareOutputSizeRule, TakesNFromTheShorterSideAndTheSliderInSteps) {
+    struct Case {
+        unsigned w, h;
+        unsigned n;
+        SliderState slider;
+    };
+    const Case cases[] = {
+        {300, 200, 128, {1, 12, 4, 8}},     // 16 to 192 pixels
+        {10, 400, 16, {1, 1, 2, 1}},        // a tiny side still gets 16
+        {1000, 1200, 256, {1, 32, 4, 16}},  // capped at 512
+        {100, 100, 64, {1, 6, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        ImageSession s = Shaped(c.w, c.h, 512);
+        ApplySquareOutputSizeRule(s);
+        EXPECT_EQ(s.m_nOutputSize, c.n) << c.w << "x" << c.h;
+        EXPECT_EQ(s.m_sizeSlider, c.slider) << c.w << "x" << c.h;
+        EXPECT_EQ(s.m_nDisplayRatio, 2u);  // from N as it was
+    }
+    ImageSession hosted = Shaped(300, 200, 512);
+    hosted.m_bStandalone = false;
+    ApplySquareOutputSizeRule(hosted);
+    EXPECT_EQ(hosted.m_nOutputSize, 512u);
+}
+
+TEST(SquareGeometry, TheSizeSliderMovesNInStepsOf16AndTheTextShowsTheRatio) {
+    ImageSession s = Shaped(1000, 1200);
+    SquareGeometry().SetOutputSizeFromSlider(s, 32);
+    EXPECT_EQ(s.m_nOutputSize, 512u);
+    SquareGeometry().ApplyOutputSize(s);
+    EXPECT_EQ(s.m_nDisplayRatio, 2u);
+    EXPECT_EQ(SquareOutputInfoText(s), "Output Image: 512 x 512 - Displayed at 1:2");
+    s.m_nRotation = 0;
+    s.m_bStandalone = false;
+    EXPECT_EQ(SquareOutputInfoText(s), "Output Image: 512 x 512");
+}
+
+TEST(FitSquareOriginalView, WidensTheShorterSideUnlessItSpansThePicture) {
+    ImageSession clipped = Shaped(1024, 768);
+    clipped.m_rcCrop = {0, 100, 0, 0};
+    ComputeSquareGeometry(clipped, 79, false);
+    ASSERT_LT(clipped.m_rcCrop.bottom - clipped.m_rcCrop.top,
+              clipped.m_rcCrop.right - clipped.m_rcCrop.left);
+    FitSquareOriginalView(clipped);
+    EXPECT_EQ(clipped.m_nCropSpanX, clipped.m_nCropSpanY);
+
+    ImageSession spanning = Shaped(400, 300);
+    ComputeSquareGeometry(spanning, 80, false);
+    FitSquareOriginalView(spanning);
+    EXPECT_EQ(spanning.m_nCropSpanX, 300);
+    EXPECT_EQ(spanning.m_nCropSpanY, 299);  // the whole height: left alone
+}
+
+// The library's bytes for one pixel of `color`.
+std::array<uint8_t, 3> PixelOf(ImgColorRef color) {
+    std::array<uint8_t, 3> pixel{};
+    ImgFill(pixel.data(), 1, 1, 0, color);
+    return pixel;
+}
+
+std::array<uint8_t, 3> At(const PixelBuffer& b, unsigned x, unsigned y) {
+    const uint8_t* p = b.data() + (static_cast<size_t>(y) * b.width + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+void White(unsigned, unsigned, uint8_t* p) { p[0] = p[1] = p[2] = 255; }
+
+struct BatchCase {
+    unsigned side;
+    int zoom;
+    int zoomAfter;
+    unsigned placed;  // side of the placed picture inside the 256 square
+};
+
+class BatchSquare : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchSquare, PlacesTheWholePictureAndPadsWithTheMatte) {
+    const BatchCase& c = GetParam();
+    ImageSession s;
+    s.geometry = &SquareGeometry();
+    s.m_bBatch = true;
+    s.m_nZoom = c.zoom;
+    s.m_crColor = IMG_RGB(255, 0, 0);
+    InstallPixels(s, c.side, c.side, White);
+    MakeSquareInBatch(s);
+    EXPECT_EQ(s.m_nZoom, c.zoomAfter);
+    EXPECT_FALSE(s.m_bStandalone);
+    EXPECT_EQ(s.m_rcCrop,
+              (SourceRect{0, 0, static_cast<int>(c.side) - 1, static_cast<int>(c.side) - 1}));
+    EXPECT_EQ(s.m_nOutWidth, c.placed);
+
+    const RenderResult out = s.Geometry().RenderForSave(s);
+    ASSERT_TRUE(out.pixels);
+    ASSERT_EQ(out.pixels.width, 256u);
+    ASSERT_EQ(out.pixels.height, 256u);
+    const unsigned border = (256 - c.placed) / 2;
+    const auto white = PixelOf(IMG_RGB(255, 255, 255));
+    const auto matte = PixelOf(s.m_crColor);
+    EXPECT_EQ(At(out.pixels, 128, 128), white);
+    EXPECT_EQ(At(out.pixels, border, border), white);
+    EXPECT_EQ(At(out.pixels, 255 - border, 255 - border), white);
+    if (border > 0) {
+        EXPECT_EQ(At(out.pixels, border - 1, 128), matte);
+        EXPECT_EQ(At(out.pixels, 128, border - 1), matte);
+        EXPECT_EQ(At(out.pixels, 256 - border, 128), matte);
+        EXPECT_EQ(At(out.pixels, 0, 0), matte);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom90, BatchSquare,
+                         testing::Values(BatchCase{300, 90, 80, 256},    // reduced, no matte
+                                         BatchCase{100, 90, 90, 100},    // 78 pixels of matte
+                                         BatchCase{100, 80, 80, 256}));  // enlarged to fill
+
+TEST(MakeSquareInBatch, OtherZoomsCentreTheGeometrysWindow) {
+    struct Case {
+        int zoom;
+        SourceRect crop;
+    };
+    // 400 x 300: the window of side trunc(A x 256), centred and clipped to the picture.
+    const Case cases[] = {
+        {85, {25, 0, 375, 299}},    // between filling and fitting
+        {100, {0, 0, 399, 299}},    // larger than the picture: all of it
+        {40, {115, 65, 285, 235}},  // a window of 170 inside the picture
+    };
+    for (const Case& c : cases) {
+        ImageSession s = Shaped(400, 300);
+        s.m_nZoom = c.zoom;
+        MakeSquareInBatch(s);
+        EXPECT_EQ(s.m_rcCrop, c.crop) << c.zoom;
+    }
+}
+
+TEST(PadToSquare, AnOddDifferenceLeavesTheExtraMatteOnTheRightAndAtTheBottom) {
+    ImageSession s;
+    s.geometry = &SquareGeometry();
+    s.m_crColor = IMG_RGB(0, 0, 255);
+    InstallPixels(s, 255, 255, White);
+    s.m_nZoom = 90;
+    MakeSquareInBatch(s);
+    ASSERT_EQ(s.m_nOutWidth, 255u);
+    const RenderResult out = PadToSquare(s);
+    ASSERT_TRUE(out.pixels);
+    EXPECT_EQ(s.m_strStatus, "Padding Image");
+    const auto white = PixelOf(IMG_RGB(255, 255, 255));
+    const auto matte = PixelOf(s.m_crColor);
+    EXPECT_EQ(At(out.pixels, 0, 0), white);
+    EXPECT_EQ(At(out.pixels, 254, 254), white);
+    EXPECT_EQ(At(out.pixels, 255, 0), matte);
+    EXPECT_EQ(At(out.pixels, 0, 255), matte);
+}
+
+TEST(RunBatch, WritesAnNxNJpeg) {
+    TempFolder folder;
+    ImageSession s;
+    s.geometry = &SquareGeometry();
+    s.m_bBatch = true;
+    s.m_nZoom = 90;
+    InstallPixels(s, 400, 300);
+    s.m_strOutputFile = folder.File("square.jpg");
+    ASSERT_FALSE(RunBatch(s));
+    EXPECT_EQ(JpegSize(s.m_strOutputFile), std::make_pair(256u, 256u));
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,100 @@
+// CTessalyApp's start-up with a stand-in main window: the start modes, Tessaly's command-line
+// dialect and matte colour, and what reaches the window; and the built-in picture.
+#include "core/geometry_policy.h"
+#include "core/image_loading.h"
+#include "tessaly_app.h"
+#include "tessaly_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace tessaly {
+namespace {
+
+struct WindowCase {
+    const char* line;
+    int mode;
+    ImgColorRef matte;
+    int interfaceMode;
+};
+
+class StartUp : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(StartUp, HandsTheWindowASquareSessionWithTessalysDefaults) {
+    const WindowCase& c = GetParam();
+    std::optional<int> windowMode;
+    AppServices services;
+    services.runMainWindow = [&](core::MainWindowRequest& request) {
+        windowMode = request.mode;
+        EXPECT_EQ(&request.session.Geometry(), &core::SquareGeometry());
+        return 0;
+    };
+    CTessalyApp app(services);
+    EXPECT_EQ(app.InitInstance(c.line), 0);
+    EXPECT_EQ(windowMode, c.mode);
+    const core::ImageSession& s = app.Session();
+    EXPECT_EQ(s.applicationTitle, "Tessaly");
+    EXPECT_EQ(s.m_nZoom, 80);
+    EXPECT_EQ(s.m_nOutputSize, 256u);
+    EXPECT_EQ(s.m_nQuality, kJpegQuality);
+    EXPECT_FALSE(s.m_bProgressive);
+    EXPECT_EQ(s.m_crColor, c.matte);
+    EXPECT_EQ(s.m_nInterfaceMode, c.interfaceMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StartUp,
+    testing::Values(
+        // No command line: the window's button face stays (the window sets the platform's).
+        WindowCase{"", core::kStartEmpty, core::kDefaultSessionColor, 0},
+        WindowCase{"a.jpg", core::kStartInteractive, IMG_RGB(0, 0, 0), 0},  // any line: black
+        WindowCase{"/C 16711680 a.jpg", core::kStartInteractive, IMG_RGB(255, 0, 0), 0},
+        WindowCase{"/Q 90 /X /I 4 a.jpg", core::kStartInteractive, IMG_RGB(0, 0, 0), 4}));
+
+TEST(StartUp, UnattendedModesRunWithoutTheWindowAndSayWhetherThePictureLoaded) {
+    char pattern[] = "/tmp/tessaly_startup_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::string picture = (folder / "in.bmp").string();
+    std::vector<uint8_t> rgb(64 * 48 * 3, 200);
+    ASSERT_TRUE(ImgWriteBmp24(picture.c_str(), rgb.data(), 64, 48));
+
+    struct Case {
+        std::string line;
+        int mode;
+        int exitCode;
+    };
+    const std::string out = (folder / "out.jpg").string();
+    const Case cases[] = {
+        {"/B 90 /O " + out + " " + picture, core::kStartBatch, 0},
+        {"/R 0 63 0 47 /O " + out + " " + picture, core::kStartRestore, 0},
+        {"/B 80 /O " + out + " " + (folder / "missing.bmp").string(), core::kStartBatch, 1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(out);
+        AppServices services;
+        services.runMainWindow = [](core::MainWindowRequest&) -> int {
+            ADD_FAILURE() << "no window in an unattended run";
+            return 0;
+        };
+        CTessalyApp app(services);
+        EXPECT_EQ(app.InitInstance(c.line), c.exitCode) << c.line;
+        EXPECT_EQ(app.StartMode(), c.mode) << c.line;
+        EXPECT_EQ(std::filesystem::exists(out), c.exitCode == 0) << c.line;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(BuiltInPicture, IsA300By300TrueColourBitmap) {
+    core::ImageSession s;
+    s.geometry = &core::SquareGeometry();
+    ASSERT_FALSE(core::LoadBuiltInImage(s, TessalyBitmapModule()));
+    EXPECT_EQ(s.m_nSrcWidth, 300u);
+    EXPECT_EQ(s.m_nSrcHeight, 300u);
+}
+
+}  // namespace
+}  // namespace tessaly
