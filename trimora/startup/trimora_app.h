@@ -23,6 +23,9 @@ struct MainWindowRequest {
     int argc = 0;                       // the program's arguments, for the GUI application
     char** argv = nullptr;
     bool windowOpened = false;  // set by the window layer once the window was shown
+    // The store the settings go back to after this run; the window's dialogs keep their own
+    // values there too (the Tip of the Day's).
+    std::function<std::unique_ptr<platform::SettingsStore>()> openSettings = {};
 };
 
 // Runs the main window as a modal dialog; returns 0 when it was closed with OK and 1 otherwise.

@@ -4,7 +4,9 @@
 #include "platform/message_box.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
+#include "tip_of_the_day.h"
 #include "trimora_app.h"
+#include "trimora_dialogs.h"
 #include "trimora_resources.h"
 
 #include <QApplication>
@@ -62,6 +64,7 @@ int RunMainWindow(MainWindowRequest& request) {
         CMainDlg dialog(session, TrimoraBitmapModule());
         if (request.options.ownerWindowGiven)
             owner = SetNativeOwner(dialog, request.options.ownerWindow);
+        ConnectAboutAndTips(dialog, {request.openSettings, TipsFilePath()});
         dialog.OnInitDialog();
         request.windowOpened = true;
         exitCode = dialog.exec() == QDialog::Accepted ? 0 : 1;
