@@ -25,7 +25,7 @@ void ShowTipOfTheDay(QWidget* owner, const TipServices& services) {
     dialog.exec();
 }
 
-void ConnectAboutAndTips(CMainDlg& window, TipServices tips, ui::LinkServices links) {
+void ConnectAboutAndTips(CMainDlg& window, TipServices tips, const ui::LinkServices& links) {
     auto shared = std::make_shared<TipServices>(std::move(tips));
     window.onAbout = [links](CMainDlg& owner) {
         ui::CAboutDlg box(TrimoraAboutBox(), &owner, links);

@@ -25,6 +25,6 @@ void ShowTipOfTheDay(QWidget* owner, const TipServices& services);
 // Sets the window's onAbout, onTips and onStartupTip. The first start-up check shows the tip
 // only when its start-up setting is on (and a settings store exists); later ones act as
 // command 110.
-void ConnectAboutAndTips(CMainDlg& window, TipServices tips, ui::LinkServices links = {});
+void ConnectAboutAndTips(CMainDlg& window, TipServices tips, const ui::LinkServices& links = {});
 
 }  // namespace trimora

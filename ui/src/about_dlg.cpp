@@ -34,7 +34,7 @@ void SetControlText(QWidget* control, const QString& text) {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(const AboutBox& box, QWidget* parent, LinkServices services)
+CAboutDlg::CAboutDlg(const AboutBox& box, QWidget* parent, const LinkServices& services)
     : QDialog(parent), m_linkHome(this), m_linkLibrary(this) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

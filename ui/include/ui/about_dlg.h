@@ -39,7 +39,8 @@ struct AboutBox {
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(const AboutBox& box, QWidget* parent = nullptr, LinkServices services = {});
+    explicit CAboutDlg(const AboutBox& box, QWidget* parent = nullptr,
+                       const LinkServices& services = {});
 
     const DialogControls& Controls() const { return m_controls; }
 
