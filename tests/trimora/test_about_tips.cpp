@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -258,6 +259,48 @@ private slots:
             QCOMPARE(after, kPurple);
         }
         QCOMPARE(links.opened.size(), 2);
+    }
+
+    // Another program's box: its own template, caption, paragraph and link targets.
+    void secondProgramBuildsItsOwnBox() {
+        using ui::ControlKind;
+        namespace st = ui::style;
+        const ui::ControlTemplate controls[] = {
+            {-1, ControlKind::Text, "Tessaly 1.0", 44, 7, 166, 8, st::kAlignCenter},
+            {1, ControlKind::DefaultPushButton, "OK", 228, 7, 36, 14, 0},
+            {-1, ControlKind::Picture, "128", 11, 8, 18, 20, 0},
+            {ui::IDC_LINK_HOME, ControlKind::Text, "www.kelvane.com", 83, 53, 89, 8,
+             st::kAlignCenter},
+            {1072, ControlKind::MultiLineEdit, nullptr, 12, 64, 251, 54,
+             st::kDisabled | st::kBorder},
+            {-1, ControlKind::BlackFrame, nullptr, 14, 125, 251, 1, st::kSunkenEdge},
+            {ui::IDC_LINK_LIBRARY, ControlKind::Text, "libraries", 77, 142, 105, 8,
+             st::kAlignCenter},
+        };
+        const ui::DialogTemplate dialogTemplate{100, 271, 173, controls};
+        const ui::PictureResource pictures[] = {{ui::IDC_LINK_CURSOR, ":/trimora/cursor105.xpm"}};
+        const QString paragraph = QStringLiteral("Freeware for square textures.");
+        const ui::AboutBox box{&dialogTemplate,
+                               QStringLiteral("About Tessaly"),
+                               pictures,
+                               {{1072, paragraph}},
+                               {},
+                               QStringLiteral("https://example.org/libraries")};
+        RecordingLinks links;
+        CAboutDlg dialog(box, nullptr, links.Services());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("About Tessaly"));
+        const ui::DialogUnits units = ui::DialogUnits::ForScreen();
+        QCOMPARE(dialog.size(), QSize(units.ToPixelsX(271), units.ToPixelsY(173)));
+        auto* edit = dialog.Controls().Get<QPlainTextEdit>(1072);
+        QVERIFY(edit != nullptr);
+        QCOMPARE(edit->toPlainText(), paragraph);
+        QVERIFY(!edit->isEnabled());
+        for (int id : {ui::IDC_LINK_HOME, ui::IDC_LINK_LIBRARY}) {
+            QTest::mouseClick(dialog.Controls().Get<QLabel>(id), Qt::LeftButton);
+            QCOMPARE(TextColour(dialog.Controls().Get<QLabel>(id)), kPurple);
+        }
+        QCOMPARE(links.opened, (QStringList{QStringLiteral("www.kelvane.com"),
+                                            QStringLiteral("https://example.org/libraries")}));
     }
 
     // A link on a picture keeps the picture's look but still opens its target.
