@@ -4,9 +4,12 @@
 #include "platform/message_box.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace trimora {
 namespace {
