@@ -30,7 +30,7 @@ libraries=$(ldd "$prefix/bin/trimora")
 [[ "$libraries" != *"$build"* ]] || fail "trimora uses the build folder: $libraries"
 [[ "$libraries" == *"=> $prefix/bin/../lib/libimgdll.so"* ]] ||
   fail "trimora does not use the installed libimgdll: $libraries"
-# TIPS [ -e "$prefix/bin/tips_VEXALD.txt" ] || fail "no tips file beside trimora"
+[ -e "$prefix/bin/tips_VEXALD.txt" ] || fail "no tips file beside trimora"
 
 # The launcher finds no application jar in the installed runtime and says so.
 message=$(run "$prefix/bin/3DZendrel" 2>&1 || true)

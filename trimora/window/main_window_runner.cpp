@@ -6,7 +6,9 @@
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
 #include "preview_command.h"
+#include "tip_of_the_day.h"
 #include "trimora_app.h"
+#include "trimora_dialogs.h"
 #include "trimora_resources.h"
 
 #include <QApplication>
@@ -66,6 +68,7 @@ int RunMainWindow(MainWindowRequest& request) {
         InstallPreviewCommand(dialog, DesktopPreviewServices());
         if (request.options.ownerWindowGiven)
             owner = SetNativeOwner(dialog, request.options.ownerWindow);
+        ConnectAboutAndTips(dialog, {request.openSettings, TipsFilePath()});
         dialog.OnInitDialog();
         request.windowOpened = true;
         exitCode = dialog.exec() == QDialog::Accepted ? 0 : 1;
