@@ -18,4 +18,19 @@ StdioFile OpenForReading(const char* path) {
     return file;
 }
 
+std::optional<uint64_t> BytesLeft(std::FILE* stream) {
+#if defined(_WIN32)
+    const auto tell = [](std::FILE* f) { return _ftelli64(f); };
+    const auto seek = [](std::FILE* f, long long to, int from) { return _fseeki64(f, to, from); };
+#else
+    const auto tell = [](std::FILE* f) { return ftello(f); };
+    const auto seek = [](std::FILE* f, off_t to, int from) { return fseeko(f, to, from); };
+#endif
+    const auto position = tell(stream);
+    if (position < 0 || seek(stream, 0, SEEK_END) != 0) return std::nullopt;
+    const auto end = tell(stream);
+    if (seek(stream, position, SEEK_SET) != 0 || end < position) return std::nullopt;
+    return static_cast<uint64_t>(end - position);
+}
+
 }  // namespace imgdll
