@@ -230,4 +230,66 @@ TEST_F(NodeTarget, FolderIsRefused) {
     EXPECT_TRUE(dir_.Entries().empty());
 }
 
+// Inputs that are not regular files are refused at once with "Error on file open"; a FIFO
+// without a writer does not make a reader wait.
+TEST(NodeInput, EveryReaderRefusesAFifoWithoutWaiting) {
+    ScratchDir dir;
+    const fs::path fifo = dir.File("pipe");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    using Read = ImgHandle (*)(const char*);
+    const std::array<std::pair<const char*, Read>, 7> readers = {{
+        {"jpeg",
+         [](const char* f) {
+             unsigned w, h;
+             return ImgReadJpeg(f, &w, &h);
+         }},
+        {"png",
+         [](const char* f) {
+             unsigned w, h;
+             return ImgReadPng(f, &w, &h);
+         }},
+        {"gif",
+         [](const char* f) {
+             unsigned w, h;
+             ImgColorRef c;
+             return ImgReadGif(f, &w, &h, &c);
+         }},
+        {"tiff",
+         [](const char* f) {
+             unsigned w, h;
+             return ImgReadTiff(f, &w, &h);
+         }},
+        {"bmp",
+         [](const char* f) {
+             unsigned w, h;
+             return ImgReadBmp(f, &w, &h);
+         }},
+        {"pcx",
+         [](const char* f) {
+             unsigned w, h;
+             return ImgReadPcx(f, &w, &h);
+         }},
+        {"wmf",
+         [](const char* f) {
+             unsigned w, h;
+             return ImgReadWmf(f, &w, &h, 64, 64, 0);
+         }},
+    }};
+    for (const auto& [name, read] : readers) {
+        const pid_t child = fork();
+        ASSERT_NE(-1, child);
+        if (child == 0) {
+            alarm(20);  // a reader that waits is ended by SIGALRM
+            ImgHandle handle = read(fifo.c_str());
+            ImgHandleFree(handle);
+            _exit(handle != nullptr ? 100 : ImgGetLastError());
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status)) << name << " did not return";
+        EXPECT_EQ(IMG_ERR_FILE_OPEN, WEXITSTATUS(status)) << name;
+    }
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+}
+
 }  // namespace
