@@ -256,6 +256,62 @@ TEST_F(Program, OutputsThatAreNotRegularFilesStayWhatTheyAre) {
     EXPECT_EQ(JpegSize(work_ / longName), (std::pair{64u, 48u}));
 }
 
+// Every call that writes the output fails in turn, in a batch and a restore run: each time the
+// run ends with exit code 1 and the library's error, the old output is unchanged and nothing
+// else is left in its folder; or, where the writer has another way (a named temporary file when
+// the unnamed one cannot be made), the new output is written whole.
+TEST_F(Program, EveryFailedCallOfASaveKeepsTheOldOutput) {
+#if !defined(KELVANE_FAULT_LIBRARY)
+    GTEST_SKIP() << "built with sanitizers: no fault injection";
+#else
+    const fs::path outDir = root_ / "out";
+    fs::create_directories(outDir);
+    const fs::path output = outDir / "out.jpg";
+    ASSERT_TRUE(WriteJpeg(output, 16, 16));
+    const std::string old = ReadBytes(output);
+    const fs::path fired = root_ / "fired";
+    const std::vector<std::vector<std::string>> runs = {
+        {"/B", "100", "/S", "64", photo_.string(), "/O", output.string()},
+        {"/R", "0", "100", "0", "100", photo_.string(), "/O", output.string()}};
+    for (const auto& arguments : runs) {
+        for (const char* call :
+             {"open", "fwrite", "fflush", "fsync", "fclose", "rename", "linkat"}) {
+            for (int n = 1;; ++n) {
+                fs::remove(fired);
+                const RunResult run = Run(arguments, {},
+                                          {std::string("LD_PRELOAD=") + KELVANE_FAULT_LIBRARY,
+                                           "KELVANE_FAULT_DIR=" + outDir.string(),
+                                           std::string("KELVANE_FAULT_CALL=") + call,
+                                           "KELVANE_FAULT_N=" + std::to_string(n),
+                                           "KELVANE_FAULT_FIRED=" + fired.string()});
+                if (!fs::exists(fired)) {
+                    // Past the last such call: the save succeeds.
+                    EXPECT_EQ(run.exitCode, 0) << call << " " << n << run.stdErr;
+                    ASSERT_TRUE(WriteJpeg(output, 16, 16));
+                    break;
+                }
+                const bool alone = std::distance(fs::directory_iterator(outDir), {}) == 1;
+                if (run.exitCode == 0) {
+                    EXPECT_TRUE(alone && JpegSize(output).first > 16) << call << " " << n;
+                    std::printf("%s: %s call %d failed, written another way\n",
+                                arguments[0].c_str(), call, n);
+                    ASSERT_TRUE(WriteJpeg(output, 16, 16));
+                    continue;
+                }
+                const bool intact = run.exitCode == 1 && ReadBytes(output) == old && alone;
+                EXPECT_TRUE(intact)
+                    << arguments[0] << " " << call << " " << n << ": exit " << run.exitCode;
+                EXPECT_NE(run.stdErr.find("Error on file"), std::string::npos) << run.stdErr;
+                if (intact) {
+                    std::printf("%s: %s call %d failed, exit 1, old output intact\n",
+                                arguments[0].c_str(), call, n);
+                }
+            }
+        }
+    }
+#endif
+}
+
 TEST_F(Program, UnattendedRunsNeitherReadNorWriteTheStoredSettings) {
     // Stored values that would change the output if they were read.
     WriteStoredSettings(home_, "Quality=1\nProgressive=1\nSaveAs=5\nDecimate=0\n");
