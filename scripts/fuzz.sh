@@ -38,16 +38,17 @@ corpus_format() {
 }
 
 # Copies the corpus files of one format flat into a target's folder, named after their path,
-# without replacing earlier copies; `prefix` (a byte in printf notation) goes before each.
+# without replacing earlier copies; `prefix` (a byte in printf notation) goes before each, and
+# files of `max_size` (find -size notation) or more are left out.
 copy_seeds() {
-  local format=$1 dir=$2 prefix=${3:-}
+  local format=$1 dir=$2 prefix=${3:-} max_size=${4:-256k}
   [ -d "$corpus/$format" ] || { echo "note: no corpus folder $corpus/$format" >&2; return; }
   while IFS= read -r -d '' file; do
     relative=${file#"$corpus/$format/"}
     target_file=$dir/seed_${relative//\//_}
     [ -e "$target_file" ] && continue
     { printf "$prefix"; cat "$file"; } > "$target_file"
-  done < <(find "$corpus/$format" -type f -size -256k ! -name '*.md' ! -name '*.txt' -print0)
+  done < <(find "$corpus/$format" -type f -size -"$max_size" ! -name '*.md' ! -name '*.txt' -print0)
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -75,10 +76,11 @@ for target in "${targets[@]}"; do
       copy_seeds "$format" "$dir"
       dict=$root/fuzz/dict/$format.dict ;;
     fuzz_write_round_trip)
-      # The first byte picks the reader: 0 JPEG, 1 PNG, 2 GIF.
-      copy_seeds jpeg "$dir" '\000'
-      copy_seeds png "$dir" '\001'
-      copy_seeds gif "$dir" '\002' ;;
+      # The first byte picks the reader: 0 JPEG, 1 PNG, 2 GIF. Small seeds only: each one is
+      # written seven times over, and the first pass over the seeds is not cut short.
+      copy_seeds jpeg "$dir" '\000' 4k
+      copy_seeds png "$dir" '\001' 4k
+      copy_seeds gif "$dir" '\002' 4k ;;
     *) dict=$root/fuzz/dict/${name#fuzz_}.dict ;;
   esac
   dict_option=()
