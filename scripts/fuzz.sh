@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target of imgdll (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs each one for a while, seeded with the test corpus files of its format.
+# Builds every libFuzzer target (clang, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
+# each one for a while, seeded with the test corpus files of its format and guided by its
+# dictionary (fuzz/dict/), then replays the committed past findings (tests/fuzz-findings/).
 #
-#   scripts/fuzz.sh [SECONDS_PER_TARGET]      default 30
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET_PATTERN]    default 30 seconds, every target
 #
-# Inputs found along the way stay in fuzz/corpus-work/<target>/ (ignored by git) and seed the
-# next run; crash, leak, timeout and out-of-memory reproducers of the latest run go to
-# fuzz/corpus-work/findings/<target>/. Exits with status 1 when any target found something.
+# Inputs found along the way stay in a corpus folder outside the repository,
+# $KELVANE_FUZZ_WORK (default ~/.cache/kelvane-fuzz), one folder per target, and seed the next
+# run; crash, leak, timeout and out-of-memory reproducers of the latest run go to its
+# findings/<target>/. Exits with status 1 when any target found something.
 set -euo pipefail
 seconds=${1:-30}
+pattern=${2:-fuzz_}
 if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET]" >&2
+  echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET_PATTERN]" >&2
   exit 2
 fi
 cd "$(dirname "$0")/.."
 root=$PWD
 corpus=${KELVANE_CORPUS_DIR:-$root/../shared/corpus}
 build=$root/build-fuzz
-work=$root/fuzz/corpus-work
+work=${KELVANE_FUZZ_WORK:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvane-fuzz}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > "$build.configure.log" 2>&1 \
@@ -34,13 +37,27 @@ corpus_format() {
   echo "$format"
 }
 
+# Copies the corpus files of one format flat into a target's folder, named after their path,
+# without replacing earlier copies; `prefix` (a byte in printf notation) goes before each, and
+# files of `max_size` (find -size notation) or more are left out.
+copy_seeds() {
+  local format=$1 dir=$2 prefix=${3:-} max_size=${4:-256k}
+  [ -d "$corpus/$format" ] || { echo "note: no corpus folder $corpus/$format" >&2; return; }
+  while IFS= read -r -d '' file; do
+    relative=${file#"$corpus/$format/"}
+    target_file=$dir/seed_${relative//\//_}
+    [ -e "$target_file" ] && continue
+    { printf "$prefix"; cat "$file"; } > "$target_file"
+  done < <(find "$corpus/$format" -type f -size -"$max_size" ! -name '*.md' ! -name '*.txt' -print0)
+}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 findings_total=0
 summary=()
 shopt -s nullglob
-targets=("$build"/fuzz/fuzz_*)
+targets=("$build"/fuzz/${pattern}*)
 if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz targets were built" >&2
   exit 1
@@ -52,23 +69,39 @@ for target in "${targets[@]}"; do
   findings=$work/findings/$name
   rm -rf "$findings"
   mkdir -p "$dir" "$findings"
-  if [[ $name == fuzz_read_* ]]; then
-    format=$(corpus_format "$name")
-    if [ -d "$corpus/$format" ]; then
-      # Copy the seeds flat, named after their path, without replacing earlier copies.
-      while IFS= read -r -d '' file; do
-        relative=${file#"$corpus/$format/"}
-        cp -n "$file" "$dir/seed_${relative//\//_}"
-      done < <(find "$corpus/$format" -type f ! -name '*.md' ! -name '*.txt' -print0)
-    else
-      echo "note: no corpus folder $corpus/$format for $name; starting from nothing" >&2
-    fi
-  fi
+  dict=
+  case $name in
+    fuzz_read_*)
+      format=$(corpus_format "$name")
+      copy_seeds "$format" "$dir"
+      dict=$root/fuzz/dict/$format.dict ;;
+    fuzz_write_round_trip)
+      # The first byte picks the reader: 0 JPEG, 1 PNG, 2 GIF. Small seeds only: each one is
+      # written seven times over, and the first pass over the seeds is not cut short.
+      copy_seeds jpeg "$dir" '\000' 4k
+      copy_seeds png "$dir" '\001' 4k
+      copy_seeds gif "$dir" '\002' 4k ;;
+    *) dict=$root/fuzz/dict/${name#fuzz_}.dict ;;
+  esac
+  dict_option=()
+  [ -n "$dict" ] && [ -f "$dict" ] && dict_option=(-dict="$dict")
   echo "== $name: ${seconds}s, $(find "$dir" -type f | wc -l) inputs"
   log=$work/$name.log
   status=0
-  "$target" "$dir" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-    -artifact_prefix="$findings/" -print_final_stats=1 > "$log" 2>&1 || status=$?
+  "$target" "$dir" "${dict_option[@]}" -max_total_time="$seconds" -timeout=20 \
+    -rss_limit_mb=2560 -artifact_prefix="$findings/" -print_final_stats=1 > "$log" 2>&1 \
+    || status=$?
+  # The past findings of this target, each run once; a single allocation above 256 MB counts.
+  replayed=0
+  if [ -d "$root/tests/fuzz-findings/$name" ]; then
+    past=("$root/tests/fuzz-findings/$name"/*)
+    replayed=${#past[@]}
+    if ! "$target" -malloc_limit_mb=256 -rss_limit_mb=2560 -timeout=20 "${past[@]}" \
+        >> "$log" 2>&1; then
+      echo "   a past finding of $name came back; log: $log"
+      status=1
+    fi
+  fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   found=$(find "$findings" -type f | wc -l)
   if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then found=1; fi
@@ -77,7 +110,9 @@ for target in "${targets[@]}"; do
     echo "   FOUND $found problem(s), exit status $status; log: $log"
     grep -m1 -E 'ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|libFuzzer|LeakSanitizer)|runtime error' "$log" || true
   fi
-  summary+=("$(printf '%-28s %12s executions  %3d findings' "$name" "${runs:-?}" "$found")")
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
+  summary+=("$(printf '%-24s %12s executions  cov %6s  %3d findings  %2d past replayed' \
+    "$name" "${runs:-?}" "${cov:-?}" "$found" "$replayed")")
 done
 
 echo

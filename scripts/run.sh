@@ -10,17 +10,18 @@ scripts/install-deps.sh
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j"$(nproc)" --target trimora trimora_picture_generator
+cmake --build build -j"$(nproc)" --target trimora trimora_picture_generator display_check
 
+# The question trimora asks itself: can the Qt platform in effect really be opened?
 has_display() {
-  [ -n "${QT_QPA_PLATFORM:-}" ] || [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]
+  build/bin/display_check 2>/dev/null
 }
 
 if has_display || [ $# -gt 0 ]; then
   exec build/bin/trimora "$@"
 fi
 
-echo "No display can be opened (DISPLAY and WAYLAND_DISPLAY are unset and QT_QPA_PLATFORM is not set)."
+build/bin/display_check || true
 echo "Making an unattended run instead: trimora /B 100 /S 256 <sample picture> /O <output>"
 out_dir=$(mktemp -d "${TMPDIR:-/tmp}/trimora-run.XXXXXX")
 build/bin/trimora_picture_generator "$out_dir/sample.bmp"

@@ -1,22 +1,17 @@
 #include "qt_application.h"
 
-#include <xcb/xcb.h>
 #include <QApplication>
 #include <QPixmapCache>
 #include <QThread>
 
+#include "platform/qt_display_probe.h"
+
 namespace brozel {
 namespace {
 
-// Qt's X11 platform ends the process when it cannot connect, so the display is tried first. An
-// explicit QT_QPA_PLATFORM (offscreen, wayland, ...) is trusted as given.
-bool DisplayReachable() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return true;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reachable;
-}
+// Qt ends the process, and with it the JVM, when its platform cannot be opened, so the platform
+// in effect (QT_QPA_PLATFORM or the default) is tried first.
+bool DisplayReachable() { return platform::CanOpenQtPlatform(platform::DefaultQtPlatforms()); }
 
 // QApplication keeps references to argc and argv, so they live in static storage.
 int g_argc = 1;

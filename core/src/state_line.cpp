@@ -1,5 +1,7 @@
 #include "core/state_line.h"
 
+#include "imaging_library.h"
+
 #include <cstdio>
 
 namespace core {
@@ -14,10 +16,8 @@ std::string FormatStateLine(const ImageSession& s) {
 }
 
 bool WriteStateFile(const std::string& path, const std::string& line) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return false;
-    const bool written = std::fprintf(file, "%s\n", line.c_str()) >= 0;
-    return std::fclose(file) == 0 && written;
+    const std::string text = line + "\n";
+    return ImgWriteFile(path.c_str(), text.data(), text.size()) != 0;
 }
 
 }  // namespace core

@@ -156,6 +156,11 @@ IMG_API ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height
                              unsigned max_width, unsigned max_height, ImgColorRef background);
 
 /* ---- Writers ------------------------------------------------------------------------------- */
+/* An existing regular file (or the file a symbolic link leads to; the link stays) is replaced
+ * atomically and durably, keeping its permission bits and, where the process may, its owner; a
+ * failed write leaves it as it was and leaves no temporary file. Hard links to a replaced file keep
+ * the old contents. A device or FIFO is written in place, never replaced; a FIFO without a reader
+ * fails with IMG_ERR_FILE_OPEN at once. */
 
 /* [1] JPEG with quality 0-100 (reserved must be 1), baseline (0) or progressive (1), optimised
  * Huffman tables. */
@@ -178,6 +183,12 @@ IMG_API int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigne
 IMG_API int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices, unsigned width,
                                        unsigned height, ImgColorRef transparent, int reserved,
                                        const ImgPaletteEntry* palette);
+
+/* Writes `size` bytes as the whole of `file`, as safely as the writers above write pictures: an
+ * existing file is replaced atomically (keeping its permission bits), a device or FIFO is written
+ * in place, and a failure leaves the file as it was (IMG_ERR_FILE_OPEN, IMG_ERR_FILE_WRITE). Not
+ * one of the historical operations: the programs' own small files go out this way. */
+IMG_API int ImgWriteFile(const char* file, const void* data, size_t size);
 
 /* [20] Reduces an RGB picture to `colours` (16 or 256, any of 2-256) colours: one index byte per
  * pixel into `indices`, the colours into the 256-entry palette area (unused entries zero).

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_display_probe.h"
 #include "platform/qt_message_box.h"
 
 namespace {
 
-// Platforms to try in order. Without an explicit choice, fall back to the offscreen platform
-// when the display cannot be opened; QtMessageBoxPresenter then prints the box instead.
+// Platforms to try in order without an explicit choice.
 const char* PlatformList() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return wayland != nullptr && *wayland != '\0' ? "wayland;xcb;offscreen" : "xcb;offscreen";
@@ -25,10 +25,12 @@ public:
     PluginApplication() {
         m_arguments.push_back(m_programName.data());
         const char* chosen = std::getenv("QT_QPA_PLATFORM");
-        if (chosen == nullptr || *chosen == '\0') {
-            m_arguments.push_back(m_platformSwitch.data());
-            m_arguments.push_back(m_platforms.data());
-        }
+        if (chosen != nullptr && *chosen != '\0') m_platforms = chosen;
+        // Qt ends the process when no platform of the list opens; offscreen always does, and
+        // QtMessageBoxPresenter prints the box there.
+        if (!platform::CanOpenQtPlatform(m_platforms.c_str())) m_platforms = "offscreen";
+        m_arguments.push_back(m_platformSwitch.data());
+        m_arguments.push_back(m_platforms.data());
         m_argumentCount = static_cast<int>(m_arguments.size());
         m_arguments.push_back(nullptr);
         m_application = std::make_unique<QApplication>(m_argumentCount, m_arguments.data());

@@ -16,6 +16,10 @@ if(MODE STREQUAL "nodisplay")
   # No platform can be reached: the library must fail the dialog without ending the JVM.
   set(environment --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
   set(expected_messages "Kelvane: Failure initializing FileDialog")
+elseif(MODE STREQUAL "badplatform")
+  # A platform that is not installed: the same clean failure, where Qt would end the JVM.
+  set(environment --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=kelvane-no-such-platform)
+  set(expected_messages "Kelvane: Failure initializing FileDialog")
 elseif(MODE STREQUAL "x11")
   # A private X server; Qt and AWT both connect to it.
   set(environment QT_QPA_PLATFORM=xcb)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <fstream>
@@ -69,6 +70,15 @@ TEST(StateFile, IsCreatedOrEmptiedAndEndsWithALineBreak) {
     ASSERT_TRUE(WriteStateFile(path, "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10"));
     EXPECT_EQ(ReadBytes(path), "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10\n");
     EXPECT_FALSE(WriteStateFile(std::string(folder) + "/missing/state.txt", "x"));
+    // A write the device refuses is a failure; a replaced state file keeps its mode.
+    ASSERT_EQ(0, chmod(path.c_str(), 0600));
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_FALSE(WriteStateFile("/dev/full", "x"));
+    }
+    ASSERT_TRUE(WriteStateFile(path, "-r 1 2 3 4 -f 0 -z 100 -s 64 -u 0"));
+    struct stat info {};
+    ASSERT_EQ(0, stat(path.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 07777u);
     std::remove(path.c_str());
     rmdir(folder);
 }

@@ -347,7 +347,7 @@ inline void ExpectUnwritablePlaceFails(const std::function<int(const char*)>& wr
     // A folder in the target's place cannot be replaced either.
     fs::create_directory(dir.File("folder"));
     EXPECT_EQ(write(dir.File("folder").string().c_str()), 0);
-    EXPECT_EQ(ImgGetLastError(), IMG_ERR_FILE_WRITE);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_FILE_OPEN);
     EXPECT_EQ(dir.Entries().size(), 1u);
 }
 

@@ -295,5 +295,21 @@ TEST_F(LauncherEndToEnd, BrokenRuntimeVirtualMachineCannotBeCreated) {
         << zendrel.err;
 }
 
+// A display or platform that cannot be opened: the boxes are printed, nothing aborts.
+TEST_F(LauncherEndToEnd, UnopenablePlatformPrintsTheBoxes) {
+    InstallApplication(Launcher::Quoxel, s_jars.zendrel);
+    for (const EnvironmentChanges& display :
+         {EnvironmentChanges{{"QT_QPA_PLATFORM", "kelvane-no-such-platform"}, {"DISPLAY", ":4711"}},
+          EnvironmentChanges{{"WAYLAND_DISPLAY", "kelvane-no-such-compositor"}},
+          EnvironmentChanges{{"DISPLAY", "garbage"}}}) {
+        EnvironmentChanges changes = display;
+        changes["KELVANE_NONINTERACTIVE"] = std::nullopt;
+        const ProgramResult result = Run(Launcher::Quoxel, changes);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_THAT(Messages(result), ElementsAre("3D Quoxel: Can't find Quoxel class"))
+            << result.err;
+    }
+}
+
 }  // namespace
 }  // namespace launcher_test

@@ -85,12 +85,16 @@ protected:
     }
 
     // Runs trimora with `arguments` in the work folder and the isolated environment.
-    RunResult Run(const std::vector<std::string>& arguments, const fs::path& home = {}) {
+    // `extra` adds variables to that environment.
+    RunResult Run(const std::vector<std::string>& arguments, const fs::path& home = {},
+                  const std::vector<std::string>& extra = {}) {
         const fs::path useHome = home.empty() ? home_ : home;
-        const test_support::ProgramRun run = test_support::RunProgram(
-            TRIMORA_PROGRAM, arguments, work_,
-            {"HOME=" + useHome.string(), "XDG_CONFIG_HOME=" + (useHome / ".config").string(),
-             "PATH=/usr/bin:/bin"});
+        std::vector<std::string> environment = {"HOME=" + useHome.string(),
+                                                "XDG_CONFIG_HOME=" + (useHome / ".config").string(),
+                                                "PATH=/usr/bin:/bin"};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        const test_support::ProgramRun run =
+            test_support::RunProgram(TRIMORA_PROGRAM, arguments, work_, environment);
         return {run.exitCode, run.stdErr, run.stdOut};
     }
 
@@ -179,6 +183,118 @@ TEST_F(Program, AFailedRunEndsWithExitCode1AndOneLineSayingWhy) {
         EXPECT_EQ(run.stdOut, "");
     }
     EXPECT_FALSE(fs::exists(work_ / "out.jpg"));
+}
+
+TEST_F(Program, DisplayThatCannotBeOpenedEndsWithExitCode1AndAMessage) {
+    // Each names a display or platform that is not there; Qt would abort on any of them.
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY=garbage"},
+        {"DISPLAY=:7355"},
+        {"WAYLAND_DISPLAY=kelvane-no-such-compositor"},
+        {"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=kelvane-no-such-compositor"},
+        {"QT_QPA_PLATFORM=kelvane-no-such-platform"},
+        {"QT_QPA_PLATFORM=xcb", "DISPLAY=:7355"},
+    };
+    for (const auto& environment : environments) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{}, std::vector<std::string>{photo_.string()}}) {
+            const RunResult run = Run(arguments, {}, environment);
+            EXPECT_EQ(run.exitCode, 1) << environment.back() << " " << arguments.size();
+            EXPECT_NE(run.stdErr.find("No display can be opened"), std::string::npos) << run.stdErr;
+        }
+    }
+}
+
+TEST_F(Program, OutputsThatAreNotRegularFilesStayWhatTheyAre) {
+    // A FIFO nobody reads: the run fails at once instead of waiting or replacing it.
+    const fs::path fifo = work_ / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& run :
+         {std::vector<std::string>{"/B", "100", "/S", "64", "photo.jpg", "/O", fifo.string()},
+          std::vector<std::string>{"/R", "0", "100", "0", "100", "photo.jpg", "/O",
+                                   fifo.string()}}) {
+        const RunResult result = Run(run);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.stdErr.find("Error on file open"), std::string::npos) << result.stdErr;
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+    // A device that takes no data: the write error, and the device stays a device.
+    if (access("/dev/full", W_OK) == 0) {
+        const RunResult full = Run({"/B", "100", "/S", "64", "photo.jpg", "/O", "/dev/full"});
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_NE(full.stdErr.find("Error on file write"), std::string::npos) << full.stdErr;
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+    // A 0600 output replaced through a symbolic link keeps its mode and the link.
+    ASSERT_TRUE(WriteJpeg(work_ / "private.jpg", 8, 8));
+    fs::permissions(work_ / "private.jpg", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("private.jpg", work_ / "link.jpg");
+    const std::string longName(255, 'n');
+    for (const std::string& output : {std::string("link.jpg"), longName}) {
+        const RunResult result = Run({"/B", "100", "/S", "64", "photo.jpg", "/O", output});
+        EXPECT_EQ(result.exitCode, 0) << result.stdErr;
+    }
+    EXPECT_TRUE(fs::is_symlink(work_ / "link.jpg"));
+    EXPECT_EQ(JpegSize(work_ / "private.jpg"), (std::pair{64u, 48u}));
+    EXPECT_EQ(fs::status(work_ / "private.jpg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(JpegSize(work_ / longName), (std::pair{64u, 48u}));
+}
+
+// Every call that writes the output fails in turn, in a batch and a restore run: each time the
+// run ends with exit code 1 and the library's error, the old output is unchanged and nothing
+// else is left in its folder; or, where the writer has another way (a named temporary file when
+// the unnamed one cannot be made), the new output is written whole.
+TEST_F(Program, EveryFailedCallOfASaveKeepsTheOldOutput) {
+#if !defined(KELVANE_FAULT_LIBRARY)
+    GTEST_SKIP() << "built with sanitizers: no fault injection";
+#else
+    const fs::path outDir = root_ / "out";
+    fs::create_directories(outDir);
+    const fs::path output = outDir / "out.jpg";
+    ASSERT_TRUE(WriteJpeg(output, 16, 16));
+    const std::string old = ReadBytes(output);
+    const fs::path fired = root_ / "fired";
+    const std::vector<std::vector<std::string>> runs = {
+        {"/B", "100", "/S", "64", photo_.string(), "/O", output.string()},
+        {"/R", "0", "100", "0", "100", photo_.string(), "/O", output.string()}};
+    for (const auto& arguments : runs) {
+        for (const char* call :
+             {"open", "fwrite", "fflush", "fsync", "fclose", "rename", "linkat"}) {
+            for (int n = 1;; ++n) {
+                fs::remove(fired);
+                const RunResult run = Run(arguments, {},
+                                          {std::string("LD_PRELOAD=") + KELVANE_FAULT_LIBRARY,
+                                           "KELVANE_FAULT_DIR=" + outDir.string(),
+                                           std::string("KELVANE_FAULT_CALL=") + call,
+                                           "KELVANE_FAULT_N=" + std::to_string(n),
+                                           "KELVANE_FAULT_FIRED=" + fired.string()});
+                if (!fs::exists(fired)) {
+                    // Past the last such call: the save succeeds.
+                    EXPECT_EQ(run.exitCode, 0) << call << " " << n << run.stdErr;
+                    ASSERT_TRUE(WriteJpeg(output, 16, 16));
+                    break;
+                }
+                const bool alone = std::distance(fs::directory_iterator(outDir), {}) == 1;
+                if (run.exitCode == 0) {
+                    EXPECT_TRUE(alone && JpegSize(output).first > 16) << call << " " << n;
+                    std::printf("%s: %s call %d failed, written another way\n",
+                                arguments[0].c_str(), call, n);
+                    ASSERT_TRUE(WriteJpeg(output, 16, 16));
+                    continue;
+                }
+                const bool intact = run.exitCode == 1 && ReadBytes(output) == old && alone;
+                EXPECT_TRUE(intact)
+                    << arguments[0] << " " << call << " " << n << ": exit " << run.exitCode;
+                EXPECT_NE(run.stdErr.find("Error on file"), std::string::npos) << run.stdErr;
+                if (intact) {
+                    std::printf("%s: %s call %d failed, exit 1, old output intact\n",
+                                arguments[0].c_str(), call, n);
+                }
+            }
+        }
+    }
+#endif
 }
 
 TEST_F(Program, UnattendedRunsNeitherReadNorWriteTheStoredSettings) {

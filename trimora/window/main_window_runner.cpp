@@ -3,6 +3,7 @@
 #include "main_dlg.h"
 #include "options_dlg.h"
 #include "platform/message_box.h"
+#include "platform/qt_display_probe.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
 #include "preview_command.h"
@@ -20,17 +21,7 @@
 
 namespace trimora {
 
-bool CanOpenDisplay() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-#else
-    return true;
-#endif
-}
+bool CanOpenDisplay() { return platform::CanOpenQtPlatform(platform::DefaultQtPlatforms()); }
 
 std::unique_ptr<QWindow> SetNativeOwner(QWidget& dialog, int64_t owner) {
     if (owner <= 0) return nullptr;

@@ -10,8 +10,8 @@ class QWindow;
 
 namespace trimora {
 
-// True when a window can be shown: a platform is forced (QT_QPA_PLATFORM) or, on X11 and
-// Wayland systems, a display is named in the environment.
+// True when a window can be shown: the Qt platform in effect can really be opened (for X11 and
+// Wayland, a connection to the display succeeds).
 bool CanOpenDisplay();
 
 // Makes the native window `owner` (an X11 window id here) the transient parent of `dialog` and

@@ -11,8 +11,8 @@ namespace core {
 // m_nRotation, m_nZoom, m_nOutputSize and m_nBlurPos.
 std::string FormatStateLine(const ImageSession& session);
 
-// Creates or empties `path` and writes the line followed by a line break. Returns false, and
-// writes nothing more, when the file cannot be opened; no message is shown.
+// Replaces `path` with the line followed by a line break, through the library's safe writer.
+// Returns false, and leaves the file as it was, when it cannot be written; no message is shown.
 bool WriteStateFile(const std::string& path, const std::string& line);
 
 }  // namespace core

@@ -1,66 +1,211 @@
 #include "codec_io/replacing_file.h"
 
+#include "library_state.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <system_error>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace imgdll {
 namespace {
 
-// A name nobody else is likely to pick at the same moment: the target's own name, hidden, with
-// a per-process counter and the clock mixed in. Creation is exclusive ("x"), so a clash only
-// means another try.
-std::string TemporaryName(const std::filesystem::path& target, unsigned attempt) {
+std::atomic<bool> g_named_only{false};
+
+// A short hidden name, so that any name the file system accepts for the target can still be
+// written: ".kv" and six characters from the process, a counter and the clock.
+std::string TemporaryName() {
     static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long salt = ticks ^ (static_cast<unsigned long long>(counter++) << 40) ^
-                                    (static_cast<unsigned long long>(attempt) << 56);
-    std::filesystem::path name = target.parent_path();
-    name /=
-        "." + target.filename().string() + "." + std::to_string(salt % 0xFFFFFFFFFFull) + ".tmp";
-    return name.string();
+    unsigned long long mixed = ticks ^ (static_cast<unsigned long long>(getpid()) << 20) ^
+                               (static_cast<unsigned long long>(counter++) * 0x9E3779B97F4A7C15ull);
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".kv";
+    for (int i = 0; i < 6; ++i) {
+        name += kDigits[mixed % 36];
+        mixed /= 36;
+    }
+    return name;
 }
+
+// Where a chain of symbolic links that ends nowhere leads, so that writing creates the file the
+// last link names instead of replacing the link; empty when the chain loops.
+std::string FollowDanglingLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string link(static_cast<size_t>(PATH_MAX), '\0');
+        const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<size_t>(length) >= link.size()) return {};
+        link.resize(static_cast<size_t>(length));
+        if (link.front() == '/') {
+            path = link;
+        } else {
+            path = (std::filesystem::path(path).parent_path() / link).string();
+        }
+    }
+    return {};
+}
+
+constexpr int kRetries = 100;
 
 }  // namespace
 
+void ReplacingFile::UseNamedTemporaryOnly(bool named_only) { g_named_only = named_only; }
+
 ReplacingFile::ReplacingFile(const char* target) {
     if (target == nullptr || target[0] == '\0') return;
-    target_ = target;
-    const std::filesystem::path target_path(target_);
-    if (target_path.filename().empty()) return;
-    for (unsigned attempt = 0; attempt < 64; ++attempt) {
-        std::string candidate = TemporaryName(target_path, attempt);
-        errno = 0;
-        stream_ = std::fopen(candidate.c_str(), "wbx");
-        if (stream_ != nullptr) {
-            temporary_ = std::move(candidate);
+    struct stat info {};
+    if (stat(target, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return;
+        if (!S_ISREG(info.st_mode)) {
+            OpenInPlace(target, S_ISFIFO(info.st_mode));
             return;
         }
-        if (errno != EEXIST) return;
+        // Replace the file itself, wherever links lead, so the links stay.
+        char* real = realpath(target, nullptr);
+        if (real == nullptr) return;
+        const std::string resolved(real);
+        std::free(real);
+        OpenReplacement(resolved, &info);
+        return;
     }
+    if (errno != ENOENT) return;
+    const std::string path = FollowDanglingLinks(target);
+    if (!path.empty()) OpenReplacement(path, nullptr);
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
+bool ReplacingFile::OpenInPlace(const char* path, bool fifo) {
+    in_place_ = true;
+    if (fifo) {
+        // A reader that goes away makes writes fail with EPIPE instead of ending the process.
+        sigset_t pipe_only;
+        sigset_t previous;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        sigpipe_was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        if (pthread_sigmask(SIG_BLOCK, &pipe_only, &previous) == 0) {
+            sigpipe_blocked_ = sigismember(&previous, SIGPIPE) == 0;
+        }
+    }
+    // Without O_CREAT or O_TRUNC the node stays what it is; O_NONBLOCK makes a FIFO without a
+    // reader fail (ENXIO) instead of waiting forever, and is cleared once open.
+    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return false;
+    }
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) close(fd);
+    return stream_ != nullptr;
+}
+
+bool ReplacingFile::OpenReplacement(const std::string& path, const void* old_info) {
+    const std::filesystem::path target(path);
+    base_name_ = target.filename().string();
+    if (base_name_.empty()) return false;
+    std::string folder = target.parent_path().string();
+    if (folder.empty()) folder = ".";
+    folder_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) return false;
+
+    // Mode 0666 as the umask allows, as any newly created file; an old file's bits replace it.
+    int fd = -1;
+#if defined(O_TMPFILE)
+    if (!g_named_only) {
+        fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        unnamed_ = fd >= 0;
+    }
+#endif
+    for (int attempt = 0; fd < 0 && attempt < kRetries; ++attempt) {
+        const std::string name = TemporaryName();
+        if (!pending_.Register(folder_, name.c_str())) return false;
+        fd = openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary_ = name;
+            break;
+        }
+        pending_.Forget();
+        if (errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    if (old_info != nullptr) {
+        const auto& old = *static_cast<const struct stat*>(old_info);
+        // Only a privileged process may give a file away; a group may be kept by its members.
+        if (old.st_uid != geteuid()) {
+            (void)fchown(fd, old.st_uid, old.st_gid);
+        } else if (old.st_gid != getegid()) {
+            (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        if (fchmod(fd, old.st_mode & 07777) != 0) {
+            close(fd);
+            return false;
+        }
+    }
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) close(fd);
+    return stream_ != nullptr;
+}
+
+bool ReplacingFile::NameTemporary() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
+    for (int attempt = 0; attempt < kRetries; ++attempt) {
+        const std::string name = TemporaryName();
+        if (!pending_.Register(folder_, name.c_str())) return false;
+        if (linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            unnamed_ = false;
+            return true;
+        }
+        pending_.Forget();
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 bool ReplacingFile::Commit() {
     if (stream_ == nullptr) return false;
-    const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    // Devices and FIFOs have nothing to sync.
+    if (ok && fsync(fileno(stream_)) != 0 && !(in_place_ && (errno == EINVAL || errno == EROFS))) {
+        ok = false;
+    }
+    if (ok && unnamed_) ok = NameTemporary();
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (!written || !closed) {
+    if (!ok || !closed) {
         Discard();
         return false;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
-    if (error) {
-        Discard();
-        return false;
+    if (!in_place_) {
+        if (renameat(folder_, temporary_.c_str(), folder_, base_name_.c_str()) != 0) {
+            Discard();
+            return false;
+        }
+        temporary_.clear();
+        pending_.Forget();
+        // Makes the new name durable. Best effort: the file is in place whatever this says, and
+        // some file systems cannot sync a folder.
+        (void)fsync(folder_);
     }
-    temporary_.clear();
+    Discard();
     return true;
 }
 
@@ -70,9 +215,43 @@ void ReplacingFile::Discard() {
         stream_ = nullptr;
     }
     if (!temporary_.empty()) {
-        std::remove(temporary_.c_str());
+        unlinkat(folder_, temporary_.c_str(), 0);
         temporary_.clear();
+    }
+    pending_.Forget();
+    if (folder_ >= 0) {
+        close(folder_);
+        folder_ = -1;
+    }
+    if (sigpipe_blocked_) {
+        // Takes back a SIGPIPE our own writes raised, then lets the signal through again.
+        sigset_t pending;
+        sigpending(&pending);
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        if (!sigpipe_was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec no_wait{};
+            sigtimedwait(&pipe_only, nullptr, &no_wait);
+        }
+        pthread_sigmask(SIG_UNBLOCK, &pipe_only, nullptr);
+        sigpipe_blocked_ = false;
     }
 }
 
+int WriteWholeFile(const char* target, const void* data, size_t size) {
+    ReplacingFile output(target);
+    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
+    if (size != 0 && std::fwrite(data, 1, size, output.stream()) != size) {
+        return Fail(IMG_ERR_FILE_WRITE);
+    }
+    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
+    return Succeed();
+}
+
 }  // namespace imgdll
+
+extern "C" int ImgWriteFile(const char* file, const void* data, size_t size) {
+    if (file == nullptr || (data == nullptr && size != 0)) return imgdll::Fail(IMG_ERR_BAD_PARAM);
+    return imgdll::WriteWholeFile(file, data, size);
+}

@@ -68,31 +68,45 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
     // An interlaced frame may have to be decoded almost in full to reach its last visible row,
     // so its own size is bounded like a picture's.
     if (!PixelBytes(image.width, image.height, 1)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    UniqueHandle pixels = NewRgbHandle(image.screen_width, image.screen_height);
-    if (!pixels) return nullptr;
-
-    const GifColourTable& global = image.global_colours.present ? image.global_colours : GreyRamp();
-    const GifColourTable& colours = image.local_colours.present ? image.local_colours : global;
-
-    // Background first; the frame is painted over it.
-    uint8_t* canvas = HandleBytes(pixels);
-    const ImgColorRef background = ColourRefOf(global, image.background_index);
-    const uint8_t fill[3] = {IMG_GET_R(background), IMG_GET_G(background), IMG_GET_B(background)};
-    const size_t canvas_bytes = pixels->size;
-    for (size_t i = 0; i < canvas_bytes; i += 3) std::memcpy(canvas + i, fill, 3);
-
-    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
-    if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    if (!PixelBytes(image.screen_width, image.screen_height)) {
+        return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    }
     const unsigned visible_columns = image.left < image.screen_width
                                          ? std::min(image.width, image.screen_width - image.left)
                                          : 0;
-    const size_t stride = size_t{image.screen_width} * 3;
-
     // Decoding stops once every row that shows on the screen is in: a frame reaching far past
     // the screen costs no more than its visible part (interlaced rows may still come late).
     const unsigned visible_rows = image.top < image.screen_height
                                       ? std::min(image.height, image.screen_height - image.top)
                                       : 0;
+    // Those rows must be in the file: an LZW code has at most 12 bits and stands for at most
+    // 4096 pixels, so no byte of data holds more than 2731 pixels. A file too short for its
+    // claim is refused before anything is allocated for it.
+    constexpr uint64_t kMostPixelsPerByte = 2731;
+    if (const auto left = BytesLeft(stream);
+        left && uint64_t{image.width} * visible_rows > (*left + 16) * kMostPixelsPerByte) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_GIF);
+    }
+
+    const GifColourTable& global = image.global_colours.present ? image.global_colours : GreyRamp();
+    const GifColourTable& colours = image.local_colours.present ? image.local_colours : global;
+    const ImgColorRef background = ColourRefOf(global, image.background_index);
+
+    // The screen, background first, once the first row has shown that data follows.
+    UniqueHandle pixels;
+    auto allocate_screen = [&]() {
+        pixels = NewRgbHandle(image.screen_width, image.screen_height);
+        if (!pixels) return false;
+        const uint8_t fill[3] = {IMG_GET_R(background), IMG_GET_G(background),
+                                 IMG_GET_B(background)};
+        uint8_t* bytes = HandleBytes(pixels);
+        for (size_t i = 0; i < pixels->size; i += 3) std::memcpy(bytes + i, fill, 3);
+        return true;
+    };
+
+    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
+    if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    const size_t stride = size_t{image.screen_width} * 3;
     unsigned visible_done = 0;
     ProgressTicker ticker(image.height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
@@ -101,6 +115,8 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
         if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) {
             return FailNull<ImgMemory>(code);
         }
+        if (!pixels && !allocate_screen()) return nullptr;
+        uint8_t* canvas = HandleBytes(pixels);
         if (frame_row < visible_rows) {
             uint8_t* out =
                 canvas + (size_t{image.top} + frame_row) * stride + size_t{image.left} * 3;
@@ -112,6 +128,7 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
         if (!ticker.Tick(n + 1)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    if (!pixels && !allocate_screen()) return nullptr;  // no row of the frame shows
 
     *colour = image.transparent_index >= 0
                   ? ColourRefOf(colours, static_cast<unsigned>(image.transparent_index))

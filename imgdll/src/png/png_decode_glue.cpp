@@ -97,6 +97,9 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     const uint64_t pixels =
         uint64_t{png_get_image_width(png, info)} * png_get_image_height(png, info);
     if (pixels == 0 || pixels > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
+    // Every pixel's bits and a filter byte per row, interlaced or not.
+    const uint64_t bits = uint64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
+    header->image_data_bytes = (pixels * bits + 7) / 8 + png_get_image_height(png, info);
     const png_alloc_size_t rows = RowBufferLimit(png_get_image_width(png, info));
     if (rows > decoder->allocation_limit) decoder->allocation_limit = rows;
 

@@ -24,6 +24,8 @@ struct PngHeader {
     // Rows that DecodePngPixels reports in all: the height, or the rows of all seven passes of
     // an interlaced file.
     unsigned progress_rows = 0;
+    // The least the decompressed image data can be: what the file must hold, compressed.
+    uint64_t image_data_bytes = 0;
 };
 
 // A decoder reading `source` from its current position; null when out of memory.

@@ -15,6 +15,13 @@ ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height) {
     if (const int code = ReadPngHeader(*decoder, header); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
+    // Deflate stands for at most 1032 bytes with one byte (258-byte matches in two bits): a file
+    // too short for the picture it claims is refused before the picture is allocated.
+    constexpr uint64_t kMostDeflateRatio = 1032;
+    if (const auto left = BytesLeft(stream);
+        left && header.image_data_bytes > (*left + 64) * kMostDeflateRatio) {
+        return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
+    }
     UniqueHandle pixels = NewRgbHandle(header.width, header.height);
     if (!pixels) return nullptr;
 

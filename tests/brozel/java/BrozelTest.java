@@ -6,6 +6,7 @@ import java.util.Objects;
  * Loads libBrozel.so into this JVM and calls both native methods. Modes:
  * basic      no dialog: getHWND, kinds without a dialog, argument limits, null strings
  * nodisplay  no display at all: a dialog kind fails cleanly
+ * badplatform  a Qt platform that is not installed: the same clean failure
  * dialogs    every dialog kind, answered by BrozelTestDriver (offscreen platform)
  * x11        on an X server beside an AWT frame: getHWND finds the frame, which then owns a dialog
  * Prints one line per failed check and exits with 1 when any failed.
@@ -135,7 +136,8 @@ public class BrozelTest {
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
             case "basic": basic(); break;
-            case "nodisplay": noDisplay(); break;
+            case "nodisplay":
+            case "badplatform": noDisplay(); break;
             case "dialogs": dialogs(new File(args[1])); break;
             case "x11": x11(); break;
             default: throw new IllegalArgumentException(args[0]);

@@ -1,0 +1,104 @@
+// A reader allocates for a picture only once the file shows the data for it. Each input claims
+// a picture near the size cap (about 800 MB as RGB) and holds almost no data; it is read in a
+// child process whose address space is limited below that size, so a reader that allocated the
+// picture first fails with "out of memory" instead of its format's error.
+#include "codec_test_support.h"
+#include "reader_findings.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using codec_test::ScratchDir;
+using codec_test::WriteBytes;
+using reader_findings::Bytes;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+using codec_test::Reader;
+
+ImgHandle ImgReadGifPlain(const char* file, unsigned* width, unsigned* height) {
+    ImgColorRef colour = 0;
+    return ImgReadGif(file, width, height, &colour);
+}
+
+constexpr uint16_t kSide = 16383;  // 16383 x 16383 pixels is just within the cap
+
+std::vector<uint8_t> GifHeader(uint16_t screen, uint16_t frame) {
+    return Bytes()
+        .Text("GIF89a")
+        .U16(screen)
+        .U16(screen)
+        .U8(0)
+        .U8(0)
+        .U8(0)
+        .Text(",")
+        .U16(0)
+        .U16(0)
+        .U16(frame)
+        .U16(frame)
+        .U8(0);
+}
+
+std::vector<uint8_t> PngClaiming(uint8_t bit_depth, uint8_t colour_type) {
+    return Bytes()
+        .Raw("89504e470d0a1a0a")
+        .PngChunk("IHDR",
+                  Bytes().U32Be(kSide).U32Be(kSide).U8(bit_depth).U8(colour_type).Raw("000000"))
+        // The start of a zlib stream, then the file ends.
+        .PngChunk("IDAT", reader_findings::Hex("789c edc1 0101 0000 0080 90fe af"));
+}
+
+struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    Reader reader;
+    int code;
+};
+
+TEST(MemoryBeforeData, ShortFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address-space limit conflicts with ASan";
+    const std::vector<Case> cases = {
+        {"gif-35-bytes-frame-as-large-as-screen",
+         Bytes().Append(GifHeader(kSide, kSide)).Raw("08 02 0000 00 3b"), ImgReadGifPlain,
+         IMG_ERR_BAD_GIF},
+        {"gif-one-pixel-frame-without-data-on-huge-screen",
+         Bytes().Append(GifHeader(kSide, 1)).Raw("08 00 3b"), ImgReadGifPlain, IMG_ERR_BAD_GIF},
+        {"png-rgb-with-a-few-bytes-of-data", PngClaiming(8, 2), ImgReadPng, IMG_ERR_FILE_READ},
+        {"png-palette-with-a-few-bytes-of-data", PngClaiming(8, 3), ImgReadPng, IMG_ERR_FILE_READ},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const auto file = dir.File(c.name);
+        WriteBytes(file, c.bytes);
+        const pid_t child = fork();
+        ASSERT_NE(-1, child);
+        if (child == 0) {
+            const rlimit limit{size_t{512} << 20, size_t{512} << 20};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
+            unsigned width = 0;
+            unsigned height = 0;
+            ImgHandle handle = c.reader(file.c_str(), &width, &height);
+            ImgHandleFree(handle);
+            _exit(handle != nullptr ? 101 : ImgGetLastError());
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(c.code, WEXITSTATUS(status)) << c.name << " (" << c.bytes.size() << " bytes)";
+    }
+}
+
+}  // namespace
