@@ -109,4 +109,9 @@ Error SaveOutputAs(ImageSession& s, const SaveDialogChoice& choice) {
     return RenderAndWrite(s, choice.filterIndex);
 }
 
+Error SaveOutputOnce(ImageSession& s, const SaveDialogChoice& choice) {
+    s.m_strOutputFile = choice.path;
+    return RenderAndWrite(s, choice.filterIndex);
+}
+
 }  // namespace core

@@ -43,6 +43,11 @@ Error SaveOutput(ImageSession& session);
 // and the output is written in the chosen filter's type (not the typed extension's).
 Error SaveOutputAs(ImageSession& session, const SaveDialogChoice& choice);
 
+// The save after a Save dialog that remembers nothing (the square output program): the chosen
+// path becomes m_strOutputFile and the chosen filter's type is written for this save only;
+// m_nSaveAs and m_strOutputDir stay as they are.
+Error SaveOutputOnce(ImageSession& session, const SaveDialogChoice& choice);
+
 // Writes a rendered w x h RGB picture as output type `type` (any unknown type as JPEG) with the
 // session's quality, progressive flag and colour.
 Error WriteOutputFile(const ImageSession& session, const std::string& file, int type,
