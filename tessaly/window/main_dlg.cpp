@@ -31,10 +31,6 @@ QColor ToQColor(ImgColorRef colour) {
     return QColor(IMG_GET_R(colour), IMG_GET_G(colour), IMG_GET_B(colour));
 }
 
-void SetPercent(const ui::DialogControls& controls, int id, int percent) {
-    controls.Get<QLabel>(id)->setText(QString::fromStdString(core::PercentText(percent)));
-}
-
 }  // namespace
 
 CMainDlg::CMainDlg(core::ImageSession& session, const ImgModule& pictures, QWidget* parent)
@@ -58,45 +54,25 @@ void CMainDlg::ConnectControls() {
 
 // ---- Start-up ----------------------------------------------------------------------------
 
+// No title is set and no tip is shown; in hosted mode the matte stays the command line's.
 bool CMainDlg::OnInitDialog() {
-    setWindowIcon(ui::LoadIconResource(TessalyIcons(), IDR_MAINFRAME));
-    InitControls();
-    OpenFirstImage();
-    const bool hosted = !m_session.m_bStandalone;
-    if (hosted) m_controls.Get<QPushButton>(IDC_COLOR)->setVisible(false);
-
-    InitControls();
-    m_session.Geometry().ApplyOutputSizeRule(m_session);
-    ReflectSession();
-    for (const int id : {int(IDC_COLOR), int(IDC_OPEN), int(IDC_SAVE)})
-        m_controls.Get<QPushButton>(id)->setEnabled(!hosted);
-
-    SetStarted();
-    InstallToolTips(MainDlgToolTips(), TessalyStrings());
-
-    if (!hosted) {
-        Apply([this] { return core::UpdateOutputSize(m_session); });
-        m_controls.Get<QPushButton>(IDCANCEL)->setText(QStringLiteral("Exit"));
+    StartWindow(TessalyIcons(), MainDlgToolTips(), TessalyStrings());
+    if (!m_session.m_bStandalone) {
+        auto* color = m_controls.Get<QPushButton>(IDC_COLOR);
+        color->setVisible(false);
+        color->setEnabled(false);
     }
     return true;
 }
 
 void CMainDlg::InitControls() {
-    SetButtonIcon(IDC_ZOOM_IN, TessalyIcons(), IDI_ZOOM_IN);
-    SetButtonIcon(IDC_ZOOM_OUT, TessalyIcons(), IDI_ZOOM_OUT);
-    SetButtonIcon(IDC_ROTATE_RIGHT, TessalyIcons(), IDI_ROTATE_RIGHT);
-    SetButtonIcon(IDC_ROTATE_LEFT, TessalyIcons(), IDI_ROTATE_LEFT);
+    InitSharedControls(TessalyIcons());
     SetButtonIcon(IDC_BEST_NO_PADDING, TessalyIcons(), IDI_BEST_NO_PADDING);
     SetButtonIcon(IDC_BEST_NO_CROPPING, TessalyIcons(), IDI_BEST_NO_CROPPING);
     if (m_session.m_nInterfaceMode == 4) {
         m_controls.Find(IDC_ROTATE_RIGHT)->setVisible(false);
         m_controls.Find(IDC_ROTATE_LEFT)->setVisible(false);
     }
-    m_blurSlider->SetRange(0, 20);
-    m_blurSlider->SetPageSize(2);
-    m_zoomSlider->SetRange(0, 100);
-    m_zoomSlider->SetPageSize(10);
-    m_controls.Get<QProgressBar>(IDC_PROGRESS)->setRange(0, 100);
     ReflectSession();
     SizeOutputView();
 }
@@ -105,28 +81,14 @@ void CMainDlg::InitControls() {
 
 void CMainDlg::ReflectSession() {
     const core::ImageSession& s = m_session;
-    m_zoomSlider->SetPosition(s.m_nZoom);
-    m_zoomSlider->SetSelection(0, s.m_nZoomMark);
-    m_sizeSlider->SetRange(s.m_sizeSlider.minimum, s.m_sizeSlider.maximum);
-    m_sizeSlider->SetPageSize(s.m_sizeSlider.pageSize);
-    m_sizeSlider->SetPosition(s.m_sizeSlider.position);
-    if (const QString size = QString::number(s.m_nOutputSize); m_sizeEdit->text() != size)
-        m_sizeEdit->setText(size);
+    ReflectSharedControls(core::SquareOutputInfoText(s));
     // The size controls belong to standalone mode; hosted mode keeps the command line's N.
     for (const int id : {int(IDC_SIZE_SLIDER), int(IDC_SIZE_EDIT), int(IDC_SIZE_LABEL)})
         m_controls.Find(id)->setVisible(s.m_bStandalone);
-    m_blurSlider->SetPosition(s.m_nBlurPos);
-    SetPercent(m_controls, IDC_SMOOTH_PERCENT, s.m_nSmoothAmount);
-    SetPercent(m_controls, IDC_SHARPEN_PERCENT, s.m_nSharpenAmount);
     // Padding, and so a matte to choose, comes only above zoom 80.
-    if (s.m_bStandalone && !s.m_bBatch)
-        m_controls.Find(IDC_COLOR)->setEnabled(s.m_bMatteEnabled);
+    if (s.m_bStandalone && !s.m_bBatch) m_controls.Find(IDC_COLOR)->setEnabled(s.m_bMatteEnabled);
     // Fitting the longer side equals filling the shorter one for a square source.
     m_controls.Find(IDC_BEST_NO_CROPPING)->setVisible(s.m_nSrcWidth != s.m_nSrcHeight);
-    ui::SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
-                      QString::fromStdString(core::OriginalInfoText(s)));
-    ui::SetFittedText(m_controls.Find(IDC_OUTPUT_INFO),
-                      QString::fromStdString(core::SquareOutputInfoText(s)));
 }
 
 void CMainDlg::SizeOutputView() {

@@ -31,7 +31,7 @@ public:
     void ChooseMatteColour();
 
 private:
-    void InitControls();
+    void InitControls() override;
     void ConnectControls();
 
     void ReflectSession() override;

@@ -6,9 +6,6 @@ namespace {
 using ui::ControlKind;
 namespace st = ui::style;
 
-constexpr uint32_t kTrackbar = st::kNoTicks | st::kSunkenEdge;
-constexpr uint32_t kPercentBox = st::kAlignCenter | st::kSunkenEdge;
-
 // Template 102: 407 x 261 dialog units. The zoom slider runs from "Crop" (zooming in) to
 // "Matte" (padding).
 const ui::ControlTemplate kMainDlgControls[] = {
@@ -49,12 +46,23 @@ const ui::ControlTemplate kMainDlgControls[] = {
 const ui::DialogTemplate kMainDlgTemplate{102, 407, 261, kMainDlgControls};
 
 const ToolTipBinding kMainDlgToolTips[] = {
-    {IDC_ZOOM_IN, 110},          {IDC_ZOOM_SLIDER, 108},      {IDC_ZOOM_OUT, 111},
-    {IDC_SIZE_SLIDER, 121},      {IDC_BEST_NO_PADDING, 112},  {IDC_BEST_NO_CROPPING, 113},
-    {IDC_ROTATE_RIGHT, 102},     {IDC_ROTATE_LEFT, 103},      {IDC_SMOOTH_PERCENT, 106},
-    {IDC_BLUR_SLIDER, 105},      {IDC_SHARPEN_PERCENT, 107},  {IDC_COLOR, 104},
-    {IDC_SAVE, 117},             {IDOK, 115},                 {IDC_OPEN, 119},
-    {IDC_ABOUT, 118},            {IDCANCEL, 116},
+    {IDC_ZOOM_IN, 110},
+    {IDC_ZOOM_SLIDER, 108},
+    {IDC_ZOOM_OUT, 111},
+    {IDC_SIZE_SLIDER, 121},
+    {IDC_BEST_NO_PADDING, 112},
+    {IDC_BEST_NO_CROPPING, 113},
+    {IDC_ROTATE_RIGHT, 102},
+    {IDC_ROTATE_LEFT, 103},
+    {IDC_SMOOTH_PERCENT, 106},
+    {IDC_BLUR_SLIDER, 105},
+    {IDC_SHARPEN_PERCENT, 107},
+    {IDC_COLOR, 104},
+    {IDC_SAVE, 117},
+    {IDOK, 115},
+    {IDC_OPEN, 119},
+    {IDC_ABOUT, 118},
+    {IDCANCEL, 116},
 };
 
 // The texts are exact, blanks included: 102 has two blanks before "90", 104 before "image".
@@ -80,12 +88,9 @@ const ui::StringResource kTessalyStrings[] = {
 
 // 134 to 137 and the frame's cursor are the drawings Trimora uses too.
 const ui::PictureResource kTessalyIcons[] = {
-    {IDR_MAINFRAME, ":/tessaly/icon128.xpm"},
-    {IDI_ROTATE_RIGHT, ":/tessaly/icon134.xpm"},
-    {IDI_ROTATE_LEFT, ":/tessaly/icon135.xpm"},
-    {IDI_ZOOM_OUT, ":/tessaly/icon136.xpm"},
-    {IDI_ZOOM_IN, ":/tessaly/icon137.xpm"},
-    {IDI_BEST_NO_PADDING, ":/tessaly/icon139.xpm"},
+    {IDR_MAINFRAME, ":/tessaly/icon128.xpm"},        {IDI_ROTATE_RIGHT, ":/tessaly/icon134.xpm"},
+    {IDI_ROTATE_LEFT, ":/tessaly/icon135.xpm"},      {IDI_ZOOM_OUT, ":/tessaly/icon136.xpm"},
+    {IDI_ZOOM_IN, ":/tessaly/icon137.xpm"},          {IDI_BEST_NO_PADDING, ":/tessaly/icon139.xpm"},
     {IDI_BEST_NO_CROPPING, ":/tessaly/icon141.xpm"},
 };
 const ui::PictureResource kTessalyCursors[] = {

@@ -1,6 +1,6 @@
 // RunMainWindow: Tessaly's main window through the shared runner (ui/window_runner.h).
-#include "main_dlg.h"
 #include "main_window_runner.h"
+#include "main_dlg.h"
 #include "tessaly_resources.h"
 #include "ui/window_runner.h"
 

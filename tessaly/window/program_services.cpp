@@ -6,7 +6,9 @@ namespace tessaly {
 
 AppServices ProgramServices() {
     AppServices services;
-    services.runMainWindow = [](core::MainWindowRequest& request) { return RunMainWindow(request); };
+    services.runMainWindow = [](core::MainWindowRequest& request) {
+        return RunMainWindow(request);
+    };
     return services;
 }
 

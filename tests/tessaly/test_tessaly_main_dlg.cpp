@@ -92,8 +92,7 @@ QImage OutputViewImage(CMainDlg& dialog) {
 void DropFile(QWidget& target, const QString& path) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &enter);
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &drop);
@@ -124,8 +123,8 @@ private:
         core::ImageSession session;
         session.applicationTitle = "Tessaly";
         session.geometry = &core::SquareGeometry();
-        const core::ParsedCommandLine parsed = core::ParseStartOptions(
-            "\"" + ToPath(file) + "\" " + extra, core::kTessalyCommandLine);
+        const core::ParsedCommandLine parsed =
+            core::ParseStartOptions("\"" + ToPath(file) + "\" " + extra, core::kTessalyCommandLine);
         core::ApplyStartOptions(session, parsed.options);
         return session;
     }

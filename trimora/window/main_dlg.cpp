@@ -26,10 +26,6 @@ QCursor MoveCursor() {
     return ui::LoadCursorResource(TrimoraPictures(), IDC_MOVE_CURSOR);
 }
 
-void SetPercent(const ui::DialogControls& controls, int id, int percent) {
-    controls.Get<QLabel>(id)->setText(QString::fromStdString(core::PercentText(percent)));
-}
-
 }  // namespace
 
 CMainDlg::CMainDlg(core::ImageSession& session, const ImgModule& pictures, QWidget* parent)
@@ -59,23 +55,8 @@ void CMainDlg::ConnectControls() {
 // ---- Start-up ----------------------------------------------------------------------------
 
 bool CMainDlg::OnInitDialog() {
-    setWindowIcon(ui::LoadIconResource(TrimoraPictures(), IDR_MAINFRAME));
-    InitControls();
-    OpenFirstImage();
-
-    InitControls();
-    m_session.Geometry().ApplyOutputSizeRule(m_session);
-    ReflectSession();
-    const bool hosted = !m_session.m_bStandalone;
-    m_controls.Get<QPushButton>(IDC_OPEN)->setEnabled(!hosted);
-    m_controls.Get<QPushButton>(IDC_SAVE)->setEnabled(!hosted);
-
-    SetStarted();
-    InstallToolTips(MainDlgToolTips(), TrimoraStrings());
-
-    if (!hosted) {
-        Apply([this] { return core::UpdateOutputSize(m_session); });
-        m_controls.Get<QPushButton>(IDCANCEL)->setText(QStringLiteral("Exit"));
+    StartWindow(TrimoraPictures(), MainDlgToolTips(), TrimoraStrings());
+    if (m_session.m_bStandalone) {
         UpdateTitle();
         // The Tip of the Day check runs once the dialog is up, like a posted command.
         QMetaObject::invokeMethod(
@@ -89,18 +70,9 @@ bool CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::InitControls() {
-    SetButtonIcon(IDC_ROTATE_RIGHT, TrimoraPictures(), IDI_ROTATE_RIGHT);
-    SetButtonIcon(IDC_ROTATE_LEFT, TrimoraPictures(), IDI_ROTATE_LEFT);
-    SetButtonIcon(IDC_ZOOM_IN, TrimoraPictures(), IDI_ZOOM_IN);
-    SetButtonIcon(IDC_ZOOM_OUT, TrimoraPictures(), IDI_ZOOM_OUT);
-
-    m_blurSlider->SetRange(0, 20);
-    m_blurSlider->SetPageSize(2);
+    InitSharedControls(TrimoraPictures());
     m_lightSlider->SetRange(0, 20);
     m_lightSlider->SetPageSize(2);
-    m_zoomSlider->SetRange(0, 100);
-    m_zoomSlider->SetPageSize(10);
-    m_controls.Get<QProgressBar>(IDC_PROGRESS)->setRange(0, 100);
     ReflectSession();
     SizeOutputView();
 }
@@ -109,24 +81,11 @@ void CMainDlg::InitControls() {
 
 void CMainDlg::ReflectSession() {
     const core::ImageSession& s = m_session;
-    m_zoomSlider->SetPosition(s.m_nZoom);
-    m_zoomSlider->SetSelection(0, s.m_nZoomMark);
-    m_sizeSlider->SetRange(s.m_sizeSlider.minimum, s.m_sizeSlider.maximum);
-    m_sizeSlider->SetPageSize(s.m_sizeSlider.pageSize);
-    m_sizeSlider->SetPosition(s.m_sizeSlider.position);
-    if (const QString size = QString::number(s.m_nOutputSize); m_sizeEdit->text() != size)
-        m_sizeEdit->setText(size);
-    m_blurSlider->SetPosition(s.m_nBlurPos);
+    ReflectSharedControls(core::OutputInfoText(s));
     m_lightSlider->SetPosition(s.m_nLightPos);
     m_autoUpdate->setChecked(s.m_bAutoUpdate);
-    SetPercent(m_controls, IDC_SMOOTH_PERCENT, s.m_nSmoothAmount);
-    SetPercent(m_controls, IDC_SHARPEN_PERCENT, s.m_nSharpenAmount);
-    SetPercent(m_controls, IDC_DARKEN_PERCENT, core::DarkeningPercent(s.m_nLightPos));
-    SetPercent(m_controls, IDC_LIGHTEN_PERCENT, core::LighteningPercent(s.m_nLightPos));
-    ui::SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
-                      QString::fromStdString(core::OriginalInfoText(s)));
-    ui::SetFittedText(m_controls.Find(IDC_OUTPUT_INFO),
-                      QString::fromStdString(core::OutputInfoText(s)));
+    SetPercent(IDC_DARKEN_PERCENT, core::DarkeningPercent(s.m_nLightPos));
+    SetPercent(IDC_LIGHTEN_PERCENT, core::LighteningPercent(s.m_nLightPos));
 }
 
 void CMainDlg::SizeOutputView() {

@@ -23,7 +23,7 @@ public:
     std::function<void(CMainDlg&)> onAbout, onTips, onOptions, onPreview, onStartupTip;
 
 private:
-    void InitControls();
+    void InitControls() override;
     void ConnectControls();
 
     void ReflectSession() override;

@@ -1,6 +1,9 @@
 #include "ui/session_window.h"
 
+#include "core/adjustments.h"
 #include "core/geometry.h"
+#include "core/geometry_policy.h"
+#include "core/view_texts.h"
 #include "platform/qt_file_filter.h"
 #include "ui/wait_cursor.h"
 
@@ -97,34 +100,46 @@ void SessionWindow::ConnectSharedControls() {
 void SessionWindow::AddSlider(int id, SliderAction action) {
     auto* slider = m_controls.Get<Trackbar>(id);
     m_sliders[id] = {slider, action};
-    connect(slider, &Trackbar::Scrolled, this, [this, id](ScrollCode code) { OnHScroll(id, code); });
+    connect(slider, &Trackbar::Scrolled, this,
+            [this, id](ScrollCode code) { OnHScroll(id, code); });
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
 
-void SessionWindow::OpenFirstImage() {
+void SessionWindow::StartWindow(std::span<const PictureResource> icons,
+                                std::span<const session_ids::ToolTipBinding> toolTips,
+                                std::span<const StringResource> strings) {
+    m_bStarted = false;
+    setWindowIcon(LoadIconResource(icons, IDR_MAINFRAME));
+    InitControls();
     core::InstallProgressCallback(this);
     const QSize area = m_originalView->InnerRect().size();
     core::BeginWindowSession(
         m_session, {static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height())});
 
     const bool hosted = !m_session.m_bStandalone;
+    auto* open = m_controls.Get<QPushButton>(IDC_OPEN);
+    auto* save = m_controls.Get<QPushButton>(IDC_SAVE);
     m_controls.Get<QPushButton>(IDOK)->setVisible(hosted);
-    m_controls.Get<QPushButton>(IDC_SAVE)->setVisible(!hosted);
-    if (hosted) m_controls.Get<QPushButton>(IDC_OPEN)->setVisible(false);
+    save->setVisible(!hosted);
+    if (hosted) open->setVisible(false);
     Apply([this] { return core::OpenFirstImage(m_session, m_pictures); });
-}
 
-void SessionWindow::SetStarted() {
+    InitControls();
+    m_session.Geometry().ApplyOutputSizeRule(m_session);
+    ReflectSession();
+    open->setEnabled(!hosted);
+    save->setEnabled(!hosted);
+
     m_bStarted = true;
     ShowProgress(99);
-}
-
-void SessionWindow::InstallToolTips(std::span<const session_ids::ToolTipBinding> tools,
-                                    std::span<const StringResource> strings) {
-    for (const session_ids::ToolTipBinding& tool : tools) {
+    for (const session_ids::ToolTipBinding& tool : toolTips) {
         if (QWidget* control = m_controls.Find(tool.controlId))
             control->setToolTip(LoadStringResource(strings, tool.stringId));
+    }
+    if (!hosted) {
+        Apply([this] { return core::UpdateOutputSize(m_session); });
+        m_controls.Get<QPushButton>(IDCANCEL)->setText(QStringLiteral("Exit"));
     }
 }
 
@@ -135,10 +150,42 @@ void SessionWindow::SetButtonIcon(int buttonId, std::span<const PictureResource>
     button->setIconSize(QSize(16, 16));
 }
 
+void SessionWindow::InitSharedControls(std::span<const PictureResource> pictures) {
+    SetButtonIcon(IDC_ZOOM_IN, pictures, IDI_ZOOM_IN);
+    SetButtonIcon(IDC_ZOOM_OUT, pictures, IDI_ZOOM_OUT);
+    SetButtonIcon(IDC_ROTATE_RIGHT, pictures, IDI_ROTATE_RIGHT);
+    SetButtonIcon(IDC_ROTATE_LEFT, pictures, IDI_ROTATE_LEFT);
+    m_blurSlider->SetRange(0, 20);
+    m_blurSlider->SetPageSize(2);
+    m_zoomSlider->SetRange(0, 100);
+    m_zoomSlider->SetPageSize(10);
+    m_controls.Get<QProgressBar>(IDC_PROGRESS)->setRange(0, 100);
+}
+
+void SessionWindow::ReflectSharedControls(const std::string& outputInfo) {
+    const core::ImageSession& s = m_session;
+    m_zoomSlider->SetPosition(s.m_nZoom);
+    m_zoomSlider->SetSelection(0, s.m_nZoomMark);
+    m_sizeSlider->SetRange(s.m_sizeSlider.minimum, s.m_sizeSlider.maximum);
+    m_sizeSlider->SetPageSize(s.m_sizeSlider.pageSize);
+    m_sizeSlider->SetPosition(s.m_sizeSlider.position);
+    if (const QString size = QString::number(s.m_nOutputSize); m_sizeEdit->text() != size)
+        m_sizeEdit->setText(size);
+    m_blurSlider->SetPosition(s.m_nBlurPos);
+    SetPercent(IDC_SMOOTH_PERCENT, s.m_nSmoothAmount);
+    SetPercent(IDC_SHARPEN_PERCENT, s.m_nSharpenAmount);
+    SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
+                  QString::fromStdString(core::OriginalInfoText(s)));
+    SetFittedText(m_controls.Find(IDC_OUTPUT_INFO), QString::fromStdString(outputInfo));
+}
+
+void SessionWindow::SetPercent(int id, int percent) {
+    m_controls.Get<QLabel>(id)->setText(QString::fromStdString(core::PercentText(percent)));
+}
+
 // ---- Running actions ---------------------------------------------------------------------
 
-void SessionWindow::ShowUpdate(const core::ViewUpdate& update,
-                               const core::PixelRect& frameBefore) {
+void SessionWindow::ShowUpdate(const core::ViewUpdate& update, const core::PixelRect& frameBefore) {
     ReflectSession();
     if (update.eraseOriginal) m_bEraseOriginal = true;
     if (update.sizeOriginalView) {

@@ -2,6 +2,10 @@
 // these controls the same ids, and the shared window code (session_window.h) finds them by them.
 #pragma once
 
+#include "ui/dialog_template.h"
+
+#include <cstdint>
+
 namespace ui::session_ids {
 
 enum SessionControl : int {
@@ -34,6 +38,11 @@ inline constexpr int IDI_ROTATE_RIGHT = 134;
 inline constexpr int IDI_ROTATE_LEFT = 135;
 inline constexpr int IDI_ZOOM_OUT = 136;
 inline constexpr int IDI_ZOOM_IN = 137;
+
+// The styles of the shared controls: trackbars without ticks on a sunken edge, and the centred
+// percent boxes beside the smooth/sharpen slider.
+inline constexpr uint32_t kTrackbar = style::kNoTicks | style::kSunkenEdge;
+inline constexpr uint32_t kPercentBox = style::kAlignCenter | style::kSunkenEdge;
 
 // A tooltip: the control and the id of its text in the program's string table.
 struct ToolTipBinding {

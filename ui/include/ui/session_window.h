@@ -90,15 +90,26 @@ protected:
     void ConnectSharedControls();
     void AddSlider(int id, SliderAction action);
 
-    // Starts the window's session with the first image: the progress callback, standalone or
-    // hosted mode, the first picture. Hosted mode shows OK in place of Save and hides Open.
-    void OpenFirstImage();
-    // From now on progress reaches the display; it starts settled (the label shown).
-    void SetStarted();
-    void InstallToolTips(std::span<const session_ids::ToolTipBinding> tools,
-                         std::span<const StringResource> strings);
+    // The program's own controls at start-up and after the first image (InitSharedControls
+    // and the program's additions).
+    virtual void InitControls() = 0;
+
+    // The start-up both programs share: the program icon (`icons`), the controls, the progress
+    // callback, standalone or hosted mode (hosted: OK in place of Save, Open hidden), the first
+    // image and the output-size rule, the tooltips (`toolTips` with texts from `strings`) and,
+    // in standalone mode, the first full update with Cancel labelled "Exit".
+    void StartWindow(std::span<const PictureResource> icons,
+                     std::span<const session_ids::ToolTipBinding> toolTips,
+                     std::span<const StringResource> strings);
     // Gives the button `buttonId` the icon `iconId` of `pictures`.
     void SetButtonIcon(int buttonId, std::span<const PictureResource> pictures, int iconId);
+    // The shared controls' set-up: the zoom and rotation buttons' icons from `pictures`, the
+    // zoom (0 to 100, page 10) and smooth/sharpen (0 to 20, page 2) sliders, the progress range.
+    void InitSharedControls(std::span<const PictureResource> pictures);
+    // The shared controls' values from the session: zoom slider and its marks, size slider and
+    // edit, smooth/sharpen slider and percents, and the two size labels (`outputInfo` is the
+    // program's output label text).
+    void ReflectSharedControls(const std::string& outputInfo);
 
     // The Open dialog ("File to load", the image types), starting in `initialFolder` (none when
     // empty); an empty string when cancelled.
@@ -113,6 +124,8 @@ protected:
     void DrawOriginalView(QPainter& painter, const QRect& inner, const core::PixelBuffer& view,
                           unsigned width, unsigned height);
     void AddRenders(int renders) { m_nRenderCount += renders; }
+    // A percent box's text ("0%").
+    void SetPercent(int id, int percent);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
