@@ -307,6 +307,36 @@ private slots:
         QCOMPARE(session.m_nRotation, -1);
     }
 
+    // A GIF opened in the window brings its colour as the matte; a file that cannot be read is
+    // reported in message boxes captioned "Tessaly".
+    void droppedGifBringsItsMatteAndFailuresAreCaptionedTessaly() {
+        const QString gif = m_dir.filePath(QStringLiteral("matte.gif"));
+        std::vector<uint8_t> indices(64 * 48, 1);
+        ImgPaletteEntry palette[IMG_PALETTE_ENTRIES] = {};
+        palette[1] = {30, 140, 220, 0};
+        QVERIFY(ImgWriteIndexedTransparent(QFile::encodeName(gif).constData(), indices.data(), 64,
+                                           48, IMG_RGB(30, 140, 220), -1, palette));
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        DropFile(dialog, gif);
+        QCOMPARE(session.m_nSrcWidth, 64u);
+        QCOMPARE(session.m_crColor, IMG_RGB(30, 140, 220));
+        QVERIFY(m_presenter.texts.empty());
+
+        const QString broken = m_dir.filePath(QStringLiteral("broken.jpg"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        DropFile(dialog, broken);
+        QCOMPARE(session.m_nSrcWidth, 64u);
+        QVERIFY(!m_presenter.texts.empty());
+        QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));
+        for (const std::string& caption : m_presenter.captions)
+            QCOMPARE(caption, std::string("Tessaly"));
+    }
+
     // Hosted start through the program's runner: Save, Color, Open and the size controls are
     // hidden; OK writes the N x N output, then the state line, and ends with exit code 0.
     void hostedStartOkWritesOutputThenStateLine() {
