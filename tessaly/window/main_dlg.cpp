@@ -100,6 +100,7 @@ void CMainDlg::SizeOutputView() {
 
 void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
     const core::RenderResult view = core::RenderOriginalView(m_session);
+    PaintRendered(m_originalView, view.error);
     DrawOriginalView(painter, inner, view.pixels, m_session.m_nViewWidth, m_session.m_nViewHeight);
 }
 
@@ -110,6 +111,7 @@ void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
         painter.fillRect(inner, ToQColor(m_session.m_crColor));
     const core::RenderResult preview = core::RenderOutput(m_session, true);
     AddRenders(1);
+    PaintRendered(m_outputView, preview.error);
     const core::PixelBuffer& pixels = preview.pixels;
     if (!pixels) return;
     const QPoint at = inner.topLeft() + QPoint(static_cast<int>(m_session.m_nPadX),

@@ -349,6 +349,16 @@ void SessionWindow::DrawOriginalView(QPainter& painter, const QRect& inner,
                           ToFrame(m_session.m_rcCropFrame).Translated(inner.left(), inner.top()));
 }
 
+void SessionWindow::PaintRendered(const ImageView* view, const core::Error& error) {
+    if (!error) {
+        m_failedPaints.erase(view);
+        return;
+    }
+    if (!m_failedPaints.insert(view).second) return;
+    QMetaObject::invokeMethod(
+        this, [this, error] { Report(error); }, Qt::QueuedConnection);
+}
+
 // ---- Mouse: dragging the crop frame ------------------------------------------------------
 
 void SessionWindow::mousePressEvent(QMouseEvent* event) {

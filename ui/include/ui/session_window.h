@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QLineEdit;
 
@@ -124,6 +125,10 @@ protected:
     void DrawOriginalView(QPainter& painter, const QRect& inner, const core::PixelBuffer& view,
                           unsigned width, unsigned height);
     void AddRenders(int renders) { m_nRenderCount += renders; }
+    // The render a paint of `view` made failed (or, with an empty error, succeeded). The failure
+    // is reported once the paint is over, and only once until that view renders again: the
+    // message box itself causes paints.
+    void PaintRendered(const ImageView* view, const core::Error& error);
     // A percent box's text ("0%").
     void SetPercent(int id, int percent);
 
@@ -169,6 +174,7 @@ private:
     bool m_bStarted = false;
     bool m_bEraseOriginal = false;
     bool m_bMoveCursorShown = false;
+    std::set<const ImageView*> m_failedPaints;
     int m_nRenderCount = 0;
 };
 
