@@ -54,6 +54,18 @@ SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
     return request;
 }
 
+SaveDialogRequest MakeOneTimeSaveDialogRequest() {
+    SaveDialogRequest request;
+    request.title = "File to save as";
+    request.filter =
+        "JPG File (*.JPG)|*.JPG|24-bit PNG File (*.PNG)|*.PNG|8-Bit PNG File (*.PNG)|*.PNG|"
+        "24-bit BMP (*.BMP)|*.BMP|8-bit BMP (*.BMP)|*.BMP|4-bit BMP (*.BMP)|*.BMP||";
+    request.selectedFilter = kOutputJpeg;
+    request.initialFileName = "*.JPG";
+    request.confirmOverwrite = false;
+    return request;
+}
+
 bool SavesWithoutDialog(const ImageSession& s) {
     return !s.m_bStandalone || s.m_bBatch || s.m_bPreviewSaving;
 }

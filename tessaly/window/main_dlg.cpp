@@ -129,6 +129,11 @@ void CMainDlg::OnOpen() {
     LoadInteractive(path);
 }
 
+// Save offers JPEG every time and starts in no particular folder; the type chosen is for that save.
+core::SaveDialogRequest CMainDlg::MakeSaveRequest() const {
+    return core::MakeOneTimeSaveDialogRequest();
+}
+
 core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {
     return core::SaveOutputOnce(m_session, choice);
 }

@@ -39,6 +39,7 @@ private:
     void PaintOriginalView(QPainter& painter, const QRect& inner) override;
     void PaintOutputView(QPainter& painter, const QRect& inner) override;
     void OnOpen() override;
+    core::SaveDialogRequest MakeSaveRequest() const override;
     core::Error SaveChosenFile(const core::SaveDialogChoice& choice) override;
 };
 

@@ -321,7 +321,11 @@ TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
     EXPECT_EQ(s.m_strOutputFile, file);
     EXPECT_EQ(s.m_nSaveAs, kOutputJpeg);
     EXPECT_TRUE(s.m_strOutputDir.empty());
-    EXPECT_EQ(MakeSaveDialogRequest(s).selectedFilter, kOutputJpeg);
+    const SaveDialogRequest next = MakeOneTimeSaveDialogRequest();
+    EXPECT_EQ(next.selectedFilter, kOutputJpeg);
+    EXPECT_EQ(next.initialFileName, "*.JPG");
+    EXPECT_TRUE(next.initialFolder.empty());
+    EXPECT_FALSE(next.confirmOverwrite);
     unsigned w = 0, h = 0;
     const imgdll::OwnedHandle png(ImgReadPng(file.c_str(), &w, &h));
     ASSERT_TRUE(png);

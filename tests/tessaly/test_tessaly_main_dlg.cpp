@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -96,6 +97,20 @@ void DropFile(QWidget& target, const QString& path) {
     QApplication::sendEvent(&target, &enter);
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &drop);
+}
+
+// Answers the next modal file dialog as a user does, once it is open.
+void WhenFileDialogOpens(const std::function<void(QFileDialog&)>& answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start();
 }
 
 // Runs `steps` against the modal main window once RunMainWindow has opened it.
@@ -305,6 +320,39 @@ private slots:
         QCOMPARE(session.m_nSrcWidth, 400u);
         QCOMPARE(session.m_nRotationDegrees, 0);
         QCOMPARE(session.m_nRotation, -1);
+    }
+
+    // The type picked in the Save dialog is for that save only: the next dialog offers JPEG
+    // again, in no remembered folder, and replaces files without asking.
+    void saveWritesThePickedTypeForThatSaveOnly() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        const QString png = m_dir.filePath(QStringLiteral("saved.png"));
+        QString offered;
+        WhenFileDialogOpens([&](QFileDialog& files) {
+            offered = files.selectedNameFilter();
+            QVERIFY(files.testOption(QFileDialog::DontConfirmOverwrite));
+            files.selectNameFilter(files.nameFilters().at(1));
+            files.selectFile(png);
+            static_cast<QDialog&>(files).accept();  // the Save button
+        });
+        Button(dialog, tessaly::IDC_SAVE)->click();
+        QVERIFY(offered.startsWith(QStringLiteral("JPG File")));
+        unsigned w = 0, h = 0;
+        const imgdll::OwnedHandle written(ImgReadPng(QFile::encodeName(png).constData(), &w, &h));
+        QVERIFY(written);
+        QCOMPARE(w, 256u);
+        QCOMPARE(h, 256u);
+
+        QString offeredAgain;
+        WhenFileDialogOpens([&](QFileDialog& files) {
+            offeredAgain = files.selectedNameFilter();
+            files.reject();
+        });
+        Button(dialog, tessaly::IDC_SAVE)->click();
+        QVERIFY(offeredAgain.startsWith(QStringLiteral("JPG File")));
+        QVERIFY(m_presenter.texts.empty());
     }
 
     // A GIF opened in the window brings its colour as the matte; a file that cannot be read is

@@ -273,6 +273,7 @@ std::optional<core::SaveDialogChoice> SessionWindow::AskSaveFile(
                        FromPath(request.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     const platform::QtNameFilterList filters(request.filter,
                                              platform::FilterLabel::NameWithPatterns);
     dialog.setNameFilters(filters.NameFilters());
@@ -288,7 +289,7 @@ std::optional<core::SaveDialogChoice> SessionWindow::AskSaveFile(
 bool SessionWindow::Save() {
     std::optional<core::SaveDialogChoice> choice;
     if (!core::SavesWithoutDialog(m_session)) {
-        choice = AskSaveFile(core::MakeSaveDialogRequest(m_session));
+        choice = AskSaveFile(MakeSaveRequest());
         if (!choice) return false;
     }
     core::Error error;

@@ -83,6 +83,10 @@ protected:
     virtual void PaintOutputView(QPainter& painter, const QRect& inner) = 0;
     // Open: the program asks for a file (ChooseOpenFile) and loads it.
     virtual void OnOpen() = 0;
+    // What the Save dialog opens with.
+    virtual core::SaveDialogRequest MakeSaveRequest() const {
+        return core::MakeSaveDialogRequest(m_session);
+    }
     // Writes the output after the Save dialog chose `choice`.
     virtual core::Error SaveChosenFile(const core::SaveDialogChoice& choice) = 0;
 
