@@ -185,6 +185,22 @@ private slots:
         QVERIFY(m_presenter.texts.empty());
     }
 
+    // The window painted on screen, as the event loop paints it: the renders made by the paint
+    // report progress, which must not paint the progress display inside that paint.
+    void paintsOnScreenWhileRendering() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int renders = dialog.OutputRenderCount();
+        dialog.repaint();
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.OutputRenderCount() > renders);
+        QVERIFY(dialog.Controls().Find(tessaly::IDC_PROGRESS)->isHidden());
+        QVERIFY(!dialog.Controls().Find(tessaly::IDC_OUTPUT_INFO)->isHidden());
+    }
+
     // 1067 fits the whole picture (32 rows of matte above and below), 1065 fills the square.
     void bestSizeButtonsPlaceThePictureInTheSquare() {
         core::ImageSession session = Session(m_wide);

@@ -38,6 +38,19 @@ constexpr const char* kOpenFilter =
     "(*.PCX)|*.PCX| PNG Files (*.PNG)|*.PNG| All files (*.*)|*.*||";
 constexpr const char* kDropRefused = "Drag and Drop is not supported when running from 3DQuoxel";
 
+// Marks a view's paint as under way for its duration.
+class PaintScope {
+public:
+    explicit PaintScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~PaintScope() { flag_ = was_; }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
 FrameRect ToFrame(const core::PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 core::ScrollPhase PhaseOf(ScrollCode code) {
@@ -70,10 +83,14 @@ SessionWindow::SessionWindow(core::ImageSession& session, const ImgModule& pictu
                                                    m_controls.Get<QLabel>(IDC_OUTPUT_INFO),
                                                    m_controls.Get<QProgressBar>(IDC_PROGRESS));
 
-    m_originalView->SetPaintFunction(
-        [this](QPainter& painter, const QRect& inner) { PaintOriginalView(painter, inner); });
-    m_outputView->SetPaintFunction(
-        [this](QPainter& painter, const QRect& inner) { PaintOutputView(painter, inner); });
+    m_originalView->SetPaintFunction([this](QPainter& painter, const QRect& inner) {
+        const PaintScope painting(m_bPainting);
+        PaintOriginalView(painter, inner);
+    });
+    m_outputView->SetPaintFunction([this](QPainter& painter, const QRect& inner) {
+        const PaintScope painting(m_bPainting);
+        PaintOutputView(painter, inner);
+    });
 }
 
 SessionWindow::~SessionWindow() { core::InstallProgressCallback(nullptr); }
@@ -223,8 +240,10 @@ void SessionWindow::Report(const core::Error& error) {
     core::ReportError(m_session.applicationTitle, error);
 }
 
+// A render made by a paint reports progress too; the display is not painted inside another
+// paint (the backing store is busy), so it keeps its settled state then.
 void SessionWindow::ShowProgress(int percent) {
-    if (!m_bStarted) return;
+    if (!m_bStarted || m_bPainting) return;
     m_progress->Show(percent, core::ProgressHideThreshold(m_session),
                      QString::fromStdString(m_session.m_strStatus));
 }

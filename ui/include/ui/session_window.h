@@ -176,6 +176,7 @@ private:
     std::map<int, std::pair<Trackbar*, SliderAction>> m_sliders;
     QCursor m_moveCursor;
     bool m_bStarted = false;
+    bool m_bPainting = false;
     bool m_bEraseOriginal = false;
     bool m_bMoveCursorShown = false;
     std::set<const ImageView*> m_failedPaints;
