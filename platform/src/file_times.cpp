@@ -28,4 +28,13 @@ std::optional<int64_t> FileCreationTime(const std::string& path) {
     return std::nullopt;
 }
 
+std::optional<int64_t> OpenFileBirthOrChangeTime(int fd) {
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_CTIME, &status) != 0)
+        return std::nullopt;
+    if ((status.stx_mask & STATX_BTIME) != 0) return status.stx_btime.tv_sec;
+    if ((status.stx_mask & STATX_CTIME) != 0) return status.stx_ctime.tv_sec;
+    return std::nullopt;
+}
+
 }  // namespace platform

@@ -22,11 +22,15 @@ run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
 run "$prefix/bin/trimora" /B 100 /S 64 "$picture" /O "$work/small.jpg" ||
   fail "batch run exited $?"
 [ -s "$work/small.jpg" ] || fail "batch run wrote no output"
+[ "$(run "$prefix/bin/tessaly" --version)" = "Tessaly 1.0" ] || fail "tessaly --version"
+run "$prefix/bin/tessaly" /B 90 /S 64 "$picture" /O "$work/square.jpg" ||
+  fail "tessaly's batch run exited $?"
+[ -s "$work/square.jpg" ] || fail "tessaly's batch run wrote no output"
 libraries=$(ldd "$prefix/bin/trimora")
 [[ "$libraries" != *"$build"* ]] || fail "trimora uses the build folder: $libraries"
 [[ "$libraries" == *"=> $prefix/bin/../lib/libimgdll.so"* ]] ||
   fail "trimora does not use the installed libimgdll: $libraries"
-# TIPS [ -e "$prefix/bin/tips_VEXALD.txt" ] || fail "no tips file beside trimora"
+[ -e "$prefix/bin/tips_VEXALD.txt" ] || fail "no tips file beside trimora"
 
 # The launcher finds no application jar in the installed runtime and says so.
 message=$(run "$prefix/bin/3DZendrel" 2>&1 || true)
@@ -50,7 +54,10 @@ for page in "$prefix"/share/man/man1/*.1; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
-[ -s "$prefix/share/icons/hicolor/48x48/apps/trimora.png" ] || fail "no theme icon"
+for program in trimora tessaly; do
+  [ -s "$prefix/share/icons/hicolor/48x48/apps/$program.png" ] || fail "no theme icon of $program"
+  [ -s "$prefix/share/man/man1/$program.1" ] || fail "no manual page of $program"
+done
 
 # The Debian package from the same rules, with the libraries' packages as its dependencies.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null 2>&1 || fail "cpack"

@@ -124,6 +124,31 @@ TEST_F(StartUp, EmptyLineReadsTheSettingsAndAbsentValuesTakeTheirDefaults) {
     EXPECT_EQ(stored.writeOrder, kWriteOrder);
 }
 
+// The window's own values (the Tip of the Day's) go to the store the settings go back to.
+TEST_F(StartUp, WindowKeepsItsValuesWhereTheSettingsGoBack) {
+    struct Case {
+        const char* commandLine;
+        bool toStored;
+    };
+    for (const Case& c :
+         {Case{"", true}, Case{"photo.jpg", true}, Case{"photo.jpg /H 77", false}}) {
+        SCOPED_TRACE(c.commandLine);
+        stored = {};
+        profile = {};
+        AppServices services = Services();
+        services.runMainWindow = [](MainWindowRequest& request) {
+            if (!request.openSettings) return 1;
+            request.openSettings()->WriteInt("StartUp", 1);
+            request.windowOpened = true;
+            return 0;
+        };
+        CTrimoraApp app(services);
+        EXPECT_EQ(app.InitInstance(c.commandLine), 0);
+        EXPECT_EQ(stored.ints.count("StartUp"), c.toStored ? 1u : 0u);
+        EXPECT_EQ(profile.ints.count("StartUp"), c.toStored ? 0u : 1u);
+    }
+}
+
 TEST_F(StartUp, ExitCodeIsTheWindowsAndSettingsAreWrittenEvenAfterExit) {
     windowExitCode = 1;
     CTrimoraApp app(Services());

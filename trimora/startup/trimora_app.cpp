@@ -38,6 +38,8 @@ int CTrimoraApp::RunUnattended() {
 
 int CTrimoraApp::RunWindow(int argc, char** argv) {
     MainWindowRequest request{m_session, m_options, m_mode, argc, argv};
+    request.openSettings =
+        m_settingsRead ? m_services.openStoredSettings : m_services.openProfileSettings;
     const int exitCode = m_services.runMainWindow ? m_services.runMainWindow(request) : 1;
     // A window that never opened changed nothing worth storing.
     if (request.windowOpened) WriteSettingsBack();

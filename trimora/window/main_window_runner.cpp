@@ -1,7 +1,9 @@
 #include "main_dlg.h"
 #include "options_dlg.h"
 #include "preview_command.h"
+#include "tip_of_the_day.h"
 #include "trimora_app.h"
+#include "trimora_dialogs.h"
 #include "trimora_resources.h"
 #include "ui/window_runner.h"
 
@@ -12,6 +14,7 @@ int RunMainWindow(MainWindowRequest& request) {
         auto dialog = std::make_unique<CMainDlg>(request.session, TrimoraBitmapModule());
         dialog->onOptions = RunOptionsCommand;
         InstallPreviewCommand(*dialog, DesktopPreviewServices());
+        ConnectAboutAndTips(*dialog, {request.openSettings, TipsFilePath()});
         return std::unique_ptr<ui::SessionWindow>(std::move(dialog));
     });
 }

@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +87,32 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
             auto* bar = new QProgressBar(parent);
             bar->setTextVisible(false);
             return bar;
+        }
+        case ControlKind::Picture: {
+            // The dialog puts the picture in (LoadTemplatePictures); the id travels with it.
+            auto* picture = new QLabel(parent);
+            picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            picture->setProperty(kPictureResourceProperty, text);
+            return picture;
+        }
+        case ControlKind::BlackFrame: {
+            auto* frame = new QFrame(parent);
+            if (t.styles & style::kSunkenEdge) {
+                frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            } else {
+                frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+                QPalette palette = frame->palette();
+                palette.setColor(QPalette::WindowText, Qt::black);
+                frame->setPalette(palette);
+            }
+            frame->setLineWidth(1);
+            return frame;
+        }
+        case ControlKind::MultiLineEdit: {
+            auto* edit = new QPlainTextEdit(text, parent);
+            edit->setReadOnly((t.styles & style::kReadOnly) != 0);
+            if (t.styles & style::kBorder) edit->setFrameStyle(QFrame::Box | QFrame::Plain);
+            return edit;
         }
     }
     return nullptr;
@@ -211,9 +238,11 @@ DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog
         control->setObjectName(t.id != -1 ? QStringLiteral("control%1").arg(t.id)
                                           : QStringLiteral("static%1").arg(serial++));
         control->setGeometry(units.ToPixels(t.x, t.y, t.w, t.h));
-        if (t.text != nullptr && t.kind != ControlKind::Trackbar &&
-            t.kind != ControlKind::ProgressBar && !(t.styles & style::kIcon))
-            FitFontToWidth(control, QString::fromUtf8(t.text));
+        const bool showsText = t.kind != ControlKind::Trackbar &&
+                               t.kind != ControlKind::ProgressBar &&
+                               t.kind != ControlKind::Picture &&
+                               t.kind != ControlKind::MultiLineEdit && !(t.styles & style::kIcon);
+        if (t.text != nullptr && showsText) FitFontToWidth(control, QString::fromUtf8(t.text));
         control->setEnabled((t.styles & style::kDisabled) == 0);
         control->setVisible((t.styles & style::kHidden) == 0);
         controls.Add(t.id, control);

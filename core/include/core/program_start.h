@@ -4,8 +4,11 @@
 
 #include "core/image_session.h"
 #include "core/start_options.h"
+#include "platform/settings_store.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -19,6 +22,9 @@ struct MainWindowRequest {
     int argc = 0;                 // the program's arguments, for the GUI application
     char** argv = nullptr;
     bool windowOpened = false;  // set by the window layer once the window was shown
+    // The store the settings go back to after this run, if the program keeps settings; the
+    // window's dialogs keep their own values there too (the Tip of the Day's).
+    std::function<std::unique_ptr<platform::SettingsStore>()> openSettings = {};
 };
 
 struct ProgramInfo {

@@ -14,4 +14,8 @@ std::optional<int64_t> FileModificationTime(const std::string& path);
 // empty when the file's status cannot be read.
 std::optional<int64_t> FileCreationTime(const std::string& path);
 
+// Birth time of the open file `fd` where the file system records one, else its status-change
+// time; empty when the file's status cannot be read.
+std::optional<int64_t> OpenFileBirthOrChangeTime(int fd);
+
 }  // namespace platform

@@ -28,6 +28,9 @@ enum class ControlKind {
     ProgressBar,
     ComboBox,
     GroupBox,
+    Picture,        // static showing the icon whose resource id is its text, "128"; none if null
+    BlackFrame,     // static frame: a black outline, or a sunken rule with style::kSunkenEdge
+    MultiLineEdit,  // multi-line edit with word wrap; plain text
 };
 
 // Styles of a control, as flags.
@@ -60,6 +63,9 @@ struct DialogTemplate {
     int width, height;  // dialog units
     std::span<const ControlTemplate> controls;
 };
+
+// The property of a Picture control that holds its resource id, as text.
+inline constexpr const char* kPictureResourceProperty = "pictureResource";
 
 // Converts dialog units to pixels from the base units of the 8-point dialog font: 6 x 13 pixels
 // per 4 x 8 dialog units at 96 DPI, scaled by logical DPI / 96. Rounds like MulDiv.
