@@ -71,6 +71,11 @@ void RotateLeft(ImageSession& s) {
     s.m_nRotation = RotationCodeForDegrees(s.m_nRotationDegrees);
 }
 
+void ResetRotation(ImageSession& s) {
+    s.m_nRotationDegrees = 0;
+    s.m_nRotation = -1;
+}
+
 void ResetAdjustments(ImageSession& s) {
     s.m_nRotationDegrees = 0;
     s.m_nRotation = -1;

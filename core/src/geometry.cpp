@@ -310,4 +310,10 @@ Size OutputViewControlSize(const ImageSession& s) {
             std::min(h / n, kOutputViewExtent) + 2 * kViewBorder};
 }
 
+Size SquareOutputViewControlSize(const ImageSession& s) {
+    const unsigned n = std::max(s.m_nDisplayRatio, 1u);
+    const unsigned side = std::min(s.m_nOutputSize / n, kOutputViewExtent) + 2 * kViewBorder;
+    return {side, side};
+}
+
 }  // namespace core

@@ -125,4 +125,15 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
     return {std::move(output), {}};
 }
 
+RenderResult RenderOriginalView(ImageSession& s) {
+    if (!s.HasSource()) return {};
+    s.m_strStatus = "Loading";
+    PixelBuffer view = AllocateRgb(s.m_nViewWidth, s.m_nViewHeight);
+    if (!view) return {{}, Error::OutOfMemory()};
+    if (!ImgResize(s.m_pSource.data(), s.m_nSrcWidth, s.m_nSrcHeight, view.data(), view.width,
+                   view.height))
+        return {{}, Error::LastLibraryError()};
+    return {std::move(view), {}};
+}
+
 }  // namespace core

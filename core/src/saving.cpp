@@ -54,6 +54,18 @@ SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
     return request;
 }
 
+SaveDialogRequest MakeOneTimeSaveDialogRequest() {
+    SaveDialogRequest request;
+    request.title = "File to save as";
+    request.filter =
+        "JPG File (*.JPG)|*.JPG|24-bit PNG File (*.PNG)|*.PNG|8-Bit PNG File (*.PNG)|*.PNG|"
+        "24-bit BMP (*.BMP)|*.BMP|8-bit BMP (*.BMP)|*.BMP|4-bit BMP (*.BMP)|*.BMP||";
+    request.selectedFilter = kOutputJpeg;
+    request.initialFileName = "*.JPG";
+    request.confirmOverwrite = false;
+    return request;
+}
+
 bool SavesWithoutDialog(const ImageSession& s) {
     return !s.m_bStandalone || s.m_bBatch || s.m_bPreviewSaving;
 }
@@ -106,6 +118,11 @@ Error SaveOutputAs(ImageSession& s, const SaveDialogChoice& choice) {
     s.m_strOutputFile = choice.path;
     s.m_nSaveAs = choice.filterIndex;
     s.m_strOutputDir = platform::FolderOf(choice.path);
+    return RenderAndWrite(s, choice.filterIndex);
+}
+
+Error SaveOutputOnce(ImageSession& s, const SaveDialogChoice& choice) {
+    s.m_strOutputFile = choice.path;
     return RenderAndWrite(s, choice.filterIndex);
 }
 

@@ -3,6 +3,7 @@
 #include "core/start_options.h"
 #include "program_info.h"
 #include "tessaly_app.h"
+#include "window_module.h"
 
 #include <cstdio>
 
@@ -11,6 +12,6 @@ int main(int argc, char** argv) {
             core::AnswerInformationRequest(argc, argv, stdout, tessaly::TessalyInfo()))
         return *answered;
     const std::string commandLine = core::JoinArguments(argc, argv);
-    tessaly::CTessalyApp app(tessaly::ProgramServices());
+    tessaly::CTessalyApp app(tessaly::LoadedWindowServices());
     return app.InitInstance(commandLine, argc, argv);
 }

@@ -4,10 +4,13 @@
 
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
+#include "core/output_pipeline.h"
+#include "core/saving.h"
 #include "core/session_actions.h"
 #include "core/unattended_runs.h"
 #include "core/view_texts.h"
 #include "core_test_support.h"
+#include "imaging_library_handle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,19 @@ TEST(SquareGeometry, TheSizeSliderMovesNInStepsOf16AndTheTextShowsTheRatio) {
     EXPECT_EQ(SquareOutputInfoText(s), "Output Image: 512 x 512");
 }
 
+TEST(SquareOutputViewControlSize, IsASquareOfNOverRatioCappedAt256PlusTheBorder) {
+    const struct {
+        unsigned n;
+        unsigned side;
+    } cases[] = {{128, 132}, {256, 260}, {512, 260}, {768, 260}, {16, 20}};
+    for (const auto& c : cases) {
+        ImageSession s = Shaped(1000, 1000, c.n);
+        SquareGeometry().ApplyOutputSize(s);
+        s.m_nRotation = 0;  // a quarter turn changes nothing
+        EXPECT_EQ(SquareOutputViewControlSize(s), (Size{c.side, c.side})) << c.n;
+    }
+}
+
 TEST(FitSquareOriginalView, WidensTheShorterSideUnlessItSpansThePicture) {
     ImageSession clipped = Shaped(1024, 768);
     clipped.m_rcCrop = {0, 100, 0, 0};
@@ -276,6 +292,44 @@ TEST(PadToSquare, AnOddDifferenceLeavesTheExtraMatteOnTheRightAndAtTheBottom) {
     EXPECT_EQ(At(out.pixels, 254, 254), white);
     EXPECT_EQ(At(out.pixels, 255, 0), matte);
     EXPECT_EQ(At(out.pixels, 0, 255), matte);
+}
+
+// Each paint renders the original view anew from the source.
+TEST(RenderOriginalView, ScalesTheSourceToTheViewSize) {
+    ImageSession s;
+    s.geometry = &SquareGeometry();
+    EXPECT_FALSE(RenderOriginalView(s).pixels);
+    InstallPixels(s, 600, 450, White);
+    const RenderResult view = RenderOriginalView(s);
+    ASSERT_TRUE(view.pixels);
+    EXPECT_EQ(view.pixels.width, s.m_nViewWidth);
+    EXPECT_EQ(view.pixels.height, s.m_nViewHeight);
+    EXPECT_EQ(s.m_nViewWidth, 299u);  // 600 / s, s in single precision
+    EXPECT_EQ(At(view.pixels, 150, 100), PixelOf(IMG_RGB(255, 255, 255)));
+    EXPECT_EQ(s.m_strStatus, "Loading");
+}
+
+// The square program's Save dialog chooses a type for one save only.
+TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
+    TempFolder folder;
+    ImageSession s;
+    s.geometry = &SquareGeometry();
+    InstallPixels(s, 400, 300);
+    ComputeSquareGeometry(s, 90, true);
+    const std::string file = folder.File("chosen.png");
+    ASSERT_FALSE(SaveOutputOnce(s, {file, kOutputPng24}));
+    EXPECT_EQ(s.m_strOutputFile, file);
+    EXPECT_EQ(s.m_nSaveAs, kOutputJpeg);
+    EXPECT_TRUE(s.m_strOutputDir.empty());
+    const SaveDialogRequest next = MakeOneTimeSaveDialogRequest();
+    EXPECT_EQ(next.selectedFilter, kOutputJpeg);
+    EXPECT_EQ(next.initialFileName, "*.JPG");
+    EXPECT_TRUE(next.initialFolder.empty());
+    EXPECT_FALSE(next.confirmOverwrite);
+    unsigned w = 0, h = 0;
+    const imgdll::OwnedHandle png(ImgReadPng(file.c_str(), &w, &h));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(256u, 256u));
 }
 
 TEST(RunBatch, WritesAnNxNJpeg) {

@@ -1,47 +1,15 @@
+#include "platform/window_module.h"
 #include "window_module.h"
-
-#include "platform/executable_path.h"
-#include "platform/message_box.h"
-#include "platform/shared_library.h"
 
 #include <string>
 
 namespace trimora {
 namespace {
 
-using ServicesEntry = bool (*)(AppServices*);
-
-// The module's services, loaded once and kept for the life of the process.
 const AppServices* ModuleServices(std::string& error) {
-    static AppServices services;
-    static std::string loadError;
-    static const bool loaded = [] {
-        const std::string folder = platform::ExecutableDirectory();
-        // The installed module folder, then the build tree's lib/ and the program's own folder.
-        const std::string candidates[] = {
-#ifdef KELVANE_MODULE_DIR_FROM_BIN
-            folder + "/" KELVANE_MODULE_DIR_FROM_BIN "/libtrimora_window_module.so",
-#endif
-            folder + "/../lib/libtrimora_window_module.so",
-            folder + "/libtrimora_window_module.so"};
-        platform::SharedLibrary module;
-        for (const std::string& path : candidates) {
-            module = platform::SharedLibrary::Open(path, platform::SymbolScope::Local);
-            if (module.IsOpen()) break;
-            if (loadError.empty()) loadError = module.Error();
-        }
-        if (!module.IsOpen()) return false;
-        const auto entry = module.Symbol<ServicesEntry>("TrimoraWindowServices");
-        // The services point into the module for the rest of the process.
-        module.KeepLoadedUntilExit();
-        if (entry == nullptr || !entry(&services)) {
-            loadError = "the window module has no services";
-            return false;
-        }
-        return true;
-    }();
-    error = loadError;
-    return loaded ? &services : nullptr;
+    return platform::LoadWindowModuleServices<AppServices>("libtrimora_window_module.so",
+                                                           "TrimoraWindowServices",
+                                                           KELVANE_INSTALLED_MODULE_DIR, error);
 }
 
 }  // namespace
@@ -66,11 +34,7 @@ AppServices LoadedWindowServices() {
     services.runMainWindow = [](MainWindowRequest& request) {
         std::string error;
         const AppServices* module = ModuleServices(error);
-        if (module == nullptr) {
-            platform::ShowMessageBox("Trimora", "The main window cannot be loaded: " + error);
-            return 1;
-        }
-        return module->runMainWindow(request);
+        return platform::RunModuleWindow(module, error, "Trimora", request);
     };
     return services;
 }

@@ -6,9 +6,6 @@ namespace {
 using ui::ControlKind;
 namespace st = ui::style;
 
-constexpr uint32_t kTrackbar = st::kNoTicks | st::kSunkenEdge;
-constexpr uint32_t kPercentBox = st::kAlignCenter | st::kSunkenEdge;
-
 // Template 102: 408 x 258 dialog units.
 const ui::ControlTemplate kMainDlgControls[] = {
     {IDC_ZOOM_IN, ControlKind::PushButton, "&+Button1", 1, 6, 16, 16, st::kIcon},

@@ -1,22 +1,12 @@
-// The main window's side of start-up: RunMainWindow (declared in trimora_app.h) creates the GUI
-// application, runs CMainDlg modally and gives the exit code.
+// The main window's side of start-up: RunMainWindow (declared in trimora_app.h) runs CMainDlg
+// through the shared runner (ui/window_runner.h), which also gives the owner window of /H.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
-class QWidget;
-class QWindow;
+#include "ui/window_runner.h"
 
 namespace trimora {
 
-// True when a window can be shown: the Qt platform in effect can really be opened (for X11 and
-// Wayland, a connection to the display succeeds).
-bool CanOpenDisplay();
-
-// Makes the native window `owner` (an X11 window id here) the transient parent of `dialog` and
-// returns the wrapper of that window, which must outlive the dialog. Returns null, and does
-// nothing, for ids of 0 or below or when the platform cannot wrap foreign windows.
-std::unique_ptr<QWindow> SetNativeOwner(QWidget& dialog, int64_t owner);
+using ui::CanOpenDisplay;
+using ui::SetNativeOwner;
 
 }  // namespace trimora

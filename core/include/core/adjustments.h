@@ -24,6 +24,8 @@ int RotationCodeForDegrees(int degrees);
 int DegreesForRotationCode(int code);
 void RotateRight(ImageSession& session);
 void RotateLeft(ImageSession& session);
+// No turn (0 degrees, code -1).
+void ResetRotation(ImageSession& session);
 
 // After an interactive load: no rotation, every adjustment off, both positions 10.
 void ResetAdjustments(ImageSession& session);

@@ -89,6 +89,8 @@ Size OriginalViewArea(const ImageSession& session);
 Size OriginalViewControlSize(const ImageSession& session);
 // The size of the output view control: the rotated output size / n, each capped at 256, + 4.
 Size OutputViewControlSize(const ImageSession& session);
+// The square output's view control: a square of min(N / n, 256) + 4, whatever the rotation.
+Size SquareOutputViewControlSize(const ImageSession& session);
 
 // Real to integer, truncating toward zero; values beyond the type's range saturate, NaN gives 0.
 int TruncToInt(double value);

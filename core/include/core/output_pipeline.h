@@ -24,4 +24,9 @@ struct RenderResult {
 // changed. Nothing is rendered without a source (empty result, no error).
 RenderResult RenderOutput(ImageSession& session, bool onScreen);
 
+// The original view's picture rendered anew from the source for a paint (status "Loading"):
+// m_nViewWidth x m_nViewHeight pixels, or no pixels and the error when memory runs out or the
+// resize fails. Nothing without a source.
+RenderResult RenderOriginalView(ImageSession& session);
+
 }  // namespace core

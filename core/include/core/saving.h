@@ -12,11 +12,12 @@ inline constexpr const char* kDefaultOutputFile = "fileout.jpg";
 
 // What the Save dialog is opened with.
 struct SaveDialogRequest {
-    std::string title;            // "File to save as"
-    std::string filter;           // MFC-style filter "Name|pattern|...||"
-    int selectedFilter = 1;       // 1-based filter index
-    std::string initialFileName;  // "*.jpg", "*.png" or "*.bmp"
-    std::string initialFolder;    // m_strOutputDir
+    std::string title;             // "File to save as"
+    std::string filter;            // MFC-style filter "Name|pattern|...||"
+    int selectedFilter = 1;        // 1-based filter index
+    std::string initialFileName;   // "*.jpg", "*.png" or "*.bmp"
+    std::string initialFolder;     // m_strOutputDir
+    bool confirmOverwrite = true;  // ask before an existing file is replaced
 };
 
 // The user's choice in the Save dialog.
@@ -42,6 +43,16 @@ Error SaveOutput(ImageSession& session);
 // The save after the Save dialog: m_strOutputFile, m_nSaveAs and m_strOutputDir take the choice,
 // and the output is written in the chosen filter's type (not the typed extension's).
 Error SaveOutputAs(ImageSession& session, const SaveDialogChoice& choice);
+
+// The Save dialog of a program that remembers nothing between saves (the square output
+// program): the six types with upper-case patterns, the first (JPEG) selected, "*.JPG" proposed,
+// no initial folder, and no question before an existing file is replaced.
+SaveDialogRequest MakeOneTimeSaveDialogRequest();
+
+// The save after a Save dialog that remembers nothing (the square output program): the chosen
+// path becomes m_strOutputFile and the chosen filter's type is written for this save only;
+// m_nSaveAs and m_strOutputDir stay as they are.
+Error SaveOutputOnce(ImageSession& session, const SaveDialogChoice& choice);
 
 // Writes a rendered w x h RGB picture as output type `type` (any unknown type as JPEG) with the
 // session's quality, progressive flag and colour.

@@ -1,0 +1,155 @@
+#include "main_dlg.h"
+
+#include "core/adjustments.h"
+#include "core/geometry.h"
+#include "core/geometry_policy.h"
+#include "core/output_pipeline.h"
+#include "core/view_texts.h"
+#include "main_dlg_template.h"
+
+#include <QColorDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+
+// The pictures live in a static library; their resource registration must be pulled in by name.
+static void InitTessalyWindowResources() { Q_INIT_RESOURCE(tessaly_window); }
+
+namespace tessaly {
+namespace {
+
+// Registers the pictures before the base class reads the cursor from them.
+QCursor MoveCursor() {
+    InitTessalyWindowResources();
+    return ui::LoadCursorResource(TessalyCursors(), IDC_MOVE_CURSOR);
+}
+
+// A colour value keeps red in its low byte.
+QColor ToQColor(ImgColorRef colour) {
+    return QColor(IMG_GET_R(colour), IMG_GET_G(colour), IMG_GET_B(colour));
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(core::ImageSession& session, const ImgModule& pictures, QWidget* parent)
+    : ui::SessionWindow(session, pictures, MainDlgTemplate(), MoveCursor(), parent) {
+    setWindowTitle(QStringLiteral("Tessaly"));
+    ConnectControls();
+}
+
+void CMainDlg::ConnectControls() {
+    ConnectSharedControls();
+    auto button = [this](int id) { return m_controls.Get<QPushButton>(id); };
+    connect(button(IDC_ABOUT), &QPushButton::clicked, this, [this] {
+        if (onAbout) onAbout(*this);
+    });
+    connect(button(IDC_COLOR), &QPushButton::clicked, this, [this] { ChooseMatteColour(); });
+    connect(button(IDC_BEST_NO_PADDING), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::SetBestSizeNoPadding(m_session); }); });
+    connect(button(IDC_BEST_NO_CROPPING), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::SetBestSizeNoCropping(m_session); }); });
+}
+
+// ---- Start-up ----------------------------------------------------------------------------
+
+// No title is set and no tip is shown; in hosted mode the matte stays the command line's.
+bool CMainDlg::OnInitDialog() {
+    StartWindow(TessalyIcons(), MainDlgToolTips(), TessalyStrings());
+    if (!m_session.m_bStandalone) {
+        auto* color = m_controls.Get<QPushButton>(IDC_COLOR);
+        color->setVisible(false);
+        color->setEnabled(false);
+    }
+    return true;
+}
+
+void CMainDlg::InitControls() {
+    InitSharedControls(TessalyIcons());
+    SetButtonIcon(IDC_BEST_NO_PADDING, TessalyIcons(), IDI_BEST_NO_PADDING);
+    SetButtonIcon(IDC_BEST_NO_CROPPING, TessalyIcons(), IDI_BEST_NO_CROPPING);
+    if (m_session.m_nInterfaceMode == 4) {
+        m_controls.Find(IDC_ROTATE_RIGHT)->setVisible(false);
+        m_controls.Find(IDC_ROTATE_LEFT)->setVisible(false);
+    }
+    ReflectSession();
+    SizeOutputView();
+}
+
+// ---- Reflecting the session --------------------------------------------------------------
+
+void CMainDlg::ReflectSession() {
+    const core::ImageSession& s = m_session;
+    ReflectSharedControls(core::SquareOutputInfoText(s));
+    // The size controls belong to standalone mode; hosted mode keeps the command line's N.
+    for (const int id : {int(IDC_SIZE_SLIDER), int(IDC_SIZE_EDIT), int(IDC_SIZE_LABEL)})
+        m_controls.Find(id)->setVisible(s.m_bStandalone);
+    // Padding, and so a matte to choose, comes only above zoom 80.
+    if (s.m_bStandalone && !s.m_bBatch) m_controls.Find(IDC_COLOR)->setEnabled(s.m_bMatteEnabled);
+    // Fitting the longer side equals filling the shorter one for a square source.
+    m_controls.Find(IDC_BEST_NO_CROPPING)->setVisible(s.m_nSrcWidth != s.m_nSrcHeight);
+}
+
+void CMainDlg::SizeOutputView() {
+    const core::Size size = core::SquareOutputViewControlSize(m_session);
+    m_outputView->resize(static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+// ---- Painting: both views are rendered anew on every paint; nothing is kept. --------------
+
+void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
+    const core::RenderResult view = core::RenderOriginalView(m_session);
+    PaintRendered(m_originalView, view.error);
+    DrawOriginalView(painter, inner, view.pixels, m_session.m_nViewWidth, m_session.m_nViewHeight);
+}
+
+// The matte fill follows the padding in force when the paint starts; the render then places the
+// preview inside the square.
+void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
+    if (m_session.m_nPadX != 0 || m_session.m_nPadY != 0)
+        painter.fillRect(inner, ToQColor(m_session.m_crColor));
+    const core::RenderResult preview = core::RenderOutput(m_session, true);
+    AddRenders(1);
+    PaintRendered(m_outputView, preview.error);
+    const core::PixelBuffer& pixels = preview.pixels;
+    if (!pixels) return;
+    const QPoint at = inner.topLeft() + QPoint(static_cast<int>(m_session.m_nPadX),
+                                               static_cast<int>(m_session.m_nPadY));
+    ui::DrawRgb(painter, pixels.data(), pixels.width, pixels.height, at);
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+
+// Open starts in no particular folder and remembers none; the new picture starts unturned.
+void CMainDlg::OnOpen() {
+    const QString path = ChooseOpenFile({});
+    if (path.isEmpty()) return;
+    core::ResetRotation(m_session);
+    LoadInteractive(path);
+}
+
+// Save offers JPEG every time and starts in no particular folder; the type chosen is for that save.
+core::SaveDialogRequest CMainDlg::MakeSaveRequest() const {
+    return core::MakeOneTimeSaveDialogRequest();
+}
+
+core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {
+    return core::SaveOutputOnce(m_session, choice);
+}
+
+void CMainDlg::ChooseMatteColour() {
+    const QColor initial = ToQColor(m_session.m_crColor);
+    std::optional<QColor> chosen;
+    if (chooseColour) {
+        chosen = chooseColour(initial);
+    } else {
+        const QColor picked = QColorDialog::getColor(initial, this);
+        if (picked.isValid()) chosen = picked;
+    }
+    if (!chosen) return;
+    const ImgColorRef colour = IMG_RGB(chosen->red(), chosen->green(), chosen->blue());
+    Apply([this, colour] { return core::SetMatteColour(m_session, colour); });
+}
+
+}  // namespace tessaly

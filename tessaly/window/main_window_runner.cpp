@@ -1,0 +1,15 @@
+// RunMainWindow: Tessaly's main window through the shared runner (ui/window_runner.h).
+#include "main_window_runner.h"
+#include "main_dlg.h"
+#include "tessaly_resources.h"
+#include "ui/window_runner.h"
+
+namespace tessaly {
+
+int RunMainWindow(core::MainWindowRequest& request) {
+    return ui::RunSessionWindow(request, "tessaly", "Tessaly", [&request] {
+        return std::make_unique<CMainDlg>(request.session, TessalyBitmapModule());
+    });
+}
+
+}  // namespace tessaly

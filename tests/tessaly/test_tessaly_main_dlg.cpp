@@ -1,0 +1,458 @@
+// Tessaly's main window driven as a user drives it, on the offscreen platform: the best-size
+// buttons and the matte colour's button, the preview placed inside the square over the matte,
+// /I 4, hosted start with OK, Open and drag and drop with the rotation. The pictures are written
+// at test time with the library's writers.
+#include "core/geometry_policy.h"
+#include "core/image_session.h"
+#include "core/start_options.h"
+#include "imaging_library.h"
+#include "imaging_library_handle.hpp"
+#include "main_dlg.h"
+#include "main_dlg_template.h"
+#include "main_window_runner.h"
+#include "platform/message_box.h"
+#include "tessaly_resources.h"
+#include "ui/image_view.h"
+#include "ui/trackbar.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <vector>
+
+using tessaly::CMainDlg;
+
+namespace {
+
+// A picture of two halves, so that placement and crop show in the pixels.
+QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned width,
+                     unsigned height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = x < width / 2 ? 200 : 60;
+            p[1] = static_cast<uint8_t>(80 + 100 * y / height);
+            p[2] = 120;
+        }
+    }
+    QString path = dir.filePath(name);
+    if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
+    return path;
+}
+
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Records message boxes instead of showing them.
+class RecordingPresenter final : public platform::MessageBoxPresenter {
+public:
+    platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
+        captions.push_back(request.caption);
+        texts.push_back(request.text);
+        return platform::MessageAnswer::Ok;
+    }
+    std::vector<std::string> captions, texts;
+};
+
+QPushButton* Button(const CMainDlg& dialog, int id) {
+    return dialog.Controls().Get<QPushButton>(id);
+}
+ui::Trackbar* Slider(const CMainDlg& dialog, int id) {
+    return dialog.Controls().Get<ui::Trackbar>(id);
+}
+QString Text(const CMainDlg& dialog, int id) {
+    if (auto* label = dialog.Controls().Get<QLabel>(id)) return label->text();
+    if (auto* edit = dialog.Controls().Get<QLineEdit>(id)) return edit->text();
+    return {};
+}
+
+// The zoom slider moved to `position` and let go, as a user drags it.
+void DragZoomTo(CMainDlg& dialog, int position) {
+    Slider(dialog, tessaly::IDC_ZOOM_SLIDER)->SetPosition(position);
+    dialog.OnHScroll(tessaly::IDC_ZOOM_SLIDER, ui::ScrollCode::ThumbTrack);
+    dialog.OnHScroll(tessaly::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
+}
+
+// The output view as the screen shows it, inside its border.
+QImage OutputViewImage(CMainDlg& dialog) {
+    auto* view = dialog.Controls().Get<ui::ImageView>(tessaly::IDC_OUTPUT_VIEW);
+    return view->grab(view->InnerRect()).toImage();
+}
+
+void DropFile(QWidget& target, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+}
+
+// Answers the next modal file dialog as a user does, once it is open.
+void WhenFileDialogOpens(const std::function<void(QFileDialog&)>& answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start();
+}
+
+// Runs `steps` against the modal main window once RunMainWindow has opened it.
+void WhenWindowOpens(const std::function<void(CMainDlg&)>& steps) {
+    QTimer::singleShot(0, [steps] {
+        auto* dialog = qobject_cast<CMainDlg*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        steps(*dialog);
+    });
+}
+
+}  // namespace
+
+class TessalyMainDlgTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_wide;    // 400 x 300
+    QString m_square;  // 300 x 300
+    RecordingPresenter m_presenter;
+
+    // A session as CTessalyApp makes it for the command line `file` `extra` (a black matte
+    // unless /C says otherwise).
+    core::ImageSession Session(const QString& file, const std::string& extra = {}) {
+        core::ImageSession session;
+        session.applicationTitle = "Tessaly";
+        session.geometry = &core::SquareGeometry();
+        const core::ParsedCommandLine parsed =
+            core::ParseStartOptions("\"" + ToPath(file) + "\" " + extra, core::kTessalyCommandLine);
+        core::ApplyStartOptions(session, parsed.options);
+        return session;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_wide = WritePicture(m_dir, QStringLiteral("wide.bmp"), 400, 300);
+        m_square = WritePicture(m_dir, QStringLiteral("square.bmp"), 300, 300);
+        QVERIFY(!m_wide.isEmpty() && !m_square.isEmpty());
+        qunsetenv("KELVANE_NONINTERACTIVE");
+    }
+    void init() {
+        m_presenter.captions.clear();
+        m_presenter.texts.clear();
+        platform::SetMessageBoxPresenter(&m_presenter);  // RunMainWindow installs its own
+    }
+    void cleanupTestCase() { platform::SetMessageBoxPresenter(nullptr); }
+
+    void standaloneStartFillsTheSquare() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        QVERIFY(dialog.OnInitDialog());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Tessaly"));
+        QCOMPARE(Text(dialog, tessaly::IDC_ORIGINAL_INFO),
+                 QStringLiteral("Original Image: 400 x 300"));
+        QCOMPARE(Text(dialog, tessaly::IDC_OUTPUT_INFO), QStringLiteral("Output Image: 256 x 256"));
+        QCOMPARE(Text(dialog, tessaly::IDC_SIZE_EDIT), QStringLiteral("256"));
+        ui::Trackbar* size = Slider(dialog, tessaly::IDC_SIZE_SLIDER);
+        QCOMPARE(size->minimum(), 1);
+        QCOMPARE(size->maximum(), 18);
+        QCOMPARE(size->Position(), 16);
+        QCOMPARE(Slider(dialog, tessaly::IDC_ZOOM_SLIDER)->Position(), 80);
+        QCOMPARE(Slider(dialog, tessaly::IDC_ZOOM_SLIDER)->SelectionEnd(), 66);
+        QVERIFY(Button(dialog, tessaly::IDOK)->isHidden());
+        QVERIFY(!Button(dialog, tessaly::IDC_SAVE)->isHidden());
+        QVERIFY(Button(dialog, tessaly::IDC_OPEN)->isEnabled());
+        QVERIFY(!Button(dialog, tessaly::IDC_BEST_NO_CROPPING)->isHidden());
+        QVERIFY(!Button(dialog, tessaly::IDC_COLOR)->isEnabled());
+        QCOMPARE(Button(dialog, tessaly::IDCANCEL)->text(), QStringLiteral("Exit"));
+        const auto* output = dialog.Controls().Get<ui::ImageView>(tessaly::IDC_OUTPUT_VIEW);
+        QCOMPARE(output->size(), QSize(260, 260));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    // The window painted on screen, as the event loop paints it: the renders made by the paint
+    // report progress, which must not paint the progress display inside that paint.
+    void paintsOnScreenWhileRendering() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int renders = dialog.OutputRenderCount();
+        dialog.repaint();
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.OutputRenderCount() > renders);
+        QVERIFY(dialog.Controls().Find(tessaly::IDC_PROGRESS)->isHidden());
+        QVERIFY(!dialog.Controls().Find(tessaly::IDC_OUTPUT_INFO)->isHidden());
+    }
+
+    // 1067 fits the whole picture (32 rows of matte above and below), 1065 fills the square.
+    void bestSizeButtonsPlaceThePictureInTheSquare() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+
+        Button(dialog, tessaly::IDC_BEST_NO_CROPPING)->click();
+        QCOMPARE(session.m_nZoom, 90);
+        QCOMPARE(Slider(dialog, tessaly::IDC_ZOOM_SLIDER)->Position(), 90);
+        QCOMPARE(session.m_nOutWidth, 256u);
+        QCOMPARE(session.m_nOutHeight, 192u);
+        QVERIFY(Button(dialog, tessaly::IDC_COLOR)->isEnabled());
+        QImage shown = OutputViewImage(dialog);
+        QCOMPARE(shown.size(), QSize(256, 256));
+        // The black matte above and below the picture; the picture's left half in between.
+        QCOMPARE(shown.pixelColor(128, 10), QColor(0, 0, 0));
+        QCOMPARE(shown.pixelColor(128, 250), QColor(0, 0, 0));
+        QCOMPARE(shown.pixelColor(10, 128).red(), 200);
+
+        Button(dialog, tessaly::IDC_BEST_NO_PADDING)->click();
+        QCOMPARE(session.m_nZoom, 80);
+        QCOMPARE(session.m_nPadX, 0u);
+        QCOMPARE(session.m_nPadY, 0u);
+        QVERIFY(!Button(dialog, tessaly::IDC_COLOR)->isEnabled());
+        shown = OutputViewImage(dialog);
+        QVERIFY(shown.pixelColor(128, 2) != QColor(0, 0, 0));
+    }
+
+    void colorButtonFollowsPadding_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("80: the square is filled") << 80 << false;
+        QTest::newRow("81: padding can occur") << 81 << true;
+        QTest::newRow("100") << 100 << true;
+        QTest::newRow("40: zoomed in") << 40 << false;
+    }
+    void colorButtonFollowsPadding() {
+        QFETCH(int, zoom);
+        QFETCH(bool, enabled);
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        DragZoomTo(dialog, 90);
+        DragZoomTo(dialog, zoom);
+        QCOMPARE(session.m_nZoom, zoom);
+        QCOMPARE(Button(dialog, tessaly::IDC_COLOR)->isEnabled(), enabled);
+    }
+
+    void chosenMatteColourFillsThePadding() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        Button(dialog, tessaly::IDC_BEST_NO_CROPPING)->click();
+        QColor offered;
+        dialog.chooseColour = [&offered](const QColor& initial) -> std::optional<QColor> {
+            offered = initial;
+            return QColor(10, 200, 30);
+        };
+        Button(dialog, tessaly::IDC_COLOR)->click();
+        QCOMPARE(offered, QColor(0, 0, 0));
+        QCOMPARE(session.m_crColor, IMG_RGB(10, 200, 30));
+        QCOMPARE(OutputViewImage(dialog).pixelColor(128, 10), QColor(10, 200, 30));
+
+        dialog.chooseColour = [](const QColor&) -> std::optional<QColor> { return std::nullopt; };
+        Button(dialog, tessaly::IDC_COLOR)->click();
+        QCOMPARE(session.m_crColor, IMG_RGB(10, 200, 30));
+    }
+
+    void squareSourceHidesTheFitButton() {
+        core::ImageSession session = Session(m_square);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        QVERIFY(Button(dialog, tessaly::IDC_BEST_NO_CROPPING)->isHidden());
+        QVERIFY(dialog.LoadInteractive(m_wide));
+        QVERIFY(!Button(dialog, tessaly::IDC_BEST_NO_CROPPING)->isHidden());
+    }
+
+    void interfaceModeFourHidesTheRotationButtons_data() {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("/I 4") << QStringLiteral("/I 4") << true;
+        QTest::newRow("/I 3") << QStringLiteral("/I 3") << false;
+        QTest::newRow("no /I") << QString() << false;
+    }
+    void interfaceModeFourHidesTheRotationButtons() {
+        QFETCH(QString, options);
+        QFETCH(bool, hidden);
+        core::ImageSession session = Session(m_wide, options.toStdString());
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        QCOMPARE(Button(dialog, tessaly::IDC_ROTATE_RIGHT)->isHidden(), hidden);
+        QCOMPARE(Button(dialog, tessaly::IDC_ROTATE_LEFT)->isHidden(), hidden);
+    }
+
+    void toolTipsAreTheStringTableTexts_data() {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1060 keeps its double blank")
+            << int(tessaly::IDC_ROTATE_RIGHT)
+            << QStringLiteral("Rotate image right by  90 degrees");
+        QTest::newRow("1003 keeps its double blank")
+            << int(tessaly::IDC_COLOR) << QStringLiteral("Set matte color for a padded  image");
+        QTest::newRow("1067") << int(tessaly::IDC_BEST_NO_CROPPING)
+                              << QStringLiteral("Set image to best size (padding, no cropping)");
+        QTest::newRow("2") << int(tessaly::IDCANCEL)
+                           << QStringLiteral("Ignore changes and dismiss dialog");
+    }
+    void toolTipsAreTheStringTableTexts() {
+        QFETCH(int, control);
+        QFETCH(QString, text);
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        QCOMPARE(dialog.Controls().Find(control)->toolTip(), text);
+    }
+
+    // Open starts the new picture unturned; a dropped picture keeps the turn.
+    void openResetsTheRotationAndDropKeepsIt() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        Button(dialog, tessaly::IDC_ROTATE_RIGHT)->click();
+        QCOMPARE(session.m_nRotationDegrees, 90);
+        DropFile(dialog, m_square);
+        QCOMPARE(session.m_nSrcWidth, 300u);
+        QCOMPARE(session.m_nRotationDegrees, 90);
+        QCOMPARE(session.m_nRotation, 0);
+
+        dialog.chooseOpenFile = [this] { return m_wide; };
+        Button(dialog, tessaly::IDC_OPEN)->click();
+        QCOMPARE(session.m_nSrcWidth, 400u);
+        QCOMPARE(session.m_nRotationDegrees, 0);
+        QCOMPARE(session.m_nRotation, -1);
+    }
+
+    // The type picked in the Save dialog is for that save only: the next dialog offers JPEG
+    // again, in no remembered folder, and replaces files without asking.
+    void saveWritesThePickedTypeForThatSaveOnly() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        const QString png = m_dir.filePath(QStringLiteral("saved.png"));
+        QString offered;
+        WhenFileDialogOpens([&](QFileDialog& files) {
+            offered = files.selectedNameFilter();
+            QVERIFY(files.testOption(QFileDialog::DontConfirmOverwrite));
+            files.selectNameFilter(files.nameFilters().at(1));
+            files.selectFile(png);
+            static_cast<QDialog&>(files).accept();  // the Save button
+        });
+        Button(dialog, tessaly::IDC_SAVE)->click();
+        QVERIFY(offered.startsWith(QStringLiteral("JPG File")));
+        unsigned w = 0, h = 0;
+        const imgdll::OwnedHandle written(ImgReadPng(QFile::encodeName(png).constData(), &w, &h));
+        QVERIFY(written);
+        QCOMPARE(w, 256u);
+        QCOMPARE(h, 256u);
+
+        QString offeredAgain;
+        WhenFileDialogOpens([&](QFileDialog& files) {
+            offeredAgain = files.selectedNameFilter();
+            files.reject();
+        });
+        Button(dialog, tessaly::IDC_SAVE)->click();
+        QVERIFY(offeredAgain.startsWith(QStringLiteral("JPG File")));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    // A GIF opened in the window brings its colour as the matte; a file that cannot be read is
+    // reported in message boxes captioned "Tessaly".
+    void droppedGifBringsItsMatteAndFailuresAreCaptionedTessaly() {
+        const QString gif = m_dir.filePath(QStringLiteral("matte.gif"));
+        std::vector<uint8_t> indices(64 * 48, 1);
+        ImgPaletteEntry palette[IMG_PALETTE_ENTRIES] = {};
+        palette[1] = {30, 140, 220, 0};
+        QVERIFY(ImgWriteIndexedTransparent(QFile::encodeName(gif).constData(), indices.data(), 64,
+                                           48, IMG_RGB(30, 140, 220), -1, palette));
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        DropFile(dialog, gif);
+        QCOMPARE(session.m_nSrcWidth, 64u);
+        QCOMPARE(session.m_crColor, IMG_RGB(30, 140, 220));
+        QVERIFY(m_presenter.texts.empty());
+
+        const QString broken = m_dir.filePath(QStringLiteral("broken.jpg"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        DropFile(dialog, broken);
+        QCOMPARE(session.m_nSrcWidth, 64u);
+        QVERIFY(!m_presenter.texts.empty());
+        QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));
+        for (const std::string& caption : m_presenter.captions)
+            QCOMPARE(caption, std::string("Tessaly"));
+    }
+
+    // Hosted start through the program's runner: Save, Color, Open and the size controls are
+    // hidden; OK writes the N x N output, then the state line, and ends with exit code 0.
+    void hostedStartOkWritesOutputThenStateLine() {
+        const QString out = m_dir.filePath(QStringLiteral("hosted-out.jpg"));
+        const QString state = m_dir.filePath(QStringLiteral("state.txt"));
+        core::ImageSession session = Session(m_wide);
+        session.m_strOutputFile = ToPath(out);
+        session.m_strStateFile = ToPath(state);
+        core::StartOptions options;
+        core::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
+        bool checked = false;
+        WhenWindowOpens([&](CMainDlg& dialog) {
+            for (const int id : {int(tessaly::IDC_SAVE), int(tessaly::IDC_COLOR),
+                                 int(tessaly::IDC_OPEN), int(tessaly::IDC_SIZE_SLIDER),
+                                 int(tessaly::IDC_SIZE_EDIT), int(tessaly::IDC_SIZE_LABEL)})
+                QVERIFY2(dialog.Controls().Find(id)->isHidden(), qPrintable(QString::number(id)));
+            QVERIFY(!Button(dialog, tessaly::IDOK)->isHidden());
+            QCOMPARE(Button(dialog, tessaly::IDCANCEL)->text(), QStringLiteral("Cancel"));
+            QVERIFY(!QFile::exists(out));
+            QVERIFY(!QFile::exists(state));
+            Button(dialog, tessaly::IDOK)->click();
+            checked = true;
+        });
+        QCOMPARE(tessaly::RunMainWindow(request), 0);
+        QVERIFY(checked);
+        unsigned w = 0, h = 0;
+        const imgdll::OwnedHandle written(ImgReadJpeg(QFile::encodeName(out).constData(), &w, &h));
+        QVERIFY(written);
+        QCOMPARE(w, 256u);
+        QCOMPARE(h, 256u);
+        QVERIFY(QFile::exists(state));
+        QVERIFY(QFileInfo(state).lastModified() >= QFileInfo(out).lastModified());
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    // Not a check: the documentation's picture, written when KELVANE_TESSALY_SCREENSHOT names a
+    // file.
+    void screenshot() {
+        const QByteArray target = qgetenv("KELVANE_TESSALY_SCREENSHOT");
+        if (target.isEmpty()) QSKIP("KELVANE_TESSALY_SCREENSHOT is not set");
+        core::ImageSession session;
+        session.applicationTitle = "Tessaly";
+        session.geometry = &core::SquareGeometry();
+        session.m_nZoom = 80;
+        session.m_crColor = IMG_RGB(40, 60, 90);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        DragZoomTo(dialog, 88);
+        QVERIFY(dialog.grab().save(QString::fromLocal8Bit(target)));
+    }
+};
+
+QTEST_MAIN(TessalyMainDlgTest)
+#include "test_tessaly_main_dlg.moc"

@@ -1,0 +1,427 @@
+#include "ui/session_window.h"
+
+#include "core/adjustments.h"
+#include "core/geometry.h"
+#include "core/geometry_policy.h"
+#include "core/view_texts.h"
+#include "platform/qt_file_filter.h"
+#include "ui/wait_cursor.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+namespace ui {
+namespace {
+
+using namespace session_ids;
+
+QString FromPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+constexpr const char* kOpenTitle = "File to load";
+constexpr const char* kOpenFilter =
+    "Image Files (jpg,bmp,gif,tif,wmf,pcx,png)|Image Files "
+    "*.JPG;*.BMP;*.GIF;*.TIF;*.WMF;*.PCX;*.PNG| JPG Files (*.JPG)|*.JPG| BMP Files (*.BMP)|*.BMP| "
+    "GIF Files (*.GIF)|*.GIF| TIF Files (*.TIF)|*.TIF| WMF Files (*.WMF)|*.WMF| PCX Files "
+    "(*.PCX)|*.PCX| PNG Files (*.PNG)|*.PNG| All files (*.*)|*.*||";
+constexpr const char* kDropRefused = "Drag and Drop is not supported when running from 3DQuoxel";
+
+// Marks a view's paint as under way for its duration.
+class PaintScope {
+public:
+    explicit PaintScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~PaintScope() { flag_ = was_; }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+FrameRect ToFrame(const core::PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+core::ScrollPhase PhaseOf(ScrollCode code) {
+    switch (code) {
+        case ScrollCode::ThumbTrack: return core::ScrollPhase::Tracking;
+        case ScrollCode::EndScroll: return core::ScrollPhase::End;
+        default: return core::ScrollPhase::Step;
+    }
+}
+
+}  // namespace
+
+SessionWindow::SessionWindow(core::ImageSession& session, const ImgModule& pictures,
+                             const DialogTemplate& dialogTemplate, const QCursor& moveCursor,
+                             QWidget* parent)
+    : QDialog(parent), m_session(session), m_pictures(pictures), m_moveCursor(moveCursor) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+
+    m_controls = BuildDialogControls(this, dialogTemplate, DialogUnits::ForScreen());
+    m_originalView = m_controls.Get<ImageView>(IDC_ORIGINAL_VIEW);
+    m_outputView = m_controls.Get<ImageView>(IDC_OUTPUT_VIEW);
+    m_zoomSlider = m_controls.Get<Trackbar>(IDC_ZOOM_SLIDER);
+    m_sizeSlider = m_controls.Get<Trackbar>(IDC_SIZE_SLIDER);
+    m_blurSlider = m_controls.Get<Trackbar>(IDC_BLUR_SLIDER);
+    m_sizeEdit = m_controls.Get<QLineEdit>(IDC_SIZE_EDIT);
+    m_progress = std::make_unique<ProgressDisplay>(m_controls.Get<QLabel>(IDC_STATUS),
+                                                   m_controls.Get<QLabel>(IDC_OUTPUT_INFO),
+                                                   m_controls.Get<QProgressBar>(IDC_PROGRESS));
+
+    m_originalView->SetPaintFunction([this](QPainter& painter, const QRect& inner) {
+        const PaintScope painting(m_bPainting);
+        PaintOriginalView(painter, inner);
+    });
+    m_outputView->SetPaintFunction([this](QPainter& painter, const QRect& inner) {
+        const PaintScope painting(m_bPainting);
+        PaintOutputView(painter, inner);
+    });
+}
+
+SessionWindow::~SessionWindow() { core::InstallProgressCallback(nullptr); }
+
+void SessionWindow::ConnectSharedControls() {
+    auto button = [this](int id) { return m_controls.Get<QPushButton>(id); };
+    connect(button(IDC_OPEN), &QPushButton::clicked, this, [this] { OnOpen(); });
+    connect(button(IDC_SAVE), &QPushButton::clicked, this, [this] { Save(); });
+    connect(button(IDOK), &QPushButton::clicked, this, [this] { OnOk(); });
+    connect(button(IDCANCEL), &QPushButton::clicked, this, [this] { reject(); });
+    connect(button(IDC_ZOOM_IN), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::ZoomIn(m_session); }); });
+    connect(button(IDC_ZOOM_OUT), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::ZoomOut(m_session); }); });
+    connect(button(IDC_ROTATE_RIGHT), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Right); }); });
+    connect(button(IDC_ROTATE_LEFT), &QPushButton::clicked, this,
+            [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Left); }); });
+    AddSlider(IDC_ZOOM_SLIDER, &core::ChangeZoom);
+    AddSlider(IDC_SIZE_SLIDER, &core::ChangeOutputSize);
+    AddSlider(IDC_BLUR_SLIDER, &core::AdjustSmoothSharpen);
+}
+
+void SessionWindow::AddSlider(int id, SliderAction action) {
+    auto* slider = m_controls.Get<Trackbar>(id);
+    m_sliders[id] = {slider, action};
+    connect(slider, &Trackbar::Scrolled, this,
+            [this, id](ScrollCode code) { OnHScroll(id, code); });
+}
+
+// ---- Start-up ----------------------------------------------------------------------------
+
+void SessionWindow::StartWindow(std::span<const PictureResource> icons,
+                                std::span<const session_ids::ToolTipBinding> toolTips,
+                                std::span<const StringResource> strings) {
+    m_bStarted = false;
+    setWindowIcon(LoadIconResource(icons, IDR_MAINFRAME));
+    InitControls();
+    core::InstallProgressCallback(this);
+    const QSize area = m_originalView->InnerRect().size();
+    core::BeginWindowSession(
+        m_session, {static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height())});
+
+    const bool hosted = !m_session.m_bStandalone;
+    auto* open = m_controls.Get<QPushButton>(IDC_OPEN);
+    auto* save = m_controls.Get<QPushButton>(IDC_SAVE);
+    m_controls.Get<QPushButton>(IDOK)->setVisible(hosted);
+    save->setVisible(!hosted);
+    if (hosted) open->setVisible(false);
+    Apply([this] { return core::OpenFirstImage(m_session, m_pictures); });
+
+    InitControls();
+    m_session.Geometry().ApplyOutputSizeRule(m_session);
+    ReflectSession();
+    open->setEnabled(!hosted);
+    save->setEnabled(!hosted);
+
+    m_bStarted = true;
+    ShowProgress(99);
+    for (const session_ids::ToolTipBinding& tool : toolTips) {
+        if (QWidget* control = m_controls.Find(tool.controlId))
+            control->setToolTip(LoadStringResource(strings, tool.stringId));
+    }
+    if (!hosted) {
+        Apply([this] { return core::UpdateOutputSize(m_session); });
+        m_controls.Get<QPushButton>(IDCANCEL)->setText(QStringLiteral("Exit"));
+    }
+}
+
+void SessionWindow::SetButtonIcon(int buttonId, std::span<const PictureResource> pictures,
+                                  int iconId) {
+    auto* button = m_controls.Get<QPushButton>(buttonId);
+    button->setIcon(LoadIconResource(pictures, iconId));
+    button->setIconSize(QSize(16, 16));
+}
+
+void SessionWindow::InitSharedControls(std::span<const PictureResource> pictures) {
+    SetButtonIcon(IDC_ZOOM_IN, pictures, IDI_ZOOM_IN);
+    SetButtonIcon(IDC_ZOOM_OUT, pictures, IDI_ZOOM_OUT);
+    SetButtonIcon(IDC_ROTATE_RIGHT, pictures, IDI_ROTATE_RIGHT);
+    SetButtonIcon(IDC_ROTATE_LEFT, pictures, IDI_ROTATE_LEFT);
+    m_blurSlider->SetRange(0, 20);
+    m_blurSlider->SetPageSize(2);
+    m_zoomSlider->SetRange(0, 100);
+    m_zoomSlider->SetPageSize(10);
+    m_controls.Get<QProgressBar>(IDC_PROGRESS)->setRange(0, 100);
+}
+
+void SessionWindow::ReflectSharedControls(const std::string& outputInfo) {
+    const core::ImageSession& s = m_session;
+    m_zoomSlider->SetPosition(s.m_nZoom);
+    m_zoomSlider->SetSelection(0, s.m_nZoomMark);
+    m_sizeSlider->SetRange(s.m_sizeSlider.minimum, s.m_sizeSlider.maximum);
+    m_sizeSlider->SetPageSize(s.m_sizeSlider.pageSize);
+    m_sizeSlider->SetPosition(s.m_sizeSlider.position);
+    if (const QString size = QString::number(s.m_nOutputSize); m_sizeEdit->text() != size)
+        m_sizeEdit->setText(size);
+    m_blurSlider->SetPosition(s.m_nBlurPos);
+    SetPercent(IDC_SMOOTH_PERCENT, s.m_nSmoothAmount);
+    SetPercent(IDC_SHARPEN_PERCENT, s.m_nSharpenAmount);
+    SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
+                  QString::fromStdString(core::OriginalInfoText(s)));
+    SetFittedText(m_controls.Find(IDC_OUTPUT_INFO), QString::fromStdString(outputInfo));
+}
+
+void SessionWindow::SetPercent(int id, int percent) {
+    m_controls.Get<QLabel>(id)->setText(QString::fromStdString(core::PercentText(percent)));
+}
+
+// ---- Running actions ---------------------------------------------------------------------
+
+void SessionWindow::ShowUpdate(const core::ViewUpdate& update, const core::PixelRect& frameBefore) {
+    ReflectSession();
+    if (update.eraseOriginal) m_bEraseOriginal = true;
+    if (update.sizeOriginalView) {
+        const core::Size area = m_session.m_szViewArea;
+        m_originalView->resize(static_cast<int>(area.width) + 4, static_cast<int>(area.height) + 4);
+    }
+    if (update.sizeOutputView) SizeOutputView();
+    if (m_session.m_rcCropFrame != frameBefore) {
+        InvalidateFrame(frameBefore);
+        InvalidateFrame(m_session.m_rcCropFrame);
+    }
+    if (update.originalView) m_originalView->update();
+    m_nRenderCount += update.outputRenders;
+    if (update.outputRenders > 0 || update.outputView) m_outputView->update();
+    if (update.title) UpdateTitle();
+}
+
+void SessionWindow::Apply(const std::function<core::ViewUpdate()>& action) { Run(action, true); }
+
+void SessionWindow::Track(const std::function<core::ViewUpdate()>& action) { Run(action, false); }
+
+void SessionWindow::Run(const std::function<core::ViewUpdate()>& action, bool busy) {
+    const core::PixelRect frameBefore = m_session.m_rcCropFrame;
+    core::ViewUpdate update;
+    {
+        std::optional<WaitCursor> wait;
+        if (busy) wait.emplace();
+        update = action();
+    }
+    ShowUpdate(update, frameBefore);
+    Report(update.error);
+}
+
+void SessionWindow::Report(const core::Error& error) {
+    core::ReportError(m_session.applicationTitle, error);
+}
+
+// A render made by a paint reports progress too; the display is not painted inside another
+// paint (the backing store is busy), so it keeps its settled state then.
+void SessionWindow::ShowProgress(int percent) {
+    if (!m_bStarted || m_bPainting) return;
+    m_progress->Show(percent, core::ProgressHideThreshold(m_session),
+                     QString::fromStdString(m_session.m_strStatus));
+}
+
+void SessionWindow::OnHScroll(int id, ScrollCode code) {
+    const auto found = m_sliders.find(id);
+    if (found == m_sliders.end()) return;
+    const auto [slider, action] = found->second;
+    const int position = slider->Position();
+    const core::ScrollPhase phase = PhaseOf(code);
+    const auto run = [&, action = action] { return action(m_session, position, phase); };
+    // Dragging the zoom thumb only moves the frame: no wait cursor for it.
+    if (id == IDC_ZOOM_SLIDER && phase != core::ScrollPhase::End)
+        Track(run);
+    else
+        Apply(run);
+}
+
+// ---- Files -------------------------------------------------------------------------------
+
+QString SessionWindow::ChooseOpenFile(const std::string& initialFolder) {
+    if (chooseOpenFile) return chooseOpenFile();
+    QFileDialog dialog(this, QString::fromUtf8(kOpenTitle), FromPath(initialFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        platform::QtNameFilterList(kOpenFilter, platform::FilterLabel::NameWithPatterns)
+            .NameFilters());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+bool SessionWindow::LoadInteractive(const QString& path) {
+    bool loaded = false;
+    Apply([&] {
+        core::ViewUpdate update = core::OpenImageFile(m_session, ToPath(path));
+        loaded = !update.error;
+        return update;
+    });
+    return loaded;
+}
+
+std::optional<core::SaveDialogChoice> SessionWindow::AskSaveFile(
+    const core::SaveDialogRequest& request) {
+    QFileDialog dialog(this, QString::fromStdString(request.title),
+                       FromPath(request.initialFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    const platform::QtNameFilterList filters(request.filter,
+                                             platform::FilterLabel::NameWithPatterns);
+    dialog.setNameFilters(filters.NameFilters());
+    if (const QString selected = filters.NameFilterOfIndex(request.selectedFilter);
+        !selected.isEmpty())
+        dialog.selectNameFilter(selected);
+    dialog.selectFile(QString::fromStdString(request.initialFileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const int index = filters.IndexOfNameFilter(dialog.selectedNameFilter());
+    return core::SaveDialogChoice{ToPath(dialog.selectedFiles().front()), index > 0 ? index : 1};
+}
+
+bool SessionWindow::Save() {
+    std::optional<core::SaveDialogChoice> choice;
+    if (!core::SavesWithoutDialog(m_session)) {
+        choice = AskSaveFile(MakeSaveRequest());
+        if (!choice) return false;
+    }
+    core::Error error;
+    {
+        WaitCursor busy;
+        error = choice ? SaveChosenFile(*choice) : core::SaveOutput(m_session);
+    }
+    Report(error);
+    return !error;
+}
+
+// A failed save (already reported) keeps the window open, so the calling program never takes
+// exit code 0 for an output that was not written.
+void SessionWindow::OnOk() {
+    if (Save()) accept();
+}
+
+// ---- Coordinates, the frame and painting -------------------------------------------------
+
+QPoint SessionWindow::ViewOrigin() const { return m_originalView->pos() + QPoint(2, 2); }
+
+core::Point SessionWindow::ToView(QPoint client) const {
+    const QPoint p = client - ViewOrigin();
+    return {p.x(), p.y()};
+}
+
+QRect SessionWindow::CropFrameInWindow() const {
+    const core::PixelRect& f = m_session.m_rcCropFrame;
+    return QRect(QPoint(f.left, f.top), QPoint(f.right - 1, f.bottom - 1)).translated(ViewOrigin());
+}
+
+void SessionWindow::InvalidateFrame(const core::PixelRect& frame) {
+    const QRegion outline = FrameOutline(ToFrame(frame));
+    if (!outline.isEmpty()) m_originalView->update(outline.translated(2, 2));
+}
+
+void SessionWindow::UpdateCursor(QPoint client) {
+    const bool show = core::IsOverMovableFrame(m_session, ToView(client));
+    if (show == m_bMoveCursorShown) return;
+    m_bMoveCursorShown = show;
+    if (show)
+        setCursor(m_moveCursor);
+    else
+        unsetCursor();
+}
+
+void SessionWindow::DrawOriginalView(QPainter& painter, const QRect& inner,
+                                     const core::PixelBuffer& view, unsigned width,
+                                     unsigned height) {
+    if (m_bEraseOriginal) {
+        painter.fillRect(inner, palette().color(QPalette::Button));
+        m_bEraseOriginal = false;
+    }
+    if (view && static_cast<size_t>(width) * height * 3 <= view.size)
+        DrawRgb(painter, view.data(), width, height, inner.topLeft());
+    if (m_session.HasSource())
+        DrawInvertedFrame(painter,
+                          ToFrame(m_session.m_rcCropFrame).Translated(inner.left(), inner.top()));
+}
+
+void SessionWindow::PaintRendered(const ImageView* view, const core::Error& error) {
+    if (!error) {
+        m_failedPaints.erase(view);
+        return;
+    }
+    if (!m_failedPaints.insert(view).second) return;
+    QMetaObject::invokeMethod(
+        this, [this, error] { Report(error); }, Qt::QueuedConnection);
+}
+
+// ---- Mouse: dragging the crop frame ------------------------------------------------------
+
+void SessionWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        core::PressFrame(m_session, ToView(event->position().toPoint()));
+    QDialog::mousePressEvent(event);
+}
+
+// While dragging only the frame's outline is repainted; the pipeline waits for the release.
+void SessionWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    Track([&] { return core::MoveFrame(m_session, ToView(p)); });
+    UpdateCursor(p);
+    QDialog::mouseMoveEvent(event);
+}
+
+void SessionWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_session.m_bDragging) Apply([this] { return core::ReleaseFrame(m_session); });
+    UpdateCursor(event->position().toPoint());
+    QDialog::mouseReleaseEvent(event);
+}
+
+void SessionWindow::leaveEvent(QEvent* event) {
+    UpdateCursor(QPoint(-1, -1));
+    QDialog::leaveEvent(event);
+}
+
+// ---- Drag and drop -----------------------------------------------------------------------
+
+void SessionWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// Only the first of several dropped files is loaded; a dropped file keeps the rotation.
+void SessionWindow::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    if (!m_session.m_bStandalone) {
+        Report(core::Error::Message(kDropRefused));
+        return;
+    }
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    LoadInteractive(urls.front().toLocalFile());
+}
+
+}  // namespace ui
