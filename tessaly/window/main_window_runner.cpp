@@ -1,6 +1,7 @@
 // RunMainWindow: Tessaly's main window through the shared runner (ui/window_runner.h).
 #include "main_window_runner.h"
 #include "main_dlg.h"
+#include "tessaly_about.h"
 #include "tessaly_resources.h"
 #include "ui/window_runner.h"
 
@@ -8,7 +9,12 @@ namespace tessaly {
 
 int RunMainWindow(core::MainWindowRequest& request) {
     return ui::RunSessionWindow(request, "tessaly", "Tessaly", [&request] {
-        return std::make_unique<CMainDlg>(request.session, TessalyBitmapModule());
+        auto window = std::make_unique<CMainDlg>(request.session, TessalyBitmapModule());
+        window->onAbout = [](CMainDlg& owner) {
+            ui::CAboutDlg box(TessalyAboutBox(), &owner);
+            box.exec();
+        };
+        return window;
     });
 }
 

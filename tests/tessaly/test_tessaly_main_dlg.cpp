@@ -11,17 +11,21 @@
 #include "main_dlg_template.h"
 #include "main_window_runner.h"
 #include "platform/message_box.h"
+#include "tessaly_about.h"
 #include "tessaly_resources.h"
+#include "ui/about_dlg.h"
 #include "ui/image_view.h"
 #include "ui/trackbar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -434,6 +438,40 @@ private slots:
         QVERIFY(QFile::exists(state));
         QVERIFY(QFileInfo(state).lastModified() >= QFileInfo(out).lastModified());
         QVERIFY(m_presenter.texts.empty());
+    }
+
+    // The About button of the program's window opens "About Tessaly" with string 120 in its
+    // disabled text field and the two links.
+    void aboutButtonShowsTessalysBox() {
+        core::ImageSession session = Session(m_wide);
+        core::StartOptions options;
+        core::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
+        bool checked = false;
+        WhenWindowOpens([&](CMainDlg& dialog) {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<ui::CAboutDlg*>(QApplication::activeModalWidget());
+                QVERIFY(box != nullptr);
+                QCOMPARE(box->windowTitle(), QStringLiteral("About Tessaly"));
+                const auto* paragraph = box->Controls().Get<QPlainTextEdit>(1072);
+                QVERIFY(paragraph != nullptr);
+                QCOMPARE(paragraph->toPlainText(), QString::fromUtf8(tessaly::kAboutParagraph));
+                QVERIFY(!paragraph->isEnabled());
+                QCOMPARE(box->Controls().Find(ui::IDC_LINK_HOME)->property("text").toString(),
+                         QStringLiteral("https://www.kelvane.com/"));
+                QVERIFY(box->Controls().Find(ui::IDC_LINK_LIBRARY) != nullptr);
+                // The documentation's picture, when KELVANE_SCREENSHOT_DIR names a folder.
+                const QString folder = qEnvironmentVariable("KELVANE_SCREENSHOT_DIR");
+                if (!folder.isEmpty())
+                    box->grab().save(
+                        QDir(folder).filePath(QStringLiteral("tessaly-about-box.png")));
+                box->accept();
+                checked = true;
+                dialog.reject();
+            });
+            Button(dialog, tessaly::IDC_ABOUT)->click();
+        });
+        tessaly::RunMainWindow(request);
+        QVERIFY(checked);
     }
 
     // Not a check: the documentation's picture, written when KELVANE_TESSALY_SCREENSHOT names a

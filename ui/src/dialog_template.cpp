@@ -111,6 +111,8 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
         case ControlKind::MultiLineEdit: {
             auto* edit = new QPlainTextEdit(text, parent);
             edit->setReadOnly((t.styles & style::kReadOnly) != 0);
+            // The text wraps at the edit's width, so it never scrolls sideways.
+            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             if (t.styles & style::kBorder) edit->setFrameStyle(QFrame::Box | QFrame::Plain);
             return edit;
         }

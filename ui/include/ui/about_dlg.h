@@ -23,6 +23,18 @@ inline constexpr int IDC_LINK_HOME = 1061;
 inline constexpr int IDC_LINK_LIBRARY = 1062;
 inline constexpr int IDC_LINK_CURSOR = 105;  // the pointing hand
 
+// The maker's texts every About box shows.
+namespace about_texts {
+inline constexpr char kNotice[] = "Copyright \u00a9 1998 Kelvane";
+inline constexpr char kRightsReserved[] = "All rights reserved.";
+inline constexpr char kMakerSite[] = "https://www.kelvane.com/";
+inline constexpr char kImagingCredit[] =
+    "Imaging by imgdll on libjpeg-turbo, libpng, libtiff, giflib and libimagequant";
+inline constexpr char kImagingSite[] = "https://libjpeg-turbo.org/";
+inline constexpr char kJpegGroup[] =
+    "This software is based in part on the work of the Independent JPEG Group.";
+}  // namespace about_texts
+
 // What one program's About box is made of.
 struct AboutBox {
     const DialogTemplate* dialogTemplate = nullptr;  // holds the controls 1061 and 1062
