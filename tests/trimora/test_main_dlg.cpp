@@ -518,6 +518,22 @@ private slots:
         QVERIFY(m_presenter.texts.empty());
     }
 
+    // A file manager sends file:// URLs with every special character escaped.
+    void droppingAnEscapedFileUrlLoadsThatFile() {
+        const QString path =
+            WritePicture(m_dir, QStringLiteral("my photo #2 \u00e9t\u00e9 100%.bmp"), 640, 480);
+        const QByteArray escaped = "file://" + QUrl::toPercentEncoding(path, "/");
+        QVERIFY(escaped.contains("%20") && escaped.contains("%23") && escaped.contains("%25"));
+        core::ImageSession session = StandaloneSession();
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        DropFiles(dialog, {QUrl::fromEncoded(escaped)});
+        QCOMPARE(session.m_strImageFile, QFile::encodeName(path).toStdString());
+        QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
+                 QStringLiteral("Original Image: 640 x 480"));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
     void dropInHostedModeOnlyShowsItsMessage() {
         const QString other = WritePicture(m_dir, QStringLiteral("hosted-drop.bmp"), 640, 480);
         core::ImageSession session = HostedSession();

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -127,7 +128,9 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
                                 std::span<const session_ids::ToolTipBinding> toolTips,
                                 std::span<const StringResource> strings) {
     m_bStarted = false;
-    setWindowIcon(LoadIconResource(icons, IDR_MAINFRAME));
+    // The installed theme's icon (named after the program) where there is one, else our own.
+    setWindowIcon(QIcon::fromTheme(QString::fromStdString(m_session.applicationTitle).toLower(),
+                                   LoadIconResource(icons, IDR_MAINFRAME)));
     InitControls();
     core::InstallProgressCallback(this);
     const QSize area = m_originalView->InnerRect().size();
