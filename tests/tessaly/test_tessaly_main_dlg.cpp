@@ -11,6 +11,7 @@
 #include "main_dlg_template.h"
 #include "main_window_runner.h"
 #include "platform/message_box.h"
+#include "support/qt_window_events.h"
 #include "tessaly_about.h"
 #include "tessaly_resources.h"
 #include "ui/about_dlg.h"
@@ -36,6 +37,8 @@
 #include <vector>
 
 using tessaly::CMainDlg;
+using test_support::DropFiles;
+using test_support::WhenFileDialogOpens;
 
 namespace {
 
@@ -92,29 +95,6 @@ void DragZoomTo(CMainDlg& dialog, int position) {
 QImage OutputViewImage(CMainDlg& dialog) {
     auto* view = dialog.Controls().Get<ui::ImageView>(tessaly::IDC_OUTPUT_VIEW);
     return view->grab(view->InnerRect()).toImage();
-}
-
-void DropFile(QWidget& target, const QString& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &enter);
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &drop);
-}
-
-// Answers the next modal file dialog as a user does, once it is open.
-void WhenFileDialogOpens(const std::function<void(QFileDialog&)>& answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start();
 }
 
 // Runs `steps` against the modal main window once RunMainWindow has opened it.
@@ -330,7 +310,7 @@ private slots:
         dialog.OnInitDialog();
         Button(dialog, tessaly::IDC_ROTATE_RIGHT)->click();
         QCOMPARE(session.m_nRotationDegrees, 90);
-        DropFile(dialog, m_square);
+        DropFiles(dialog, {QUrl::fromLocalFile(m_square)});
         QCOMPARE(session.m_nSrcWidth, 300u);
         QCOMPARE(session.m_nRotationDegrees, 90);
         QCOMPARE(session.m_nRotation, 0);
@@ -387,7 +367,7 @@ private slots:
         core::ImageSession session = Session(m_wide);
         CMainDlg dialog(session, tessaly::TessalyBitmapModule());
         dialog.OnInitDialog();
-        DropFile(dialog, gif);
+        DropFiles(dialog, {QUrl::fromLocalFile(gif)});
         QCOMPARE(session.m_nSrcWidth, 64u);
         QCOMPARE(session.m_crColor, IMG_RGB(30, 140, 220));
         QVERIFY(m_presenter.texts.empty());
@@ -397,7 +377,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
         file.close();
-        DropFile(dialog, broken);
+        DropFiles(dialog, {QUrl::fromLocalFile(broken)});
         QCOMPARE(session.m_nSrcWidth, 64u);
         QVERIFY(!m_presenter.texts.empty());
         QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));

@@ -9,6 +9,7 @@
 #include "main_dlg_template.h"
 #include "main_window_runner.h"
 #include "platform/message_box.h"
+#include "support/qt_window_events.h"
 #include "trimora_app.h"
 #include "trimora_resources.h"
 #include "ui/image_view.h"
@@ -33,6 +34,8 @@
 #include <functional>
 #include <vector>
 
+using test_support::DropFiles;
+using test_support::WhenFileDialogOpens;
 using trimora::CMainDlg;
 
 namespace {
@@ -117,20 +120,6 @@ QPoint FrameCentre(const CMainDlg& dialog) {
     return QPoint((f.left() + f.right() + 1) / 2, (f.top() + f.bottom() + 1) / 2);
 }
 
-// Answers the next modal file dialog as a user does, once it is open.
-void WhenFileDialogOpens(const std::function<void(QFileDialog&)>& answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start();
-}
-
 // The text of a file dialog's file-name box.
 QString FileNameBox(const QFileDialog& dialog) {
     const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -142,17 +131,6 @@ long long Area(const QRegion& region) {
     long long area = 0;
     for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
     return area;
-}
-
-// Drops `urls` on the dialog as a file manager does: the drag enters, then the drop follows.
-void DropFiles(QWidget& target, const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPointF where(100, 100);
-    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &enter);
-    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &drop);
 }
 
 // Runs `steps` against the modal main window once RunMainWindow has opened it.
