@@ -3,6 +3,7 @@
 
 #include "core/start_options.h"
 #include "support/file_contents.h"
+#include "support/private_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,8 @@ TEST(StateFile, IsCreatedOrEmptiedAndEndsWithALineBreak) {
     EXPECT_FALSE(WriteStateFile(std::string(folder) + "/missing/state.txt", "x"));
     // A write the device refuses is a failure; a replaced state file keeps its mode.
     ASSERT_EQ(0, chmod(path.c_str(), 0600));
-    if (access("/dev/full", W_OK) == 0) {
-        EXPECT_FALSE(WriteStateFile("/dev/full", "x"));
+    if (const auto device = test_support::MakeFullDevice(folder); !device.empty()) {
+        EXPECT_FALSE(WriteStateFile(device.string(), "x"));
     }
     ASSERT_TRUE(WriteStateFile(path, "-r 1 2 3 4 -f 0 -z 100 -s 64 -u 0"));
     struct stat info {};

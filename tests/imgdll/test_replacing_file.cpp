@@ -3,6 +3,7 @@
 // written in place, long names work, and nothing temporary outlives a failure or a signal.
 #include "codec_io/replacing_file.h"
 #include "codec_test_support.h"
+#include "support/private_devices.h"
 
 #include <array>
 #include <cerrno>
@@ -214,14 +215,16 @@ TEST_F(NodeTarget, DeviceNodeIsWrittenInPlace) {
 }
 
 TEST_F(NodeTarget, FullDeviceReportsTheWriteError) {
-    // Writing to /dev/full fails with ENOSPC and changes nothing.
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
-    EXPECT_EQ(0, WriteNew("/dev/full"));
+    // A private "full" device refuses every write with ENOSPC; the device stays a device.
+    const fs::path full = test_support::MakeFullDevice(dir_.path());
+    if (full.empty()) GTEST_SKIP() << "cannot create a device node here";
+    EXPECT_EQ(0, WriteNew(full));
     EXPECT_EQ(IMG_ERR_FILE_WRITE, ImgGetLastError());
     const auto rgb = codec_test::GradientPicture(8, 8);
-    EXPECT_EQ(0, ImgWriteJpeg("/dev/full", rgb.data(), 8, 8, 75, 1, 0));
+    EXPECT_EQ(0, ImgWriteJpeg(full.c_str(), rgb.data(), 8, 8, 75, 1, 0));
     EXPECT_EQ(IMG_ERR_FILE_WRITE, ImgGetLastError());
-    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/full")));
+    EXPECT_TRUE(S_ISCHR(ModeOf(full)));
+    EXPECT_EQ(1u, dir_.Entries().size());
 }
 
 TEST_F(NodeTarget, FolderIsRefused) {

@@ -4,6 +4,7 @@
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 #include "support/file_contents.h"
+#include "support/private_devices.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -219,11 +220,11 @@ TEST_F(Program, OutputsThatAreNotRegularFilesStayWhatTheyAre) {
         EXPECT_TRUE(fs::is_fifo(fifo));
     }
     // A device that takes no data: the write error, and the device stays a device.
-    if (access("/dev/full", W_OK) == 0) {
-        const RunResult full = Run({"/B", "100", "/S", "64", "photo.jpg", "/O", "/dev/full"});
+    if (const fs::path device = test_support::MakeFullDevice(root_); !device.empty()) {
+        const RunResult full = Run({"/B", "100", "/S", "64", "photo.jpg", "/O", device.string()});
         EXPECT_EQ(full.exitCode, 1);
         EXPECT_NE(full.stdErr.find("Error on file write"), std::string::npos) << full.stdErr;
-        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+        EXPECT_TRUE(fs::is_character_file(device));
     }
     // A 0600 output replaced through a symbolic link keeps its mode and the link.
     ASSERT_TRUE(WriteJpeg(work_ / "private.jpg", 8, 8));
