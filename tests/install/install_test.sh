@@ -32,6 +32,14 @@ libraries=$(ldd "$prefix/bin/trimora")
   fail "trimora does not use the installed libimgdll: $libraries"
 [ -e "$prefix/bin/tips_VEXALD.txt" ] || fail "no tips file beside trimora"
 
+# Each program's window module is found in the installed tree: the window opens (on the
+# offscreen platform) and stays until it is stopped.
+for program in trimora tessaly; do
+  status=0
+  run QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/$program" >/dev/null 2>&1 || status=$?
+  [ "$status" = 124 ] || fail "$program's window did not open from the installed tree ($status)"
+done
+
 # The launcher finds no application jar in the installed runtime and says so.
 message=$(run "$prefix/bin/3DZendrel" 2>&1 || true)
 [[ "$message" == *"Can't find Zendrel class"* ]] || fail "3DZendrel said: $message"
