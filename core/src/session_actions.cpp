@@ -176,11 +176,6 @@ ViewUpdate UpdateOutputSize(ImageSession& s) {
     return update;
 }
 
-ViewUpdate ZoomToWholePicture(ImageSession& s) {
-    s.Geometry().ShowWholeImage(s);
-    return RefreshOutputView(s);
-}
-
 void FitSizeSliderToOutput(ImageSession& s) {
     s.m_sizeSlider.maximum = static_cast<int>(std::min<unsigned>(FitSizeSliderRange(s), INT_MAX));
     s.m_sizeSlider.position = static_cast<int>(std::min<unsigned>(s.m_nOutputSize, INT_MAX));

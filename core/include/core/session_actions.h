@@ -66,8 +66,6 @@ ViewUpdate ChangeOutputSize(ImageSession& session, int position, ScrollPhase pha
 // The full update after a change of output size, rotation or options: the geometry, the output
 // view rendered and sized, the original view redrawn.
 ViewUpdate UpdateOutputSize(ImageSession& session);
-// After the options changed in Scale mode: the whole picture, rendered.
-ViewUpdate ZoomToWholePicture(ImageSession& session);
 // After the options chose another output size: the size slider's upper end for its shape.
 void FitSizeSliderToOutput(ImageSession& session);
 
