@@ -86,6 +86,15 @@ void CmykRowToRgb(const JSAMPLE* cmyk, uint8_t* rgb, unsigned width, bool invert
     }
 }
 
+uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& cinfo) {
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& component = cinfo.comp_info[i];
+        blocks += uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    return (blocks + 7) / 8;
+}
+
 bool IsExif(const jpeg_marker_struct* marker) {
     static const char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
     return marker->marker == JPEG_APP0 + 1 && marker->data_length >= sizeof kExifHeader &&
@@ -115,6 +124,8 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     jpeg_read_header(&decoder->cinfo, TRUE);
     header->width = decoder->cinfo.image_width;
     header->height = decoder->cinfo.image_height;
+    header->least_coded_bytes = decoder->cinfo.arith_code ? 0 : LeastHuffmanBytes(decoder->cinfo);
+    header->buffered_bytes = decoder->cinfo.src->bytes_in_buffer;
     for (auto* marker = decoder->cinfo.marker_list; marker != nullptr; marker = marker->next) {
         if (IsExif(marker)) {
             header->exif = marker->data;

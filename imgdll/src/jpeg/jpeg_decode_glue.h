@@ -26,6 +26,12 @@ struct JpegHeader {
     // by the decoder.
     const uint8_t* exif = nullptr;
     size_t exif_size = 0;
+    // The fewest bytes of coded data that can hold the picture: Huffman coding spends at least
+    // one bit on every 8 x 8 block of every component (its DC difference). Zero for arithmetic
+    // coding, which has no such bound.
+    uint64_t least_coded_bytes = 0;
+    // Bytes libjpeg has read from the stream but not yet used.
+    size_t buffered_bytes = 0;
 };
 
 // A decoder reading `source` from its current position; null when out of memory.
