@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace core {
@@ -24,6 +25,18 @@ void SayWhyUnattendedRunFailed(const ImageSession& s, const std::string& file, c
     line.append(": ").append(file).append(": ").append(what);
     if (error) line.append(" (").append(error.texts().front()).append(")");
     std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Runs one step of an unattended run; an allocation that fails anywhere in it (a std::string, a
+// vector) fails the step like the library's own "out of memory" does, rather than ending the
+// process.
+template <typename Step>
+Error OutOfMemoryAsError(Step step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory();
+    }
 }
 
 }  // namespace
@@ -85,11 +98,13 @@ int RunUnattended(ImageSession& s, const StartOptions& options, int mode) {
 
     const bool batch = mode == kStartBatch;
     const unsigned reduced = batch ? s.Geometry().BatchReducedLongSide(s) : 0;
-    if (const Error error = LoadSourceImage(s, s.m_strImageFile, reduced)) {
+    if (const Error error =
+            OutOfMemoryAsError([&] { return LoadSourceImage(s, s.m_strImageFile, reduced); })) {
         SayWhyUnattendedRunFailed(s, s.m_strImageFile, "cannot be read", error);
         return 1;
     }
-    if (const Error error = batch ? RunBatch(s) : RunRestore(s)) {
+    if (const Error error =
+            OutOfMemoryAsError([&] { return batch ? RunBatch(s) : RunRestore(s); })) {
         SayWhyUnattendedRunFailed(s, s.m_strOutputFile, "cannot be written", error);
         return 1;
     }

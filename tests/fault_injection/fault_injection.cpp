@@ -1,14 +1,18 @@
 // Loaded under a program with LD_PRELOAD: makes the Nth call of one kind that touches the output
 // folder fail with the error that call gives when a disk is full or broken. Environment:
 //   KELVANE_FAULT_DIR    absolute path of the output folder; calls elsewhere are not counted
-//   KELVANE_FAULT_CALL   open, fwrite, fflush, fsync (of files), fclose, rename or linkat
+//   KELVANE_FAULT_CALL   open, fwrite, fflush, fsync (of files), fclose, rename, linkat or malloc
 //   KELVANE_FAULT_N      which call of that kind fails (1 is the first)
 //   KELVANE_FAULT_FIRED  a file created when the fault fired, so a caller knows when N has gone
 //                        past the last call
+//   KELVANE_FAULT_AFTER  for malloc: counting starts when the process opens this path (its
+//                        input), so the walk covers reading, processing and saving
 // A call touches the folder when its path lies in it, or its descriptor (or stream) was opened
-// there, or the folder is its directory descriptor.
+// there, or the folder is its directory descriptor. Every allocation (malloc, calloc, realloc,
+// and so operator new) counts as a malloc.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,6 +29,10 @@ std::array<bool, 4096> g_marked{};
 // file is in place whatever it says), so those syncs are not failed.
 std::array<bool, 4096> g_folder{};
 int g_counted = 0;
+bool g_allocations_counted = false;
+// Set while the library itself works, so that allocations made by dlsym or getenv inside a hook
+// are neither counted nor failed.
+thread_local bool g_inside = false;
 
 bool Marked(int fd) { return fd >= 0 && static_cast<size_t>(fd) < g_marked.size() && g_marked[fd]; }
 void Mark(int fd, bool on) {
@@ -40,6 +48,11 @@ bool InFolder(const char* path) {
 
 // Counts a call of `kind` in scope; true when it is the one to fail.
 bool Fails(const char* kind) {
+    if (g_inside) return false;
+    g_inside = true;
+    struct Leave {
+        ~Leave() { g_inside = false; }
+    } leave;
     const char* chosen = std::getenv("KELVANE_FAULT_CALL");
     const char* n = std::getenv("KELVANE_FAULT_N");
     if (chosen == nullptr || n == nullptr || std::strcmp(chosen, kind) != 0) return false;
@@ -62,7 +75,17 @@ Function Next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+bool FailsAllocation() {
+    if (!g_allocations_counted || !Fails("malloc")) return false;
+    errno = ENOMEM;
+    return true;
+}
+
 int OpenAt(int dirfd, const char* path, int flags, mode_t mode) {
+    if (const char* after = std::getenv("KELVANE_FAULT_AFTER");
+        after != nullptr && path != nullptr && std::strcmp(path, after) == 0) {
+        g_allocations_counted = true;
+    }
     const bool scoped = (path != nullptr && path[0] == '/') ? InFolder(path) : Marked(dirfd);
     if (scoped && Fails("open")) {
         errno = EACCES;
@@ -188,6 +211,19 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
     }
     static const auto real = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return real(from_dir, from, to_dir, to, flags);
+}
+
+// glibc's own entry points, reached without dlsym (which allocates itself).
+extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+extern void* __libc_realloc(void* block, size_t size);
+
+void* malloc(size_t size) { return FailsAllocation() ? nullptr : __libc_malloc(size); }
+void* calloc(size_t count, size_t size) {
+    return FailsAllocation() ? nullptr : __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+    return FailsAllocation() ? nullptr : __libc_realloc(block, size);
 }
 
 }  // extern "C"

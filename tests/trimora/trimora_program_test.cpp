@@ -260,8 +260,11 @@ TEST_F(Program, EveryFailedCallOfASaveKeepsTheOldOutput) {
         {"/B", "100", "/S", "64", photo_.string(), "/O", output.string()},
         {"/R", "0", "100", "0", "100", photo_.string(), "/O", output.string()}};
     for (const auto& arguments : runs) {
+        int failedAllocations = 0;
+        int survivedAllocations = 0;
         for (const char* call :
-             {"open", "fwrite", "fflush", "fsync", "fclose", "rename", "linkat"}) {
+             {"open", "fwrite", "fflush", "fsync", "fclose", "rename", "linkat", "malloc"}) {
+            const bool allocation = std::string(call) == "malloc";
             for (int n = 1;; ++n) {
                 fs::remove(fired);
                 const RunResult run = Run(arguments, {},
@@ -269,7 +272,8 @@ TEST_F(Program, EveryFailedCallOfASaveKeepsTheOldOutput) {
                                            "KELVANE_FAULT_DIR=" + outDir.string(),
                                            std::string("KELVANE_FAULT_CALL=") + call,
                                            "KELVANE_FAULT_N=" + std::to_string(n),
-                                           "KELVANE_FAULT_FIRED=" + fired.string()});
+                                           "KELVANE_FAULT_FIRED=" + fired.string(),
+                                           "KELVANE_FAULT_AFTER=" + photo_.string()});
                 if (!fs::exists(fired)) {
                     // Past the last such call: the save succeeds.
                     EXPECT_EQ(run.exitCode, 0) << call << " " << n << run.stdErr;
@@ -279,21 +283,33 @@ TEST_F(Program, EveryFailedCallOfASaveKeepsTheOldOutput) {
                 const bool alone = std::distance(fs::directory_iterator(outDir), {}) == 1;
                 if (run.exitCode == 0) {
                     EXPECT_TRUE(alone && JpegSize(output).first > 16) << call << " " << n;
-                    std::printf("%s: %s call %d failed, written another way\n",
-                                arguments[0].c_str(), call, n);
+                    if (allocation) {
+                        ++survivedAllocations;
+                    } else {
+                        std::printf("%s: %s call %d failed, written another way\n",
+                                    arguments[0].c_str(), call, n);
+                    }
                     ASSERT_TRUE(WriteJpeg(output, 16, 16));
                     continue;
                 }
                 const bool intact = run.exitCode == 1 && ReadBytes(output) == old && alone;
                 EXPECT_TRUE(intact)
                     << arguments[0] << " " << call << " " << n << ": exit " << run.exitCode;
-                EXPECT_NE(run.stdErr.find("Error on file"), std::string::npos) << run.stdErr;
-                if (intact) {
+                EXPECT_NE(run.stdErr.find(allocation ? "cannot be" : "Error on file"),
+                          std::string::npos)
+                    << run.stdErr;
+                if (intact && allocation) {
+                    ++failedAllocations;
+                } else if (intact) {
                     std::printf("%s: %s call %d failed, exit 1, old output intact\n",
                                 arguments[0].c_str(), call, n);
                 }
             }
         }
+        std::printf(
+            "%s: %d allocations failed one at a time, exit 1, old output intact; "
+            "%d more failed and the output was still written whole\n",
+            arguments[0].c_str(), failedAllocations, survivedAllocations);
     }
 #endif
 }
