@@ -81,6 +81,12 @@ for target in "${targets[@]}"; do
       copy_seeds jpeg "$dir" '\000' 4k
       copy_seeds png "$dir" '\001' 4k
       copy_seeds gif "$dir" '\002' 4k ;;
+    fuzz_tips_file)
+      # The first two bytes are the position to start reading at.
+      if [ ! -e "$dir/seed_tips" ]; then
+        { printf '\000\000'; cat "$root/resources/trimora/tips_VEXALD.txt"; } > "$dir/seed_tips"
+      fi
+      dict=$root/fuzz/dict/tips_file.dict ;;
     *) dict=$root/fuzz/dict/${name#fuzz_}.dict ;;
   esac
   dict_option=()
