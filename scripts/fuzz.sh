@@ -9,6 +9,10 @@
 # $KELVANE_FUZZ_WORK (default ~/.cache/kelvane-fuzz), one folder per target, and seed the next
 # run; crash, leak, timeout and out-of-memory reproducers of the latest run go to its
 # findings/<target>/. Exits with status 1 when any target found something.
+#
+# While fuzzing, the library refuses pictures above KELVANE_FUZZ_PIXEL_CAP pixels (default 2^22)
+# instead of 2^28, so that no input costs hundreds of megabytes and throughput stays up; the replay
+# of past findings runs with the real cap, where the memory bombs among them matter.
 set -euo pipefail
 seconds=${1:-30}
 pattern=${2:-fuzz_}
@@ -22,10 +26,15 @@ corpus=${KELVANE_CORPUS_DIR:-$root/../shared/corpus}
 build=$root/build-fuzz
 work=${KELVANE_FUZZ_WORK:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvane-fuzz}
 
+# Runs started side by side (one per target pattern) build one after the other.
+mkdir -p "$build"
+exec 9> "$build/.fuzz-build.lock"
+flock 9
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target fuzz_all
+flock -u 9
 
 # The corpus folder of a target's format: fuzz_read_jpeg -> jpeg, fuzz_read_tif -> tiff.
 corpus_format() {
@@ -94,7 +103,8 @@ for target in "${targets[@]}"; do
   echo "== $name: ${seconds}s, $(find "$dir" -type f | wc -l) inputs"
   log=$work/$name.log
   status=0
-  "$target" "$dir" "${dict_option[@]}" -max_total_time="$seconds" -timeout=20 \
+  KELVANE_FUZZ_PIXEL_CAP=${KELVANE_FUZZ_PIXEL_CAP:-4194304} \
+    "$target" "$dir" "${dict_option[@]}" -max_total_time="$seconds" -timeout=20 \
     -rss_limit_mb=2560 -artifact_prefix="$findings/" -print_final_stats=1 > "$log" 2>&1 \
     || status=$?
   # The past findings of this target, each run once; a single allocation above 256 MB counts.

@@ -1,6 +1,7 @@
 #include "library_state.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace imgdll {
 namespace {
@@ -32,10 +33,27 @@ bool ProgressTicker::Tick(unsigned done) {
     return ReportProgress(done, total_);
 }
 
+namespace {
+
+uint64_t PixelCap() {
+#if defined(IMGDLL_FUZZING)
+    static const uint64_t cap = [] {
+        const char* text = std::getenv("KELVANE_FUZZ_PIXEL_CAP");
+        const uint64_t lower = text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
+        return lower != 0 && lower < IMG_MAX_PIXELS ? lower : uint64_t{IMG_MAX_PIXELS};
+    }();
+    return cap;
+#else
+    return IMG_MAX_PIXELS;
+#endif
+}
+
+}  // namespace
+
 std::optional<size_t> PixelBytes(unsigned width, unsigned height, unsigned channels) {
     if (width == 0 || height == 0) return std::nullopt;
     const uint64_t pixels = uint64_t{width} * height;
-    if (pixels > IMG_MAX_PIXELS) return std::nullopt;
+    if (pixels > PixelCap()) return std::nullopt;
     const uint64_t bytes = pixels * channels;
     if (bytes > SIZE_MAX) return std::nullopt;
     return static_cast<size_t>(bytes);

@@ -43,7 +43,8 @@ private:
 };
 
 // width x height x channels in bytes, or nothing when either side is 0, the picture has more
-// than IMG_MAX_PIXELS pixels, or the product overflows size_t.
+// than IMG_MAX_PIXELS pixels, or the product overflows size_t. A fuzzing build takes a lower cap
+// from KELVANE_FUZZ_PIXEL_CAP when it is set, so that every input stays cheap to run.
 IMGDLL_INTERNAL std::optional<size_t> PixelBytes(unsigned width, unsigned height,
                                                  unsigned channels = 3);
 
