@@ -9,6 +9,8 @@
 //   SIGINT and SIGHUP remove. Hard links to the old file keep the old contents.
 // - an existing node that is not a regular file (a device, a FIFO) is written in place, never
 //   replaced. A FIFO without a reader fails at once with IMG_ERR_FILE_OPEN instead of waiting.
+// It is written for POSIX systems (open flags, fsync, linkat, rename over an existing file,
+// signal handlers); a Windows build needs its own variant over ReplaceFileW.
 #pragma once
 
 #include "internal_export.h"
