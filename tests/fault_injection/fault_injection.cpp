@@ -214,9 +214,11 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
 }
 
 // glibc's own entry points, reached without dlsym (which allocates itself).
+// NOLINTBEGIN(bugprone-reserved-identifier): these are glibc's names.
 extern void* __libc_malloc(size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
 extern void* __libc_realloc(void* block, size_t size);
+// NOLINTEND(bugprone-reserved-identifier)
 
 void* malloc(size_t size) { return FailsAllocation() ? nullptr : __libc_malloc(size); }
 void* calloc(size_t count, size_t size) {
