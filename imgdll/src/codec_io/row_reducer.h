@@ -1,0 +1,61 @@
+// Where a reader puts the rows it decodes: straight into the picture at full size, or through a
+// k x k box average into the picture reduced by k on both sides. A reduced read holds the reduced
+// picture, one full-width row and one reduced row of sums, never the full picture.
+#pragma once
+
+#include "internal_export.h"
+#include "memory_handle.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace imgdll {
+
+// The largest factor a reduction uses: k x k sums of 8-bit samples then fit 32 bits.
+inline constexpr unsigned kMaxReductionFactor = 4096;
+
+// The largest k (at most kMaxReductionFactor) that divides both width and height and leaves
+// max(width, height) / k >= min_long_side, so the reduced picture keeps the exact aspect; 1 when
+// no k above 1 does (a prime side, or a long side already at most min_long_side).
+IMGDLL_INTERNAL unsigned ReductionFactor(unsigned width, unsigned height, unsigned min_long_side);
+
+class IMGDLL_INTERNAL RowReducer {
+public:
+    // Sets up for a width x height picture reduced by `factor` (1, or a divisor of both sides
+    // from ReductionFactor). The full size must be within IMG_MAX_PIXELS, as for a full read.
+    // Returns IMG_ERR_NONE, or IMG_ERR_NO_MEMORY (also recorded as the thread's last error).
+    int Begin(unsigned width, unsigned height, unsigned factor);
+
+    // Where the reader writes full-size row y (width x 3 bytes), then calls Done(y). At factor 1
+    // this is the picture's own row, so a full read costs no copy. Rows come in whole blocks of
+    // `factor` rows (top-down and bottom-up orders both do), each row once.
+    uint8_t* Row(unsigned y);
+    void Done(unsigned y);
+    // The same for a row held elsewhere.
+    void Add(unsigned y, const uint8_t* rgb);
+
+    unsigned width() const { return out_width_; }
+    unsigned height() const { return out_height_; }
+    // The picture, once every row is in.
+    UniqueHandle Release() { return std::move(pixels_); }
+
+private:
+    void Accumulate(const uint8_t* rgb);
+    void EmitBlockRow(unsigned out_row);
+
+    unsigned width_ = 0;
+    unsigned factor_ = 1;
+    unsigned out_width_ = 0;
+    unsigned out_height_ = 0;
+    unsigned rows_in_block_ = 0;
+    UniqueHandle pixels_;
+    std::unique_ptr<uint8_t[]> row_;    // one full-size row (factor above 1)
+    std::unique_ptr<uint32_t[]> sums_;  // one reduced row of channel sums
+};
+
+// A picture decoded at full size, reduced by `factor` through the same averaging; the full
+// picture is freed. Null with IMG_ERR_NO_MEMORY recorded when out of memory.
+IMGDLL_INTERNAL UniqueHandle ReduceWholePicture(UniqueHandle full, unsigned width, unsigned height,
+                                                unsigned factor);
+
+}  // namespace imgdll
