@@ -127,7 +127,18 @@ typedef int (*ImgProgressCallback)(unsigned done, unsigned total);
 IMG_API int ImgSetProgressCallback(ImgProgressCallback callback);
 
 /* ---- Readers ------------------------------------------------------------------------------- */
-/* Each returns the pixels as an RGB block of width x height x 3 bytes, or null. */
+/* Each returns the pixels as an RGB block of width x height x 3 bytes, or null. A picture of more
+ * than IMG_MAX_PIXELS (2^28 = 268,435,456) pixels is refused with IMG_ERR_NO_MEMORY, by the
+ * reduced readers too: they accept exactly the files the full-size readers accept.
+ *
+ * The ...Reduced readers of PNG, GIF, TIFF, BMP and PCX average k x k blocks of the picture as they
+ * decode it, k the largest whole number (at most 4096) that divides both the width and the height
+ * (the aspect stays exact) and leaves the long side at least min_long_side; k = 1, the same as
+ * the full-size reader, when none above 1 does (a prime side, for one). Each sample is the
+ * rounded mean of its block. Rows are reduced as they arrive, so the reader holds the reduced
+ * picture and a few rows; interlaced PNG and GIF frames and BMP RLE data are decoded at full size
+ * first and then reduced the same way, with the same result. Errors and progress are those of
+ * the full-size reader. */
 
 /* [2] JPEG: baseline, progressive, grayscale, CMYK/YCCK; the EXIF orientation is applied. */
 IMG_API ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* height);
@@ -139,17 +150,34 @@ IMG_API ImgHandle ImgReadJpegReduced(const char* file, unsigned* width, unsigned
                                      unsigned min_long_side);
 /* [7] BMP: 1/2/4/8/16/24/32 bits, bit fields, top-down, OS/2 headers, RLE4/RLE8. */
 IMG_API ImgHandle ImgReadBmp(const char* file, unsigned* width, unsigned* height);
+/* ImgReadBmp reducing by k x k blocks as it decodes (see above). */
+IMG_API ImgHandle ImgReadBmpReduced(const char* file, unsigned* width, unsigned* height,
+                                    unsigned min_long_side);
 /* [53] PNG: every colour type and depth, interlaced; alpha composited over white. */
 IMG_API ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* height);
+/* ImgReadPng reducing by k x k blocks as it decodes (see above). */
+IMG_API ImgHandle ImgReadPngReduced(const char* file, unsigned* width, unsigned* height,
+                                    unsigned min_long_side);
 /* [72] TIFF: the first page. Served by libimgdll_tiff.so beside the library, loaded on first use;
  * without it, IMG_ERR_INTERNAL. */
 IMG_API ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* height);
+/* ImgReadTiff reducing by k x k blocks as it decodes (see above); also served by
+ * libimgdll_tiff.so. */
+IMG_API ImgHandle ImgReadTiffReduced(const char* file, unsigned* width, unsigned* height,
+                                     unsigned min_long_side);
 /* [81] PCX: 1/2/4/8-bit palette and 24-bit planar. */
 IMG_API ImgHandle ImgReadPcx(const char* file, unsigned* width, unsigned* height);
+/* ImgReadPcx reducing by k x k blocks as it decodes (see above). */
+IMG_API ImgHandle ImgReadPcxReduced(const char* file, unsigned* width, unsigned* height,
+                                    unsigned min_long_side);
 /* [118] GIF: the first frame. *color receives the transparent colour when the file has one,
  * else the logical screen's background colour. */
 IMG_API ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* height,
                              ImgColorRef* color);
+/* ImgReadGif reducing the logical screen by k x k blocks as it decodes (see above); *color as
+ * ImgReadGif gives it. */
+IMG_API ImgHandle ImgReadGifReduced(const char* file, unsigned* width, unsigned* height,
+                                    ImgColorRef* color, unsigned min_long_side);
 /* [124] WMF, placeable or plain: rendered as large as fits max_width x max_height, keeping its
  * aspect, over the background colour. */
 IMG_API ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height,

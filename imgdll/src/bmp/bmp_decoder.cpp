@@ -4,6 +4,7 @@
 #include "bmp/dib_pixels.h"
 #include "library_state.h"
 
+#include <climits>
 #include <optional>
 
 namespace imgdll::bmp {
@@ -12,44 +13,56 @@ namespace {
 constexpr size_t kFileHeaderSize = 14;
 
 int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uint64_t> bits_offset,
-                     RgbImage& image, bool report_progress) {
+                     RgbImage& image, bool report_progress, unsigned min_long_side) {
     DibLayout layout;
     if (const int code = ParseDibLayout(bytes, header_pos, bits_offset, layout);
         code != IMG_ERR_NONE) {
         return code;
     }
-    UniqueHandle pixels = NewRgbHandle(layout.width, layout.height);
-    if (!pixels) return IMG_ERR_NO_MEMORY;
+    const bool rle = layout.coding == DibCoding::kRle8 || layout.coding == DibCoding::kRle4 ||
+                     layout.coding == DibCoding::kRle24;
+    const unsigned factor = ReductionFactor(layout.width, layout.height, min_long_side);
+    // RLE codes draw pixel by pixel with jumps across rows: such a picture is decoded at full
+    // size (rows contiguous from Row(0)) and reduced afterwards.
+    RowReducer rows;
+    if (rows.Begin(layout.width, layout.height, rle ? 1 : factor) != IMG_ERR_NONE) {
+        return IMG_ERR_NO_MEMORY;
+    }
 
     std::optional<ProgressTicker> ticker;
     if (report_progress) ticker.emplace(layout.height);
     ProgressTicker* tick = ticker ? &*ticker : nullptr;
-    const bool rle = layout.coding == DibCoding::kRle8 || layout.coding == DibCoding::kRle4 ||
-                     layout.coding == DibCoding::kRle24;
-    const int code = rle ? DecodeRle(bytes, layout, HandleBytes(pixels), tick)
-                         : DecodeUncompressed(bytes, layout, HandleBytes(pixels), tick);
+    const int code = rle ? DecodeRle(bytes, layout, rows.Row(0), tick)
+                         : DecodeUncompressed(bytes, layout, rows, tick);
     if (code != IMG_ERR_NONE) return code;
     if (tick != nullptr && !tick->Finish()) return IMG_ERR_CANCELLED;
 
-    image.width = layout.width;
-    image.height = layout.height;
+    UniqueHandle pixels = rows.Release();
+    if (rle) {
+        pixels = ReduceWholePicture(std::move(pixels), layout.width, layout.height, factor);
+        if (!pixels) return IMG_ERR_NO_MEMORY;
+    }
+    image.width = layout.width / factor;
+    image.height = layout.height / factor;
     image.pixels = std::move(pixels);
     return IMG_ERR_NONE;
 }
 
 }  // namespace
 
-int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress) {
+int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
+                  unsigned min_long_side) {
     const ByteView bytes(file);
     // "BM"; the file size and reserved (OS/2 hotspot) fields are not trusted or needed.
     if (!bytes.Has(0, kFileHeaderSize) || bytes.U8(0) != 'B' || bytes.U8(1) != 'M') {
         return IMG_ERR_BAD_BMP;
     }
-    return DecodeWithLayout(bytes, kFileHeaderSize, bytes.U32(10), image, report_progress);
+    return DecodeWithLayout(bytes, kFileHeaderSize, bytes.U32(10), image, report_progress,
+                            min_long_side);
 }
 
 int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image) {
-    return DecodeWithLayout(ByteView(dib), 0, std::nullopt, image, false);
+    return DecodeWithLayout(ByteView(dib), 0, std::nullopt, image, false, UINT_MAX);
 }
 
 }  // namespace imgdll::bmp

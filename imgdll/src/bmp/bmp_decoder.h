@@ -15,6 +15,7 @@
 
 #include "codec_io/rgb_image.h"
 
+#include <climits>
 #include <cstdint>
 #include <span>
 
@@ -22,8 +23,10 @@ namespace imgdll::bmp {
 
 // Decodes a BMP file held in memory (BITMAPFILEHEADER first). Returns IMG_ERR_NONE, or
 // IMG_ERR_BAD_BMP for a malformed file, IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS,
-// IMG_ERR_CANCELLED when the progress callback stopped it (only with report_progress).
-int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress);
+// IMG_ERR_CANCELLED when the progress callback stopped it (only with report_progress). With
+// min_long_side, the picture is reduced as ReductionFactor (row_reducer.h) says.
+int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
+                  unsigned min_long_side = UINT_MAX);
 
 // Decodes a packed DIB: a BITMAPINFO (header, masks, colour table) directly followed by the
 // bits, as metafiles and bitmap resources store it. Same results as DecodeBmpFile.

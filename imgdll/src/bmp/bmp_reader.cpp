@@ -1,6 +1,9 @@
-// ImgReadBmp: the file is read into memory (bounded) and decoded by the in-memory decoder.
+// ImgReadBmp and ImgReadBmpReduced: the file is read into memory (bounded) and decoded by the
+// in-memory decoder.
 #include "bmp/bmp_decoder.h"
 #include "codec_io/in_memory_reader.h"
+
+#include <climits>
 
 namespace {
 // The largest BMP that can describe a picture within IMG_MAX_PIXELS: 32 bits per pixel plus
@@ -10,5 +13,11 @@ constexpr size_t kMaxBmpFileBytes = size_t{IMG_MAX_PIXELS} * 4 + (size_t{1} << 2
 
 extern "C" ImgHandle ImgReadBmp(const char* file, unsigned* width, unsigned* height) {
     return imgdll::ReadDecodedFile(file, width, height, kMaxBmpFileBytes,
-                                   imgdll::bmp::DecodeBmpFile);
+                                   imgdll::bmp::DecodeBmpFile, UINT_MAX);
+}
+
+extern "C" ImgHandle ImgReadBmpReduced(const char* file, unsigned* width, unsigned* height,
+                                       unsigned min_long_side) {
+    return imgdll::ReadDecodedFile(file, width, height, kMaxBmpFileBytes,
+                                   imgdll::bmp::DecodeBmpFile, min_long_side);
 }

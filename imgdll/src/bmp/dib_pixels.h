@@ -2,17 +2,18 @@
 #pragma once
 
 #include "bmp/dib_layout.h"
+#include "codec_io/row_reducer.h"
 #include "library_state.h"
 
 namespace imgdll::bmp {
 
-// Writes layout.width x layout.height RGB pixels (top row first) into `rgb`. `ticker` may be
-// null; returns IMG_ERR_NONE or IMG_ERR_CANCELLED.
-int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
+// Hands the layout.width x layout.height RGB rows to `rows` in the order the file stores them.
+// `ticker` may be null; returns IMG_ERR_NONE or IMG_ERR_CANCELLED.
+int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
                        ProgressTicker* ticker);
 
-// The same for RLE8, RLE4 and RLE24 data, which runs from layout.bits_offset to the end of
-// `bytes`.
+// Writes the RLE8, RLE4 or RLE24 data, which runs from layout.bits_offset to the end of `bytes`,
+// as layout.width x layout.height RGB pixels (top row first) into `rgb`.
 int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb, ProgressTicker* ticker);
 
 }  // namespace imgdll::bmp

@@ -40,7 +40,7 @@ uint8_t OverWhite(uint8_t colour, uint8_t alpha) {
 
 }  // namespace
 
-int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
+int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
                        ProgressTicker* ticker) {
     const size_t stride = static_cast<size_t>(DibStride(layout));
     const size_t width = layout.width;
@@ -68,10 +68,12 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, uint8_t* 
         }
     }
 
-    for (unsigned y = 0; y < layout.height; ++y) {
-        if (ticker != nullptr && !ticker->Tick(y)) return IMG_ERR_CANCELLED;
+    // Rows go out in the order the file stores them (bottom-up unless top_down).
+    for (unsigned stored = 0; stored < layout.height; ++stored) {
+        if (ticker != nullptr && !ticker->Tick(stored)) return IMG_ERR_CANCELLED;
+        const unsigned y = layout.top_down ? stored : layout.height - 1 - stored;
         const uint8_t* src = source_row(y);
-        uint8_t* out = rgb + size_t{y} * width * 3;
+        uint8_t* out = rows.Row(y);
         if (layout.bits <= 8) {
             const unsigned bits = layout.bits;
             const unsigned per_byte = 8 / bits;
@@ -105,6 +107,7 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, uint8_t* 
                 out[3 * x + 2] = b;
             }
         }
+        rows.Done(y);
     }
     return IMG_ERR_NONE;
 }

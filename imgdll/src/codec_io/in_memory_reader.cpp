@@ -6,7 +6,7 @@
 namespace imgdll {
 
 ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
-                          size_t max_file_bytes, InMemoryDecoder decode) {
+                          size_t max_file_bytes, InMemoryDecoder decode, unsigned min_long_side) {
     if (file == nullptr || width == nullptr || height == nullptr) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
@@ -15,7 +15,7 @@ ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
         return FailNull<ImgMemory>(code);
     }
     RgbImage image;
-    if (const int code = decode(bytes, image, true); code != IMG_ERR_NONE) {
+    if (const int code = decode(bytes, image, true, min_long_side); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
     *width = image.width;

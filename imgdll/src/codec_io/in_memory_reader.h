@@ -1,4 +1,5 @@
-// The public readers of the formats decoded from a whole file in memory (BMP, PCX): the file is
+// The public readers of the formats decoded from a whole file in memory (BMP, PCX), full size
+// or reduced: the file is
 // read (bounded), handed to the format's decoder, and the picture returned as a handle.
 #pragma once
 
@@ -10,12 +11,13 @@
 
 namespace imgdll {
 
+// Decodes `file` into `image`, reduced for min_long_side (UINT_MAX: at full size).
 using InMemoryDecoder = int (*)(std::span<const uint8_t> file, RgbImage& image,
-                                bool report_progress);
+                                bool report_progress, unsigned min_long_side);
 
 // A reader's results and error codes: reads at most `max_file_bytes` of `file`, decodes them
 // with `decode` reporting progress, and returns the picture with its size.
 ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
-                          size_t max_file_bytes, InMemoryDecoder decode);
+                          size_t max_file_bytes, InMemoryDecoder decode, unsigned min_long_side);
 
 }  // namespace imgdll

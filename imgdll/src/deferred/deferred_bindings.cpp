@@ -11,6 +11,14 @@ extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* he
     return read(file, width, height);
 }
 
+extern "C" ImgHandle ImgReadTiffReduced(const char* file, unsigned* width, unsigned* height,
+                                        unsigned min_long_side) {
+    static auto* const read = imgdll::DeferredFunction<decltype(imgdll_read_tiff_reduced)>(
+        imgdll::kTiffModule, "imgdll_read_tiff_reduced");
+    if (read == nullptr) return imgdll::FailNull<ImgMemory>(IMG_ERR_INTERNAL);
+    return read(file, width, height, min_long_side);
+}
+
 extern "C" int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
                            int colours, ImgPaletteEntry* palette) {
     static auto* const quantize = imgdll::DeferredFunction<decltype(imgdll_quantize)>(

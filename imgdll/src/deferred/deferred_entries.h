@@ -11,6 +11,9 @@ extern "C" {
 
 // ImgReadTiff, in libimgdll_tiff.so.
 IMG_API ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* height);
+// ImgReadTiffReduced, in libimgdll_tiff.so.
+IMG_API ImgHandle imgdll_read_tiff_reduced(const char* file, unsigned* width, unsigned* height,
+                                           unsigned min_long_side);
 
 // ImgQuantize, in libimgdll_quantize.so.
 IMG_API int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,

@@ -6,6 +6,11 @@ extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* he
     return imgdll_read_tiff(file, width, height);
 }
 
+extern "C" ImgHandle ImgReadTiffReduced(const char* file, unsigned* width, unsigned* height,
+                                        unsigned min_long_side) {
+    return imgdll_read_tiff_reduced(file, width, height, min_long_side);
+}
+
 extern "C" int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
                            int colours, ImgPaletteEntry* palette) {
     return imgdll_quantize(rgb, indices, width, height, colours, palette);

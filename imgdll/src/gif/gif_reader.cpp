@@ -1,4 +1,4 @@
-// ImgReadGif: the first frame on its logical screen.
+// ImgReadGif and ImgReadGifReduced: the first frame on its logical screen.
 //
 // Choices for unusual files:
 // - the picture is the logical screen; pixels the frame does not cover are the background
@@ -11,12 +11,14 @@
 //   rejects the file; what follows (the rest of the frame, later frames) is not read.
 #include "gif/gif_reader.h"
 
+#include "codec_io/row_reducer.h"
 #include "codec_io/stdio_file.h"
 #include "gif/gif_decode_glue.h"
 #include "library_state.h"
 #include "memory_handle.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -60,6 +62,11 @@ unsigned FrameRowAt(unsigned n, unsigned height, bool interlaced) {
 }  // namespace
 
 ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, ImgColorRef* colour) {
+    return ReadGifStreamReduced(stream, width, height, colour, UINT_MAX);
+}
+
+ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
+                               ImgColorRef* colour, unsigned min_long_side) {
     GifDecoder decoder;
     GifFirstImage image;
     if (const int code = decoder.Open(stream, image); code != IMG_ERR_NONE) {
@@ -91,22 +98,46 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
     const GifColourTable& global = image.global_colours.present ? image.global_colours : GreyRamp();
     const GifColourTable& colours = image.local_colours.present ? image.local_colours : global;
     const ImgColorRef background = ColourRefOf(global, image.background_index);
+    const uint8_t fill[3] = {IMG_GET_R(background), IMG_GET_G(background), IMG_GET_B(background)};
+    const unsigned factor = ReductionFactor(image.screen_width, image.screen_height, min_long_side);
 
-    // The screen, background first, once the first row has shown that data follows.
-    UniqueHandle pixels;
-    auto allocate_screen = [&]() {
-        pixels = NewRgbHandle(image.screen_width, image.screen_height);
-        if (!pixels) return false;
-        const uint8_t fill[3] = {IMG_GET_R(background), IMG_GET_G(background),
-                                 IMG_GET_B(background)};
-        uint8_t* bytes = HandleBytes(pixels);
-        for (size_t i = 0; i < pixels->size; i += 3) std::memcpy(bytes + i, fill, 3);
+    // The screen is set up once the first row has shown that data follows. A frame stored in
+    // order goes to the screen row by row, background rows around it; an interlaced one is
+    // drawn on the whole screen, which is reduced afterwards.
+    RowReducer screen;
+    bool begun = false;
+    unsigned screen_rows_done = 0;
+    auto background_row = [&](uint8_t* out) {
+        for (unsigned x = 0; x < image.screen_width; ++x) std::memcpy(out + size_t{x} * 3, fill, 3);
+    };
+    // Screen rows up to `end` that the frame does not cover (none while the screen is whole).
+    auto background_rows_to = [&](unsigned end) {
+        for (; screen_rows_done < end; ++screen_rows_done) {
+            background_row(screen.Row(screen_rows_done));
+            screen.Done(screen_rows_done);
+        }
+    };
+    auto begin_screen = [&]() {
+        if (screen.Begin(image.screen_width, image.screen_height, image.interlaced ? 1 : factor) !=
+            IMG_ERR_NONE) {
+            return false;
+        }
+        begun = true;
+        if (image.interlaced) {
+            for (unsigned y = 0; y < image.screen_height; ++y) background_row(screen.Row(y));
+            screen_rows_done = image.screen_height;
+        }
         return true;
+    };
+    auto paint = [&](const uint8_t* indices, uint8_t* out) {
+        out += size_t{image.left} * 3;
+        for (unsigned x = 0; x < visible_columns; ++x, out += 3) {
+            std::memcpy(out, &colours.rgb[indices[x] * 3u], 3);
+        }
     };
 
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
     if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    const size_t stride = size_t{image.screen_width} * 3;
     unsigned visible_done = 0;
     ProgressTicker ticker(image.height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
@@ -115,39 +146,65 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
         if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) {
             return FailNull<ImgMemory>(code);
         }
-        if (!pixels && !allocate_screen()) return nullptr;
-        uint8_t* canvas = HandleBytes(pixels);
+        if (!begun && !begin_screen()) return nullptr;
         if (frame_row < visible_rows) {
-            uint8_t* out =
-                canvas + (size_t{image.top} + frame_row) * stride + size_t{image.left} * 3;
-            for (unsigned x = 0; x < visible_columns; ++x, out += 3) {
-                std::memcpy(out, &colours.rgb[row[x] * 3u], 3);
+            const unsigned y = image.top + frame_row;
+            if (image.interlaced) {
+                paint(row.get(), screen.Row(y));
+            } else {
+                background_rows_to(y);
+                uint8_t* out = screen.Row(y);
+                background_row(out);
+                paint(row.get(), out);
+                screen.Done(y);
+                screen_rows_done = y + 1;
             }
             ++visible_done;
         }
         if (!ticker.Tick(n + 1)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (!pixels && !allocate_screen()) return nullptr;  // no row of the frame shows
+    if (!begun && !begin_screen()) return nullptr;  // no row of the frame shows
+    background_rows_to(image.screen_height);
+    UniqueHandle pixels = screen.Release();
+    if (image.interlaced) {
+        pixels =
+            ReduceWholePicture(std::move(pixels), image.screen_width, image.screen_height, factor);
+        if (!pixels) return nullptr;
+    }
 
     *colour = image.transparent_index >= 0
                   ? ColourRefOf(colours, static_cast<unsigned>(image.transparent_index))
                   : background;
-    *width = image.screen_width;
-    *height = image.screen_height;
+    *width = image.screen_width / factor;
+    *height = image.screen_height / factor;
     Succeed();
     return pixels.release();
 }
 
 }  // namespace imgdll::gif
 
-extern "C" ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* height,
-                                ImgColorRef* color) {
+namespace {
+
+ImgHandle ReadGifFile(const char* file, unsigned* width, unsigned* height, ImgColorRef* color,
+                      unsigned min_long_side) {
     using namespace imgdll;
     if (file == nullptr || width == nullptr || height == nullptr || color == nullptr) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
     StdioFile stream = OpenForReading(file);
     if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    return gif::ReadGifStream(stream.get(), width, height, color);
+    return gif::ReadGifStreamReduced(stream.get(), width, height, color, min_long_side);
+}
+
+}  // namespace
+
+extern "C" ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* height,
+                                ImgColorRef* color) {
+    return ReadGifFile(file, width, height, color, UINT_MAX);
+}
+
+extern "C" ImgHandle ImgReadGifReduced(const char* file, unsigned* width, unsigned* height,
+                                       ImgColorRef* color, unsigned min_long_side) {
+    return ReadGifFile(file, width, height, color, min_long_side);
 }

@@ -1,4 +1,4 @@
-// ImgReadGif's stream entry point, shared with the fuzz target.
+// ImgReadGif's stream entry points, shared with the fuzz target.
 #pragma once
 
 #include "imaging_library.h"
@@ -10,5 +10,9 @@ namespace imgdll::gif {
 // Reads the first frame of a GIF from the stream's current position; ImgReadGif's results and
 // error codes.
 ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, ImgColorRef* colour);
+
+// ImgReadGifReduced's stream entry point; min_long_side UINT_MAX reads at full size.
+ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
+                               ImgColorRef* colour, unsigned min_long_side);
 
 }  // namespace imgdll::gif

@@ -1,6 +1,7 @@
 #include "pcx/pcx_decoder.h"
 
 #include "codec_io/byte_view.h"
+#include "codec_io/row_reducer.h"
 #include "library_state.h"
 
 #include <algorithm>
@@ -204,7 +205,8 @@ void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint
 
 }  // namespace
 
-int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress) {
+int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
+              unsigned min_long_side) {
     const ByteView bytes(file);
     Header h;
     if (const int code = ReadHeader(bytes, h); code != IMG_ERR_NONE) return code;
@@ -221,22 +223,25 @@ int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progre
         return IMG_ERR_FILE_READ;
     }
 
-    UniqueHandle pixels = NewRgbHandle(h.width, h.height);
-    if (!pixels) return IMG_ERR_NO_MEMORY;
+    RowReducer pixels;
+    if (pixels.Begin(h.width, h.height, ReductionFactor(h.width, h.height, min_long_side)) !=
+        IMG_ERR_NONE) {
+        return IMG_ERR_NO_MEMORY;
+    }
     std::vector<uint8_t> line(static_cast<size_t>(line_bytes));
     ScanLineReader reader(data, h.rle);
     std::optional<ProgressTicker> ticker;
     if (report_progress) ticker.emplace(h.height);
-    uint8_t* out = HandleBytes(pixels);
     for (unsigned y = 0; y < h.height; ++y) {
         if (ticker && !ticker->Tick(y)) return IMG_ERR_CANCELLED;
         if (!reader.Next(line)) return IMG_ERR_FILE_READ;
-        ConvertLine(h, palette, line, out + size_t{y} * h.width * 3);
+        ConvertLine(h, palette, line, pixels.Row(y));
+        pixels.Done(y);
     }
     if (ticker && !ticker->Finish()) return IMG_ERR_CANCELLED;
-    image.width = h.width;
-    image.height = h.height;
-    image.pixels = std::move(pixels);
+    image.width = pixels.width();
+    image.height = pixels.height();
+    image.pixels = pixels.Release();
     return IMG_ERR_NONE;
 }
 

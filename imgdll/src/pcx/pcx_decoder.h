@@ -11,13 +11,16 @@
 
 #include "codec_io/rgb_image.h"
 
+#include <climits>
 #include <cstdint>
 #include <span>
 
 namespace imgdll::pcx {
 
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ for a malformed or truncated file,
-// IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, or IMG_ERR_CANCELLED.
-int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress);
+// IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, or IMG_ERR_CANCELLED. With
+// min_long_side, the picture is reduced row by row as ReductionFactor (row_reducer.h) says.
+int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
+              unsigned min_long_side = UINT_MAX);
 
 }  // namespace imgdll::pcx

@@ -1,6 +1,9 @@
-// ImgReadPcx: the file is read into memory (bounded) and decoded by the in-memory decoder.
+// ImgReadPcx and ImgReadPcxReduced: the file is read into memory (bounded) and decoded by the
+// in-memory decoder.
 #include "codec_io/in_memory_reader.h"
 #include "pcx/pcx_decoder.h"
+
+#include <climits>
 
 namespace {
 // Every valid picture within IMG_MAX_PIXELS: four planes at the worst RLE expansion (two bytes
@@ -9,5 +12,12 @@ constexpr size_t kMaxPcxFileBytes = size_t{IMG_MAX_PIXELS} * 8 + (size_t{1} << 2
 }  // namespace
 
 extern "C" ImgHandle ImgReadPcx(const char* file, unsigned* width, unsigned* height) {
-    return imgdll::ReadDecodedFile(file, width, height, kMaxPcxFileBytes, imgdll::pcx::DecodePcx);
+    return imgdll::ReadDecodedFile(file, width, height, kMaxPcxFileBytes, imgdll::pcx::DecodePcx,
+                                   UINT_MAX);
+}
+
+extern "C" ImgHandle ImgReadPcxReduced(const char* file, unsigned* width, unsigned* height,
+                                       unsigned min_long_side) {
+    return imgdll::ReadDecodedFile(file, width, height, kMaxPcxFileBytes, imgdll::pcx::DecodePcx,
+                                   min_long_side);
 }

@@ -1,5 +1,6 @@
 #include "png/png_decode_glue.h"
 
+#include "codec_io/row_reducer.h"
 #include "imaging_library.h"
 
 #include <cstdlib>
@@ -116,28 +117,29 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     decoder->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     header->width = decoder->width;
     header->height = decoder->height;
+    header->interlaced = decoder->interlaced;
     header->progress_rows =
         decoder->interlaced ? InterlacedRows(decoder->width, decoder->height) : decoder->height;
     return IMG_ERR_NONE;
 }
 
-int DecodePixels(PngDecoder* decoder, uint8_t* rgb, const RowProgress* progress) {
+int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* progress) {
     png_structp png = decoder->png;
     if (setjmp(png_jmpbuf(png))) return decoder->code;
     const unsigned width = decoder->width;
-    const size_t stride = size_t{width} * 3;
     const bool alpha = decoder->channels == 4;
     decoder->row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, decoder->info)));
 
     if (!decoder->interlaced) {
         for (unsigned y = 0; y < decoder->height; ++y) {
-            uint8_t* out = rgb + y * stride;
+            uint8_t* out = target->Row(y);
             if (alpha) {
                 png_read_row(png, decoder->row, nullptr);
                 CompositeRow(decoder->row, out, width);
             } else {
                 png_read_row(png, out, nullptr);
             }
+            target->Done(y);
             if (!progress->Report(y + 1)) return IMG_ERR_CANCELLED;
         }
         return IMG_ERR_NONE;
@@ -145,7 +147,7 @@ int DecodePixels(PngDecoder* decoder, uint8_t* rgb, const RowProgress* progress)
 
     // Without libpng's interlace handling each pass arrives as its own small picture; its
     // pixels are placed (and composited) straight into the output, so no full-size RGBA
-    // buffer is needed.
+    // buffer is needed. The output is the full-size picture (checked by the caller).
     unsigned rows_done = 0;
     for (int pass = 0; pass < 7; ++pass) {
         const unsigned columns = PNG_PASS_COLS(width, pass);
@@ -153,7 +155,7 @@ int DecodePixels(PngDecoder* decoder, uint8_t* rgb, const RowProgress* progress)
         if (columns == 0 || rows == 0) continue;  // libpng skips empty passes
         for (unsigned pass_row = 0; pass_row < rows; ++pass_row) {
             png_read_row(png, decoder->row, nullptr);
-            uint8_t* out = rgb + size_t{PNG_ROW_FROM_PASS_ROW(pass_row, pass)} * stride;
+            uint8_t* out = target->Row(PNG_ROW_FROM_PASS_ROW(pass_row, pass));
             const png_byte* in = decoder->row;
             for (unsigned column = 0; column < columns; ++column) {
                 uint8_t* pixel = out + size_t{PNG_COL_FROM_PASS_COL(column, pass)} * 3;
@@ -198,8 +200,8 @@ PngDecoderPtr CreatePngDecoder(std::FILE* source) {
 
 int ReadPngHeader(PngDecoder& decoder, PngHeader& header) { return ReadHeader(&decoder, &header); }
 
-int DecodePngPixels(PngDecoder& decoder, uint8_t* rgb, const RowProgress& progress) {
-    return DecodePixels(&decoder, rgb, &progress);
+int DecodePngPixels(PngDecoder& decoder, RowReducer& rows, const RowProgress& progress) {
+    return DecodePixels(&decoder, &rows, &progress);
 }
 
 }  // namespace imgdll::png

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "codec_io/row_progress.h"
+#include "codec_io/row_reducer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@ using PngDecoderPtr = std::unique_ptr<PngDecoder, PngDecoderDeleter>;
 struct PngHeader {
     unsigned width = 0;
     unsigned height = 0;
+    bool interlaced = false;
     // Rows that DecodePngPixels reports in all: the height, or the rows of all seven passes of
     // an interlaced file.
     unsigned progress_rows = 0;
@@ -35,9 +37,10 @@ PngDecoderPtr CreatePngDecoder(std::FILE* source);
 // IMG_ERR_NONE, IMG_ERR_FILE_READ (malformed file) or IMG_ERR_NO_MEMORY.
 int ReadPngHeader(PngDecoder& decoder, PngHeader& header);
 
-// Decodes into `rgb` (width x height x 3): every colour type and depth, palette and tRNS
+// Decodes into `rows`, one row at a time (an interlaced file's passes go straight into the
+// picture, so `rows` must then be at full size): every colour type and depth, palette and tRNS
 // expanded, 16-bit samples scaled to 8, alpha composited over white, no gamma correction.
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED.
-int DecodePngPixels(PngDecoder& decoder, uint8_t* rgb, const RowProgress& progress);
+int DecodePngPixels(PngDecoder& decoder, RowReducer& rows, const RowProgress& progress);
 
 }  // namespace imgdll::png

@@ -1,14 +1,22 @@
-// ImgReadPng: size limit and progress over the libpng glue.
+// ImgReadPng and ImgReadPngReduced: size limit and progress over the libpng glue.
 #include "png/png_reader.h"
 
+#include "codec_io/row_reducer.h"
 #include "codec_io/stdio_file.h"
 #include "library_state.h"
 #include "memory_handle.h"
 #include "png/png_decode_glue.h"
 
+#include <climits>
+
 namespace imgdll::png {
 
 ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height) {
+    return ReadPngStreamReduced(stream, width, height, UINT_MAX);
+}
+
+ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
+                               unsigned min_long_side) {
     PngDecoderPtr decoder = CreatePngDecoder(stream);
     if (!decoder) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     PngHeader header;
@@ -22,30 +30,53 @@ ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height) {
         left && header.image_data_bytes > (*left + 64) * kMostDeflateRatio) {
         return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     }
-    UniqueHandle pixels = NewRgbHandle(header.width, header.height);
-    if (!pixels) return nullptr;
+    // Adam7 passes spread every row over the whole picture: an interlaced file is decoded at
+    // full size and reduced afterwards.
+    const unsigned factor = ReductionFactor(header.width, header.height, min_long_side);
+    RowReducer rows;
+    if (rows.Begin(header.width, header.height, header.interlaced ? 1 : factor) != IMG_ERR_NONE) {
+        return nullptr;
+    }
 
     ProgressTicker ticker(header.progress_rows);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code = DecodePngPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker));
+    if (const int code = DecodePngPixels(*decoder, rows, ProgressThrough(ticker));
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    *width = header.width;
-    *height = header.height;
+    UniqueHandle pixels = rows.Release();
+    if (header.interlaced) {
+        pixels = ReduceWholePicture(std::move(pixels), header.width, header.height, factor);
+        if (!pixels) return nullptr;
+    }
+    *width = header.width / factor;
+    *height = header.height / factor;
     Succeed();
     return pixels.release();
 }
 
 }  // namespace imgdll::png
 
-extern "C" ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* height) {
+namespace {
+
+ImgHandle ReadPngFile(const char* file, unsigned* width, unsigned* height, unsigned min_long_side) {
     using namespace imgdll;
     if (file == nullptr || width == nullptr || height == nullptr) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
     StdioFile stream = OpenForReading(file);
     if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    return png::ReadPngStream(stream.get(), width, height);
+    return png::ReadPngStreamReduced(stream.get(), width, height, min_long_side);
+}
+
+}  // namespace
+
+extern "C" ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* height) {
+    return ReadPngFile(file, width, height, UINT_MAX);
+}
+
+extern "C" ImgHandle ImgReadPngReduced(const char* file, unsigned* width, unsigned* height,
+                                       unsigned min_long_side) {
+    return ReadPngFile(file, width, height, min_long_side);
 }

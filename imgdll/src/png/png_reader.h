@@ -1,4 +1,4 @@
-// ImgReadPng's stream entry point, shared with the fuzz target.
+// ImgReadPng's stream entry points, shared with the fuzz target.
 #pragma once
 
 #include "imaging_library.h"
@@ -9,5 +9,9 @@ namespace imgdll::png {
 
 // Reads a PNG from the stream's current position; ImgReadPng's results and error codes.
 ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height);
+
+// ImgReadPngReduced's stream entry point; min_long_side UINT_MAX reads at full size.
+ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
+                               unsigned min_long_side);
 
 }  // namespace imgdll::png

@@ -1,12 +1,15 @@
-// ImgReadTiff: the first page, in bands of whole strips or tiles, alpha composited over white.
+// ImgReadTiff and ImgReadTiffReduced: the first page, in bands of whole strips or tiles, alpha
+// composited over white.
 #include "tiff/tiff_reader.h"
 
+#include "codec_io/row_reducer.h"
 #include "codec_io/stdio_file.h"
 #include "deferred/deferred_entries.h"
 #include "library_state.h"
 #include "memory_handle.h"
 #include "tiff/tiff_decode_glue.h"
 
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -25,13 +28,15 @@ void AbgrRowToRgb(const uint32_t* abgr, uint8_t* rgb, unsigned width) {
     }
 }
 
-ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* height) {
+ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* height,
+                          unsigned min_long_side) {
     TiffPixelReader reader;
     if (const int code = reader.Begin(file.get()); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    UniqueHandle pixels = NewRgbHandle(reader.width(), reader.height());
-    if (!pixels) return nullptr;
+    const unsigned factor = ReductionFactor(reader.width(), reader.height(), min_long_side);
+    RowReducer pixels;
+    if (pixels.Begin(reader.width(), reader.height(), factor) != IMG_ERR_NONE) return nullptr;
     const auto band_words = PixelBytes(reader.width(), reader.band_rows(), 1);
     if (!band_words) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     // Zeroed, so rows that a damaged strip leaves undecoded come out black, never as stale memory.
@@ -39,7 +44,6 @@ ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* heigh
     if (!band) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
 
     const unsigned rows = reader.height();
-    const size_t stride = size_t{reader.width()} * 3;
     ProgressTicker ticker(rows);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     for (unsigned first = 0; first < rows; first += reader.band_rows()) {
@@ -49,31 +53,40 @@ ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* heigh
             return FailNull<ImgMemory>(code);
         }
         for (unsigned i = 0; i < count; ++i) {
-            AbgrRowToRgb(band.get() + size_t{i} * reader.width(),
-                         HandleBytes(pixels) + (first + i) * stride, reader.width());
+            AbgrRowToRgb(band.get() + size_t{i} * reader.width(), pixels.Row(first + i),
+                         reader.width());
+            pixels.Done(first + i);
         }
         if (!ticker.Tick(first + count)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    *width = reader.width();
-    *height = reader.height();
+    *width = pixels.width();
+    *height = pixels.height();
     Succeed();
-    return pixels.release();
+    return pixels.Release().release();
 }
 
 }  // namespace
 
 ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsigned* height) {
+    return ReadTiffMemoryReduced(data, size, width, height, UINT_MAX);
+}
+
+ImgHandle ReadTiffMemoryReduced(const uint8_t* data, size_t size, unsigned* width, unsigned* height,
+                                unsigned min_long_side) {
     TiffFile file;
     if (const int code = file.OpenMemory(data, size); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    return DecodeFirstPage(file, width, height);
+    return DecodeFirstPage(file, width, height, min_long_side);
 }
 
 }  // namespace imgdll::tiff
 
-extern "C" ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* height) {
+namespace {
+
+ImgHandle ReadTiffFile(const char* file, unsigned* width, unsigned* height,
+                       unsigned min_long_side) {
     // libtiff's `struct tiff` is in the global namespace, so the library's namespace is spelled
     // out here.
     if (file == nullptr || width == nullptr || height == nullptr) {
@@ -86,5 +99,16 @@ extern "C" ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigne
     if (const int code = opened.OpenFile(file); code != IMG_ERR_NONE) {
         return imgdll::FailNull<ImgMemory>(code);
     }
-    return imgdll::tiff::DecodeFirstPage(opened, width, height);
+    return imgdll::tiff::DecodeFirstPage(opened, width, height, min_long_side);
+}
+
+}  // namespace
+
+extern "C" ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* height) {
+    return ReadTiffFile(file, width, height, UINT_MAX);
+}
+
+extern "C" ImgHandle imgdll_read_tiff_reduced(const char* file, unsigned* width, unsigned* height,
+                                              unsigned min_long_side) {
+    return ReadTiffFile(file, width, height, min_long_side);
 }

@@ -1,4 +1,4 @@
-// ImgReadTiff's in-memory entry point, shared with the fuzz target.
+// ImgReadTiff's in-memory entry points, shared with the fuzz target.
 #pragma once
 
 #include "imaging_library.h"
@@ -10,5 +10,9 @@ namespace imgdll::tiff {
 
 // Reads the first page of a TIFF held in memory; ImgReadTiff's results and error codes.
 ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsigned* height);
+
+// The same reduced as ImgReadTiffReduced reduces; min_long_side UINT_MAX reads at full size.
+ImgHandle ReadTiffMemoryReduced(const uint8_t* data, size_t size, unsigned* width, unsigned* height,
+                                unsigned min_long_side);
 
 }  // namespace imgdll::tiff
