@@ -17,23 +17,38 @@ namespace {
 imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
                               unsigned& height, unsigned reducedLongSide) {
     const char* file = path.c_str();
+    const bool reduce = reducedLongSide > 0;
     switch (ReaderForFile(path)) {
-        case ImageReader::Png: return imgdll::OwnedHandle(ImgReadPng(file, &width, &height));
-        case ImageReader::Tiff: return imgdll::OwnedHandle(ImgReadTiff(file, &width, &height));
-        case ImageReader::Bmp: return imgdll::OwnedHandle(ImgReadBmp(file, &width, &height));
-        case ImageReader::Pcx: return imgdll::OwnedHandle(ImgReadPcx(file, &width, &height));
+        case ImageReader::Png:
+            return imgdll::OwnedHandle(
+                reduce ? ImgReadPngReduced(file, &width, &height, reducedLongSide)
+                       : ImgReadPng(file, &width, &height));
+        case ImageReader::Tiff:
+            return imgdll::OwnedHandle(
+                reduce ? ImgReadTiffReduced(file, &width, &height, reducedLongSide)
+                       : ImgReadTiff(file, &width, &height));
+        case ImageReader::Bmp:
+            return imgdll::OwnedHandle(
+                reduce ? ImgReadBmpReduced(file, &width, &height, reducedLongSide)
+                       : ImgReadBmp(file, &width, &height));
+        case ImageReader::Pcx:
+            return imgdll::OwnedHandle(
+                reduce ? ImgReadPcxReduced(file, &width, &height, reducedLongSide)
+                       : ImgReadPcx(file, &width, &height));
         case ImageReader::Wmf:
             return imgdll::OwnedHandle(
                 ImgReadWmf(file, &width, &height, s.m_nOutputSize, s.m_nOutputSize, s.m_crColor));
         case ImageReader::Gif: {
             ImgColorRef color = 0;
-            imgdll::OwnedHandle handle(ImgReadGif(file, &width, &height, &color));
+            imgdll::OwnedHandle handle(
+                reduce ? ImgReadGifReduced(file, &width, &height, &color, reducedLongSide)
+                       : ImgReadGif(file, &width, &height, &color));
             if (handle && s.m_bStandalone && !s.m_bBatch) s.m_crColor = color;
             return handle;
         }
         case ImageReader::Jpeg: break;
     }
-    if (reducedLongSide > 0)
+    if (reduce)
         return imgdll::OwnedHandle(ImgReadJpegReduced(file, &width, &height, reducedLongSide));
     return imgdll::OwnedHandle(ImgReadJpeg(file, &width, &height));
 }

@@ -14,8 +14,11 @@ namespace core {
 // Reads `path` with the reader ReaderForFile chooses (reader_choice.h) and installs it as the new
 // source; m_strImageFile becomes `path` in any case. A GIF's colour becomes m_crColor in standalone
 // mode unless the load is unattended (m_bBatch); a metafile is drawn at most N x N over m_crColor.
-// With `reducedLongSide` set, a JPEG is decoded with ImgReadJpegReduced: the source may then be
-// the picture reduced by 2, 4 or 8, with the exact aspect and at least that long side. On failure
+// With `reducedLongSide` set, a JPEG, PNG, GIF, TIFF, BMP or PCX is read with its reduced reader
+// (ImgReadJpegReduced, ImgReadPngReduced, ...): the source may then be the picture reduced (a
+// JPEG by libjpeg's scaling m/8, the others by averaging k x k blocks), always with the exact
+// aspect and at least that long side, so the output's size is the one a full-size read gives.
+// A metafile is drawn at its size as before. On failure
 // the previous source stays and the error says why: the library's text followed by "Could not
 // read image file", "Failed to lock ptr", or out of memory.
 Error LoadSourceImage(ImageSession& session, const std::string& path, unsigned reducedLongSide = 0);
