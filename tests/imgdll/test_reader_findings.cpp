@@ -74,6 +74,28 @@ const Reader kReaders[] = {
          ImgColorRef colour = 0;
          return ImgReadGif(f.c_str(), w, h, &colour);
      }},
+    // The reduced readers take the same files through their own row paths.
+    {"ImgReadBmpReduced", IMG_ERR_BAD_BMP,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadBmpReduced(f.c_str(), w, h, 2);
+     }},
+    {"ImgReadPngReduced", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadPngReduced(f.c_str(), w, h, 2);
+     }},
+    {"ImgReadTiffReduced", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadTiffReduced(f.c_str(), w, h, 2);
+     }},
+    {"ImgReadPcxReduced", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadPcxReduced(f.c_str(), w, h, 2);
+     }},
+    {"ImgReadGifReduced", IMG_ERR_BAD_GIF,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         ImgColorRef colour = 0;
+         return ImgReadGifReduced(f.c_str(), w, h, &colour, 2);
+     }},
     {"ImgReadWmf", IMG_ERR_FILE_READ,
      [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
          return ImgReadWmf(f.c_str(), w, h, 48, 32, IMG_RGB(255, 255, 255));
