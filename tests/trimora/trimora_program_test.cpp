@@ -48,7 +48,7 @@ std::vector<uint8_t> JpegPixels(const fs::path& path, unsigned& w, unsigned& h) 
 }
 
 // A smooth, photo-like picture: gradients and slow waves, no edges finer than a few pixels.
-bool WriteSmoothJpeg(const fs::path& path, unsigned w, unsigned h) {
+std::vector<uint8_t> SmoothPicture(unsigned w, unsigned h) {
     std::vector<uint8_t> rgb(size_t{w} * h * 3);
     for (unsigned y = 0; y < h; ++y)
         for (unsigned x = 0; x < w; ++x) {
@@ -57,7 +57,19 @@ bool WriteSmoothJpeg(const fs::path& path, unsigned w, unsigned h) {
             p[1] = static_cast<uint8_t>(y * 255 / h);
             p[2] = static_cast<uint8_t>(128 + 100 * std::sin(x / 40.0) * std::cos(y / 30.0));
         }
-    return ImgWriteJpeg(path.c_str(), rgb.data(), w, h, 90, 1, 0) != 0;
+    return rgb;
+}
+
+bool WriteSmoothJpeg(const fs::path& path, unsigned w, unsigned h) {
+    return ImgWriteJpeg(path.c_str(), SmoothPicture(w, h).data(), w, h, 90, 1, 0) != 0;
+}
+
+bool WriteSmoothPng(const fs::path& path, unsigned w, unsigned h) {
+    return ImgWritePng24(path.c_str(), SmoothPicture(w, h).data(), w, h, 0, 0) != 0;
+}
+
+bool WriteSmoothBmp(const fs::path& path, unsigned w, unsigned h) {
+    return ImgWriteBmp24(path.c_str(), SmoothPicture(w, h).data(), w, h) != 0;
 }
 
 struct RunResult {
@@ -343,24 +355,37 @@ TEST_F(Program, UnattendedRunsNeitherReadNorWriteTheStoredSettings) {
 // The batch run decodes a JPEG at a reduced libjpeg scale; its output must still have the exact
 // size and look like the restore run's, which decodes the whole picture at full size.
 TEST_F(Program, BatchRunOfAReducedDecodeMatchesTheFullSizeRestoreRun) {
-    ASSERT_TRUE(WriteSmoothJpeg(work_ / "smooth.jpg", 1024, 768));
-    RunResult run = Run({"/B", "100", "/S", "256", "smooth.jpg", "/O", "batch.jpg"});
-    ASSERT_EQ(run.exitCode, 0) << run.stdErr;
-    run = Run({"-r", "0", "1023", "0", "767", "-f", "-1", "-z", "100", "-s", "256", "-u", "10",
-               "smooth.jpg", "/O", "restored.jpg"});
-    ASSERT_EQ(run.exitCode, 0) << run.stdErr;
+    // The batch run reads each of these reduced (JPEG by DCT scaling, the others by block
+    // averaging), the restore run at full size.
+    const struct {
+        const char* file;
+        bool (*write)(const fs::path&, unsigned, unsigned);
+    } pictures[] = {
+        {"smooth.jpg", WriteSmoothJpeg},
+        {"smooth.png", WriteSmoothPng},
+        {"smooth.bmp", WriteSmoothBmp},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.file);
+        ASSERT_TRUE(picture.write(work_ / picture.file, 1024, 768));
+        RunResult run = Run({"/B", "100", "/S", "256", picture.file, "/O", "batch.jpg"});
+        ASSERT_EQ(run.exitCode, 0) << run.stdErr;
+        run = Run({"-r", "0", "1023", "0", "767", "-f", "-1", "-z", "100", "-s", "256", "-u", "10",
+                   picture.file, "/O", "restored.jpg"});
+        ASSERT_EQ(run.exitCode, 0) << run.stdErr;
 
-    unsigned bw = 0, bh = 0, rw = 0, rh = 0;
-    const std::vector<uint8_t> batch = JpegPixels(work_ / "batch.jpg", bw, bh);
-    const std::vector<uint8_t> restored = JpegPixels(work_ / "restored.jpg", rw, rh);
-    ASSERT_EQ(bw, 256u);
-    ASSERT_EQ(bh, 192u);
-    ASSERT_EQ(rw, bw);
-    ASSERT_EQ(rh, bh);
-    ASSERT_EQ(batch.size(), restored.size());
-    double difference = 0;
-    for (size_t i = 0; i < batch.size(); ++i) difference += std::abs(batch[i] - restored[i]);
-    EXPECT_LT(difference / static_cast<double>(batch.size()), 3.0);
+        unsigned bw = 0, bh = 0, rw = 0, rh = 0;
+        const std::vector<uint8_t> batch = JpegPixels(work_ / "batch.jpg", bw, bh);
+        const std::vector<uint8_t> restored = JpegPixels(work_ / "restored.jpg", rw, rh);
+        ASSERT_EQ(bw, 256u);
+        ASSERT_EQ(bh, 192u);
+        ASSERT_EQ(rw, bw);
+        ASSERT_EQ(rh, bh);
+        ASSERT_EQ(batch.size(), restored.size());
+        double difference = 0;
+        for (size_t i = 0; i < batch.size(); ++i) difference += std::abs(batch[i] - restored[i]);
+        EXPECT_LT(difference / static_cast<double>(batch.size()), 3.0);
+    }
 }
 
 }  // namespace
