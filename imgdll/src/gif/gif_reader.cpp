@@ -130,6 +130,7 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         return true;
     };
     auto paint = [&](const uint8_t* indices, uint8_t* out) {
+        if (visible_columns == 0) return;  // the frame starts right of the screen
         out += size_t{image.left} * 3;
         for (unsigned x = 0; x < visible_columns; ++x, out += 3) {
             std::memcpy(out, &colours.rgb[indices[x] * 3u], 3);
