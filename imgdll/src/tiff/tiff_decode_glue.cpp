@@ -3,12 +3,20 @@
 #include "imaging_library.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include <tiffio.h>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace imgdll::tiff {
 namespace {
@@ -91,6 +99,69 @@ struct TiffFile::MemorySource {
     static void Unmap(thandle_t, void*, toff_t) {}
 };
 
+#if defined(__unix__)
+// A file read through its own descriptor and mapped read-only, as libtiff's own Unix file
+// functions do, but with the mapping known here so that its pages can be released.
+struct TiffFile::FileSource {
+    int fd = -1;
+    void* base = nullptr;
+    toff_t size = 0;
+
+    FileSource() = default;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() {
+        if (base != nullptr) munmap(base, static_cast<size_t>(size));
+        if (fd >= 0) ::close(fd);
+    }
+
+    static FileSource* Of(thandle_t handle) { return static_cast<FileSource*>(handle); }
+
+    static tmsize_t Read(thandle_t handle, void* buffer, tmsize_t count) {
+        auto* out = static_cast<uint8_t*>(buffer);
+        tmsize_t done = 0;
+        while (done < count) {
+            const ssize_t got =
+                ::read(Of(handle)->fd, out + done, static_cast<size_t>(count - done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += got;
+        }
+        return done;
+    }
+    static tmsize_t Write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+        const off_t at = lseek(Of(handle)->fd, static_cast<off_t>(offset), whence);
+        return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
+    }
+    static int Close(thandle_t) { return 0; }
+    static toff_t Size(thandle_t handle) {
+        struct stat info {};
+        return fstat(Of(handle)->fd, &info) == 0 ? static_cast<toff_t>(info.st_size) : 0;
+    }
+    static int Map(thandle_t handle, void** base, toff_t* size) {
+        FileSource* source = Of(handle);
+        const toff_t length = Size(handle);
+        if (length == 0 || length > SIZE_MAX) return 0;
+        void* mapped =
+            mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, source->fd, 0);
+        if (mapped == MAP_FAILED) return 0;
+        source->base = mapped;
+        source->size = length;
+        *base = mapped;
+        *size = length;
+        return 1;
+    }
+    static void Unmap(thandle_t handle, void* base, toff_t size) {
+        FileSource* source = Of(handle);
+        munmap(base, static_cast<size_t>(size));
+        if (base == source->base) source->base = nullptr;
+    }
+};
+#else
+struct TiffFile::FileSource {};
+#endif
+
 TiffFile::TiffFile() = default;
 
 TiffFile::~TiffFile() {
@@ -98,9 +169,26 @@ TiffFile::~TiffFile() {
 }
 
 int TiffFile::OpenFile(const char* path) {
-    // libtiff opens the file itself so that it can map it: its unmapped reading of
-    // uncompressed tiles fails on some valid files.
+    // The file is mapped: libtiff's unmapped reading of uncompressed tiles fails on some valid
+    // files.
+#if defined(__unix__)
+    file_.reset(new (std::nothrow) FileSource);
+    if (!file_) return IMG_ERR_NO_MEMORY;
+    file_->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file_->fd < 0) return IMG_ERR_FILE_READ;
 #if TIFFLIB_VERSION >= 20221213
+    OptionsPtr options = QuietLimitedOptions();
+    if (!options) return IMG_ERR_NO_MEMORY;
+    tiff_ = TIFFClientOpenExt(path, "r", file_.get(), FileSource::Read, FileSource::Write,
+                              FileSource::Seek, FileSource::Close, FileSource::Size,
+                              FileSource::Map, FileSource::Unmap, options.get());
+#else
+    SilenceGlobalHandlers();
+    tiff_ = TIFFClientOpen(path, "r", file_.get(), FileSource::Read, FileSource::Write,
+                           FileSource::Seek, FileSource::Close, FileSource::Size, FileSource::Map,
+                           FileSource::Unmap);
+#endif
+#elif TIFFLIB_VERSION >= 20221213
     OptionsPtr options = QuietLimitedOptions();
     if (!options) return IMG_ERR_NO_MEMORY;
     tiff_ = TIFFOpenExt(path, "r", options.get());
@@ -109,6 +197,14 @@ int TiffFile::OpenFile(const char* path) {
     tiff_ = TIFFOpen(path, "r");
 #endif
     return tiff_ != nullptr ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
+}
+
+void TiffFile::ReleaseMappedPages() {
+#if defined(__unix__) && defined(MADV_DONTNEED)
+    if (file_ && file_->base != nullptr) {
+        madvise(file_->base, static_cast<size_t>(file_->size), MADV_DONTNEED);
+    }
+#endif
 }
 
 int TiffFile::OpenMemory(const uint8_t* data, size_t size) {

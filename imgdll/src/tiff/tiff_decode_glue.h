@@ -29,11 +29,18 @@ public:
 
     TIFF* get() const { return tiff_; }
 
+    // Hands the pages of a mapped file back to the system; they are read again from the file
+    // when libtiff next touches them. Called between bands, so a large file is never resident
+    // in full.
+    void ReleaseMappedPages();
+
     struct MemorySource;
+    struct FileSource;
 
 private:
     TIFF* tiff_ = nullptr;
     std::unique_ptr<MemorySource> memory_;
+    std::unique_ptr<FileSource> file_;
 };
 
 // The first directory as 8-bit ABGR words (libtiff's packing: red in the low byte, alpha

@@ -28,7 +28,7 @@ void AbgrRowToRgb(const uint32_t* abgr, uint8_t* rgb, unsigned width) {
     }
 }
 
-ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* height,
+ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
                           unsigned min_long_side) {
     TiffPixelReader reader;
     if (const int code = reader.Begin(file.get()); code != IMG_ERR_NONE) {
@@ -57,6 +57,8 @@ ImgHandle DecodeFirstPage(const TiffFile& file, unsigned* width, unsigned* heigh
                          reader.width());
             pixels.Done(first + i);
         }
+        // The band's strips or tiles are decoded: their file pages need not stay resident.
+        file.ReleaseMappedPages();
         if (!ticker.Tick(first + count)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
