@@ -1,5 +1,6 @@
-// libFuzzer target: GIF files through ImgReadGif's stream entry point (first frame on the screen).
-// The input is read through a memory stream, as the reader reads a file.
+// libFuzzer target: GIF files through ImgReadGif's stream entry point (first frame on the screen),
+// then again reduced as ImgReadGifReduced reads them, for a small long side taken from the
+// input's size. The input is read through a memory stream, as the reader reads a file.
 #include "gif/gif_reader.h"
 
 #include <cstddef>
@@ -13,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned width = 0, height = 0;
     ImgColorRef colour = 0;
     ImgHandleFree(imgdll::gif::ReadGifStream(stream, &width, &height, &colour));
+    std::rewind(stream);
+    const unsigned min_long_side = 1 + static_cast<unsigned>(size % 61);
+    ImgHandleFree(
+        imgdll::gif::ReadGifStreamReduced(stream, &width, &height, &colour, min_long_side));
     std::fclose(stream);
     return 0;
 }

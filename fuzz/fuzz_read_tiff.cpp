@@ -1,5 +1,6 @@
 // libFuzzer target: TIFF files through ImgReadTiff's in-memory entry point (libtiff's RGBA
-// reader and the library's own unpacking of the depths it refuses).
+// reader and the library's own unpacking of the depths it refuses), then again reduced as
+// ImgReadTiffReduced reads them, for a small long side taken from the input's size.
 #include "tiff/tiff_reader.h"
 
 #include <cstddef>
@@ -8,5 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned width = 0, height = 0;
     ImgHandleFree(imgdll::tiff::ReadTiffMemory(data, size, &width, &height));
+    const unsigned min_long_side = 1 + static_cast<unsigned>(size % 61);
+    ImgHandleFree(imgdll::tiff::ReadTiffMemoryReduced(data, size, &width, &height, min_long_side));
     return 0;
 }
