@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Peak memory of Trimora's batch run (trimora /B 100 /S 256 in /O out.jpg) on a 6000 x 4000
+# picture stored as PNG, TIFF, BMP, GIF and PCX: the batch run reads each of them reduced, so
+# its maximum resident set size should stay far below the 72 MB of the decoded picture. With a
+# second trimora program (for example a build of an earlier commit), both are measured side by
+# side.
+#
+#   bench/trimora_reduced_memory_bench.sh [build folder, default build] [other trimora program]
+#
+# Pictures are generated once into bench/out/ (not in the repository); every run writes only
+# there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+other=${2:-}
+out=$(pwd)/bench/out
+mkdir -p "$out"
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j2 --target trimora
+trimora=$(realpath "$build/bin/trimora")
+
+# A photo-like picture (a plasma fractal with some noise), then the same pixels in each format.
+# The TIFF is stored in strips of 16 rows; the GIF is quantised to 256 colours, not interlaced.
+source_ppm="$out/reduced-6000x4000.ppm"
+if [ ! -f "$source_ppm" ]; then
+  echo "generating $source_ppm"
+  convert -size 1500x1000 -seed 7 plasma:fractal -resize '6000x4000!' \
+    -attenuate 0.15 +noise Gaussian -depth 8 "$source_ppm"
+fi
+formats=(png tif bmp gif pcx)
+for format in "${formats[@]}"; do
+  file="$out/reduced-6000x4000.$format"
+  if [ ! -f "$file" ]; then
+    echo "generating $file"
+    case $format in
+      tif) convert "$source_ppm" -depth 8 -define tiff:rows-per-strip=16 -compress none "$file" ;;
+      bmp) convert "$source_ppm" -type TrueColor "BMP3:$file" ;;
+      gif) convert "$source_ppm" -colors 256 -interlace none "$file" ;;
+      *) convert "$source_ppm" "$file" ;;
+    esac
+  fi
+done
+
+export KELVANE_NONINTERACTIVE=1
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+peak_rss_mib() {  # program picture
+  local kb
+  kb=$( { /usr/bin/time -v "$1" /B 100 /S 256 "$2" /O "$out/reduced-out.jpg" >/dev/null; } 2>&1 \
+        | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+  echo $(( (kb + 512) / 1024 ))
+}
+
+summary="$out/trimora_reduced_memory_summary.txt"
+{
+  printf '%-6s %12s' format "this (MiB)"
+  [ -n "$other" ] && printf ' %12s' "other (MiB)"
+  printf '\n'
+  for format in "${formats[@]}"; do
+    in="$out/reduced-6000x4000.$format"
+    printf '%-6s %12s' "$format" "$(peak_rss_mib "$trimora" "$in")"
+    [ -n "$other" ] && printf ' %12s' "$(peak_rss_mib "$other" "$in")"
+    printf '\n'
+  done
+  echo "decoded picture: $(( 6000 * 4000 * 3 / 1048576 )) MiB; program: $trimora"
+  [ -n "$other" ] && echo "other: $other"
+} | tee "$summary"
