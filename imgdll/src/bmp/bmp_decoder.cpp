@@ -22,29 +22,20 @@ int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uin
     const bool rle = layout.coding == DibCoding::kRle8 || layout.coding == DibCoding::kRle4 ||
                      layout.coding == DibCoding::kRle24;
     const unsigned factor = ReductionFactor(layout.width, layout.height, min_long_side);
-    // RLE codes draw pixel by pixel with jumps across rows: such a picture is decoded at full
-    // size (rows contiguous from Row(0)) and reduced afterwards.
     RowReducer rows;
-    if (rows.Begin(layout.width, layout.height, rle ? 1 : factor) != IMG_ERR_NONE) {
-        return IMG_ERR_NO_MEMORY;
-    }
+    if (rows.Begin(layout.width, layout.height, factor) != IMG_ERR_NONE) return IMG_ERR_NO_MEMORY;
 
     std::optional<ProgressTicker> ticker;
     if (report_progress) ticker.emplace(layout.height);
     ProgressTicker* tick = ticker ? &*ticker : nullptr;
-    const int code = rle ? DecodeRle(bytes, layout, rows.Row(0), tick)
-                         : DecodeUncompressed(bytes, layout, rows, tick);
+    const int code =
+        rle ? DecodeRle(bytes, layout, rows, tick) : DecodeUncompressed(bytes, layout, rows, tick);
     if (code != IMG_ERR_NONE) return code;
     if (tick != nullptr && !tick->Finish()) return IMG_ERR_CANCELLED;
 
-    UniqueHandle pixels = rows.Release();
-    if (rle) {
-        pixels = ReduceWholePicture(std::move(pixels), layout.width, layout.height, factor);
-        if (!pixels) return IMG_ERR_NO_MEMORY;
-    }
-    image.width = layout.width / factor;
-    image.height = layout.height / factor;
-    image.pixels = std::move(pixels);
+    image.width = rows.width();
+    image.height = rows.height();
+    image.pixels = rows.Release();
     return IMG_ERR_NONE;
 }
 

@@ -12,8 +12,9 @@ namespace imgdll::bmp {
 int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
                        ProgressTicker* ticker);
 
-// Writes the RLE8, RLE4 or RLE24 data, which runs from layout.bits_offset to the end of `bytes`,
-// as layout.width x layout.height RGB pixels (top row first) into `rgb`.
-int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb, ProgressTicker* ticker);
+// The same for RLE8, RLE4 and RLE24 data, which runs from layout.bits_offset to the end of
+// `bytes`; its rows are always bottom-up.
+int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
+              ProgressTicker* ticker);
 
 }  // namespace imgdll::bmp

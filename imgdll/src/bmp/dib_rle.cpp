@@ -8,18 +8,16 @@
 namespace imgdll::bmp {
 namespace {
 
+// The rows of an RLE bitmap as its codes draw them. Codes only move forward (right along a row,
+// then up to later rows), so each row is finished once the cursor leaves it and goes to `rows`
+// at once: bottom-up, as the file stores them.
 class RleCanvas {
 public:
-    RleCanvas(const DibLayout& layout, uint8_t* rgb) : layout_(layout), rgb_(rgb) {}
-
-    void Fill(const Rgb& colour) {
-        const size_t pixels = size_t{layout_.width} * layout_.height;
-        for (size_t i = 0; i < pixels; ++i) {
-            rgb_[3 * i] = colour.r;
-            rgb_[3 * i + 1] = colour.g;
-            rgb_[3 * i + 2] = colour.b;
-        }
+    RleCanvas(const DibLayout& layout, RowReducer& rows, const Rgb& fill)
+        : layout_(layout), rows_(rows), fill_(fill) {
+        StartRow();
     }
+
     void PutIndex(unsigned index) {
         static const Rgb black{};
         Put(index < layout_.palette_used ? layout_.palette[index] : black);
@@ -27,8 +25,7 @@ public:
     // Writes at the cursor and advances it; pixels past the row end are dropped.
     void Put(const Rgb& colour) {
         if (x_ < layout_.width) {
-            // Row y counts from the bottom of the picture (RLE bitmaps are bottom-up).
-            uint8_t* p = rgb_ + ((size_t{layout_.height} - 1 - y_) * layout_.width + x_) * 3;
+            uint8_t* p = row_ + x_ * 3;
             p[0] = colour.r;
             p[1] = colour.g;
             p[2] = colour.b;
@@ -37,29 +34,52 @@ public:
     }
     void EndOfLine() {
         x_ = 0;
-        ++y_;
+        NextRow();
     }
     void Move(unsigned dx, unsigned dy) {
         x_ += dx;
-        y_ += dy;
+        for (unsigned i = 0; i < dy && !Done(); ++i) NextRow();
+    }
+    // Hands over the rest of the picture: rows the codes never reached keep the fill colour.
+    void Finish() {
+        while (!Done()) NextRow();
     }
     bool Done() const { return y_ >= layout_.height; }
     uint64_t row() const { return y_; }
 
 private:
+    // Row y counts from the bottom of the picture (RLE bitmaps are bottom-up).
+    unsigned PictureRow() const { return layout_.height - 1 - static_cast<unsigned>(y_); }
+    void StartRow() {
+        if (Done()) return;
+        row_ = rows_.Row(PictureRow());
+        for (size_t x = 0; x < layout_.width; ++x) {
+            row_[3 * x] = fill_.r;
+            row_[3 * x + 1] = fill_.g;
+            row_[3 * x + 2] = fill_.b;
+        }
+    }
+    void NextRow() {
+        if (Done()) return;
+        rows_.Done(PictureRow());
+        ++y_;
+        StartRow();
+    }
+
     const DibLayout& layout_;
-    uint8_t* rgb_;
+    RowReducer& rows_;
+    const Rgb fill_;
+    uint8_t* row_ = nullptr;
     uint64_t x_ = 0;
     uint64_t y_ = 0;
 };
 
 }  // namespace
 
-int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
+int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
               ProgressTicker* ticker) {
-    RleCanvas canvas(layout, rgb);
     const Rgb black{};
-    canvas.Fill(layout.coding == DibCoding::kRle24 ? black : layout.palette[0]);
+    RleCanvas canvas(layout, rows, layout.coding == DibCoding::kRle24 ? black : layout.palette[0]);
 
     const uint8_t* data = bytes.data();
     const size_t end = bytes.size();
@@ -124,6 +144,7 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, uint8_t* rgb,
             pos += run_bytes + (run_bytes % 2);
         }
     }
+    canvas.Finish();
     return IMG_ERR_NONE;
 }
 
