@@ -137,9 +137,8 @@ IMG_API int ImgSetProgressCallback(ImgProgressCallback callback);
  * the full-size reader, when none above 1 does (a prime side, for one). Each sample is the
  * rounded mean of its block. Rows are reduced as they arrive, so the reader holds the reduced
  * picture and a few rows (BMP and PCX also hold the file, as their full-size readers do);
- * interlaced PNG and GIF frames and BMP RLE data are decoded at full size first and then reduced
- * the same way, with the same result, and a TIFF stored bottom-up is read in one band of the
- * whole picture. Errors and progress are those of the full-size reader. */
+ * interlaced PNG and GIF frames are decoded at full size first and then reduced the same way,
+ * with the same result, and a TIFF stored bottom-up is read in one band of the whole picture. Errors and progress are those of the full-size reader. */
 
 /* [2] JPEG: baseline, progressive, grayscale, CMYK/YCCK; the EXIF orientation is applied. */
 IMG_API ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* height);
