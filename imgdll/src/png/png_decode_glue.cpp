@@ -147,7 +147,7 @@ int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* pro
 
     // Without libpng's interlace handling each pass arrives as its own small picture; its
     // pixels are placed (and composited) straight into the output, so no full-size RGBA
-    // buffer is needed. The output is the full-size picture (checked by the caller).
+    // buffer is needed. `target` is then at full size: the caller reads such a file whole.
     unsigned rows_done = 0;
     for (int pass = 0; pass < 7; ++pass) {
         const unsigned columns = PNG_PASS_COLS(width, pass);
