@@ -15,9 +15,8 @@ out=$root/bench/out
 build=$root/build-bench
 mkdir -p "$out"
 
-for tool in hyperfine djpeg cjpeg convert python3; do
-  command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
-done
+source "$root/bench/tools.sh"
+require_tools "$HYPERFINE" "$DJPEG" "$CJPEG" "$CONVERT" "$IDENTIFY" "$PYTHON3"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out/configure.log" 2>&1 \
   || { cat "$out/configure.log"; exit 1; }
@@ -31,10 +30,10 @@ make_photo() {
   local name=$1 size=$2 small=$3
   [ -s "$out/$name.jpg" ] && [ -s "$out/$name.bmp" ] && return
   echo "making $name.jpg ($size)"
-  convert -seed 11 -size "$small" plasma:fractal -blur 0x1 -resize "$size!" \
+  "$CONVERT" -seed 11 -size "$small" plasma:fractal -blur 0x1 -resize "$size!" \
     -attenuate 0.6 +noise Gaussian -depth 8 "ppm:$out/$name.ppm"
-  cjpeg -quality 90 -outfile "$out/$name.jpg" "$out/$name.ppm"
-  djpeg -bmp -outfile "$out/$name.bmp" "$out/$name.jpg"
+  "$CJPEG" -quality 90 -outfile "$out/$name.jpg" "$out/$name.ppm"
+  "$DJPEG" -bmp -outfile "$out/$name.bmp" "$out/$name.jpg"
   rm -f "$out/$name.ppm"
 }
 make_photo photo12 4000x3000 1000x750
@@ -42,15 +41,15 @@ make_photo photo24 6000x4000 1500x1000
 
 # Mean time in ms of the command at position $2 of a hyperfine JSON export.
 mean_ms() {
-  python3 -c 'import json,sys; print("%.1f" % (1000 * json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["mean"]))' "$1" "$2"
+  "$PYTHON3" -c 'import json,sys; print("%.1f" % (1000 * json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["mean"]))' "$1" "$2"
 }
 # Mean processor time (user + system) in ms, which other load on the machine disturbs less.
 cpu_ms() {
-  python3 -c 'import json,sys; r = json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]; print("%.1f" % (1000 * (r["user"] + r["system"])))' "$1" "$2"
+  "$PYTHON3" -c 'import json,sys; r = json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]; print("%.1f" % (1000 * (r["user"] + r["system"])))' "$1" "$2"
 }
-ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+ratio() { "$PYTHON3" -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
 check() {  # value limit -> "ok" or "MISSED"
-  python3 -c 'import sys; print("ok" if float(sys.argv[1]) <= float(sys.argv[2]) else "MISSED")' "$1" "$2"
+  "$PYTHON3" -c 'import sys; print("ok" if float(sys.argv[1]) <= float(sys.argv[2]) else "MISSED")' "$1" "$2"
 }
 
 report=$out/report.txt
@@ -58,13 +57,13 @@ report=$out/report.txt
 for name in photo12 photo24; do
   jpg=$out/$name.jpg
   bmp=$out/$name.bmp
-  echo "== $name: $(identify -format '%wx%h' "$jpg" 2>/dev/null || echo '?'), $(stat -c %s "$jpg") bytes"
-  hyperfine --warmup 1 --runs "$runs" --style basic --export-json "$out/$name-decode.json" \
+  echo "== $name: $("$IDENTIFY" -format '%wx%h' "$jpg" 2>/dev/null || echo '?'), $(stat -c %s "$jpg") bytes"
+  "$HYPERFINE" --warmup 1 --runs "$runs" --style basic --export-json "$out/$name-decode.json" \
     -n "imgdll decode" "$driver decode $jpg" \
-    -n "djpeg" "djpeg -outfile /dev/null $jpg"
-  hyperfine --warmup 1 --runs "$runs" --style basic --export-json "$out/$name-encode.json" \
+    -n "djpeg" "$DJPEG -outfile /dev/null $jpg"
+  "$HYPERFINE" --warmup 1 --runs "$runs" --style basic --export-json "$out/$name-encode.json" \
     -n "imgdll encode (BMP in, JPEG q90 out)" "$driver encode $bmp $out/$name-ours.jpg" \
-    -n "cjpeg -optimize (BMP in, JPEG q90 out)" "cjpeg -quality 90 -optimize -outfile $out/$name-cjpeg.jpg $bmp"
+    -n "cjpeg -optimize (BMP in, JPEG q90 out)" "$CJPEG -quality 90 -optimize -outfile $out/$name-cjpeg.jpg $bmp"
   # In-process medians: the pixel operations cannot run without a decoded picture, so they are
   # compared with the decode measured the same way in the same process.
   "$driver" ops "$jpg" "$runs" > "$out/$name-ops.txt" 2> "$out/$name-ops-cpu.txt"

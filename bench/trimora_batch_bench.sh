@@ -15,6 +15,9 @@ out=$(pwd)/bench/out
 mkdir -p "$out"
 
 scripts/install-deps.sh
+source bench/tools.sh
+require_tools "$HYPERFINE" "$DJPEG" "$CJPEG" "$CONVERT" "$IDENTIFY" "$VIPSTHUMBNAIL" "$GNU_TIME" \
+  "$PYTHON3"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
@@ -26,7 +29,7 @@ make_picture() {  # name width height
   local file="$out/$1.jpg"
   if [ ! -f "$file" ]; then
     echo "generating $file ($2 x $3)"
-    convert -size "$(( $2 / 4 ))x$(( $3 / 4 ))" -seed 7 plasma:fractal -resize "$2x$3!" \
+    "$CONVERT" -size "$(( $2 / 4 ))x$(( $3 / 4 ))" -seed 7 plasma:fractal -resize "$2x$3!" \
       -attenuate 0.15 +noise Gaussian -quality 90 "$file"
   fi
 }
@@ -40,23 +43,23 @@ summary="$out/trimora_batch_summary.txt"
 
 for picture in trimora-12mp trimora-24mp; do
   in="$out/$picture.jpg"
-  read -r width height < <(identify -format '%w %h\n' "$in")
+  read -r width height < <("$IDENTIFY" -format '%w %h\n' "$in")
   for n in 256 1024; do
     echo
     echo "== $picture ($width x $height) to N = $n"
     result="$out/$picture-$n.jpg"
     "$trimora" /B 100 /S "$n" "$in" /O "$result"
     # The reference encodes the output picture: decode it once to PPM for cjpeg.
-    djpeg -outfile "$out/$picture-$n.ppm" "$result"
+    "$DJPEG" -outfile "$out/$picture-$n.ppm" "$result"
     json="$out/$picture-$n.json"
-    hyperfine --warmup 1 --runs 7 --export-json "$json" \
+    "$HYPERFINE" --warmup 1 --runs 7 --export-json "$json" \
       -n trimora "$trimora /B 100 /S $n $in /O $out/t.jpg" \
-      -n djpeg+cjpeg "djpeg -outfile /dev/null $in && cjpeg -quality 85 -outfile /dev/null $out/$picture-$n.ppm" \
-      -n vipsthumbnail "vipsthumbnail $in --size $n -o $out/v.jpg[Q=85]" \
-      -n convert "convert $in -resize ${n}x${n} -quality 85 $out/c.jpg"
-    rss_kb=$( { /usr/bin/time -v "$trimora" /B 100 /S "$n" "$in" /O "$out/t.jpg" ; } 2>&1 \
+      -n djpeg+cjpeg "$DJPEG -outfile /dev/null $in && $CJPEG -quality 85 -outfile /dev/null $out/$picture-$n.ppm" \
+      -n vipsthumbnail "$VIPSTHUMBNAIL $in --size $n -o $out/v.jpg[Q=85]" \
+      -n convert "$CONVERT $in -resize ${n}x${n} -quality 85 $out/c.jpg"
+    rss_kb=$( { "$GNU_TIME" -v "$trimora" /B 100 /S "$n" "$in" /O "$out/t.jpg" ; } 2>&1 \
               | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
-    python3 - "$json" "$picture" "$n" "$width" "$height" "$rss_kb" >> "$summary" <<'PY'
+    "$PYTHON3" - "$json" "$picture" "$n" "$width" "$height" "$rss_kb" >> "$summary" <<'PY'
 import json, sys
 path, picture, n, w, h, rss_kb = sys.argv[1:]
 results = json.load(open(path))["results"]

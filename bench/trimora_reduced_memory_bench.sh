@@ -15,6 +15,8 @@ build=${1:-build}
 other=${2:-}
 out=$(pwd)/bench/out
 mkdir -p "$out"
+source bench/tools.sh
+require_tools "$CONVERT" "$GNU_TIME"
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -27,7 +29,7 @@ trimora=$(realpath "$build/bin/trimora")
 source_ppm="$out/reduced-6000x4000.ppm"
 if [ ! -f "$source_ppm" ]; then
   echo "generating $source_ppm"
-  convert -size 1500x1000 -seed 7 plasma:fractal -resize '6000x4000!' \
+  "$CONVERT" -size 1500x1000 -seed 7 plasma:fractal -resize '6000x4000!' \
     -attenuate 0.15 +noise Gaussian -depth 8 "$source_ppm"
 fi
 formats=(png tif bmp gif pcx)
@@ -36,10 +38,10 @@ for format in "${formats[@]}"; do
   if [ ! -f "$file" ]; then
     echo "generating $file"
     case $format in
-      tif) convert "$source_ppm" -depth 8 -define tiff:rows-per-strip=16 -compress none "$file" ;;
-      bmp) convert "$source_ppm" -type TrueColor "BMP3:$file" ;;
-      gif) convert "$source_ppm" -colors 256 -interlace none "$file" ;;
-      *) convert "$source_ppm" "$file" ;;
+      tif) "$CONVERT" "$source_ppm" -depth 8 -define tiff:rows-per-strip=16 -compress none "$file" ;;
+      bmp) "$CONVERT" "$source_ppm" -type TrueColor "BMP3:$file" ;;
+      gif) "$CONVERT" "$source_ppm" -colors 256 -interlace none "$file" ;;
+      *) "$CONVERT" "$source_ppm" "$file" ;;
     esac
   fi
 done
@@ -49,7 +51,7 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 peak_rss_mib() {  # program picture
   local kb
-  kb=$( { /usr/bin/time -v "$1" /B 100 /S 256 "$2" /O "$out/reduced-out.jpg" >/dev/null; } 2>&1 \
+  kb=$( { "$GNU_TIME" -v "$1" /B 100 /S 256 "$2" /O "$out/reduced-out.jpg" >/dev/null; } 2>&1 \
         | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
   echo $(( (kb + 512) / 1024 ))
 }

@@ -1,0 +1,19 @@
+# Sourced by the benchmark scripts: the other tools they run, by the path their Debian package
+# installs (dpkg -L), so that another program of the same name earlier on PATH is never measured
+# or used in their place.
+HYPERFINE=/usr/bin/hyperfine              # hyperfine
+DJPEG=/usr/bin/djpeg                      # libjpeg-turbo-progs
+CJPEG=/usr/bin/cjpeg                      # libjpeg-turbo-progs
+CONVERT=/usr/bin/convert-im6.q16          # imagemagick-6.q16
+IDENTIFY=/usr/bin/identify-im6.q16        # imagemagick-6.q16
+VIPSTHUMBNAIL=/usr/bin/vipsthumbnail      # libvips-tools
+GNU_TIME=/usr/bin/time                    # time
+PYTHON3=/usr/bin/python3                  # python3
+
+# Fails with the missing tool's name unless every tool named is installed.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    [ -x "$tool" ] || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+  done
+}
