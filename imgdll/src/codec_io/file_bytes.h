@@ -1,5 +1,7 @@
-// Reading a whole (bounded) file into memory, for the codecs that parse from bytes: BMP, PCX
-// and WMF are small enough that holding the file is simpler and safer than streaming it.
+// Reading a whole (bounded) file as bytes, for the codecs that parse from bytes: BMP, PCX and
+// WMF are simpler and safer to parse with every byte at hand than as a stream. On POSIX the file
+// is mapped, so its pages are read as the decoder reaches them and can be handed back once it
+// has passed them; elsewhere, or when mapping fails, the file is copied into one heap block.
 #pragma once
 
 #include <cstddef>
@@ -9,24 +11,43 @@
 
 namespace imgdll {
 
-// The bytes of a file, in one block that is never zero-filled first (a picture file can be
-// hundreds of megabytes).
+// Unmaps a file mapping of `length` bytes.
+struct FileUnmapper {
+    size_t length = 0;
+    void operator()(const uint8_t* start) const;
+};
+
+// The bytes of a file: a read-only private mapping of it, or one heap block that is never
+// zero-filled first (a picture file can be hundreds of megabytes).
 class FileBytes {
 public:
-    const uint8_t* data() const { return data_.get(); }
+    const uint8_t* data() const { return mapping_ ? mapping_.get() : copy_.get(); }
     size_t size() const { return size_; }
-    operator std::span<const uint8_t>() const { return {data_.get(), size_}; }
+    operator std::span<const uint8_t>() const { return {data(), size_}; }
+
+    // Says that the bytes before `offset` will not be needed again. For a mapping, the whole
+    // pages among them are handed back once they add up to a megabyte, so the memory a decoder
+    // holds stays small however large the file; reading them again still works (they are read
+    // from the file again). Does nothing for a heap copy. Cheap enough to call every row.
+    void ReleaseBefore(size_t offset);
 
 private:
     friend int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes);
-    std::unique_ptr<uint8_t[]> data_;
+    std::unique_ptr<uint8_t[]> copy_;
+    std::unique_ptr<const uint8_t, FileUnmapper> mapping_;
     size_t size_ = 0;
+    size_t released_ = 0;  // the mapping's pages before this offset are handed back
 };
 
 // Reads at most `max_bytes` of the file at `path` into `bytes` (a longer file is read up to
 // that limit; the rest can never matter to a picture within IMG_MAX_PIXELS). Returns
 // IMG_ERR_NONE, IMG_ERR_FILE_OPEN when the file cannot be opened, IMG_ERR_FILE_READ when
 // reading fails, or IMG_ERR_NO_MEMORY.
+//
+// A mapped file is read as it is while it is decoded, and only up to the size it had when it
+// was opened: one that another program shortens meanwhile ends the process with SIGBUS when a
+// page past its new end is touched. That is the known limit of reading through a mapping; it is
+// not guarded against (a signal handler would have to be process-wide).
 int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes);
 
 }  // namespace imgdll

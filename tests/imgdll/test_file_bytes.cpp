@@ -1,0 +1,89 @@
+// ReadFileBytes: the bytes of a file up to a bound, with the open and read errors, and a
+// mapping that still gives the file's bytes after the pages a decoder passed are handed back.
+#include "codec_io/file_bytes.h"
+#include "codec_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using codec_test::ScratchDir;
+using codec_test::WriteBytes;
+
+// Every byte differs from its neighbours' pages, so a page read from the wrong place shows.
+std::vector<uint8_t> Pattern(size_t count) {
+    std::vector<uint8_t> bytes(count);
+    uint32_t state = 12345;
+    for (uint8_t& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> Copy(const imgdll::FileBytes& bytes) {
+    return {bytes.data(), bytes.data() + bytes.size()};
+}
+
+struct BoundCase {
+    size_t file_size, max_bytes;
+};
+
+class FileBytesBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(FileBytesBound, AreTheFilesLeadingBytesUpToTheBound) {
+    const BoundCase& c = GetParam();
+    ScratchDir dir;
+    const fs::path file = dir.File("data.bin");
+    const std::vector<uint8_t> contents = Pattern(c.file_size);
+    WriteBytes(file, contents);
+    imgdll::FileBytes bytes;
+    ASSERT_EQ(imgdll::ReadFileBytes(file.string().c_str(), c.max_bytes, bytes), IMG_ERR_NONE);
+    const size_t expected = std::min(c.file_size, c.max_bytes);
+    ASSERT_EQ(bytes.size(), expected);
+    EXPECT_TRUE(Copy(bytes) ==
+                std::vector<uint8_t>(contents.begin(),
+                                     contents.begin() + static_cast<std::ptrdiff_t>(expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileBytesBound,
+                         ::testing::Values(BoundCase{0, 100}, BoundCase{1, 100},
+                                           BoundCase{4097, 4097}, BoundCase{4097, 4096},
+                                           BoundCase{4097, 1}, BoundCase{100, 0},
+                                           BoundCase{3 << 20, SIZE_MAX}));
+
+TEST(FileBytesErrors, MissingFilesAndFoldersDoNotOpen) {
+    ScratchDir dir;
+    imgdll::FileBytes bytes;
+    EXPECT_EQ(imgdll::ReadFileBytes(dir.File("missing").string().c_str(), 100, bytes),
+              IMG_ERR_FILE_OPEN);
+    EXPECT_EQ(imgdll::ReadFileBytes(dir.path().string().c_str(), 100, bytes), IMG_ERR_FILE_OPEN);
+    EXPECT_EQ(imgdll::ReadFileBytes("", 100, bytes), IMG_ERR_FILE_OPEN);
+    EXPECT_EQ(bytes.size(), 0u);
+}
+
+// Handing back pages, in steps a decoder takes (not page-aligned, past the end, backwards),
+// never changes what the bytes read: every page comes back from the file when touched again.
+TEST(FileBytesRelease, KeepsEveryByteReadable) {
+    ScratchDir dir;
+    const fs::path file = dir.File("data.bin");
+    const std::vector<uint8_t> contents = Pattern((size_t{5} << 20) + 1234);
+    WriteBytes(file, contents);
+    imgdll::FileBytes bytes;
+    ASSERT_EQ(imgdll::ReadFileBytes(file.string().c_str(), SIZE_MAX, bytes), IMG_ERR_NONE);
+    ASSERT_EQ(bytes.size(), contents.size());
+    for (size_t offset = 0; offset < contents.size(); offset += 300001) {
+        ASSERT_EQ(bytes.data()[offset], contents[offset]);
+        bytes.ReleaseBefore(offset);
+    }
+    bytes.ReleaseBefore(size_t{3} << 20);
+    bytes.ReleaseBefore(SIZE_MAX);
+    EXPECT_TRUE(Copy(bytes) == contents);
+}
+
+}  // namespace
