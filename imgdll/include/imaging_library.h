@@ -136,7 +136,8 @@ IMG_API int ImgSetProgressCallback(ImgProgressCallback callback);
  * (the aspect stays exact) and leaves the long side at least min_long_side; k = 1, the same as
  * the full-size reader, when none above 1 does (a prime side, for one). Each sample is the
  * rounded mean of its block. Rows are reduced as they arrive, so the reader holds the reduced
- * picture and a few rows (BMP and PCX also hold the file, as their full-size readers do);
+ * picture and a few rows (BMP and PCX files are mapped, and what the decoder has passed is
+ * handed back as it goes, by the full-size readers too);
  * interlaced PNG and GIF frames are decoded at full size first and then reduced the same way,
  * with the same result, and a TIFF stored bottom-up is read in one band of the whole picture. Errors and progress are those of the full-size reader. */
 

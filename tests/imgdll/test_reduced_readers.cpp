@@ -1,9 +1,11 @@
 // The reduced readers of PNG, GIF, TIFF, BMP and PCX: the factor they choose, and that a reduced
 // read gives exactly the full-size read averaged in k x k blocks, whatever path the format's
 // rows take (in order, bottom-up, interlaced, tiled, RLE), with the full reader's errors.
+#include "bmp/bmp_decoder.h"
 #include "codec_io/row_reducer.h"
 #include "codec_test_support.h"
 #include "gif_test_support.h"
+#include "pcx/pcx_decoder.h"
 #include "tiff_test_support.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +188,8 @@ std::vector<uint8_t> EncodePcx(unsigned width, unsigned height, bool planar24, u
     file[8] = static_cast<uint8_t>(width - 1), file[9] = static_cast<uint8_t>((width - 1) >> 8);
     file[10] = static_cast<uint8_t>(height - 1), file[11] = static_cast<uint8_t>((height - 1) >> 8);
     file[65] = static_cast<uint8_t>(planes);
-    file[66] = static_cast<uint8_t>(bytes_per_line), file[67] = 0;
+    file[66] = static_cast<uint8_t>(bytes_per_line);
+    file[67] = static_cast<uint8_t>(bytes_per_line >> 8);
     const std::vector<uint8_t> samples = Noise(size_t{bytes_per_line} * planes * height, seed);
     for (const uint8_t b : samples) file.insert(file.end(), {0xC1, b});
     if (!planar24) {
@@ -456,6 +459,70 @@ TEST_P(ReducedReadFailure, ReportsProgressAndCancelsAsTheFullReadDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReducedReadFailure, ::testing::ValuesIn(Storages()),
                          [](const auto& info) { return info.param.name; });
+
+// Files of several megabytes, whose pages the readers hand back as the decoder passes them: the
+// full and the reduced read of each equal the decoder's result from the same bytes in memory, so
+// no page is handed back while it is still needed, or read back wrongly.
+struct LargeFile {
+    std::string name;
+    std::string extension;
+    std::function<std::vector<uint8_t>(unsigned, unsigned)> encode;
+    bool pcx;
+};
+
+void PrintTo(const LargeFile& large, std::ostream* os) { *os << large.name; }
+
+Decoded DecodeInMemory(const std::vector<uint8_t>& file, bool pcx, unsigned min_long_side) {
+    imgdll::RgbImage image;
+    Decoded decoded;
+    decoded.code = pcx ? imgdll::pcx::DecodePcx(file, image, false, min_long_side)
+                       : imgdll::bmp::DecodeBmpFile(file, image, false, min_long_side);
+    if (!decoded.ok()) return decoded;
+    decoded.width = image.width;
+    decoded.height = image.height;
+    const uint8_t* rgb = imgdll::HandleBytes(image.pixels);
+    decoded.rgb.assign(rgb, rgb + size_t{image.width} * image.height * 3);
+    return decoded;
+}
+
+class LargeFileRead : public ::testing::TestWithParam<LargeFile> {};
+
+TEST_P(LargeFileRead, EqualsTheDecodeOfTheBytesInMemory) {
+    const LargeFile& large = GetParam();
+    const ReaderPair readers = large.pcx ? Readers<ImgReadPcx, ImgReadPcxReduced>()
+                                         : Readers<ImgReadBmp, ImgReadBmpReduced>();
+    ScratchDir dir;
+    const fs::path file = dir.File("large." + large.extension);
+    const std::vector<uint8_t> bytes = large.encode(1920, 1440);
+    ASSERT_GT(bytes.size(), size_t{2} << 20);  // pages are handed back a megabyte at a time
+    WriteBytes(file, bytes);
+    for (const unsigned min_long_side : {UINT_MAX, 256u}) {
+        SCOPED_TRACE("min_long_side " + std::to_string(min_long_side));
+        const Decoded expected = DecodeInMemory(bytes, large.pcx, min_long_side);
+        ASSERT_TRUE(expected.ok()) << Outcome(expected);
+        const Decoded read =
+            min_long_side == UINT_MAX ? readers.full(file) : readers.reduced(file, min_long_side);
+        ASSERT_TRUE(read.ok()) << Outcome(read);
+        EXPECT_EQ(read.width, expected.width);
+        EXPECT_EQ(read.height, expected.height);
+        EXPECT_TRUE(read.rgb == expected.rgb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LargeFileRead,
+    ::testing::Values(
+        LargeFile{"bmp_bottom_up", "bmp",
+                  [](unsigned w, unsigned h) { return EncodeBmp(w, h, BmpKind::kBottomUp24, 3); },
+                  false},
+        LargeFile{"bmp_top_down", "bmp",
+                  [](unsigned w, unsigned h) { return EncodeBmp(w, h, BmpKind::kTopDown24, 4); },
+                  false},
+        LargeFile{"bmp_rle8", "bmp",
+                  [](unsigned w, unsigned h) { return EncodeBmp(w, h, BmpKind::kRle8, 5); }, false},
+        LargeFile{"pcx_planar24", "pcx",
+                  [](unsigned w, unsigned h) { return EncodePcx(w, h, true, 6); }, true}),
+    [](const auto& info) { return info.param.name; });
 
 // Pictures over IMG_MAX_PIXELS are refused before anything is decoded, reduced or not.
 TEST(ReducedReadLimits, PicturesOverThePixelCapAreOutOfMemory) {

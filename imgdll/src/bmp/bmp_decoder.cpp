@@ -13,7 +13,8 @@ namespace {
 constexpr size_t kFileHeaderSize = 14;
 
 int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uint64_t> bits_offset,
-                     RgbImage& image, bool report_progress, unsigned min_long_side) {
+                     RgbImage& image, bool report_progress, unsigned min_long_side,
+                     FileBytes* source) {
     DibLayout layout;
     if (const int code = ParseDibLayout(bytes, header_pos, bits_offset, layout);
         code != IMG_ERR_NONE) {
@@ -28,8 +29,8 @@ int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uin
     std::optional<ProgressTicker> ticker;
     if (report_progress) ticker.emplace(layout.height);
     ProgressTicker* tick = ticker ? &*ticker : nullptr;
-    const int code =
-        rle ? DecodeRle(bytes, layout, rows, tick) : DecodeUncompressed(bytes, layout, rows, tick);
+    const int code = rle ? DecodeRle(bytes, layout, rows, tick, source)
+                         : DecodeUncompressed(bytes, layout, rows, tick, source);
     if (code != IMG_ERR_NONE) return code;
     if (tick != nullptr && !tick->Finish()) return IMG_ERR_CANCELLED;
 
@@ -42,18 +43,18 @@ int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uin
 }  // namespace
 
 int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
-                  unsigned min_long_side) {
+                  unsigned min_long_side, FileBytes* source) {
     const ByteView bytes(file);
     // "BM"; the file size and reserved (OS/2 hotspot) fields are not trusted or needed.
     if (!bytes.Has(0, kFileHeaderSize) || bytes.U8(0) != 'B' || bytes.U8(1) != 'M') {
         return IMG_ERR_BAD_BMP;
     }
     return DecodeWithLayout(bytes, kFileHeaderSize, bytes.U32(10), image, report_progress,
-                            min_long_side);
+                            min_long_side, source);
 }
 
 int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image) {
-    return DecodeWithLayout(ByteView(dib), 0, std::nullopt, image, false, UINT_MAX);
+    return DecodeWithLayout(ByteView(dib), 0, std::nullopt, image, false, UINT_MAX, nullptr);
 }
 
 }  // namespace imgdll::bmp

@@ -13,6 +13,7 @@
 //   rejected, so that a few bytes cannot make the decoder allocate a huge picture.
 #pragma once
 
+#include "codec_io/file_bytes.h"
 #include "codec_io/rgb_image.h"
 
 #include <climits>
@@ -24,9 +25,11 @@ namespace imgdll::bmp {
 // Decodes a BMP file held in memory (BITMAPFILEHEADER first). Returns IMG_ERR_NONE, or
 // IMG_ERR_BAD_BMP for a malformed file, IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS,
 // IMG_ERR_CANCELLED when the progress callback stopped it (only with report_progress). With
-// min_long_side, the picture is reduced as ReductionFactor (row_reducer.h) says.
+// min_long_side, the picture is reduced as ReductionFactor (row_reducer.h) says. `source`, when
+// `file` is the bytes of a FileBytes, is told as the pixel data is passed (see ReleaseBefore);
+// null for any other memory.
 int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
-                  unsigned min_long_side = UINT_MAX);
+                  unsigned min_long_side = UINT_MAX, FileBytes* source = nullptr);
 
 // Decodes a packed DIB: a BITMAPINFO (header, masks, colour table) directly followed by the
 // bits, as metafiles and bitmap resources store it. Same results as DecodeBmpFile.

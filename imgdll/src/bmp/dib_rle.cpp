@@ -77,7 +77,7 @@ private:
 }  // namespace
 
 int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
-              ProgressTicker* ticker) {
+              ProgressTicker* ticker, FileBytes* source) {
     const Rgb black{};
     RleCanvas canvas(layout, rows, layout.coding == DibCoding::kRle24 ? black : layout.palette[0]);
 
@@ -86,10 +86,15 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
     size_t pos = layout.bits_offset;
     const unsigned pixel_bytes = layout.coding == DibCoding::kRle24 ? 3 : 1;
     auto pixel_at = [&](size_t at) { return Rgb{data[at + 2], data[at + 1], data[at]}; };
+    uint64_t passed_row = 0;  // the codes only move forward through the data
 
     while (!canvas.Done() && pos + 2 <= end) {
         if (ticker != nullptr && !ticker->Tick(static_cast<unsigned>(canvas.row()))) {
             return IMG_ERR_CANCELLED;
+        }
+        if (source != nullptr && canvas.row() != passed_row) {
+            passed_row = canvas.row();
+            source->ReleaseBefore(pos);
         }
         const unsigned count = data[pos];
         const unsigned code = data[pos + 1];

@@ -41,7 +41,7 @@ uint8_t OverWhite(uint8_t colour, uint8_t alpha) {
 }  // namespace
 
 int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
-                       ProgressTicker* ticker) {
+                       ProgressTicker* ticker, FileBytes* source) {
     const size_t stride = static_cast<size_t>(DibStride(layout));
     const size_t width = layout.width;
     const Rgb black{};
@@ -68,7 +68,8 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReduce
         }
     }
 
-    // Rows go out in the order the file stores them (bottom-up unless top_down).
+    // Rows go out in the order the file stores them (bottom-up unless top_down), so the file is
+    // walked forward and what lies before the next stored row is never read again.
     for (unsigned stored = 0; stored < layout.height; ++stored) {
         if (ticker != nullptr && !ticker->Tick(stored)) return IMG_ERR_CANCELLED;
         const unsigned y = layout.top_down ? stored : layout.height - 1 - stored;
@@ -108,6 +109,7 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReduce
             }
         }
         rows.Done(y);
+        if (source != nullptr) source->ReleaseBefore(layout.bits_offset + stride * (stored + 1));
     }
     return IMG_ERR_NONE;
 }

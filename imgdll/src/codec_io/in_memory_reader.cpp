@@ -15,7 +15,7 @@ ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
         return FailNull<ImgMemory>(code);
     }
     RgbImage image;
-    if (const int code = decode(bytes, image, true, min_long_side); code != IMG_ERR_NONE) {
+    if (const int code = decode(bytes, image, true, min_long_side, &bytes); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
     *width = image.width;

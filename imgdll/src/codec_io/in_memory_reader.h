@@ -1,8 +1,9 @@
-// The public readers of the formats decoded from a whole file in memory (BMP, PCX), full size
-// or reduced: the file is
-// read (bounded), handed to the format's decoder, and the picture returned as a handle.
+// The public readers of the formats decoded from the bytes of a whole file (BMP, PCX), full size
+// or reduced: the file is mapped or read (bounded), handed to the format's decoder, which hands
+// back the pages it has passed, and the picture returned as a handle.
 #pragma once
 
+#include "codec_io/file_bytes.h"
 #include "codec_io/rgb_image.h"
 
 #include <cstddef>
@@ -11,9 +12,10 @@
 
 namespace imgdll {
 
-// Decodes `file` into `image`, reduced for min_long_side (UINT_MAX: at full size).
+// Decodes `file` into `image`, reduced for min_long_side (UINT_MAX: at full size), telling
+// `source` (the bytes `file` views) which of them it has passed.
 using InMemoryDecoder = int (*)(std::span<const uint8_t> file, RgbImage& image,
-                                bool report_progress, unsigned min_long_side);
+                                bool report_progress, unsigned min_long_side, FileBytes* source);
 
 // A reader's results and error codes: reads at most `max_file_bytes` of `file`, decodes them
 // with `decode` reporting progress, and returns the picture with its size.

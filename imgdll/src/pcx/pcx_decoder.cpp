@@ -161,6 +161,8 @@ public:
         }
         return true;
     }
+    // How far into the data the lines read so far reach.
+    size_t position() const { return pos_; }
 
 private:
     std::span<const uint8_t> data_;
@@ -206,7 +208,7 @@ void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint
 }  // namespace
 
 int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
-              unsigned min_long_side) {
+              unsigned min_long_side, FileBytes* source) {
     const ByteView bytes(file);
     Header h;
     if (const int code = ReadHeader(bytes, h); code != IMG_ERR_NONE) return code;
@@ -237,6 +239,8 @@ int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progre
         if (!reader.Next(line)) return IMG_ERR_FILE_READ;
         ConvertLine(h, palette, line, pixels.Row(y));
         pixels.Done(y);
+        // The palette at the end was read first; the lines only move forward.
+        if (source != nullptr) source->ReleaseBefore(kHeaderSize + reader.position());
     }
     if (ticker && !ticker->Finish()) return IMG_ERR_CANCELLED;
     image.width = pixels.width();

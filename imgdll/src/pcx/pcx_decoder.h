@@ -9,6 +9,7 @@
 // before the last row is IMG_ERR_FILE_READ (no partial pictures).
 #pragma once
 
+#include "codec_io/file_bytes.h"
 #include "codec_io/rgb_image.h"
 
 #include <climits>
@@ -20,7 +21,9 @@ namespace imgdll::pcx {
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ for a malformed or truncated file,
 // IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, or IMG_ERR_CANCELLED. With
 // min_long_side, the picture is reduced row by row as ReductionFactor (row_reducer.h) says.
+// `source`, when `file` is the bytes of a FileBytes, is told as the scan lines are passed (see
+// ReleaseBefore); null for any other memory.
 int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
-              unsigned min_long_side = UINT_MAX);
+              unsigned min_long_side = UINT_MAX, FileBytes* source = nullptr);
 
 }  // namespace imgdll::pcx
