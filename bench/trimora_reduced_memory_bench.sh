@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Peak memory of Trimora's batch run (trimora /B 100 /S 256 in /O out.jpg) on a 6000 x 4000
-# picture stored as PNG, TIFF, BMP, GIF and PCX: the batch run reads each of them reduced, so
-# its maximum resident set size should stay far below the 72 MB of the decoded picture. With a
-# second trimora program (for example a build of an earlier commit), both are measured side by
-# side.
+# picture stored as PNG, TIFF, BMP (24-bit and RLE8), GIF and PCX: the batch run reads each of
+# them reduced, so its maximum resident set size should stay far below the 72 MB of the decoded
+# picture. With a second trimora program (for example a build of an earlier commit), both are
+# measured side by side.
 #
 #   bench/trimora_reduced_memory_bench.sh [build folder, default build] [other trimora program]
 #
@@ -25,14 +25,15 @@ cmake --build "$build" -j2 --target trimora
 trimora=$(realpath "$build/bin/trimora")
 
 # A photo-like picture (a plasma fractal with some noise), then the same pixels in each format.
-# The TIFF is stored in strips of 16 rows; the GIF is quantised to 256 colours, not interlaced.
+# The TIFF is stored in strips of 16 rows; the GIF and the RLE8 BMP are quantised to 256 colours,
+# the GIF not interlaced.
 source_ppm="$out/reduced-6000x4000.ppm"
 if [ ! -f "$source_ppm" ]; then
   echo "generating $source_ppm"
   "$CONVERT" -size 1500x1000 -seed 7 plasma:fractal -resize '6000x4000!' \
     -attenuate 0.15 +noise Gaussian -depth 8 "$source_ppm"
 fi
-formats=(png tif bmp gif pcx)
+formats=(png tif bmp rle8.bmp gif pcx)
 for format in "${formats[@]}"; do
   file="$out/reduced-6000x4000.$format"
   if [ ! -f "$file" ]; then
@@ -40,6 +41,7 @@ for format in "${formats[@]}"; do
     case $format in
       tif) "$CONVERT" "$source_ppm" -depth 8 -define tiff:rows-per-strip=16 -compress none "$file" ;;
       bmp) "$CONVERT" "$source_ppm" -type TrueColor "BMP3:$file" ;;
+      rle8.bmp) "$CONVERT" "$source_ppm" -colors 256 -compress RLE "BMP3:$file" ;;
       gif) "$CONVERT" "$source_ppm" -colors 256 -interlace none "$file" ;;
       *) "$CONVERT" "$source_ppm" "$file" ;;
     esac
@@ -58,12 +60,12 @@ peak_rss_mib() {  # program picture
 
 summary="$out/trimora_reduced_memory_summary.txt"
 {
-  printf '%-6s %12s' format "this (MiB)"
+  printf '%-8s %12s' format "this (MiB)"
   [ -n "$other" ] && printf ' %12s' "other (MiB)"
   printf '\n'
   for format in "${formats[@]}"; do
     in="$out/reduced-6000x4000.$format"
-    printf '%-6s %12s' "$format" "$(peak_rss_mib "$trimora" "$in")"
+    printf '%-8s %12s' "$format" "$(peak_rss_mib "$trimora" "$in")"
     [ -n "$other" ] && printf ' %12s' "$(peak_rss_mib "$other" "$in")"
     printf '\n'
   done
