@@ -139,7 +139,8 @@ IMG_API int ImgSetProgressCallback(ImgProgressCallback callback);
  * picture and a few rows (BMP and PCX files are mapped, and what the decoder has passed is
  * handed back as it goes, by the full-size readers too);
  * interlaced PNG and GIF frames are decoded at full size first and then reduced the same way,
- * with the same result, and a TIFF stored bottom-up is read in one band of the whole picture. Errors and progress are those of the full-size reader. */
+ * with the same result, and a TIFF stored bottom-up is read in one band of the whole picture.
+ * Errors and progress are those of the full-size reader. */
 
 /* [2] JPEG: baseline, progressive, grayscale, CMYK/YCCK; the EXIF orientation is applied. */
 IMG_API ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* height);

@@ -1,5 +1,5 @@
-// ImgReadBmp and ImgReadBmpReduced: the file is read into memory (bounded) and decoded by the
-// in-memory decoder.
+// ImgReadBmp and ImgReadBmpReduced: the file is mapped (bounded) and decoded from its bytes by
+// the in-memory decoder, which hands back the pages it has passed.
 #include "bmp/bmp_decoder.h"
 #include "codec_io/in_memory_reader.h"
 

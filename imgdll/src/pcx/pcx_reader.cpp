@@ -1,5 +1,5 @@
-// ImgReadPcx and ImgReadPcxReduced: the file is read into memory (bounded) and decoded by the
-// in-memory decoder.
+// ImgReadPcx and ImgReadPcxReduced: the file is mapped (bounded) and decoded from its bytes by
+// the in-memory decoder, which hands back the pages it has passed.
 #include "codec_io/in_memory_reader.h"
 #include "pcx/pcx_decoder.h"
 
