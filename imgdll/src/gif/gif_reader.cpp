@@ -12,7 +12,7 @@
 #include "gif/gif_reader.h"
 
 #include "codec_io/row_reducer.h"
-#include "codec_io/stdio_file.h"
+#include "codec_io/stream_reader.h"
 #include "gif/gif_decode_glue.h"
 #include "library_state.h"
 #include "memory_handle.h"
@@ -185,27 +185,15 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
 
 }  // namespace imgdll::gif
 
-namespace {
-
-ImgHandle ReadGifFile(const char* file, unsigned* width, unsigned* height, ImgColorRef* color,
-                      unsigned min_long_side) {
-    using namespace imgdll;
-    if (file == nullptr || width == nullptr || height == nullptr || color == nullptr) {
-        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
-    }
-    StdioFile stream = OpenForReading(file);
-    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    return gif::ReadGifStreamReduced(stream.get(), width, height, color, min_long_side);
-}
-
-}  // namespace
-
 extern "C" ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* height,
                                 ImgColorRef* color) {
-    return ReadGifFile(file, width, height, color, UINT_MAX);
+    return ImgReadGifReduced(file, width, height, color, UINT_MAX);
 }
 
 extern "C" ImgHandle ImgReadGifReduced(const char* file, unsigned* width, unsigned* height,
                                        ImgColorRef* color, unsigned min_long_side) {
-    return ReadGifFile(file, width, height, color, min_long_side);
+    if (color == nullptr) return imgdll::FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
+        return imgdll::gif::ReadGifStreamReduced(stream, width, height, color, min_long_side);
+    });
 }

@@ -1,7 +1,7 @@
 // ImgReadJpeg: the format's choices (size limit, EXIF orientation, progress) over the glue.
 #include "jpeg/jpeg_reader.h"
 
-#include "codec_io/stdio_file.h"
+#include "codec_io/stream_reader.h"
 #include "jpeg/exif_orientation.h"
 #include "jpeg/jpeg_decode_glue.h"
 #include "library_state.h"
@@ -74,22 +74,12 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
 }  // namespace imgdll::jpeg
 
 extern "C" ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* height) {
-    using namespace imgdll;
-    if (file == nullptr || width == nullptr || height == nullptr) {
-        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
-    }
-    StdioFile stream = OpenForReading(file);
-    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    return jpeg::ReadJpegStream(stream.get(), width, height);
+    return ImgReadJpegReduced(file, width, height, UINT_MAX);
 }
 
 extern "C" ImgHandle ImgReadJpegReduced(const char* file, unsigned* width, unsigned* height,
                                         unsigned min_long_side) {
-    using namespace imgdll;
-    if (file == nullptr || width == nullptr || height == nullptr) {
-        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
-    }
-    StdioFile stream = OpenForReading(file);
-    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    return jpeg::ReadJpegStreamReduced(stream.get(), width, height, min_long_side);
+    return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
+        return imgdll::jpeg::ReadJpegStreamReduced(stream, width, height, min_long_side);
+    });
 }

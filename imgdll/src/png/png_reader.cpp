@@ -2,7 +2,7 @@
 #include "png/png_reader.h"
 
 #include "codec_io/row_reducer.h"
-#include "codec_io/stdio_file.h"
+#include "codec_io/stream_reader.h"
 #include "library_state.h"
 #include "memory_handle.h"
 #include "png/png_decode_glue.h"
@@ -58,25 +58,13 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
 
 }  // namespace imgdll::png
 
-namespace {
-
-ImgHandle ReadPngFile(const char* file, unsigned* width, unsigned* height, unsigned min_long_side) {
-    using namespace imgdll;
-    if (file == nullptr || width == nullptr || height == nullptr) {
-        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
-    }
-    StdioFile stream = OpenForReading(file);
-    if (!stream) return FailNull<ImgMemory>(IMG_ERR_FILE_OPEN);
-    return png::ReadPngStreamReduced(stream.get(), width, height, min_long_side);
-}
-
-}  // namespace
-
 extern "C" ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* height) {
-    return ReadPngFile(file, width, height, UINT_MAX);
+    return ImgReadPngReduced(file, width, height, UINT_MAX);
 }
 
 extern "C" ImgHandle ImgReadPngReduced(const char* file, unsigned* width, unsigned* height,
                                        unsigned min_long_side) {
-    return ReadPngFile(file, width, height, min_long_side);
+    return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
+        return imgdll::png::ReadPngStreamReduced(stream, width, height, min_long_side);
+    });
 }
