@@ -6,6 +6,7 @@
 #include "core/reader_choice.h"
 #include "loading_helpers.h"
 
+#include <climits>
 #include <cstring>
 
 namespace core {
@@ -17,40 +18,29 @@ namespace {
 imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned& width,
                               unsigned& height, unsigned reducedLongSide) {
     const char* file = path.c_str();
-    const bool reduce = reducedLongSide > 0;
+    // A reduced reader asked for a long side it cannot go below reads the picture at full size.
+    const unsigned longSide = reducedLongSide > 0 ? reducedLongSide : UINT_MAX;
     switch (ReaderForFile(path)) {
         case ImageReader::Png:
-            return imgdll::OwnedHandle(
-                reduce ? ImgReadPngReduced(file, &width, &height, reducedLongSide)
-                       : ImgReadPng(file, &width, &height));
+            return imgdll::OwnedHandle(ImgReadPngReduced(file, &width, &height, longSide));
         case ImageReader::Tiff:
-            return imgdll::OwnedHandle(
-                reduce ? ImgReadTiffReduced(file, &width, &height, reducedLongSide)
-                       : ImgReadTiff(file, &width, &height));
+            return imgdll::OwnedHandle(ImgReadTiffReduced(file, &width, &height, longSide));
         case ImageReader::Bmp:
-            return imgdll::OwnedHandle(
-                reduce ? ImgReadBmpReduced(file, &width, &height, reducedLongSide)
-                       : ImgReadBmp(file, &width, &height));
+            return imgdll::OwnedHandle(ImgReadBmpReduced(file, &width, &height, longSide));
         case ImageReader::Pcx:
-            return imgdll::OwnedHandle(
-                reduce ? ImgReadPcxReduced(file, &width, &height, reducedLongSide)
-                       : ImgReadPcx(file, &width, &height));
+            return imgdll::OwnedHandle(ImgReadPcxReduced(file, &width, &height, longSide));
         case ImageReader::Wmf:
             return imgdll::OwnedHandle(
                 ImgReadWmf(file, &width, &height, s.m_nOutputSize, s.m_nOutputSize, s.m_crColor));
         case ImageReader::Gif: {
             ImgColorRef color = 0;
-            imgdll::OwnedHandle handle(
-                reduce ? ImgReadGifReduced(file, &width, &height, &color, reducedLongSide)
-                       : ImgReadGif(file, &width, &height, &color));
+            imgdll::OwnedHandle handle(ImgReadGifReduced(file, &width, &height, &color, longSide));
             if (handle && s.m_bStandalone && !s.m_bBatch) s.m_crColor = color;
             return handle;
         }
         case ImageReader::Jpeg: break;
     }
-    if (reduce)
-        return imgdll::OwnedHandle(ImgReadJpegReduced(file, &width, &height, reducedLongSide));
-    return imgdll::OwnedHandle(ImgReadJpeg(file, &width, &height));
+    return imgdll::OwnedHandle(ImgReadJpegReduced(file, &width, &height, longSide));
 }
 
 }  // namespace
