@@ -27,7 +27,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # A short fuzzing smoke run of the imaging library's readers and resizers (clang, libFuzzer,
 # ASan+UBSan): 5 seconds per target; KELVANE_SKIP_FUZZ=1 leaves it out. scripts/fuzz.sh runs
-# them for longer.
+# them for longer. The smoke run keeps its corpus in a temporary folder of its own.
 if [ "${KELVANE_SKIP_FUZZ:-0}" != 1 ]; then
-  scripts/fuzz.sh 5
+  fuzz_work=$(mktemp -d)
+  trap 'rm -rf "$fuzz_work"' EXIT
+  KELVANE_FUZZ_WORK=$fuzz_work scripts/fuzz.sh 5
 fi
