@@ -2,14 +2,13 @@
 #include "core/state_line.h"
 
 #include "core/start_options.h"
+#include "core_test_support.h"
 #include "support/file_contents.h"
 #include "support/private_devices.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -17,6 +16,7 @@ namespace core {
 namespace {
 
 using test_support::ReadBytes;
+using testing_support::TempFolder;
 
 TEST(StateLine, FormatsCropRotationZoomSizeAndPosition) {
     ImageSession s;
@@ -61,27 +61,25 @@ TEST(StateLine, LongestValuesStayWhole) {
 }
 
 TEST(StateFile, IsCreatedOrEmptiedAndEndsWithALineBreak) {
-    char folder[] = "/tmp/core_state_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/state.txt";
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = folder.File("state.txt");
     {
         std::ofstream old(path);
         old << "an older and much longer line that must go\nsecond line\n";
     }
     ASSERT_TRUE(WriteStateFile(path, "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10"));
     EXPECT_EQ(ReadBytes(path), "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10\n");
-    EXPECT_FALSE(WriteStateFile(std::string(folder) + "/missing/state.txt", "x"));
+    EXPECT_FALSE(WriteStateFile(folder.File("missing/state.txt"), "x"));
     // A write the device refuses is a failure; a replaced state file keeps its mode.
     ASSERT_EQ(0, chmod(path.c_str(), 0600));
-    if (const auto device = test_support::MakeFullDevice(folder); !device.empty()) {
+    if (const auto device = test_support::MakeFullDevice(folder.path()); !device.empty()) {
         EXPECT_FALSE(WriteStateFile(device.string(), "x"));
     }
     ASSERT_TRUE(WriteStateFile(path, "-r 1 2 3 4 -f 0 -z 100 -s 64 -u 0"));
     struct stat info {};
     ASSERT_EQ(0, stat(path.c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 07777u);
-    std::remove(path.c_str());
-    rmdir(folder);
 }
 
 }  // namespace
