@@ -37,9 +37,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/trimora/tips_VEXALD.txt)
 endif()
 
 # The imaging library, its modules (found beside it) and its development files.
-set_target_properties(imgdll_shared imgdll_tiff imgdll_quantize PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(imgdll_shared imgdll_tiff imgdll_quantize imgdll_heif imgdll_jxl
+  PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(imgdll_shared PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 1)
-install(TARGETS imgdll_shared imgdll_tiff imgdll_quantize LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS imgdll_shared imgdll_tiff imgdll_quantize imgdll_heif imgdll_jxl
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/imgdll/include/imaging_library.h
               ${CMAKE_SOURCE_DIR}/imgdll/include/imaging_library_handle.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvane)

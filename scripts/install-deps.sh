@@ -8,11 +8,13 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev libexif-dev zlib1g-dev
+  libheif-dev libwebp-dev libjxl-dev liblcms2-dev
   libx11-dev libxcb1-dev
   openjdk-17-jdk-headless
   # tests
   libgtest-dev googletest clang libclang-rt-14-dev llvm clang-tidy clang-format
   xvfb xauth libjpeg-turbo-progs pngcheck libtiff-tools imagemagick file
+  libheif-examples libavif-bin webp libjxl-tools liblcms2-utils colord-data libimage-exiftool-perl
   # packaging: the install test's checks and cpack -G DEB
   desktop-file-utils appstream man-db dpkg-dev
   # benchmarks

@@ -185,6 +185,45 @@ IMG_API ImgHandle ImgReadGifReduced(const char* file, unsigned* width, unsigned*
 IMG_API ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height,
                              unsigned max_width, unsigned max_height, ImgColorRef background);
 
+/* The formats of today's cameras and web pages. Each reader returns an RGB block like the readers
+ * above (alpha composited over white; 10- and 12-bit samples rounded to 8), refuses a picture of
+ * more than IMG_MAX_PIXELS pixels with IMG_ERR_NO_MEMORY before allocating it, and reports a
+ * malformed or truncated file with IMG_ERR_FILE_READ. The ...Reduced variants keep the long side
+ * at least min_long_side as the reduced readers above do; UINT_MAX reads at full size. */
+
+/* HEIF (HEIC) and AVIF: the primary image, with the rotation and mirror the file gives applied.
+ * Served by libimgdll_heif.so beside the library, loaded on first use; without it,
+ * IMG_ERR_INTERNAL. */
+IMG_API ImgHandle ImgReadHeif(const char* file, unsigned* width, unsigned* height);
+IMG_API ImgHandle ImgReadHeifReduced(const char* file, unsigned* width, unsigned* height,
+                                     unsigned min_long_side);
+/* WebP: lossy, lossless, with or without alpha; the first frame of an animation. */
+IMG_API ImgHandle ImgReadWebp(const char* file, unsigned* width, unsigned* height);
+IMG_API ImgHandle ImgReadWebpReduced(const char* file, unsigned* width, unsigned* height,
+                                     unsigned min_long_side);
+/* JPEG XL, bare codestream or container; the orientation it gives applied. Served by
+ * libimgdll_jxl.so beside the library, loaded on first use; without it, IMG_ERR_INTERNAL. */
+IMG_API ImgHandle ImgReadJxl(const char* file, unsigned* width, unsigned* height);
+IMG_API ImgHandle ImgReadJxlReduced(const char* file, unsigned* width, unsigned* height,
+                                    unsigned min_long_side);
+
+/* ---- Picture information ------------------------------------------------------------------- */
+/* The information about a photo that may travel with a picture made from it: an EXIF block
+ * (TIFF-structured, starting at its byte-order mark "II" or "MM", without the "Exif\0\0"
+ * prefix). */
+typedef struct ImgPictureInfo {
+    const uint8_t* exif;
+    size_t exif_size;
+} ImgPictureInfo;
+
+/* The picture information of `file` that a written picture may carry, as an EXIF block in a
+ * handle: the date and time taken with its offset, camera make and model, lens, exposure values,
+ * author, copyright and description. Never location (no GPS directory), maker notes, serial
+ * numbers or a thumbnail; the orientation is 1. Null with IMG_ERR_NONE when the file has none
+ * of these (or is not a picture this library reads); null with an error code when the file
+ * cannot be opened or read. */
+IMG_API ImgHandle ImgReadPictureInfo(const char* file);
+
 /* ---- Writers ------------------------------------------------------------------------------- */
 /* An existing regular file (or the file a symbolic link leads to; the link stays) is replaced
  * atomically and durably, keeping its permission bits and, where the process may, its owner; a
@@ -213,6 +252,23 @@ IMG_API int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigne
 IMG_API int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices, unsigned width,
                                        unsigned height, ImgColorRef transparent, int reserved,
                                        const ImgPaletteEntry* palette);
+
+/* The writers above that can carry picture information (info null, or its exif_size 0: none).
+ * The PNG writers also mark the file as sRGB. */
+IMG_API int ImgWriteJpegWithInfo(const char* file, const uint8_t* rgb, unsigned width,
+                                 unsigned height, int quality, int progressive,
+                                 const ImgPictureInfo* info);
+IMG_API int ImgWritePng24WithInfo(const char* file, const uint8_t* rgb, unsigned width,
+                                  unsigned height, const ImgPictureInfo* info);
+IMG_API int ImgWritePng8WithInfo(const char* file, const uint8_t* indices, unsigned width,
+                                 unsigned height, int colours, const ImgPaletteEntry* palette,
+                                 const ImgPictureInfo* info);
+/* Lossy WebP, quality 0-100 as the JPEG writer's. */
+IMG_API int ImgWriteWebp(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                         int quality, const ImgPictureInfo* info);
+/* AVIF, quality 0-100 on the JPEG writer's scale. Served by libimgdll_heif.so (see ImgReadHeif). */
+IMG_API int ImgWriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                         int quality, const ImgPictureInfo* info);
 
 /* Writes `size` bytes as the whole of `file`, as safely as the writers above write pictures: an
  * existing file is replaced atomically (keeping its permission bits), a device or FIFO is written

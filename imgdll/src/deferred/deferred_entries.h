@@ -1,5 +1,6 @@
 // The parts of the library whose codec libraries are costly to load: libtiff brings webp, zstd,
-// lzma, Lerc, jbig and deflate with it, libimagequant brings OpenMP. The shared library keeps
+// lzma, Lerc, jbig and deflate with it, libimagequant brings OpenMP, libheif brings the HEVC and
+// AV1 codecs, libjxl brings highway and brotli. The shared library keeps
 // them in companion modules loaded on first use (deferred_bindings.cpp), so a program that
 // never reads a TIFF or quantizes starts without them; the static builds link them directly
 // (linked_bindings.cpp). Each entry point behaves exactly as the public operation it serves.
@@ -15,6 +16,18 @@ IMG_API ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* 
 IMG_API ImgHandle imgdll_read_tiff_reduced(const char* file, unsigned* width, unsigned* height,
                                            unsigned min_long_side);
 
+// ImgReadHeif, ImgReadHeifReduced and ImgWriteAvif, in libimgdll_heif.so.
+IMG_API ImgHandle imgdll_read_heif(const char* file, unsigned* width, unsigned* height);
+IMG_API ImgHandle imgdll_read_heif_reduced(const char* file, unsigned* width, unsigned* height,
+                                           unsigned min_long_side);
+IMG_API int imgdll_write_avif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                              int quality, const ImgPictureInfo* info);
+
+// ImgReadJxl and ImgReadJxlReduced, in libimgdll_jxl.so.
+IMG_API ImgHandle imgdll_read_jxl(const char* file, unsigned* width, unsigned* height);
+IMG_API ImgHandle imgdll_read_jxl_reduced(const char* file, unsigned* width, unsigned* height,
+                                          unsigned min_long_side);
+
 // ImgQuantize, in libimgdll_quantize.so.
 IMG_API int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
                             int colours, ImgPaletteEntry* palette);
@@ -25,5 +38,7 @@ namespace imgdll {
 
 inline constexpr const char* kTiffModule = "libimgdll_tiff.so";
 inline constexpr const char* kQuantizeModule = "libimgdll_quantize.so";
+inline constexpr const char* kHeifModule = "libimgdll_heif.so";
+inline constexpr const char* kJxlModule = "libimgdll_jxl.so";
 
 }  // namespace imgdll

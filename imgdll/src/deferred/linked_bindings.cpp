@@ -15,3 +15,26 @@ extern "C" int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width,
                            int colours, ImgPaletteEntry* palette) {
     return imgdll_quantize(rgb, indices, width, height, colours, palette);
 }
+
+extern "C" ImgHandle ImgReadHeif(const char* file, unsigned* width, unsigned* height) {
+    return imgdll_read_heif(file, width, height);
+}
+
+extern "C" ImgHandle ImgReadHeifReduced(const char* file, unsigned* width, unsigned* height,
+                                        unsigned min_long_side) {
+    return imgdll_read_heif_reduced(file, width, height, min_long_side);
+}
+
+extern "C" int ImgWriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                            int quality, const ImgPictureInfo* info) {
+    return imgdll_write_avif(file, rgb, width, height, quality, info);
+}
+
+extern "C" ImgHandle ImgReadJxl(const char* file, unsigned* width, unsigned* height) {
+    return imgdll_read_jxl(file, width, height);
+}
+
+extern "C" ImgHandle ImgReadJxlReduced(const char* file, unsigned* width, unsigned* height,
+                                       unsigned min_long_side) {
+    return imgdll_read_jxl_reduced(file, width, height, min_long_side);
+}
