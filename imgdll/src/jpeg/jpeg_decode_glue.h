@@ -27,9 +27,11 @@ struct JpegHeader {
     const uint8_t* exif = nullptr;
     size_t exif_size = 0;
     // The fewest bytes of coded data that can hold the picture: Huffman coding spends at least
-    // one bit on every 8 x 8 block of every component (its DC difference). Zero for arithmetic
-    // coding, which has no such bound.
+    // one bit on every 8 x 8 block of every component (its DC difference); arithmetic coding
+    // at least one bit for 2^15 decisions in its most skewed state, one decision a block.
     uint64_t least_coded_bytes = 0;
+    // 8 x 8 blocks of all components: what one pass over the coefficients visits.
+    uint64_t blocks = 0;
     // Bytes libjpeg has read from the stream but not yet used.
     size_t buffered_bytes = 0;
 };
@@ -40,6 +42,11 @@ JpegDecoderPtr CreateJpegDecoder(std::FILE* source);
 // Reads the markers up to the first scan. Returns IMG_ERR_NONE, IMG_ERR_BAD_JPEG or
 // IMG_ERR_NO_MEMORY.
 int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
+
+// Bounds what decoding may cost by what the file can justify: libjpeg's own memory (the
+// coefficients of a progressive or multi-scan file) and the number of scans, each of which is a
+// pass over the coefficients. Call after ReadJpegHeader with the file's size in bytes.
+void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes);
 
 // Decodes the picture into `rgb` (width x height x 3 bytes, rows unpadded) as R, G, B whatever
 // the file's colour space (grey, YCbCr, RGB, CMYK, YCCK). Warnings, such as data that ends
