@@ -85,9 +85,9 @@ mkdir -p "$budget_dir"
 
 # Peak MiB, CPU seconds and exit status of one run: program, then its arguments.
 measure() {
-  local report status
-  report=$( { "$GNU_TIME" -f '%M %U %S %x' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1) || true
-  read -r kb user system status <<<"$report"
+  local kb user system status
+  "$GNU_TIME" -o "$out/budget-time.txt" -f '%M %U %S %x' "$@" >/dev/null 2>&1 || true
+  read -r kb user system status < <(tail -1 "$out/budget-time.txt")
   printf '%6d MiB %6.2f s exit %s' $(( (kb + 512) / 1024 )) "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" "$status"
 }
 

@@ -128,8 +128,8 @@ inline std::vector<uint8_t> FlatGreyJpeg(unsigned side, bool arithmetic, int sca
 inline std::vector<uint8_t> ClaimingSide(std::vector<uint8_t> jpeg, uint16_t side) {
     for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
         // SOF0, SOF2, SOF9, SOF10: length, precision, height, width.
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2 ||
-                                jpeg[i + 1] == 0xC9 || jpeg[i + 1] == 0xCA)) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2 || jpeg[i + 1] == 0xC9 ||
+                                jpeg[i + 1] == 0xCA)) {
             for (const size_t at : {i + 5, i + 7}) {
                 jpeg[at] = static_cast<uint8_t>(side >> 8);
                 jpeg[at + 1] = static_cast<uint8_t>(side & 0xFF);
@@ -205,7 +205,7 @@ inline std::vector<uint8_t> WmfWithLargePictures(int brushes, bool stretch) {
     for (int i = 0; i < brushes; ++i) {
         b.U32(static_cast<uint32_t>(3 + 2 + dib.size() / 2)).U16(0x0142).U16(5).U16(0);
         b.Append(dib);
-        b.U32(4).U16(0x012D).U16(static_cast<uint16_t>(i));             // SelectObject
+        b.U32(4).U16(0x012D).U16(static_cast<uint16_t>(i));                    // SelectObject
         b.U32(9).U16(0x061D).U32(0x00F00021).U16(100).U16(100).U16(0).U16(0);  // PatBlt PATCOPY
     }
     if (stretch) {
@@ -234,8 +234,8 @@ inline std::vector<Input> Inputs() {
         // A real picture in one tall strip: it decodes, in short bands.
         {"tiff-grey-8192-one-deflate-strip-of-real-data", Format::kTiff,
          TiffOneStrile(8192, 1, false, ZlibOfZeros(uint64_t{8192} * 8192)), true},
-        // Data enough for the claim at arithmetic coding's best, but the coefficients of
-        // 16384 x 16384 (512 MiB) are more than a file of this size is allowed.
+        // The coefficients of 16384 x 16384 (512 MiB) are more than a file of this size is
+        // allowed.
         {"jpeg-arithmetic-progressive-claiming-16384", Format::kJpeg,
          PaddedBeforeEnd(ClaimingSide(FlatGreyJpeg(16, true, 10), kSide), 64), false},
         {"jpeg-arithmetic-progressive-500-scans-claiming-16384", Format::kJpeg,
@@ -245,12 +245,10 @@ inline std::vector<Input> Inputs() {
          ClaimingSide(FlatGreyJpeg(16, true, 500), 2048), false},
         {"jpeg-huffman-progressive-500-scans-2048", Format::kJpeg, FlatGreyJpeg(2048, false, 500),
          false},
-        // Arithmetic coding needs at least a bit for 2^15 blocks: 16 bytes for 16384 x 16384
-        // grey, more than this file holds; 4096 x 4096 it can.
+        // Arithmetic coding has no least size (a real flat 16384 x 16384 file is 125 bytes):
+        // one pass over the blocks, a reduced read holding only the reduced picture.
         {"jpeg-arithmetic-baseline-claiming-16384", Format::kJpeg,
-         ClaimingSide(FlatGreyJpeg(16, true, 0), kSide), false},
-        {"jpeg-arithmetic-baseline-claiming-4096", Format::kJpeg,
-         ClaimingSide(FlatGreyJpeg(16, true, 0), 4096), true},
+         ClaimingSide(FlatGreyJpeg(16, true, 0), kSide), true},
         {"gif-interlaced-1x1-frame-on-16383-screen", Format::kGif,
          InterlacedFrameOnScreen(16383, 1), true},
         {"png-1-bit-16000-interlaced", Format::kPng, InterlacedOneBitPng(16000), true},

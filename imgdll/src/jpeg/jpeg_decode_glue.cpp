@@ -31,9 +31,6 @@ constexpr long kMinLibjpegMemory = 160L << 20;
 constexpr uint64_t kLibjpegMemoryPerFileByte = 64;
 constexpr long kMaxLibjpegMemory = 1L << 30;
 
-// Decisions one byte of arithmetic-coded data can stand for at best (2^15 a bit).
-constexpr uint64_t kMostArithmeticDecisionsPerByte = uint64_t{1} << 18;
-
 // Rows handed to libjpeg per jpeg_read_scanlines call.
 constexpr unsigned kRowsPerCall = 16;
 
@@ -145,9 +142,7 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     header->width = decoder->cinfo.image_width;
     header->height = decoder->cinfo.image_height;
     header->blocks = Blocks(decoder->cinfo);
-    header->least_coded_bytes = decoder->cinfo.arith_code
-                                    ? header->blocks / kMostArithmeticDecisionsPerByte
-                                    : (header->blocks + 7) / 8;
+    header->least_coded_bytes = decoder->cinfo.arith_code ? 0 : (header->blocks + 7) / 8;
     header->buffered_bytes = decoder->cinfo.src->bytes_in_buffer;
     for (auto* marker = decoder->cinfo.marker_list; marker != nullptr; marker = marker->next) {
         if (IsExif(marker)) {

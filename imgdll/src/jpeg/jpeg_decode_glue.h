@@ -27,8 +27,10 @@ struct JpegHeader {
     const uint8_t* exif = nullptr;
     size_t exif_size = 0;
     // The fewest bytes of coded data that can hold the picture: Huffman coding spends at least
-    // one bit on every 8 x 8 block of every component (its DC difference); arithmetic coding
-    // at least one bit for 2^15 decisions in its most skewed state, one decision a block.
+    // one bit on every 8 x 8 block of every component (its DC difference). Zero for arithmetic
+    // coding, which has no such bound: its encoder drops the final zero bytes, which the
+    // decoder supplies, so a flat picture of any size codes into a few bytes (a real
+    // 16384 x 16384 grey file is 125 bytes). Its cost is bounded by SetJpegBudget instead.
     uint64_t least_coded_bytes = 0;
     // 8 x 8 blocks of all components: what one pass over the coefficients visits.
     uint64_t blocks = 0;
