@@ -58,6 +58,7 @@ struct JpegDecoder {
     ErrorManager error;
     ScanLimit progress;
     bool created;
+    bool started;  // jpeg_start_decompress has run
 };
 
 namespace {
@@ -154,8 +155,7 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     return IMG_ERR_NONE;
 }
 
-int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress,
-                 unsigned eighths) {
+int StartDecoding(JpegDecoder* decoder, unsigned eighths) {
     if (setjmp(decoder->error.escape)) return decoder->error.code;
     j_decompress_ptr cinfo = &decoder->cinfo;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -165,11 +165,23 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
     cinfo->scale_num = eighths;
     cinfo->scale_denom = 8;
     jpeg_start_decompress(cinfo);
+    decoder->started = true;
     if (uint64_t{cinfo->output_width} * 8 != uint64_t{cinfo->image_width} * eighths ||
         uint64_t{cinfo->output_height} * 8 != uint64_t{cinfo->image_height} * eighths ||
         cinfo->output_components != (cmyk ? 4 : 3)) {
         return IMG_ERR_BAD_JPEG;
     }
+    return IMG_ERR_NONE;
+}
+
+int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress,
+                 unsigned eighths) {
+    if (!decoder->started) {
+        if (const int code = StartDecoding(decoder, eighths); code != IMG_ERR_NONE) return code;
+    }
+    if (setjmp(decoder->error.escape)) return decoder->error.code;
+    j_decompress_ptr cinfo = &decoder->cinfo;
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
     const unsigned width = cinfo->output_width;
     const unsigned height = cinfo->output_height;
     const size_t stride = size_t{width} * 3;
@@ -229,6 +241,10 @@ void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file
                                 : file_bytes * kLibjpegMemoryPerFileByte;
     decoder.cinfo.mem->max_memory_to_use =
         static_cast<long>(std::clamp<uint64_t>(memory, kMinLibjpegMemory, kMaxLibjpegMemory));
+}
+
+int StartJpegDecoding(JpegDecoder& decoder, unsigned eighths) {
+    return StartDecoding(&decoder, eighths);
 }
 
 int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress,

@@ -50,6 +50,13 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
 // pass over the coefficients. Call after ReadJpegHeader with the file's size in bytes.
 void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes);
 
+// Starts decoding at scale `eighths`/8: libjpeg allocates its buffers and, for a progressive
+// or multi-scan file, reads every scan into its coefficients, within the budget. Called before
+// the caller allocates the picture, so a file the budget refuses never costs one. Returns
+// IMG_ERR_NONE, IMG_ERR_BAD_JPEG or IMG_ERR_NO_MEMORY. DecodeJpegPixels calls it when the
+// caller has not.
+int StartJpegDecoding(JpegDecoder& decoder, unsigned eighths);
+
 // Decodes the picture into `rgb` (width x height x 3 bytes, rows unpadded) as R, G, B whatever
 // the file's colour space (grey, YCbCr, RGB, CMYK, YCCK). Warnings, such as data that ends
 // early, do not stop decoding: libjpeg fills what is missing. Returns IMG_ERR_NONE,

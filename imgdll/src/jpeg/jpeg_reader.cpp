@@ -46,6 +46,9 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     const unsigned eighths = JpegScaleEighths(header.width, header.height, min_long_side);
     const auto decoded_width = static_cast<unsigned>(uint64_t{header.width} * eighths / 8);
     const auto decoded_height = static_cast<unsigned>(uint64_t{header.height} * eighths / 8);
+    if (const int code = StartJpegDecoding(*decoder, eighths); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
     UniqueHandle pixels = NewRgbHandle(decoded_width, decoded_height);
     if (!pixels) return nullptr;
 
