@@ -77,23 +77,24 @@ bool StoredDataCanHoldPicture(TIFF* tiff) {
     const uint64_t ratio =
         MostDecodedBytesPerByte(compression, static_cast<uint64_t>(TIFFScanlineSize64(tiff)));
     const uint64_t file_size = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
-    uint64_t stored = 0;
-    for (uint32_t i = 0; i < striles && stored < file_size; ++i) {
-        stored += std::min(TIFFGetStrileByteCount(tiff, i), file_size);
-    }
-    stored = std::min(stored, file_size);
-    // Uncompressed strips are read straight from the file and their byte counts are often
-    // wrong in damaged files that still read well: the file's size bounds them.
-    if (compression == COMPRESSION_NONE) stored = file_size;
-    // A little slack for codecs whose smallest stream has a fixed cost.
-    constexpr uint64_t kSlackBytes = 64;
     uint64_t claimed = striles > UINT64_MAX / strile_bytes ? UINT64_MAX : striles * strile_bytes;
     if (!tiled) {
         // Far from overflow: the picture is within IMG_MAX_PIXELS, checked first.
         const uint64_t rows = static_cast<uint64_t>(TIFFScanlineSize64(tiff)) * height * planes;
         claimed = std::min(claimed, rows);
     }
-    return claimed / ratio <= stored + kSlackBytes;
+    // A little slack for codecs whose smallest stream has a fixed cost.
+    constexpr uint64_t kSlackBytes = 64;
+    const uint64_t needed = claimed / ratio;
+    // Uncompressed strips are read straight from the file and their byte counts are often
+    // wrong in damaged files that still read well: the file's size bounds them.
+    if (compression == COMPRESSION_NONE) return needed <= file_size + kSlackBytes;
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < striles && stored < file_size && stored + kSlackBytes < needed; ++i) {
+        stored += std::min(TIFFGetStrileByteCount(tiff, i), file_size);
+        stored = std::min(stored, file_size);
+    }
+    return needed <= stored + kSlackBytes;
 }
 
 // Whether a directory is better read a row at a time by the sample path: one tall strip of
