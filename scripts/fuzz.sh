@@ -106,17 +106,21 @@ for target in "${targets[@]}"; do
   dict_option=()
   [ -n "$dict" ] && [ -f "$dict" ] && dict_option=(-dict="$dict")
   # Peak memory each target may reach; the readers that keep to a budget get 256 MiB.
+  # ASan's quarantine of freed blocks (256 MB by default) would count against that limit by
+  # itself, so those targets keep a small one.
   limits=(-rss_limit_mb=2560)
+  asan_options=$ASAN_OPTIONS
   case $name in
     fuzz_read_tiff | fuzz_read_wmf | fuzz_read_gif | fuzz_read_jpeg)
-      limits=(-rss_limit_mb=256 -malloc_limit_mb=256) ;;
+      limits=(-rss_limit_mb=256 -malloc_limit_mb=256)
+      asan_options=$ASAN_OPTIONS:quarantine_size_mb=16 ;;
   esac
   runs_option=()
   [ -n "${KELVANE_FUZZ_RUNS:-}" ] && runs_option=(-runs="$KELVANE_FUZZ_RUNS")
   echo "== $name: ${seconds}s, $(find "$dir" -type f | wc -l) inputs, ${limits[*]}"
   log=$work/$name.log
   status=0
-  KELVANE_FUZZ_PIXEL_CAP=${KELVANE_FUZZ_PIXEL_CAP:-4194304} \
+  ASAN_OPTIONS=$asan_options KELVANE_FUZZ_PIXEL_CAP=${KELVANE_FUZZ_PIXEL_CAP:-4194304} \
     "$target" "$dir" "${dict_option[@]}" "${runs_option[@]}" -max_total_time="$seconds" \
     -timeout=20 "${limits[@]}" -artifact_prefix="$findings/" -print_final_stats=1 > "$log" 2>&1 \
     || status=$?
@@ -125,7 +129,8 @@ for target in "${targets[@]}"; do
   if [ -d "$root/tests/fuzz-findings/$name" ]; then
     past=("$root/tests/fuzz-findings/$name"/*)
     replayed=${#past[@]}
-    if ! "$target" -malloc_limit_mb=256 "${limits[0]}" -timeout=20 "${past[@]}" \
+    if ! ASAN_OPTIONS=$asan_options "$target" -malloc_limit_mb=256 "${limits[0]}" -timeout=20 \
+        "${past[@]}" \
         >> "$log" 2>&1; then
       echo "   a past finding of $name came back; log: $log"
       status=1
