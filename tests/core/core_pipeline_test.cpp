@@ -124,13 +124,20 @@ TEST(RenderOutput, WithoutASourceGivesNothing) {
 TEST(SaveOutput, DialogRequestProposesTheTypeOfTheSession) {
     ImageSession s;
     s.m_strOutputDir = "/pictures/";
-    for (const auto& [type, name] :
-         {std::pair{1, "*.jpg"}, std::pair{2, "*.png"}, std::pair{3, "*.png"},
-          std::pair{4, "*.bmp"}, std::pair{6, "*.bmp"}, std::pair{7, "*.bmp"}}) {
+    // The stored type's entry is selected: the first six in place, WebP and AVIF after them;
+    // a type without an entry (7, or out of range) selects none.
+    const struct {
+        int type;
+        const char* name;
+        int filter;
+    } cases[] = {{1, "*.jpg", 1}, {2, "*.png", 2}, {3, "*.png", 3},  {4, "*.bmp", 4},
+                 {6, "*.bmp", 6}, {7, "*.bmp", 0}, {8, "*.webp", 7}, {9, "*.avif", 8},
+                 {0, "*.jpg", 0}, {12, "*.bmp", 0}};
+    for (const auto& [type, name, filter] : cases) {
         s.m_nSaveAs = type;
         const SaveDialogRequest request = MakeSaveDialogRequest(s);
         EXPECT_EQ(request.initialFileName, name) << type;
-        EXPECT_EQ(request.selectedFilter, type);
+        EXPECT_EQ(request.selectedFilter, filter) << type;
         EXPECT_EQ(request.title, "File to save as");
         EXPECT_EQ(request.initialFolder, "/pictures/");
     }
