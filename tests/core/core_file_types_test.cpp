@@ -35,6 +35,7 @@ const FileFilterEntry& EntryNamed(const std::vector<FileFilterEntry>& entries,
 
 std::vector<std::string> Names(const std::vector<FileFilterEntry>& entries) {
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const FileFilterEntry& entry : entries) names.push_back(entry.name);
     return names;
 }
