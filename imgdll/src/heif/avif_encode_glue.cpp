@@ -64,7 +64,8 @@ heif_error AppendToVector(heif_context*, const void* data, size_t size, void* ta
 }  // namespace
 
 int EncodeAvif(const uint8_t* rgb, unsigned width, unsigned height,
-               const AvifEncodeOptions& options, std::vector<uint8_t>& file) {
+               const AvifEncodeOptions& options, const RowProgress& progress,
+               std::vector<uint8_t>& file) {
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) return IMG_ERR_NO_MEMORY;
     heif_encoder* raw_encoder = nullptr;
@@ -80,16 +81,16 @@ int EncodeAvif(const uint8_t* rgb, unsigned width, unsigned height,
     }
 
     heif_image* raw_image = nullptr;
-    if (const int code = CodeOf(heif_image_create(static_cast<int>(width),
-                                                  static_cast<int>(height), heif_colorspace_RGB,
-                                                  heif_chroma_interleaved_RGB, &raw_image));
+    if (const int code =
+            CodeOf(heif_image_create(static_cast<int>(width), static_cast<int>(height),
+                                     heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw_image));
         code != IMG_ERR_NONE) {
         return code;
     }
     const std::unique_ptr<heif_image, ImageRelease> image(raw_image);
-    if (const int code = CodeOf(heif_image_add_plane(image.get(), heif_channel_interleaved,
-                                                     static_cast<int>(width),
-                                                     static_cast<int>(height), 8));
+    if (const int code =
+            CodeOf(heif_image_add_plane(image.get(), heif_channel_interleaved,
+                                        static_cast<int>(width), static_cast<int>(height), 8));
         code != IMG_ERR_NONE) {
         return code;
     }
@@ -100,6 +101,7 @@ int EncodeAvif(const uint8_t* rgb, unsigned width, unsigned height,
     for (unsigned y = 0; y < height; ++y) {
         std::memcpy(plane + size_t{y} * static_cast<size_t>(stride), rgb + y * row_bytes,
                     row_bytes);
+        if (!progress.Report(y + 1)) return IMG_ERR_CANCELLED;
     }
 
     const auto nclx = SrgbNclx();
@@ -108,17 +110,16 @@ int EncodeAvif(const uint8_t* rgb, unsigned width, unsigned height,
     if (!nclx || !encoding) return IMG_ERR_NO_MEMORY;
     encoding->output_nclx_profile = nclx.get();
     heif_image_handle* raw_handle = nullptr;
-    if (const int code = CodeOf(heif_context_encode_image(context.get(), image.get(),
-                                                          encoder.get(), encoding.get(),
-                                                          &raw_handle));
+    if (const int code = CodeOf(heif_context_encode_image(context.get(), image.get(), encoder.get(),
+                                                          encoding.get(), &raw_handle));
         code != IMG_ERR_NONE) {
         return code;
     }
     const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
     if (!options.exif.empty()) {
-        if (const int code = CodeOf(heif_context_add_exif_metadata(
-                context.get(), handle.get(), options.exif.data(),
-                static_cast<int>(options.exif.size())));
+        if (const int code = CodeOf(
+                heif_context_add_exif_metadata(context.get(), handle.get(), options.exif.data(),
+                                               static_cast<int>(options.exif.size())));
             code != IMG_ERR_NONE) {
             return code;
         }

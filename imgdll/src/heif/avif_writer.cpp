@@ -3,6 +3,7 @@
 #include "heif/avif_writer.h"
 
 #include "codec_io/replacing_file.h"
+#include "codec_io/row_progress.h"
 #include "heif/avif_encode_glue.h"
 #include "library_state.h"
 
@@ -34,8 +35,8 @@ int AvifQualityFor(int jpeg_quality) {
     return kPoints.back().second;
 }
 
-int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
-              int quality, const ImgPictureInfo* info) {
+int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height, int quality,
+              const ImgPictureInfo* info) {
     if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
@@ -54,7 +55,8 @@ int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned hei
     ProgressTicker ticker(height);
     if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
     std::vector<uint8_t> bytes;
-    if (const int code = EncodeAvif(rgb, width, height, options, bytes); code != IMG_ERR_NONE) {
+    if (const int code = EncodeAvif(rgb, width, height, options, ProgressThrough(ticker), bytes);
+        code != IMG_ERR_NONE) {
         return Fail(code);
     }
     if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);

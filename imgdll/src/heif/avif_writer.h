@@ -14,7 +14,7 @@ int AvifQualityFor(int jpeg_quality);
 
 // ImgWriteAvif: lossy AV1 through libheif's aom encoder, 4:2:0, 8 bits, marked sRGB, the EXIF
 // block of `info` attached; written through the library's one writer.
-int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
-              int quality, const ImgPictureInfo* info);
+int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height, int quality,
+              const ImgPictureInfo* info);
 
 }  // namespace imgdll::heif
