@@ -266,7 +266,8 @@ TEST(JxlReader, DamagedFilesAndHugeClaimsAreRefused) {
         std::vector<uint8_t> bytes;
         int code;
     } cases[] = {
-        {"cut in half", {whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)},
+        {"cut in half",
+         {whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)},
          IMG_ERR_FILE_READ},
         {"signature only", {0xFF, 0x0A}, IMG_ERR_FILE_READ},
         {"not a JPEG XL file", reader_findings::Hex("89504e470d0a1a0a"), IMG_ERR_FILE_READ},
