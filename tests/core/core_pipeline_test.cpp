@@ -199,6 +199,57 @@ TEST(SaveOutput, StandaloneTakesTheChosenFileAndType) {
     EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));  // no state line through the dialog
 }
 
+// The signature of each type a save may write; AVIF is an ISO media file of brand "avif".
+bool HasSignatureOfType(const std::string& bytes, int type) {
+    switch (type) {
+        case kOutputWebp:
+            return bytes.size() > 12 && bytes.substr(0, 4) == "RIFF" &&
+                   bytes.substr(8, 4) == "WEBP";
+        case kOutputAvif: return bytes.size() > 12 && bytes.substr(4, 8) == "ftypavif";
+        default: return bytes.substr(0, 2) == "\xFF\xD8";
+    }
+}
+
+// Hosted and batch saves have no dialog: the output's name asks for WebP or AVIF, and every other
+// name is written as JPEG whatever m_nSaveAs says.
+TEST(SaveOutput, WithoutDialogTheNameAsksForWebpOrAvif) {
+    const struct {
+        const char* name;
+        int type;
+    } cases[] = {{"out.webp", kOutputWebp}, {"OUT.WEBP", kOutputWebp}, {"out.avif", kOutputAvif},
+                 {"Out.Avif", kOutputAvif}, {"out.png", kOutputJpeg},  {"out.jpg", kOutputJpeg}};
+    for (const bool batch : {false, true}) {
+        for (const auto& c : cases) {
+            TempFolder folder;
+            ImageSession s = Session400x300();
+            s.m_bStandalone = false;
+            s.m_bBatch = batch;
+            s.m_nSaveAs = kOutputPng24;
+            s.m_strOutputFile = folder.File(c.name);
+            const Error error = SaveOutput(s);
+            ASSERT_FALSE(error) << c.name << ": " << error.texts().front();
+            EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.m_strOutputFile), c.type)) << c.name;
+        }
+    }
+}
+
+// The Save dialog's WebP and AVIF entries, and the preview of those types, write them.
+TEST(SaveOutput, WebpAndAvifEntriesOfTheDialogAndPreviewsWriteThoseTypes) {
+    for (const auto& [filter, type] : {std::pair{7, kOutputWebp}, std::pair{8, kOutputAvif}}) {
+        TempFolder folder;
+        ImageSession s = Session400x300();
+        const Error error = SaveOutputAs(s, SaveDialogChoice{folder.File("chosen.jpg"), filter});
+        ASSERT_FALSE(error) << type << ": " << error.texts().front();
+        EXPECT_EQ(s.m_nSaveAs, type);
+        EXPECT_TRUE(HasSignatureOfType(ReadBytes(folder.File("chosen.jpg")), type)) << type;
+
+        s.m_bPreviewSaving = true;
+        s.m_strOutputFile = folder.File("preview.out");
+        ASSERT_FALSE(SaveOutput(s));
+        EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.m_strOutputFile), type)) << type;
+    }
+}
+
 TEST(SaveOutput, AWriterFailureIsTheLibrarysErrorAndLeavesTheStateFile) {
     TempFolder folder;
     ImageSession s = Session400x300();
