@@ -99,7 +99,8 @@ ChildRun RunInChild(const Path* path, const std::string& file) {
         if (path != nullptr) {
             unsigned width = 0, height = 0;
             ImgHandle handle = path->read(file.c_str(), &width, &height);
-            report[0] = handle != nullptr ? uint64_t{IMG_ERR_NONE} : static_cast<uint64_t>(ImgGetLastError());
+            report[0] = handle != nullptr ? uint64_t{IMG_ERR_NONE}
+                                          : static_cast<uint64_t>(ImgGetLastError());
             report[1] = handle != nullptr ? uint64_t{width} * height : 0;
             ImgHandleFree(handle);
         }
@@ -136,21 +137,23 @@ TEST(ReaderBudgets, EveryPathStaysWithinWhatTheDataJustifies) {
         const auto file = dir.File(input.name);
         WriteBytes(file, input.bytes);
         for (const Path& path : PathsFor(input.format)) {
-            SCOPED_TRACE(input.name + " (" + std::to_string(input.bytes.size()) + " bytes) through " +
-                         path.name);
+            SCOPED_TRACE(input.name + " (" + std::to_string(input.bytes.size()) +
+                         " bytes) through " + path.name);
             const ChildRun run = RunInChild(&path, file.string());
             ASSERT_TRUE(run.exited) << "the reader did not return";
             EXPECT_EQ(run.code == IMG_ERR_NONE, input.decodes)
                 << "code " << run.code << " (" << ImgErrorText(run.code) << ")";
-            const uint64_t grown = run.peak_bytes > idle.peak_bytes ? run.peak_bytes - idle.peak_bytes : 0;
+            const uint64_t grown =
+                run.peak_bytes > idle.peak_bytes ? run.peak_bytes - idle.peak_bytes : 0;
             if (path.reduced) {
-                EXPECT_LE(run.peak_bytes, kReducedPeak) << "peak " << run.peak_bytes / kMiB << " MiB";
+                EXPECT_LE(run.peak_bytes, kReducedPeak)
+                    << "peak " << run.peak_bytes / kMiB << " MiB";
             } else {
                 EXPECT_LE(grown, run.pixels * 3 + kFullAllowance)
                     << "grew " << grown / kMiB << " MiB for " << run.pixels << " pixels";
             }
-            std::printf("%-56s %-20s %-28s %6llu MiB %6.2f s CPU\n", input.name.c_str(),
-                        path.name, run.code == IMG_ERR_NONE ? "read" : ImgErrorText(run.code),
+            std::printf("%-56s %-20s %-28s %6llu MiB %6.2f s CPU\n", input.name.c_str(), path.name,
+                        run.code == IMG_ERR_NONE ? "read" : ImgErrorText(run.code),
                         static_cast<unsigned long long>(run.peak_bytes / kMiB), run.cpu_seconds);
         }
     }
