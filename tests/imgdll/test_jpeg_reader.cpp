@@ -69,12 +69,20 @@ TEST(JpegReaderCorpus, ValidYCbCrAndGreyFilesMatchLibjpegExactly) {
 TEST(JpegReaderCorpus, CmykFilesLookLikeTheirReferenceRenderings) {
     const auto corpus = CorpusDir();
     if (!corpus) GTEST_SKIP() << CorpusMissingMessage();
-    const std::array<std::pair<const char*, const char*>, 2> cases = {{
+    // The references were rendered with the plain CMYK formula. A file without a profile goes
+    // through the suite's coated-paper profile and stays close to them; ycck.jpg embeds
+    // U.S. Web Coated (SWOP) and is converted through it, so it only has to look alike.
+    struct Case {
+        const char* jpeg;
+        const char* png;
+        double mean_error;
+    };
+    const std::array<Case, 2> cases = {{
         {"jpeg/jpeg-decoder/reftest/mozilla/jpg-cmyk-2.jpg",
-         "jpeg/jpeg-decoder/reftest/mozilla/jpg-cmyk-2.png"},
-        {"jpeg/jpeg-decoder/reftest/ycck.jpg", "jpeg/jpeg-decoder/reftest/ycck.png"},
+         "jpeg/jpeg-decoder/reftest/mozilla/jpg-cmyk-2.png", 3.0},
+        {"jpeg/jpeg-decoder/reftest/ycck.jpg", "jpeg/jpeg-decoder/reftest/ycck.png", 16.0},
     }};
-    for (const auto& [jpeg, png] : cases) {
+    for (const auto& [jpeg, png, mean_error] : cases) {
         SCOPED_TRACE(jpeg);
         const Decoded decoded = Read(ImgReadJpeg, *corpus / jpeg);
         const Decoded reference = Read(ImgReadPng, *corpus / png);
@@ -86,7 +94,7 @@ TEST(JpegReaderCorpus, CmykFilesLookLikeTheirReferenceRenderings) {
         for (size_t i = 0; i < decoded.rgb.size(); ++i) {
             total_error += std::abs(int{decoded.rgb[i]} - int{reference.rgb[i]});
         }
-        EXPECT_LT(total_error / static_cast<double>(decoded.rgb.size()), 3.0);
+        EXPECT_LT(total_error / static_cast<double>(decoded.rgb.size()), mean_error);
     }
 }
 
