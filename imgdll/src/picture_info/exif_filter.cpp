@@ -156,8 +156,7 @@ bool AddEntry(ExifMem* mem, ExifContent* content, uint16_t tag, uint16_t format,
     return true;
 }
 
-int WriteBlock(const std::vector<KeptEntry>& entries, bool big_endian,
-               std::vector<uint8_t>& kept) {
+int WriteBlock(const std::vector<KeptEntry>& entries, bool big_endian, std::vector<uint8_t>& kept) {
     std::unique_ptr<ExifMem, ExifMemUnref> mem(exif_mem_new_default());
     if (!mem) return IMG_ERR_NO_MEMORY;
     std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new_mem(mem.get()));

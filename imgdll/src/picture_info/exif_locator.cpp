@@ -220,8 +220,7 @@ LocatedExif LocateExif(Bytes file, std::vector<uint8_t>& decoded) {
         StartsWith(file, std::string_view("MM\0*", 4))) {
         return Found(file);
     }
-    if (file.size() >= 12 && StartsWith(file, "RIFF") &&
-        std::memcmp(&file[8], "WEBP", 4) == 0) {
+    if (file.size() >= 12 && StartsWith(file, "RIFF") && std::memcmp(&file[8], "WEBP", 4) == 0) {
         return FromWebp(file);
     }
     if (file.size() >= sizeof kJxl && std::memcmp(file.data(), kJxl, sizeof kJxl) == 0) {

@@ -8,9 +8,9 @@
 namespace imgdll::picture_info {
 
 enum class ExifPlace {
-    None,       // the file has no EXIF block, or is not a kind this library reads
-    Found,      // `block` is the TIFF-structured block, from its byte-order mark
-    HeifItem,   // a HEIF/AVIF file: its Exif item is read through libheif
+    None,      // the file has no EXIF block, or is not a kind this library reads
+    Found,     // `block` is the TIFF-structured block, from its byte-order mark
+    HeifItem,  // a HEIF/AVIF file: its Exif item is read through libheif
 };
 
 struct LocatedExif {

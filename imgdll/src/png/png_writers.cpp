@@ -90,9 +90,8 @@ int ImgWritePng24WithInfo(const char* file, const uint8_t* rgb, unsigned width, 
     return imgdll::png::WritePng24(file, rgb, width, height, info);
 }
 
-int ImgWritePng8WithInfo(const char* file, const uint8_t* indices, unsigned width,
-                         unsigned height, int colours, const ImgPaletteEntry* palette,
-                         const ImgPictureInfo* info) {
+int ImgWritePng8WithInfo(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+                         int colours, const ImgPaletteEntry* palette, const ImgPictureInfo* info) {
     return imgdll::png::WritePng8(file, indices, width, height, colours, palette, info);
 }
 
