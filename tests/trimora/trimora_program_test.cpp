@@ -3,6 +3,7 @@
 // stored settings are never touched.
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
+#include "support/exiftool.h"
 #include "support/file_contents.h"
 #include "support/private_devices.h"
 #include "support/run_program.h"
@@ -389,3 +390,22 @@ TEST_F(Program, BatchRunOfAReducedDecodeMatchesTheFullSizeRestoreRun) {
 }
 
 }  // namespace
+
+// A phone photo made smaller keeps when and with what it was taken and who owns it, never where
+// it was taken; with KELVANE_KEEP_PICTURE_INFORMATION=0 an unattended run writes none of it.
+TEST_F(Program, BatchRunKeepsPictureInformationButNotWhereItWasTaken) {
+    if (!test_support::HaveExiftool()) GTEST_SKIP() << test_support::kExiftool << " not found";
+    ASSERT_TRUE(test_support::TagAsPhonePhoto(photo_));
+    ASSERT_NE(test_support::ExiftoolJson(photo_).find("\"GPS:GPSLatitude\""), std::string::npos);
+
+    const RunResult kept = Run({"/B", "100", "/S", "256", photo_.string(), "/O", "kept.jpg"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.stdErr;
+    test_support::ExpectPhotoInformationKept(test_support::ExiftoolJson(work_ / "kept.jpg"));
+    // The orientation was applied to the pixels.
+    EXPECT_EQ(JpegSize(work_ / "kept.jpg"), (std::pair{192u, 256u}));
+
+    const RunResult none = Run({"/B", "100", "/S", "256", photo_.string(), "/O", "none.jpg"}, {},
+                               {"KELVANE_KEEP_PICTURE_INFORMATION=0"});
+    ASSERT_EQ(none.exitCode, 0) << none.stdErr;
+    test_support::ExpectNoPictureInformation(test_support::ExiftoolJson(work_ / "none.jpg"));
+}
