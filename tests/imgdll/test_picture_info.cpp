@@ -88,6 +88,29 @@ TEST(KeptEntries, BlockWithNothingAllowedKeepsNothing) {
     EXPECT_TRUE(Kept(block).empty());
 }
 
+// A directory with its entries out of order (as some writers leave them) gives the block the
+// sorted one gives: kept information is the same bytes however it was laid out.
+TEST(KeptEntries, EntryOrderDoesNotChangeTheBlock) {
+    // IFD0 at 8 with two entries (Model, Make), each text stored after the directory.
+    const auto block = [](bool make_first) {
+        const std::vector<uint8_t> make = {0x0F, 0x01, 2, 0, 6, 0, 0, 0, 38, 0, 0, 0};
+        const std::vector<uint8_t> model = {0x10, 0x01, 2, 0, 7, 0, 0, 0, 44, 0, 0, 0};
+        std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+        tiff.insert(tiff.end(), (make_first ? make : model).begin(),
+                    (make_first ? make : model).end());
+        tiff.insert(tiff.end(), (make_first ? model : make).begin(),
+                    (make_first ? model : make).end());
+        const std::string texts = std::string("Maker", 6) + std::string("Model1", 7);
+        tiff.insert(tiff.end(), {0, 0, 0, 0});
+        tiff.insert(tiff.end(), texts.begin(), texts.end());
+        return tiff;
+    };
+    const std::vector<uint8_t> sorted = Kept(block(true));
+    ASSERT_FALSE(sorted.empty());
+    EXPECT_EQ(Kept(block(false)), sorted);
+    EXPECT_EQ(Kept(sorted), sorted);
+}
+
 // Every cut of a real block, and blocks whose offsets lead anywhere, are read safely: the result
 // is empty or a block that still holds nothing it must not.
 TEST(KeptEntries, DamagedBlocksKeepOnlyWhatIsWhole) {

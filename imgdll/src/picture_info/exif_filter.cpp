@@ -3,6 +3,7 @@
 #include "imaging_library.h"
 #include "picture_info/exif_allowlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -204,6 +205,11 @@ int KeepAllowedEntries(std::span<const uint8_t> bytes, std::vector<uint8_t>& kep
             ReadDirectory(tiff, exif_offset, ExifDirectory::Exif, entries, unused);
         }
         if (entries.empty()) return IMG_ERR_NONE;
+        // In tag order, as TIFF asks: libexif then lays the values out in the same order, so
+        // the same information always gives the same block.
+        std::sort(entries.begin(), entries.end(), [](const KeptEntry& a, const KeptEntry& b) {
+            return a.directory != b.directory ? a.directory < b.directory : a.tag < b.tag;
+        });
         return WriteBlock(entries, tiff.BigEndian(), kept);
     } catch (const std::bad_alloc&) {
         kept.clear();
