@@ -65,7 +65,7 @@ struct TypeCarries {
 
 class SavedPictureInformation : public testing::TestWithParam<TypeCarries> {};
 
-TEST_P(SavedPictureInformation, CarriedByJpegAndPngOnly) {
+TEST_P(SavedPictureInformation, CarriedByJpegPngWebpAndAvifOnly) {
     TempFolder folder;
     for (const bool keep : {true, false}) {
         ImageSession s;
@@ -83,13 +83,13 @@ TEST_P(SavedPictureInformation, CarriedByJpegAndPngOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, SavedPictureInformation,
-                         testing::Values(TypeCarries{kOutputJpeg, true},
-                                         TypeCarries{kOutputPng24, true},
-                                         TypeCarries{kOutputPng8, true},
-                                         TypeCarries{kOutputBmp24, false},
-                                         TypeCarries{kOutputBmp8, false},
-                                         TypeCarries{kOutputIndexedTransparent, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Types, SavedPictureInformation,
+    testing::Values(TypeCarries{kOutputJpeg, true}, TypeCarries{kOutputPng24, true},
+                    TypeCarries{kOutputPng8, true}, TypeCarries{kOutputWebp, true},
+                    TypeCarries{kOutputAvif, true}, TypeCarries{kOutputBmp24, false},
+                    TypeCarries{kOutputBmp8, false},
+                    TypeCarries{kOutputIndexedTransparent, false}));
 
 }  // namespace
 }  // namespace core
