@@ -77,7 +77,9 @@ TEST_P(SavedPictureInformation, CarriedByJpegPngWebpAndAvifOnly) {
         s.m_strOutputFile = out;
         s.m_bPreviewSaving = true;  // writes the session's type
         s.m_nSaveAs = GetParam().type;
-        ASSERT_FALSE(SaveOutput(s));
+        const Error error = SaveOutput(s);
+        ASSERT_FALSE(error) << "type " << GetParam().type << " keep " << keep << ": "
+                            << (error.texts().empty() ? "" : error.texts().front());
         EXPECT_EQ(InfoOf(out), keep && GetParam().carries ? s.pictureInfo : std::vector<uint8_t>{})
             << "type " << GetParam().type << " keep " << keep;
     }

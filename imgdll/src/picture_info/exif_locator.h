@@ -1,6 +1,8 @@
 // Finds the EXIF block inside a picture file's bytes, by the container's own structure.
 #pragma once
 
+#include "internal_export.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,7 +27,8 @@ struct LocatedExif {
 LocatedExif LocateExif(std::span<const uint8_t> file, std::vector<uint8_t>& decoded);
 
 // The TIFF-structured block of an Exif item of HEIF (or a JPEG XL Exif box): a 4-byte big-endian
-// offset to the TIFF header, then the bytes. Empty when the offset leads outside `item`.
-std::span<const uint8_t> ExifAfterOffsetPrefix(std::span<const uint8_t> item);
+// offset to the TIFF header, then the bytes. Empty when the offset leads outside `item`. The
+// HEIF module calls it too.
+IMGDLL_INTERNAL std::span<const uint8_t> ExifAfterOffsetPrefix(std::span<const uint8_t> item);
 
 }  // namespace imgdll::picture_info
