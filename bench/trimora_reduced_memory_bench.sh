@@ -7,6 +7,11 @@
 #
 #   bench/trimora_reduced_memory_bench.sh [build folder, default build] [other trimora program]
 #
+# Then the small hostile and borderline files of tests/imgdll/reader_budget_inputs.h (written by
+# the reader_budget_inputs program): each through the batch run and the restore run
+# (trimora /R 0 99 0 99 /S 256 in /O out.jpg), with peak memory, CPU time and exit status. The
+# goal: under 256 MiB in batch for every file under 1 MB, under 5 s of CPU.
+#
 # Pictures are generated once into bench/out/ (not in the repository); every run writes only
 # there.
 set -euo pipefail
@@ -21,7 +26,7 @@ require_tools "$CONVERT" "$GNU_TIME"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j2 --target trimora
+cmake --build "$build" -j2 --target trimora reader_budget_inputs
 trimora=$(realpath "$build/bin/trimora")
 
 # A photo-like picture (a plasma fractal with some noise), then the same pixels in each format.
@@ -72,3 +77,31 @@ summary="$out/trimora_reduced_memory_summary.txt"
   echo "decoded picture: $(( 6000 * 4000 * 3 / 1048576 )) MiB; program: $trimora"
   [ -n "$other" ] && echo "other: $other"
 } | tee "$summary"
+
+# ---- Small files that claim much more than they hold ------------------------------------------
+budget_dir="$out/budget"
+mkdir -p "$budget_dir"
+"$build/bin/reader_budget_inputs" "$budget_dir" >/dev/null
+
+# Peak MiB, CPU seconds and exit status of one run: program, then its arguments.
+measure() {
+  local kb user system status
+  "$GNU_TIME" -o "$out/budget-time.txt" -f '%M %U %S %x' "$@" >/dev/null 2>&1 || true
+  read -r kb user system status < <(tail -1 "$out/budget-time.txt")
+  printf '%6d MiB %6.2f s exit %s' $(( (kb + 512) / 1024 )) "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" "$status"
+}
+
+budget_summary="$out/trimora_budget_summary.txt"
+{
+  programs=("$trimora")
+  [ -n "$other" ] && programs+=("$other")
+  for program in "${programs[@]}"; do
+    echo "program: $program"
+    printf '%-56s %7s  %-28s %-28s\n' input bytes "batch (/B 100 /S 256)" "restore (/R 0 99 0 99)"
+    for file in "$budget_dir"/*; do
+      printf '%-56s %7s  %-28s %-28s\n' "$(basename "$file")" "$(stat -c %s "$file")" \
+        "$(measure "$program" /B 100 /S 256 "$file" /O "$out/budget-out.jpg")" \
+        "$(measure "$program" /R 0 99 0 99 /S 256 "$file" /O "$out/budget-out.jpg")"
+    done
+  done
+} | tee "$budget_summary"

@@ -13,6 +13,11 @@
 # While fuzzing, the library refuses pictures above KELVANE_FUZZ_PIXEL_CAP pixels (default 2^22)
 # instead of 2^28, so that no input costs hundreds of megabytes and throughput stays up; the replay
 # of past findings runs with the real cap, where the memory bombs among them matter.
+#
+# The readers of TIFF, WMF, GIF and JPEG run with the fuzzer's peak memory and single
+# allocations limited to 256 MiB: an input that makes one of them take more than its data
+# justifies is a finding. With KELVANE_FUZZ_RUNS set, each target also stops after that many
+# executions (whichever comes first).
 set -euo pipefail
 seconds=${1:-30}
 pattern=${2:-fuzz_}
@@ -142,19 +147,32 @@ for target in "${targets[@]}"; do
   esac
   dict_option=()
   [ -n "$dict" ] && [ -f "$dict" ] && dict_option=(-dict="$dict")
-  echo "== $name: ${seconds}s, $(find "$dir" -type f | wc -l) inputs"
+  # Peak memory each target may reach; the readers that keep to a budget get 256 MiB.
+  # ASan's quarantine of freed blocks (256 MB by default) would count against that limit by
+  # itself, so those targets keep a small one.
+  limits=(-rss_limit_mb=2560)
+  asan_options=$ASAN_OPTIONS
+  case $name in
+    fuzz_read_tiff | fuzz_read_wmf | fuzz_read_gif | fuzz_read_jpeg)
+      limits=(-rss_limit_mb=256 -malloc_limit_mb=256)
+      asan_options=$ASAN_OPTIONS:quarantine_size_mb=16 ;;
+  esac
+  runs_option=()
+  [ -n "${KELVANE_FUZZ_RUNS:-}" ] && runs_option=(-runs="$KELVANE_FUZZ_RUNS")
+  echo "== $name: ${seconds}s, $(find "$dir" -type f | wc -l) inputs, ${limits[*]}"
   log=$work/$name.log
   status=0
-  KELVANE_FUZZ_PIXEL_CAP=${KELVANE_FUZZ_PIXEL_CAP:-4194304} \
-    "$target" "$dir" "${dict_option[@]}" -max_total_time="$seconds" -timeout=20 \
-    -rss_limit_mb=2560 -artifact_prefix="$findings/" -print_final_stats=1 > "$log" 2>&1 \
+  ASAN_OPTIONS=$asan_options KELVANE_FUZZ_PIXEL_CAP=${KELVANE_FUZZ_PIXEL_CAP:-4194304} \
+    "$target" "$dir" "${dict_option[@]}" "${runs_option[@]}" -max_total_time="$seconds" \
+    -timeout=20 "${limits[@]}" -artifact_prefix="$findings/" -print_final_stats=1 > "$log" 2>&1 \
     || status=$?
   # The past findings of this target, each run once; a single allocation above 256 MB counts.
   replayed=0
   if [ -d "$root/tests/fuzz-findings/$name" ]; then
     past=("$root/tests/fuzz-findings/$name"/*)
     replayed=${#past[@]}
-    if ! "$target" -malloc_limit_mb=256 -rss_limit_mb=2560 -timeout=20 "${past[@]}" \
+    if ! ASAN_OPTIONS=$asan_options "$target" -malloc_limit_mb=256 "${limits[0]}" -timeout=20 \
+        "${past[@]}" \
         >> "$log" 2>&1; then
       echo "   a past finding of $name came back; log: $log"
       status=1

@@ -194,6 +194,31 @@ TEST(TiffReaderErrors, BadFilesGiveCode3AndUnopenableOnesCode2) {
     EXPECT_EQ(Read(ImgReadTiff, dir.path()).code, IMG_ERR_FILE_OPEN);
 }
 
+TEST(TiffReaderBands, OneTallStripReadsAsShortStripsDo) {
+    // A picture in one deflate strip is read row by row in short bands; its pixels must be
+    // those of the same picture in strips of 8 rows, read a strip at a time.
+    for (const uint16_t samples : {uint16_t{1}, uint16_t{3}}) {
+        SCOPED_TRACE(samples);
+        TiffFixture f;
+        f.width = 2048, f.height = 2100, f.samples = samples;
+        f.compression = COMPRESSION_ADOBE_DEFLATE;
+        f.samples_data.resize(size_t{f.width} * f.height * samples);
+        uint32_t state = 12345;
+        for (uint8_t& v : f.samples_data)
+            v = static_cast<uint8_t>((state = state * 1103515245 + 12345) >> 24);
+        ScratchDir dir;
+        f.rows_per_strip = 8;
+        ASSERT_TRUE(WriteTiffFixture(dir.File("strips.tif").string(), f));
+        f.rows_per_strip = f.height;
+        ASSERT_TRUE(WriteTiffFixture(dir.File("one.tif").string(), f));
+        const Decoded strips = Read(ImgReadTiff, dir.File("strips.tif"));
+        const Decoded one = Read(ImgReadTiff, dir.File("one.tif"));
+        ASSERT_TRUE(strips.ok());
+        ASSERT_TRUE(one.ok());
+        EXPECT_TRUE(one.rgb == strips.rgb);
+    }
+}
+
 TEST(TiffReaderErrors, HugeDeclaredSizeGivesCode1) {
     // A valid 1-row file whose directory declares 70000 x 70000 pixels.
     TiffFixture f;

@@ -71,8 +71,19 @@ int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_pr
                             min_long_side, source);
 }
 
-int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image) {
-    return DecodeWithLayout(ByteView(dib), 0, std::nullopt, image, false, UINT_MAX, nullptr);
+int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image, unsigned min_long_side) {
+    return DecodeWithLayout(ByteView(dib), 0, std::nullopt, image, false, min_long_side, nullptr);
+}
+
+int PackedDibSize(std::span<const uint8_t> dib, unsigned& width, unsigned& height) {
+    DibLayout layout;
+    if (const int code = ParseDibLayout(ByteView(dib), 0, std::nullopt, layout);
+        code != IMG_ERR_NONE) {
+        return code;
+    }
+    width = layout.width;
+    height = layout.height;
+    return IMG_ERR_NONE;
 }
 
 }  // namespace imgdll::bmp

@@ -32,7 +32,13 @@ int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_pr
                   unsigned min_long_side = UINT_MAX, FileBytes* source = nullptr);
 
 // Decodes a packed DIB: a BITMAPINFO (header, masks, colour table) directly followed by the
-// bits, as metafiles and bitmap resources store it. Same results as DecodeBmpFile.
-int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image);
+// bits, as metafiles and bitmap resources store it. Same results as DecodeBmpFile, reduced the
+// same way with min_long_side.
+int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image,
+                    unsigned min_long_side = UINT_MAX);
+
+// The size a packed DIB's header claims, read without decoding any pixel. IMG_ERR_NONE or the
+// code DecodePackedDib would give for the header.
+int PackedDibSize(std::span<const uint8_t> dib, unsigned& width, unsigned& height);
 
 }  // namespace imgdll::bmp

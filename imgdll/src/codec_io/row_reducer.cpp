@@ -94,6 +94,47 @@ void RowReducer::EmitBlockRow(unsigned out_row) {
     rows_in_block_ = 0;
 }
 
+int BlockSums::Begin(unsigned width, unsigned height, unsigned factor) {
+    if (!PixelBytes(width, height) || factor < 2 || width % factor != 0 || height % factor != 0) {
+        Fail(IMG_ERR_NO_MEMORY);
+        return IMG_ERR_NO_MEMORY;
+    }
+    factor_ = factor;
+    out_width_ = width / factor;
+    out_height_ = height / factor;
+    // Within IMG_MAX_PIXELS / 4, so the count cannot overflow.
+    sums_.reset(new (std::nothrow) uint32_t[size_t{out_width_} * out_height_ * 3]());
+    if (!sums_) {
+        Fail(IMG_ERR_NO_MEMORY);
+        return IMG_ERR_NO_MEMORY;
+    }
+    return IMG_ERR_NONE;
+}
+
+void BlockSums::AddRow(unsigned y, const uint8_t* rgb) {
+    uint32_t* sum = sums_.get() + size_t{y / factor_} * out_width_ * 3;
+    for (unsigned x = 0; x < out_width_; ++x, sum += 3) {
+        for (unsigned i = 0; i < factor_; ++i, rgb += 3) {
+            sum[0] += rgb[0];
+            sum[1] += rgb[1];
+            sum[2] += rgb[2];
+        }
+    }
+}
+
+UniqueHandle BlockSums::Finish() {
+    UniqueHandle pixels = NewRgbHandle(out_width_, out_height_);
+    if (!pixels) return nullptr;
+    const uint32_t count = factor_ * factor_;
+    const size_t samples = size_t{out_width_} * out_height_ * 3;
+    uint8_t* out = HandleBytes(pixels);
+    for (size_t i = 0; i < samples; ++i) {
+        out[i] = static_cast<uint8_t>((sums_[i] + count / 2) / count);
+    }
+    sums_.reset();
+    return pixels;
+}
+
 UniqueHandle ReduceWholePicture(UniqueHandle full, unsigned width, unsigned height,
                                 unsigned factor) {
     if (factor == 1) return full;

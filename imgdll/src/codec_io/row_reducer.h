@@ -53,6 +53,37 @@ private:
     std::unique_ptr<uint32_t[]> sums_;  // one reduced row of channel sums
 };
 
+// The same k x k box average for pixels that arrive in any order, such as the passes of an
+// interlaced file: the sums of every reduced pixel are held (12 bytes each), never the full
+// picture. The result is exactly what RowReducer gives for the same pixels.
+class IMGDLL_INTERNAL BlockSums {
+public:
+    // As RowReducer::Begin, for a factor above 1.
+    int Begin(unsigned width, unsigned height, unsigned factor);
+
+    // Pixel (x, y) of the full-size picture, 3 bytes.
+    void AddPixel(unsigned x, unsigned y, const uint8_t* rgb) {
+        uint32_t* sum = sums_.get() + (size_t{y / factor_} * out_width_ + x / factor_) * 3;
+        sum[0] += rgb[0];
+        sum[1] += rgb[1];
+        sum[2] += rgb[2];
+    }
+    // Full-size row y, width x 3 bytes.
+    void AddRow(unsigned y, const uint8_t* rgb);
+
+    unsigned width() const { return out_width_; }
+    unsigned height() const { return out_height_; }
+    // The averaged picture, once every pixel is in; null with IMG_ERR_NO_MEMORY recorded when
+    // out of memory. The sums are freed.
+    UniqueHandle Finish();
+
+private:
+    unsigned factor_ = 1;
+    unsigned out_width_ = 0;
+    unsigned out_height_ = 0;
+    std::unique_ptr<uint32_t[]> sums_;
+};
+
 // A picture decoded at full size, reduced by `factor` through the same averaging; the full
 // picture is freed. Null with IMG_ERR_NO_MEMORY recorded when out of memory.
 IMGDLL_INTERNAL UniqueHandle ReduceWholePicture(UniqueHandle full, unsigned width, unsigned height,

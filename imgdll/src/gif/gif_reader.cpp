@@ -103,8 +103,12 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
 
     // The screen is set up once the first row has shown that data follows. A frame stored in
     // order goes to the screen row by row, background rows around it; an interlaced one is
-    // drawn on the whole screen, which is reduced afterwards.
+    // drawn on the whole screen when read at full size, and summed block by block as its rows
+    // come when reduced, so a reduced read never holds the screen.
+    const bool by_blocks = image.interlaced && factor > 1;
     RowReducer screen;
+    BlockSums blocks;
+    std::unique_ptr<uint8_t[]> screen_row;  // one full screen row, for the block sums
     bool begun = false;
     unsigned screen_rows_done = 0;
     auto background_row = [&](uint8_t* out) {
@@ -118,6 +122,18 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         }
     };
     auto begin_screen = [&]() {
+        if (by_blocks) {
+            if (blocks.Begin(image.screen_width, image.screen_height, factor) != IMG_ERR_NONE) {
+                return false;
+            }
+            screen_row.reset(new (std::nothrow) uint8_t[size_t{image.screen_width} * 3]);
+            if (!screen_row) {
+                Fail(IMG_ERR_NO_MEMORY);
+                return false;
+            }
+            begun = true;
+            return true;
+        }
         if (screen.Begin(image.screen_width, image.screen_height, image.interlaced ? 1 : factor) !=
             IMG_ERR_NONE) {
             return false;
@@ -150,7 +166,11 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         if (!begun && !begin_screen()) return nullptr;
         if (frame_row < visible_rows) {
             const unsigned y = image.top + frame_row;
-            if (image.interlaced) {
+            if (by_blocks) {
+                background_row(screen_row.get());
+                paint(row.get(), screen_row.get());
+                blocks.AddRow(y, screen_row.get());
+            } else if (image.interlaced) {
                 paint(row.get(), screen.Row(y));
             } else {
                 background_rows_to(y);
@@ -166,12 +186,18 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     if (!begun && !begin_screen()) return nullptr;  // no row of the frame shows
-    background_rows_to(image.screen_height);
-    UniqueHandle pixels = screen.Release();
-    if (image.interlaced) {
-        pixels =
-            ReduceWholePicture(std::move(pixels), image.screen_width, image.screen_height, factor);
+    UniqueHandle pixels;
+    if (by_blocks) {
+        // Screen rows outside the frame's visible rows are background.
+        background_row(screen_row.get());
+        for (unsigned y = 0; y < image.screen_height; ++y) {
+            if (y < image.top || y - image.top >= visible_rows) blocks.AddRow(y, screen_row.get());
+        }
+        pixels = blocks.Finish();
         if (!pixels) return nullptr;
+    } else {
+        background_rows_to(image.screen_height);
+        pixels = screen.Release();
     }
 
     *colour = image.transparent_index >= 0

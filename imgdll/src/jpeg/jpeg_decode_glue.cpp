@@ -2,6 +2,7 @@
 
 #include "imaging_library.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +16,20 @@ namespace imgdll::jpeg {
 namespace {
 
 // A progressive file may hold any number of scans, and each one costs a pass over the
-// coefficients; hostile files use that to burn time. Real encoders write about ten.
+// coefficients; hostile files use that to burn time. Real encoders write about ten. A file gets
+// kMinScans, plus kScansPerBytePerBlock scans for each byte it holds per block of the picture,
+// up to kMaxScans: a small file claiming a large picture cannot buy hundreds of passes over it.
+constexpr int kMinScans = 16;
+constexpr uint64_t kScansPerBytePerBlock = 64;
 constexpr int kMaxScans = 500;
 
 // Memory libjpeg may take for its own buffers (whole-image coefficients of progressive and
-// multi-scan files): enough for the largest picture the library accepts.
+// multi-scan files, 128 bytes a block): kMinLibjpegMemory for any file, more for a file that is
+// large enough to be a picture needing it (kLibjpegMemoryPerFileByte bytes per byte of file),
+// never more than enough for the largest picture the library accepts. Beyond it libjpeg stops
+// with "out of memory" (there is no backing store).
+constexpr long kMinLibjpegMemory = 160L << 20;
+constexpr uint64_t kLibjpegMemoryPerFileByte = 64;
 constexpr long kMaxLibjpegMemory = 1L << 30;
 
 // Rows handed to libjpeg per jpeg_read_scanlines call.
@@ -37,13 +47,19 @@ struct ErrorManager {
     int code;
 };
 
+struct ScanLimit {
+    jpeg_progress_mgr pub;  // first, so libjpeg's pointer is this record's
+    int max_scans;
+};
+
 }  // namespace
 
 struct JpegDecoder {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
-    jpeg_progress_mgr progress;
+    ScanLimit progress;
     bool created;
+    bool started;         // jpeg_start_decompress has run
     JOCTET* icc_profile;  // from jpeg_read_icc_profile (malloc)
 };
 
@@ -68,16 +84,17 @@ void IgnoreOutput(j_common_ptr) {}
 
 void LimitScans(j_common_ptr cinfo) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decompress->input_scan_number > kMaxScans) EscapeWith(cinfo, IMG_ERR_BAD_JPEG);
+    const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
+    if (decompress->input_scan_number > limit->max_scans) EscapeWith(cinfo, IMG_ERR_BAD_JPEG);
 }
 
-uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& cinfo) {
+uint64_t Blocks(const jpeg_decompress_struct& cinfo) {
     uint64_t blocks = 0;
     for (int i = 0; i < cinfo.num_components; ++i) {
         const jpeg_component_info& component = cinfo.comp_info[i];
         blocks += uint64_t{component.width_in_blocks} * component.height_in_blocks;
     }
-    return (blocks + 7) / 8;
+    return blocks;
 }
 
 bool IsExif(const jpeg_marker_struct* marker) {
@@ -97,8 +114,9 @@ int StartDecoder(JpegDecoder* decoder, std::FILE* source) {
     jpeg_create_decompress(&decoder->cinfo);
     decoder->created = true;
     decoder->cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
-    decoder->progress.progress_monitor = LimitScans;
-    decoder->cinfo.progress = &decoder->progress;
+    decoder->progress.pub.progress_monitor = LimitScans;
+    decoder->progress.max_scans = kMaxScans;
+    decoder->cinfo.progress = &decoder->progress.pub;
     jpeg_stdio_src(&decoder->cinfo, source);
     return IMG_ERR_NONE;
 }
@@ -110,7 +128,8 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     jpeg_read_header(&decoder->cinfo, TRUE);
     header->width = decoder->cinfo.image_width;
     header->height = decoder->cinfo.image_height;
-    header->least_coded_bytes = decoder->cinfo.arith_code ? 0 : LeastHuffmanBytes(decoder->cinfo);
+    header->blocks = Blocks(decoder->cinfo);
+    header->least_coded_bytes = decoder->cinfo.arith_code ? 0 : (header->blocks + 7) / 8;
     header->buffered_bytes = decoder->cinfo.src->bytes_in_buffer;
     header->components = decoder->cinfo.num_components;
     header->cmyk =
@@ -132,23 +151,39 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     return IMG_ERR_NONE;
 }
 
-int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress, unsigned eighths,
-                 const colour::CmykConverter* converter) {
+int StartDecoding(JpegDecoder* decoder, unsigned eighths) {
     if (setjmp(decoder->error.escape)) return decoder->error.code;
     j_decompress_ptr cinfo = &decoder->cinfo;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-    if (cmyk && converter == nullptr) return IMG_ERR_INTERNAL;
     cinfo->out_color_space = cmyk ? JCS_CMYK : kRgbOutput;
     // Scaled decoding runs a smaller inverse DCT per block: the reduced picture costs little
     // more than reading the file.
     cinfo->scale_num = eighths;
     cinfo->scale_denom = 8;
     jpeg_start_decompress(cinfo);
+    decoder->started = true;
     if (uint64_t{cinfo->output_width} * 8 != uint64_t{cinfo->image_width} * eighths ||
         uint64_t{cinfo->output_height} * 8 != uint64_t{cinfo->image_height} * eighths ||
         cinfo->output_components != (cmyk ? 4 : 3)) {
         return IMG_ERR_BAD_JPEG;
     }
+    return IMG_ERR_NONE;
+}
+
+int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress, unsigned eighths,
+                 const colour::CmykConverter* converter) {
+    {
+        const j_decompress_ptr cinfo = &decoder->cinfo;
+        const bool cmyk =
+            cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+        if (cmyk && converter == nullptr) return IMG_ERR_INTERNAL;
+    }
+    if (!decoder->started) {
+        if (const int code = StartDecoding(decoder, eighths); code != IMG_ERR_NONE) return code;
+    }
+    if (setjmp(decoder->error.escape)) return decoder->error.code;
+    j_decompress_ptr cinfo = &decoder->cinfo;
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
     const unsigned width = cinfo->output_width;
     const unsigned height = cinfo->output_height;
     const size_t stride = size_t{width} * 3;
@@ -193,6 +228,25 @@ JpegDecoderPtr CreateJpegDecoder(std::FILE* source) {
 
 int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header) {
     return ReadHeader(&decoder, &header);
+}
+
+void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes) {
+    const uint64_t blocks = std::max<uint64_t>(header.blocks, 1);
+    const uint64_t per_block = file_bytes / blocks;
+    const uint64_t extra = per_block > uint64_t{kMaxScans} / kScansPerBytePerBlock
+                               ? uint64_t{kMaxScans}
+                               : per_block * kScansPerBytePerBlock;
+    decoder.progress.max_scans =
+        static_cast<int>(std::min<uint64_t>(uint64_t{kMinScans} + extra, kMaxScans));
+    const uint64_t memory = file_bytes > uint64_t{kMaxLibjpegMemory} / kLibjpegMemoryPerFileByte
+                                ? uint64_t{kMaxLibjpegMemory}
+                                : file_bytes * kLibjpegMemoryPerFileByte;
+    decoder.cinfo.mem->max_memory_to_use =
+        static_cast<long>(std::clamp<uint64_t>(memory, kMinLibjpegMemory, kMaxLibjpegMemory));
+}
+
+int StartJpegDecoding(JpegDecoder& decoder, unsigned eighths) {
+    return StartDecoding(&decoder, eighths);
 }
 
 int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress,

@@ -38,8 +38,12 @@ struct JpegHeader {
     bool inverted_cmyk = false;
     // The fewest bytes of coded data that can hold the picture: Huffman coding spends at least
     // one bit on every 8 x 8 block of every component (its DC difference). Zero for arithmetic
-    // coding, which has no such bound.
+    // coding, which has no such bound: its encoder drops the final zero bytes, which the
+    // decoder supplies, so a flat picture of any size codes into a few bytes (a real
+    // 16384 x 16384 grey file is 125 bytes). Its cost is bounded by SetJpegBudget instead.
     uint64_t least_coded_bytes = 0;
+    // 8 x 8 blocks of all components: what one pass over the coefficients visits.
+    uint64_t blocks = 0;
     // Bytes libjpeg has read from the stream but not yet used.
     size_t buffered_bytes = 0;
 };
@@ -50,6 +54,18 @@ JpegDecoderPtr CreateJpegDecoder(std::FILE* source);
 // Reads the markers up to the first scan. Returns IMG_ERR_NONE, IMG_ERR_BAD_JPEG or
 // IMG_ERR_NO_MEMORY.
 int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
+
+// Bounds what decoding may cost by what the file can justify: libjpeg's own memory (the
+// coefficients of a progressive or multi-scan file) and the number of scans, each of which is a
+// pass over the coefficients. Call after ReadJpegHeader with the file's size in bytes.
+void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes);
+
+// Starts decoding at scale `eighths`/8: libjpeg allocates its buffers and, for a progressive
+// or multi-scan file, reads every scan into its coefficients, within the budget. Called before
+// the caller allocates the picture, so a file the budget refuses never costs one. Returns
+// IMG_ERR_NONE, IMG_ERR_BAD_JPEG or IMG_ERR_NO_MEMORY. DecodeJpegPixels calls it when the
+// caller has not.
+int StartJpegDecoding(JpegDecoder& decoder, unsigned eighths);
 
 // Decodes the picture into `rgb` (width x height x 3 bytes, rows unpadded) as R, G, B whatever
 // the file's colour space (grey, YCbCr, RGB, CMYK, YCCK; CMYK and YCCK through `cmyk`, which

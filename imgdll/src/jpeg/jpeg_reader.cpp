@@ -43,13 +43,16 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     if (!PixelBytes(header.width, header.height)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     // A file too short to hold the picture it claims is refused before the picture is
     // allocated: libjpeg would otherwise fill every missing row, at full cost in memory and time.
-    if (const auto left = BytesLeft(stream);
-        left && *left + header.buffered_bytes < header.least_coded_bytes) {
-        return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
-    }
+    const auto left = BytesLeft(stream);
+    const uint64_t data_bytes = left ? *left + header.buffered_bytes : 0;
+    if (left && data_bytes < header.least_coded_bytes) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
+    SetJpegBudget(*decoder, header, data_bytes);
     const unsigned eighths = JpegScaleEighths(header.width, header.height, min_long_side);
     const auto decoded_width = static_cast<unsigned>(uint64_t{header.width} * eighths / 8);
     const auto decoded_height = static_cast<unsigned>(uint64_t{header.height} * eighths / 8);
+    if (const int code = StartJpegDecoding(*decoder, eighths); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
     UniqueHandle pixels = NewRgbHandle(decoded_width, decoded_height);
     if (!pixels) return nullptr;
 

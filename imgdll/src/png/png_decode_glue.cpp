@@ -134,7 +134,8 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     return IMG_ERR_NONE;
 }
 
-int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* progress) {
+int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* progress,
+                 BlockSums* reduced) {
     png_structp png = decoder->png;
     if (setjmp(png_jmpbuf(png))) return decoder->code;
     const unsigned width = decoder->width;
@@ -158,7 +159,7 @@ int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* pro
 
     // Without libpng's interlace handling each pass arrives as its own small picture; its
     // pixels are placed (and composited) straight into the output, so no full-size RGBA
-    // buffer is needed. `target` is then at full size: the caller reads such a file whole.
+    // buffer is needed: into the full-size `target`, or added to the block sums of `reduced`.
     unsigned rows_done = 0;
     for (int pass = 0; pass < 7; ++pass) {
         const unsigned columns = PNG_PASS_COLS(width, pass);
@@ -166,8 +167,24 @@ int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* pro
         if (columns == 0 || rows == 0) continue;  // libpng skips empty passes
         for (unsigned pass_row = 0; pass_row < rows; ++pass_row) {
             png_read_row(png, decoder->row, nullptr);
-            uint8_t* out = target->Row(PNG_ROW_FROM_PASS_ROW(pass_row, pass));
+            const unsigned y = PNG_ROW_FROM_PASS_ROW(pass_row, pass);
             const png_byte* in = decoder->row;
+            if (reduced != nullptr) {
+                uint8_t rgb[3];
+                for (unsigned column = 0; column < columns; ++column, in += alpha ? 4 : 3) {
+                    const png_byte* pixel = in;
+                    if (alpha) {
+                        rgb[0] = OverWhite(in[0], in[3]);
+                        rgb[1] = OverWhite(in[1], in[3]);
+                        rgb[2] = OverWhite(in[2], in[3]);
+                        pixel = rgb;
+                    }
+                    reduced->AddPixel(PNG_COL_FROM_PASS_COL(column, pass), y, pixel);
+                }
+                if (!progress->Report(++rows_done)) return IMG_ERR_CANCELLED;
+                continue;
+            }
+            uint8_t* out = target->Row(y);
             for (unsigned column = 0; column < columns; ++column) {
                 uint8_t* pixel = out + size_t{PNG_COL_FROM_PASS_COL(column, pass)} * 3;
                 if (alpha) {
@@ -211,8 +228,9 @@ PngDecoderPtr CreatePngDecoder(std::FILE* source) {
 
 int ReadPngHeader(PngDecoder& decoder, PngHeader& header) { return ReadHeader(&decoder, &header); }
 
-int DecodePngPixels(PngDecoder& decoder, RowReducer& rows, const RowProgress& progress) {
-    return DecodePixels(&decoder, &rows, &progress);
+int DecodePngPixels(PngDecoder& decoder, RowReducer& rows, const RowProgress& progress,
+                    BlockSums* reduced) {
+    return DecodePixels(&decoder, &rows, &progress, reduced);
 }
 
 }  // namespace imgdll::png

@@ -45,10 +45,12 @@ PngDecoderPtr CreatePngDecoder(std::FILE* source);
 int ReadPngHeader(PngDecoder& decoder, PngHeader& header);
 
 // Decodes into `rows`, one row at a time (an interlaced file's passes go straight into the
-// picture, so `rows` must then be at full size): every colour type and depth, palette and tRNS
-// expanded, 16-bit samples scaled to 8, alpha composited over white, no gamma correction (the
-// reader converts the result to sRGB through the profile, if any).
+// picture, so `rows` must then be at full size, or into `reduced` pass by pass when given):
+// every colour type and depth, palette and tRNS expanded, 16-bit samples scaled to 8, alpha
+// composited over white, no gamma correction (the reader converts the result to sRGB through
+// the profile, if any).
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED.
-int DecodePngPixels(PngDecoder& decoder, RowReducer& rows, const RowProgress& progress);
+int DecodePngPixels(PngDecoder& decoder, RowReducer& rows, const RowProgress& progress,
+                    BlockSums* reduced = nullptr);
 
 }  // namespace imgdll::png

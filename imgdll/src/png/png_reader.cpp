@@ -32,26 +32,27 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         left && header.image_data_bytes > (*left + 64) * kMostDeflateRatio) {
         return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     }
-    // Adam7 passes spread every row over the whole picture: an interlaced file is decoded at
-    // full size and reduced afterwards.
+    // Adam7 passes spread every row over the whole picture: a reduced interlaced file is
+    // summed block by block as its passes come, never held at full size.
     const unsigned factor = ReductionFactor(header.width, header.height, min_long_side);
+    const bool by_blocks = header.interlaced && factor > 1;
     RowReducer rows;
-    if (rows.Begin(header.width, header.height, header.interlaced ? 1 : factor) != IMG_ERR_NONE) {
+    BlockSums blocks;
+    if (by_blocks ? blocks.Begin(header.width, header.height, factor) != IMG_ERR_NONE
+                  : rows.Begin(header.width, header.height, factor) != IMG_ERR_NONE) {
         return nullptr;
     }
 
     ProgressTicker ticker(header.progress_rows);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code = DecodePngPixels(*decoder, rows, ProgressThrough(ticker));
+    if (const int code =
+            DecodePngPixels(*decoder, rows, ProgressThrough(ticker), by_blocks ? &blocks : nullptr);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    UniqueHandle pixels = rows.Release();
-    if (header.interlaced) {
-        pixels = ReduceWholePicture(std::move(pixels), header.width, header.height, factor);
-        if (!pixels) return nullptr;
-    }
+    UniqueHandle pixels = by_blocks ? blocks.Finish() : rows.Release();
+    if (!pixels) return nullptr;
     *width = header.width / factor;
     *height = header.height / factor;
     // Converted once, on the picture as reduced.

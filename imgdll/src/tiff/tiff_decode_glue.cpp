@@ -1,6 +1,7 @@
 #include "tiff/tiff_decode_glue.h"
 
 #include "imaging_library.h"
+#include "library_state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,106 @@ constexpr tmsize_t kMaxSingleAllocation = tmsize_t{256} << 20;
 
 // Rows wanted per band, before rounding up to whole strips or tiles.
 constexpr unsigned kPreferredBandRows = 64;
+
+// A strip whose band of 32-bit pixels would pass this is read row by row where the directory
+// allows it, so a picture stored as one tall strip never costs a strip-sized band.
+constexpr uint64_t kMaxWholeStripBandBytes = uint64_t{16} << 20;
+
+// The most bytes of decoded strip or tile that one stored byte can stand for with each
+// compression, at its best: deflate 258-byte matches in 2 bits, LZW 12-bit codes of up to 4096
+// bytes, PackBits 128 bytes from 2, JPEG one bit for an 8 x 8 block of each of up to four
+// subsampled samples. Fax codes cost at least a bit a row, so their bound is the row's bytes
+// times 8. Codecs without a known bound (LZMA, Zstandard, WebP, ...) get a generous one.
+uint64_t MostDecodedBytesPerByte(uint16_t compression, uint64_t row_bytes) {
+    switch (compression) {
+        case COMPRESSION_NONE: return 1;
+        case COMPRESSION_PACKBITS: return 64;
+        case COMPRESSION_LZW: return 2731;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE: return 1032;
+        case COMPRESSION_JPEG:
+        case COMPRESSION_OJPEG: return 2048;
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4: return std::max<uint64_t>(row_bytes, 1) * 8;
+        default: return uint64_t{1} << 15;
+    }
+}
+
+// Whether the directory's strips or tiles, as stored, can hold the picture the header claims
+// at their compression's best ratio. Checked before anything is allocated for the picture, so a
+// file of a few bytes claiming gigapixels is refused at once. Byte counts past the end of the
+// file count only as far as the file goes.
+bool StoredDataCanHoldPicture(TIFF* tiff) {
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const uint32_t striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const uint64_t strile_bytes = tiled ? static_cast<uint64_t>(TIFFTileSize64(tiff))
+                                        : static_cast<uint64_t>(TIFFStripSize64(tiff));
+    if (striles == 0 || strile_bytes == 0) return false;
+    // Strips: the rows of every plane (the last strip may be short). Tiles are stored whole.
+    uint32_t height = 0;
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t ratio =
+        MostDecodedBytesPerByte(compression, static_cast<uint64_t>(TIFFScanlineSize64(tiff)));
+    const uint64_t file_size = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
+    uint64_t claimed = striles > UINT64_MAX / strile_bytes ? UINT64_MAX : striles * strile_bytes;
+    if (!tiled) {
+        // Far from overflow: the picture is within IMG_MAX_PIXELS, checked first.
+        const uint64_t rows = static_cast<uint64_t>(TIFFScanlineSize64(tiff)) * height * planes;
+        claimed = std::min(claimed, rows);
+    }
+    // A little slack for codecs whose smallest stream has a fixed cost.
+    constexpr uint64_t kSlackBytes = 64;
+    const uint64_t needed = claimed / ratio;
+    // Uncompressed strips are read straight from the file and their byte counts are often
+    // wrong in damaged files that still read well: the file's size bounds them.
+    if (compression == COMPRESSION_NONE) return needed <= file_size + kSlackBytes;
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < striles && stored < file_size && stored + kSlackBytes < needed; ++i) {
+        stored += std::min(TIFFGetStrileByteCount(tiff, i), file_size);
+        stored = std::min(stored, file_size);
+    }
+    return needed <= stored + kSlackBytes;
+}
+
+// Whether a directory is better read a row at a time by the sample path: one tall strip of
+// contiguous samples, with a codec that decodes rows in order, of a kind whose colours the
+// sample path gives exactly as libtiff's RGBA reader does (grey, RGB or CMYK of 1, 2, 4 or 8
+// bits without extra samples, top row first).
+bool ReadsByRow(TIFF* tiff, uint32_t width, uint32_t rows_per_strip, uint32_t height) {
+    if (TIFFIsTiled(tiff)) return false;
+    uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
+    uint16_t photometric = 0, bits = 1, samples = 1, orientation = ORIENTATION_TOPLEFT;
+    uint16_t extra_count = 0;
+    uint16_t* extra_types = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    const unsigned colours =
+        photometric == PHOTOMETRIC_RGB                                                   ? 3
+        : photometric == PHOTOMETRIC_SEPARATED                                           ? 4
+        : photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? 1
+                                                                                         : 0;
+    if (planar != PLANARCONFIG_CONTIG || compression == COMPRESSION_JPEG ||
+        compression == COMPRESSION_OJPEG || colours == 0 || samples != colours ||
+        extra_count != 0 || orientation != ORIENTATION_TOPLEFT ||
+        (bits != 1 && bits != 2 && bits != 4 && bits != 8)) {
+        return false;
+    }
+    const uint64_t strip_rows = std::min(rows_per_strip == 0 ? height : rows_per_strip, height);
+    return uint64_t{width} * strip_rows * 4 > kMaxWholeStripBandBytes;
+}
 
 #if TIFFLIB_VERSION >= 20221213
 // libtiff 4.5 takes handlers per open file; returning 1 keeps the message from the global
@@ -237,6 +338,7 @@ struct TiffPixelReader::SampleLayout {
     bool alpha_associated = false;
     const uint16_t* colour_map[3] = {nullptr, nullptr, nullptr};
     uint32_t rows_per_strip = 0;
+    bool by_row = false;          // one band of rows read with TIFFReadScanline
     tmsize_t scanline_bytes = 0;  // of one plane (planar) or all samples (contiguous)
     std::vector<std::unique_ptr<uint8_t[]>> strips;  // one decoded strip per plane
 };
@@ -249,6 +351,19 @@ TiffPixelReader::~TiffPixelReader() {
 
 int TiffPixelReader::Begin(TIFF* tiff) {
     tiff_ = tiff;
+    // A picture over the library's limit is "out of memory" whatever its data; any other must
+    // be held by its data before anything is allocated for it.
+    uint32_t width = 0, height = 0, rows_per_strip = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    if (width != 0 && height != 0 && !PixelBytes(width, height)) return IMG_ERR_NO_MEMORY;
+    if (!StoredDataCanHoldPicture(tiff)) return IMG_ERR_FILE_READ;
+    // A tall strip goes row by row through the sample path when that path can take it.
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    if (ReadsByRow(tiff, width, rows_per_strip, height) && BeginSamples(tiff) == IMG_ERR_NONE) {
+        return IMG_ERR_NONE;
+    }
+    samples_.reset();
     char message[1024];
     // Stripped CMYK is unpacked here, so its samples can go through a profile.
     uint16_t photometric = 0, ink_set = INKSET_CMYK;
@@ -349,8 +464,14 @@ int TiffPixelReader::BeginSamples(TIFF* tiff) {
         layout->alpha_associated = extra_types[0] == EXTRASAMPLE_ASSOCALPHA;
     }
     layout->planar = planar == PLANARCONFIG_SEPARATE;
-    const tmsize_t strip_bytes = TIFFStripSize(tiff);
     layout->scanline_bytes = TIFFScanlineSize(tiff);
+    layout->by_row = !layout->planar && ReadsByRow(tiff, width, layout->rows_per_strip, height);
+    const tmsize_t band_rows =
+        layout->by_row ? static_cast<tmsize_t>(std::min(kPreferredBandRows, height)) : 0;
+    const tmsize_t strip_bytes = layout->by_row && layout->scanline_bytes > 0 &&
+                                         layout->scanline_bytes <= kMaxSingleAllocation / band_rows
+                                     ? layout->scanline_bytes * band_rows
+                                     : TIFFStripSize(tiff);
     if (strip_bytes <= 0 || strip_bytes > kMaxSingleAllocation || layout->scanline_bytes <= 0) {
         return strip_bytes > kMaxSingleAllocation ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
     }
@@ -363,10 +484,12 @@ int TiffPixelReader::BeginSamples(TIFF* tiff) {
     width_ = width;
     height_ = height;
     cmyk_ = layout->photometric == PHOTOMETRIC_SEPARATED;
-    // One band is one strip, so every strip is decoded once.
+    // One band is one strip, so every strip is decoded once; a tall strip read by rows is
+    // read in short bands.
     band_rows_ = layout->rows_per_strip == 0 || layout->rows_per_strip >= height
                      ? height
                      : layout->rows_per_strip;
+    if (layout->by_row) band_rows_ = static_cast<unsigned>(band_rows);
     samples_ = std::move(layout);
     return IMG_ERR_NONE;
 }
@@ -413,7 +536,11 @@ inline uint32_t Pack(unsigned r, unsigned g, unsigned b, unsigned a) {
 int TiffPixelReader::ReadSampleBand(unsigned first_row, unsigned rows, uint32_t* raster) {
     SampleLayout& layout = *samples_;
     const unsigned planes = layout.planar ? layout.samples_per_pixel : 1;
-    for (unsigned plane = 0; plane < planes; ++plane) {
+    for (unsigned row = 0; layout.by_row && row < rows; ++row) {
+        uint8_t* line = layout.strips[0].get() + static_cast<size_t>(layout.scanline_bytes) * row;
+        if (TIFFReadScanline(tiff_, line, first_row + row, 0) < 0) return IMG_ERR_FILE_READ;
+    }
+    for (unsigned plane = 0; !layout.by_row && plane < planes; ++plane) {
         const uint32_t strip = TIFFComputeStrip(tiff_, first_row, static_cast<uint16_t>(plane));
         const tmsize_t wanted = layout.scanline_bytes * static_cast<tmsize_t>(rows);
         if (TIFFReadEncodedStrip(tiff_, strip, layout.strips[plane].get(), wanted) < wanted) {

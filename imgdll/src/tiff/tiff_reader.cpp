@@ -12,6 +12,7 @@
 #include "tiff/tiff_decode_glue.h"
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -21,6 +22,10 @@
 
 namespace imgdll::tiff {
 namespace {
+
+struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
 
 // The raster holds premultiplied alpha, so over white a sample becomes c + (255 - a).
 void AbgrRowToRgb(const uint32_t* abgr, uint8_t* rgb, unsigned width) {
@@ -70,8 +75,10 @@ ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
     if (pixels.Begin(reader.width(), reader.height(), factor) != IMG_ERR_NONE) return nullptr;
     const auto band_words = PixelBytes(reader.width(), reader.band_rows(), 1);
     if (!band_words) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    // Zeroed, so rows that a damaged strip leaves undecoded come out black, never as stale memory.
-    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[*band_words]());
+    // Zeroed, so rows that a damaged strip leaves undecoded come out black, never as stale memory;
+    // calloc gives a large band as untouched zero pages, so only what is decoded becomes resident.
+    const std::unique_ptr<uint32_t[], FreeBlock> band(
+        static_cast<uint32_t*>(std::calloc(*band_words, sizeof(uint32_t))));
     if (!band) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
 
     const unsigned rows = reader.height();

@@ -68,9 +68,10 @@ public:
 
     // False once the work budget is spent; drawing calls then do nothing.
     bool WithinBudget() const { return work_left_ > 0; }
+    // Takes `work` from the budget; false (and the budget spent) when it does not hold that much.
+    bool Spend(uint64_t work);
 
 private:
-    bool Spend(uint64_t work);
     void Line(Point a, Point b, const Colour& colour);
     void Plot(int x, int y, const Colour& colour);
 

@@ -1,10 +1,12 @@
 #include "wmf/wmf_player.h"
 
 #include "bmp/bmp_decoder.h"
+#include "memory_handle.h"
 #include "wmf/wmf_font.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace imgdll::wmf {
@@ -308,12 +310,58 @@ void WmfPlayer::PatternBlit(int x, int y, int w, int h, uint32_t rop) {
     canvas_.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
 }
 
+std::shared_ptr<const RgbImage> WmfPlayer::PatternOf(std::span<const uint8_t> dib) {
+    // Real patterns are a few pixels on a side. One larger than kPatternCanvases canvases is
+    // shown as an unreadable one (grey); decoding is work of the budget, and only the part that
+    // can show (the top left, as large as the canvas: brushes start at the canvas's origin) is
+    // kept, so brushes never hold more than their canvas.
+    constexpr uint64_t kPatternCanvases = 4;
+    constexpr uint64_t kSmallPatternPixels = uint64_t{1} << 16;
+    unsigned width = 0, height = 0;
+    if (bmp::PackedDibSize(dib, width, height) != IMG_ERR_NONE) return nullptr;
+    const uint64_t pixels = uint64_t{width} * height;
+    const uint64_t canvas = uint64_t{canvas_.width()} * canvas_.height();
+    if (pixels > std::max(kSmallPatternPixels, canvas * kPatternCanvases) ||
+        !canvas_.Spend(pixels)) {
+        return nullptr;
+    }
+    auto image = std::make_shared<RgbImage>();
+    if (bmp::DecodePackedDib(dib, *image) != IMG_ERR_NONE) return nullptr;
+    if (image->width <= canvas_.width() && image->height <= canvas_.height()) return image;
+    const unsigned kept_width = std::min(image->width, canvas_.width());
+    const unsigned kept_height = std::min(image->height, canvas_.height());
+    auto kept = std::make_shared<RgbImage>();
+    kept->pixels = NewRgbHandle(kept_width, kept_height);
+    if (!kept->pixels) return nullptr;
+    kept->width = kept_width;
+    kept->height = kept_height;
+    for (unsigned row = 0; row < kept_height; ++row) {
+        std::memcpy(HandleBytes(kept->pixels) + size_t{row} * kept_width * 3,
+                    HandleBytes(image->pixels) + size_t{row} * image->width * 3,
+                    size_t{kept_width} * 3);
+    }
+    return kept;
+}
+
 void WmfPlayer::Blit(const Record& record, size_t bits_at, int src_x, int src_y, int src_w,
                      int src_h, int x, int y, int w, int h, uint32_t rop) {
     if (!record.params.Has(bits_at, 4)) return;
     RgbImage image;
     const auto dib = record.params.Sub(bits_at, record.params.size() - bits_at);
-    if (bmp::DecodePackedDib(dib, image) != IMG_ERR_NONE) return;
+    // Decoding is work of the metafile's budget, and the picture is decoded reduced towards the
+    // canvas's size: a large embedded picture costs its pixels once in time, never in memory.
+    unsigned full_width = 0, full_height = 0;
+    if (bmp::PackedDibSize(dib, full_width, full_height) != IMG_ERR_NONE ||
+        !canvas_.Spend(uint64_t{full_width} * full_height)) {
+        return;
+    }
+    const unsigned canvas_side = std::max(canvas_.width(), canvas_.height());
+    if (bmp::DecodePackedDib(dib, image, canvas_side) != IMG_ERR_NONE) return;
+    // Source coordinates are in the full picture's pixels.
+    if (image.width != full_width && image.width > 0) {
+        const int factor = static_cast<int>(full_width / image.width);
+        src_x /= factor, src_y /= factor, src_w /= factor, src_h /= factor;
+    }
     // The source rectangle counts rows from the bottom of the (bottom-up) bitmap.
     const int image_w = static_cast<int>(image.width), image_h = static_cast<int>(image.height);
     if (src_w < 0) src_x += src_w, src_w = -src_w;
@@ -402,11 +450,7 @@ void WmfPlayer::Play(const Record& r) {
             object.brush.style = kBrushSolid;
             object.brush.colour = Colour{128, 128, 128};  // if the pattern cannot be read
             if (r.params.size() > 4) {
-                auto image = std::make_shared<RgbImage>();
-                if (bmp::DecodePackedDib(r.params.Sub(4, r.params.size() - 4), *image) ==
-                    IMG_ERR_NONE) {
-                    object.brush.pattern = std::move(image);
-                }
+                object.brush.pattern = PatternOf(r.params.Sub(4, r.params.size() - 4));
             }
             AddObject(std::move(object));
             break;

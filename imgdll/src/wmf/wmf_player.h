@@ -12,7 +12,9 @@
 #include "wmf/wmf_canvas.h"
 #include "wmf/wmf_file.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace imgdll::wmf {
@@ -69,6 +71,8 @@ private:
     void Blit(const Record& record, size_t bits_at, int src_x, int src_y, int src_w, int src_h,
               int x, int y, int w, int h, uint32_t rop);
     void PatternBlit(int x, int y, int w, int h, uint32_t rop);
+    // A pattern brush's picture, bounded by the canvas; null when it cannot be read or afforded.
+    std::shared_ptr<const RgbImage> PatternOf(std::span<const uint8_t> dib);
     Path ArcPoints(const Record& record, double& centre_x, double& centre_y) const;
     void Text(const Record& record, size_t text_at, size_t count, double x, double y,
               size_t advances_at);
