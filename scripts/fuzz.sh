@@ -131,6 +131,12 @@ for target in "${targets[@]}"; do
       copy_seeds jpeg "$dir" '\000' 4k
       copy_seeds png "$dir" '\001' 4k
       copy_seeds gif "$dir" '\002' 4k ;;
+    fuzz_picture_info)
+      # Pictures of the formats with a corpus; the dictionary brings the other containers.
+      copy_seeds jpeg "$dir" '' 64k
+      copy_seeds png "$dir" '' 64k
+      copy_seeds tiff "$dir" '' 64k
+      dict=$root/fuzz/dict/picture_info.dict ;;
     fuzz_tips_file)
       # The first two bytes are the position to start reading at.
       if [ ! -e "$dir/seed_tips" ]; then

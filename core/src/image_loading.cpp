@@ -49,6 +49,16 @@ imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned
     return imgdll::OwnedHandle(ImgReadJpegReduced(file, &width, &height, longSide));
 }
 
+// Keeps the picture information of the file just loaded. A file whose information cannot be
+// read is still a picture: it is saved without any.
+void KeepPictureInformation(ImageSession& s, const std::string& path) {
+    if (!s.keepPictureInformation) return;
+    const imgdll::OwnedHandle info(ImgReadPictureInfo(path.c_str()));
+    if (!info) return;
+    const imgdll::HandleLock bytes = info.Lock();
+    if (bytes) s.pictureInfo.assign(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 Error InstallSource(ImageSession& s, const uint8_t* pixels, unsigned width, unsigned height) {
@@ -95,7 +105,9 @@ Error LoadSourceImage(ImageSession& s, const std::string& path, unsigned reduced
     // costs as much again as faulting that memory in.
     PixelBuffer source = TakeOverHandle(handle, width, height);
     if (!source) return Error::Message("Failed to lock ptr");
-    return InstallSource(s, std::move(source));
+    if (Error error = InstallSource(s, std::move(source))) return error;
+    KeepPictureInformation(s, path);
+    return {};
 }
 
 }  // namespace core

@@ -5,7 +5,8 @@
 
 namespace core::detail {
 
-// Frees the source and the original view and zeroes the sizes that describe them.
+// Frees the source, the original view and the picture information that came with the source,
+// and zeroes the sizes that describe them.
 void ClearSource(ImageSession& session);
 
 }  // namespace core::detail

@@ -27,6 +27,12 @@ Error WriteIndexed(const uint8_t* rgb, unsigned w, unsigned h, int colours, Writ
     return {};
 }
 
+// What a written file carries of the source's picture information.
+ImgPictureInfo PictureInfoToWrite(const ImageSession& s) {
+    if (!s.keepPictureInformation || s.pictureInfo.empty()) return {nullptr, 0};
+    return {s.pictureInfo.data(), s.pictureInfo.size()};
+}
+
 Error RenderAndWrite(ImageSession& s, int type) {
     const RenderResult image = s.Geometry().RenderForSave(s);
     if (!image.pixels) return image.error;
@@ -79,13 +85,14 @@ bool SavesWithoutDialog(const ImageSession& s) {
 Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
                       unsigned w, unsigned h) {
     const char* name = file.c_str();
+    const ImgPictureInfo info = PictureInfoToWrite(s);
     bool written = false;
     switch (type) {
-        case kOutputPng24: written = ImgWritePng24(name, rgb, w, h, 0, 0) != 0; break;
+        case kOutputPng24: written = ImgWritePng24WithInfo(name, rgb, w, h, &info) != 0; break;
         case kOutputPng8:
             return WriteIndexed(rgb, w, h, 256,
                                 [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                                    return ImgWritePng8(name, idx, w, h, 256, pal, 0, 0);
+                                    return ImgWritePng8WithInfo(name, idx, w, h, 256, pal, &info);
                                 });
         case kOutputBmp24: written = ImgWriteBmp24(name, rgb, w, h) != 0; break;
         case kOutputBmp8:
@@ -102,14 +109,11 @@ Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, 
                 rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
                     return ImgWriteIndexedTransparent(name, idx, w, h, s.m_crColor, -1, pal);
                 });
-        case kOutputWebp:
-            written = ImgWriteWebp(name, rgb, w, h, s.m_nQuality, nullptr) != 0;
-            break;
-        case kOutputAvif:
-            written = ImgWriteAvif(name, rgb, w, h, s.m_nQuality, nullptr) != 0;
-            break;
+        case kOutputWebp: written = ImgWriteWebp(name, rgb, w, h, s.m_nQuality, &info) != 0; break;
+        case kOutputAvif: written = ImgWriteAvif(name, rgb, w, h, s.m_nQuality, &info) != 0; break;
         default:
-            written = ImgWriteJpeg(name, rgb, w, h, s.m_nQuality, 1, s.m_bProgressive ? 1 : 0) != 0;
+            written = ImgWriteJpegWithInfo(name, rgb, w, h, s.m_nQuality, s.m_bProgressive ? 1 : 0,
+                                           &info) != 0;
             break;
     }
     return written ? Error{} : Error::LastLibraryError();

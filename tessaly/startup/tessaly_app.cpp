@@ -1,6 +1,7 @@
 #include "tessaly_app.h"
 
 #include "core/geometry_policy.h"
+#include "core/picture_information.h"
 #include "core/unattended_runs.h"
 
 namespace tessaly {
@@ -11,6 +12,8 @@ CTessalyApp::CTessalyApp(AppServices services) : m_services(std::move(services))
     m_session.m_nZoom = 80;
     m_session.m_nQuality = kJpegQuality;
     m_session.m_bProgressive = false;
+    // Tessaly has no stored settings: the environment alone decides.
+    m_session.keepPictureInformation = core::KeepPictureInformationFromEnvironment();
 }
 
 int CTessalyApp::InitInstance(const std::string& commandLine, int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 #include "support/encoded_pictures.h"
+#include "support/exiftool.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
 
@@ -92,11 +93,13 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
-    test_support::ProgramRun Run(const std::vector<std::string>& arguments) {
+    test_support::ProgramRun Run(const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& extra = {}) {
         const std::string home = (root_ / "home").string();
-        return test_support::RunProgram(
-            TESSALY_PROGRAM, arguments, root_,
-            {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "PATH=/usr/bin:/bin"});
+        std::vector<std::string> environment = {
+            "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "PATH=/usr/bin:/bin"};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return test_support::RunProgram(TESSALY_PROGRAM, arguments, root_, environment);
     }
 
     // A flat w x h JPEG of `color`; returns its path.
@@ -190,6 +193,31 @@ TEST_F(Program, LinksNoGuiLibraryAndAnswersHelp) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.stdOut.rfind("Usage: tessaly [switches] [image]\n", 0), 0u);
     EXPECT_EQ(Run({"--version"}).stdOut.rfind("Tessaly ", 0), 0u);
+}
+
+// Tessaly keeps a photo's picture information as Trimora does, except where it was taken; it has
+// no settings, and KELVANE_KEEP_PICTURE_INFORMATION=0 turns it off.
+TEST_F(Program, PictureInformationFollowsTheEnvironment) {
+    if (!test_support::HaveExiftool()) GTEST_SKIP() << test_support::kExiftool << " not found";
+    const fs::path photo = Flat("photo.jpg", 400, 300, kGreen);
+    ASSERT_TRUE(test_support::TagAsPhonePhoto(photo));
+    const struct {
+        const char* value;
+        bool kept;
+    } cases[] = {{nullptr, true}, {"1", true}, {"yes", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        std::vector<std::string> extra;
+        if (c.value) extra.push_back(std::string("KELVANE_KEEP_PICTURE_INFORMATION=") + c.value);
+        const auto run = Run({"/B", "90", "/O", Out(), photo.string()}, extra);
+        ASSERT_EQ(run.exitCode, 0) << run.stdErr;
+        const std::string json = test_support::ExiftoolJson(Out());
+        if (c.kept) {
+            test_support::ExpectPhotoInformationKept(json);
+        } else {
+            test_support::ExpectNoPictureInformation(json);
+        }
+    }
 }
 
 // ---- Today's formats ------------------------------------------------------------------------

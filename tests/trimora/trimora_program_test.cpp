@@ -4,6 +4,7 @@
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 #include "support/encoded_pictures.h"
+#include "support/exiftool.h"
 #include "support/file_contents.h"
 #include "support/private_devices.h"
 #include "support/run_program.h"
@@ -490,3 +491,28 @@ TEST_F(Program, HeicPhotoBecomesAWebpPicture) {
 }
 
 }  // namespace
+
+// A phone photo made smaller keeps when and with what it was taken and who owns it, never where
+// it was taken; with KELVANE_KEEP_PICTURE_INFORMATION=0 an unattended run writes none of it.
+TEST_F(Program, BatchRunKeepsPictureInformationButNotWhereItWasTaken) {
+    if (!test_support::HaveExiftool()) GTEST_SKIP() << test_support::kExiftool << " not found";
+    ASSERT_TRUE(test_support::TagAsPhonePhoto(photo_));
+    ASSERT_NE(test_support::ExiftoolJson(photo_).find("\"GPS:GPSLatitude\""), std::string::npos);
+
+    for (const char* output : {"kept.jpg", "kept.webp", "kept.avif"}) {
+        const RunResult kept = Run({"/B", "100", "/S", "256", photo_.string(), "/O", output});
+        ASSERT_EQ(kept.exitCode, 0) << output << ": " << kept.stdErr;
+        SCOPED_TRACE(output);
+        test_support::ExpectPhotoInformationKept(test_support::ExiftoolJson(work_ / output));
+    }
+    // The orientation was applied to the pixels.
+    EXPECT_EQ(JpegSize(work_ / "kept.jpg"), (std::pair{192u, 256u}));
+
+    for (const char* output : {"none.jpg", "none.webp"}) {
+        const RunResult none = Run({"/B", "100", "/S", "256", photo_.string(), "/O", output}, {},
+                                   {"KELVANE_KEEP_PICTURE_INFORMATION=0"});
+        ASSERT_EQ(none.exitCode, 0) << output << ": " << none.stdErr;
+        SCOPED_TRACE(output);
+        test_support::ExpectNoPictureInformation(test_support::ExiftoolJson(work_ / output));
+    }
+}

@@ -78,7 +78,7 @@ protected:
 };
 
 constexpr const char* kWriteOrder =
-    "SaveAs Progressive Quality InputDir OutputDir Decimate PreviewSave ";
+    "SaveAs Progressive Quality InputDir OutputDir Decimate PreviewSave KeepPictureInformation ";
 
 TEST_F(StartUp, StoredQualityWinsOverTheCommandLineWithoutH) {
     stored.ints["Quality"] = 70;
@@ -184,10 +184,10 @@ TEST_F(StartUp, UnattendedModesNeitherReadNorWriteSettingsNorOpenAWindow) {
     }
 }
 
-TEST(StoredSettings, ReadAndWriteTheSevenValues) {
+TEST(StoredSettings, ReadAndWriteTheStoredValues) {
     platform::MemorySettingsStore store;
-    store.ints = {
-        {"SaveAs", 6}, {"Progressive", 1}, {"Quality", 33}, {"Decimate", 0}, {"PreviewSave", 1}};
+    store.ints = {{"SaveAs", 6},   {"Progressive", 1}, {"Quality", 33},
+                  {"Decimate", 0}, {"PreviewSave", 1}, {"KeepPictureInformation", 0}};
     store.strings = {{"InputDir", "/in/"}, {"OutputDir", "/out/"}};
     core::ImageSession session;
     ReadStoredSettings(session, store, "/desk/");
@@ -198,10 +198,16 @@ TEST(StoredSettings, ReadAndWriteTheSevenValues) {
     EXPECT_EQ(session.m_strOutputDir, "/out/");
     EXPECT_FALSE(session.m_bDecimate);
     EXPECT_TRUE(session.m_bPreviewSave);
+    EXPECT_FALSE(session.keepPictureInformation);
     platform::MemorySettingsStore copy;
     WriteStoredSettings(session, copy);
     EXPECT_EQ(copy.ints, store.ints);
     EXPECT_EQ(copy.strings, store.strings);
+
+    // Picture information is kept unless the setting says 0.
+    platform::MemorySettingsStore empty;
+    ReadStoredSettings(session, empty, "/desk/");
+    EXPECT_TRUE(session.keepPictureInformation);
 }
 
 // Every stored type comes back as it was stored: WebP (8) and AVIF (9) like the classic ones,

@@ -1,11 +1,15 @@
 #include "trimora_app.h"
 
+#include "core/picture_information.h"
 #include "core/unattended_runs.h"
 #include "trimora_settings.h"
 
 namespace trimora {
 
-CTrimoraApp::CTrimoraApp(AppServices services) : m_services(std::move(services)) {}
+CTrimoraApp::CTrimoraApp(AppServices services) : m_services(std::move(services)) {
+    // Runs that read no stored settings follow the environment; the stored setting wins.
+    m_session.keepPictureInformation = core::KeepPictureInformationFromEnvironment();
+}
 
 int CTrimoraApp::InitInstance(const std::string& commandLine, int argc, char** argv) {
     const core::ParsedCommandLine parsed = core::ParseStartOptions(commandLine);

@@ -11,6 +11,7 @@ void ReadStoredSettings(core::ImageSession& s, platform::SettingsStore& store,
     s.m_strOutputDir = store.ReadString("OutputDir", defaultFolder);
     s.m_bDecimate = store.ReadInt("Decimate", 1) != 0;
     s.m_bPreviewSave = store.ReadInt("PreviewSave", 0) != 0;
+    s.keepPictureInformation = store.ReadInt("KeepPictureInformation", 1) != 0;
 }
 
 void WriteStoredSettings(const core::ImageSession& s, platform::SettingsStore& store) {
@@ -21,6 +22,7 @@ void WriteStoredSettings(const core::ImageSession& s, platform::SettingsStore& s
     store.WriteString("OutputDir", s.m_strOutputDir);
     store.WriteInt("Decimate", s.m_bDecimate ? 1 : 0);
     store.WriteInt("PreviewSave", s.m_bPreviewSave ? 1 : 0);
+    store.WriteInt("KeepPictureInformation", s.keepPictureInformation ? 1 : 0);
     store.Flush();
 }
 

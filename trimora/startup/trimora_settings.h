@@ -1,4 +1,4 @@
-// Trimora's seven stored settings and the session fields they belong to.
+// Trimora's stored settings and the session fields they belong to.
 #pragma once
 
 #include "core/image_session.h"
@@ -8,12 +8,13 @@
 
 namespace trimora {
 
-// Reads SaveAs, Progressive, Quality, InputDir, OutputDir, Decimate and PreviewSave into the
-// session; an absent value takes its default (the folders default to `defaultFolder`).
+// Reads SaveAs, Progressive, Quality, InputDir, OutputDir, Decimate, PreviewSave and
+// KeepPictureInformation into the session; an absent value takes its default (the folders
+// default to `defaultFolder`, KeepPictureInformation to 1).
 void ReadStoredSettings(core::ImageSession& session, platform::SettingsStore& store,
                         const std::string& defaultFolder);
 
-// Writes the seven values back in that order and flushes them.
+// Writes the values back in that order and flushes them.
 void WriteStoredSettings(const core::ImageSession& session, platform::SettingsStore& store);
 
 }  // namespace trimora

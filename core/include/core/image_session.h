@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -189,6 +190,10 @@ struct ImageSession {
     // geometry of the program (Trimora's output fitted to the picture's shape unless set).
     std::string applicationTitle = "Trimora";
     const GeometryPolicy* geometry = nullptr;
+    // The loaded file's picture information (the library's kept EXIF block; empty for none),
+    // which saved files carry unless keepPictureInformation is off.
+    std::vector<uint8_t> pictureInfo;
+    bool keepPictureInformation = true;
 
     // True when a source is installed.
     bool HasSource() const { return m_pSource && m_nSrcWidth != 0 && m_nSrcHeight != 0; }

@@ -64,3 +64,10 @@ extern "C" ImgHandle ImgReadJxlReduced(const char* file, unsigned* width, unsign
     if (read == nullptr) return imgdll::FailNull<ImgMemory>(IMG_ERR_INTERNAL);
     return read(file, width, height, min_long_side);
 }
+
+ImgHandle imgdll::ReadHeifPictureInfo(const char* file) {
+    static auto* const read = DeferredFunction<decltype(imgdll_read_heif_picture_info)>(
+        kHeifModule, "imgdll_read_heif_picture_info");
+    if (read == nullptr) return FailNull<ImgMemory>(IMG_ERR_INTERNAL);
+    return read(file);
+}

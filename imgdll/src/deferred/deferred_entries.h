@@ -22,6 +22,8 @@ IMG_API ImgHandle imgdll_read_heif_reduced(const char* file, unsigned* width, un
                                            unsigned min_long_side);
 IMG_API int imgdll_write_avif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
                               int quality, const ImgPictureInfo* info);
+// ImgReadPictureInfo's reading of a HEIF/AVIF file's Exif item, in libimgdll_heif.so.
+IMG_API ImgHandle imgdll_read_heif_picture_info(const char* file);
 
 // ImgReadJxl and ImgReadJxlReduced, in libimgdll_jxl.so.
 IMG_API ImgHandle imgdll_read_jxl(const char* file, unsigned* width, unsigned* height);
@@ -40,5 +42,8 @@ inline constexpr const char* kTiffModule = "libimgdll_tiff.so";
 inline constexpr const char* kQuantizeModule = "libimgdll_quantize.so";
 inline constexpr const char* kHeifModule = "libimgdll_heif.so";
 inline constexpr const char* kJxlModule = "libimgdll_jxl.so";
+
+// ImgReadPictureInfo for a HEIF/AVIF file (imgdll_read_heif_picture_info).
+ImgHandle ReadHeifPictureInfo(const char* file);
 
 }  // namespace imgdll

@@ -38,3 +38,7 @@ extern "C" ImgHandle ImgReadJxlReduced(const char* file, unsigned* width, unsign
                                        unsigned min_long_side) {
     return imgdll_read_jxl_reduced(file, width, height, min_long_side);
 }
+
+ImgHandle imgdll::ReadHeifPictureInfo(const char* file) {
+    return imgdll_read_heif_picture_info(file);
+}

@@ -1,10 +1,13 @@
 #include "jpeg/jpeg_encode_glue.h"
 
 #include "imaging_library.h"
+#include "picture_info/exif_to_write.h"
 
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -68,6 +71,11 @@ int Encode(JpegEncoder* encoder, std::FILE* stream, const uint8_t* rgb, unsigned
     cinfo->optimize_coding = TRUE;
     if (options->progressive) jpeg_simple_progression(cinfo);
     jpeg_start_compress(cinfo, TRUE);
+    if (!options->exif.empty()) {
+        // Prepared by the caller before setjmp, as the segment's own buffer.
+        jpeg_write_marker(cinfo, JPEG_APP0 + 1, options->exif.data(),
+                          static_cast<unsigned>(options->exif.size()));
+    }
 
     // libjpeg reads the rows without changing them; its interface just is not const.
     const size_t stride = size_t{width} * 3;
@@ -89,9 +97,24 @@ int Encode(JpegEncoder* encoder, std::FILE* stream, const uint8_t* rgb, unsigned
 
 int EncodeJpeg(std::FILE* stream, const uint8_t* rgb, unsigned width, unsigned height,
                const JpegEncodeOptions& options, const RowProgress& progress) {
+    // The APP1 segment's contents: "Exif\0\0", then the block.
+    static constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<uint8_t> segment;
+    JpegEncodeOptions with_segment = options;
+    if (!options.exif.empty()) {
+        if (options.exif.size() > picture_info::kMaxExifBytes) return IMG_ERR_INTERNAL;
+        try {
+            segment.reserve(sizeof kExifHeader + options.exif.size());
+        } catch (const std::bad_alloc&) {
+            return IMG_ERR_NO_MEMORY;
+        }
+        segment.assign(kExifHeader, kExifHeader + sizeof kExifHeader);
+        segment.insert(segment.end(), options.exif.begin(), options.exif.end());
+        with_segment.exif = segment;
+    }
     auto* encoder = new (std::nothrow) JpegEncoder{};
     if (encoder == nullptr) return IMG_ERR_NO_MEMORY;
-    const int code = Encode(encoder, stream, rgb, width, height, &options, &progress);
+    const int code = Encode(encoder, stream, rgb, width, height, &with_segment, &progress);
     if (encoder->created) jpeg_destroy_compress(&encoder->cinfo);
     delete encoder;
     return code;

@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 namespace imgdll::jpeg {
 
 struct JpegEncodeOptions {
     int quality = 75;          // 1-100, as libjpeg's quality scaling takes it
     bool progressive = false;  // libjpeg's standard progression script
+    // A TIFF-structured EXIF block for an APP1 segment (at most picture_info::kMaxExifBytes);
+    // empty for none.
+    std::span<const uint8_t> exif;
 };
 
 // Writes `rgb` (width x height x 3, rows unpadded) as a JPEG to `stream`: 4:2:0 YCbCr,

@@ -1,35 +1,56 @@
-// ImgWriteJpeg: argument checks, quality clamping and the safe replacement of the target file.
+// ImgWriteJpeg and ImgWriteJpegWithInfo: argument checks, quality clamping and the safe
+// replacement of the target file.
 #include "codec_io/replacing_file.h"
 #include "jpeg/jpeg_encode_glue.h"
 #include "library_state.h"
+#include "picture_info/exif_to_write.h"
 
 #include <algorithm>
 
-extern "C" int ImgWriteJpeg(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
-                            int quality, int /*reserved*/, int progressive) {
-    using namespace imgdll;
+namespace imgdll::jpeg {
+namespace {
+
+int WriteJpeg(const char* file, const uint8_t* rgb, unsigned width, unsigned height, int quality,
+              int progressive, const ImgPictureInfo* info) {
     if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
     // The largest side libjpeg writes (JPEG_MAX_DIMENSION).
     if (width > 65500 || height > 65500) return Fail(IMG_ERR_BAD_PARAM);
     if (!PixelBytes(width, height)) return Fail(IMG_ERR_NO_MEMORY);
+    const auto exif = picture_info::ExifToWrite(info);
+    if (!exif) return Fail(IMG_ERR_BAD_PARAM);
 
-    jpeg::JpegEncodeOptions options;
+    JpegEncodeOptions options;
     // libjpeg's quality scale starts at 1; 0 means the same, the lowest quality.
     options.quality = std::clamp(quality, 1, 100);
     options.progressive = progressive != 0;
+    options.exif = *exif;
 
     ReplacingFile output(file);
     if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
     ProgressTicker ticker(height);
     if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
     if (const int code =
-            jpeg::EncodeJpeg(output.stream(), rgb, width, height, options, ProgressThrough(ticker));
+            EncodeJpeg(output.stream(), rgb, width, height, options, ProgressThrough(ticker));
         code != IMG_ERR_NONE) {
         return Fail(code);
     }
     if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
     if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
     return Succeed();
+}
+
+}  // namespace
+}  // namespace imgdll::jpeg
+
+extern "C" int ImgWriteJpeg(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                            int quality, int /*reserved*/, int progressive) {
+    return imgdll::jpeg::WriteJpeg(file, rgb, width, height, quality, progressive, nullptr);
+}
+
+extern "C" int ImgWriteJpegWithInfo(const char* file, const uint8_t* rgb, unsigned width,
+                                    unsigned height, int quality, int progressive,
+                                    const ImgPictureInfo* info) {
+    return imgdll::jpeg::WriteJpeg(file, rgb, width, height, quality, progressive, info);
 }

@@ -1,24 +1,26 @@
-// Picture information (not yet served): no file has any, and the writers carry none.
+// ImgReadPictureInfo: the file's bytes (mapped, so only the parts looked at are read), its EXIF
+// block found and filtered; HEIF and AVIF through the HEIF module.
+#include "codec_io/file_bytes.h"
+#include "deferred/deferred_entries.h"
 #include "library_state.h"
+#include "picture_info/picture_info_reader.h"
 
-extern "C" ImgHandle ImgReadPictureInfo(const char*) {
-    imgdll::Succeed();
-    return nullptr;
-}
+#include <cstdint>
+#include <vector>
 
-extern "C" int ImgWriteJpegWithInfo(const char* file, const uint8_t* rgb, unsigned width,
-                                    unsigned height, int quality, int progressive,
-                                    const ImgPictureInfo*) {
-    return ImgWriteJpeg(file, rgb, width, height, quality, 1, progressive);
-}
-
-extern "C" int ImgWritePng24WithInfo(const char* file, const uint8_t* rgb, unsigned width,
-                                     unsigned height, const ImgPictureInfo*) {
-    return ImgWritePng24(file, rgb, width, height, 0, 0);
-}
-
-extern "C" int ImgWritePng8WithInfo(const char* file, const uint8_t* indices, unsigned width,
-                                    unsigned height, int colours, const ImgPaletteEntry* palette,
-                                    const ImgPictureInfo*) {
-    return ImgWritePng8(file, indices, width, height, colours, palette, 0, 0);
+extern "C" ImgHandle ImgReadPictureInfo(const char* file) {
+    using namespace imgdll;
+    if (file == nullptr) return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    FileBytes bytes;
+    if (const int code = ReadFileBytes(file, SIZE_MAX, bytes); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    std::vector<uint8_t> kept;
+    bool heif_item = false;
+    if (const int code = picture_info::KeptInfoOfFileBytes(bytes, kept, heif_item);
+        code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    if (heif_item) return ReadHeifPictureInfo(file);
+    return picture_info::KeptInfoHandle(kept);
 }

@@ -54,6 +54,12 @@ int Encode(PngEncoder* encoder, std::FILE* stream, const PngPixelsToWrite* image
         }
         png_set_PLTE(png, info, palette, image->palette_size);
     }
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!image->exif.empty()) {
+        // libpng copies the block; its interface just is not const.
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(image->exif.size()),
+                       const_cast<png_bytep>(image->exif.data()));
+    }
     png_write_info(png, info);
     const size_t stride = size_t{image->width} * (indexed ? 1 : 3);
     for (unsigned y = 0; y < image->height; ++y) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 namespace imgdll::png {
 
@@ -15,9 +16,12 @@ struct PngPixelsToWrite {
     // For an indexed picture: `palette_size` (1-256) RGB triples; null for RGB.
     const uint8_t* palette_rgb = nullptr;
     int palette_size = 0;
+    // A TIFF-structured EXIF block for an eXIf chunk; empty for none.
+    std::span<const uint8_t> exif;
 };
 
-// Writes an 8-bit RGB or 8-bit palette PNG (not interlaced) to `stream`. Returns IMG_ERR_NONE,
+// Writes an 8-bit RGB or 8-bit palette PNG (not interlaced) to `stream`, marked as sRGB (every
+// picture the library hands out is), with the EXIF block if there is one. Returns IMG_ERR_NONE,
 // IMG_ERR_FILE_WRITE, IMG_ERR_NO_MEMORY, IMG_ERR_CANCELLED or IMG_ERR_PNG_INTERNAL.
 int EncodePng(std::FILE* stream, const PngPixelsToWrite& image, const RowProgress& progress);
 

@@ -1,6 +1,8 @@
-// ImgWritePng24 and ImgWritePng8: argument checks and the safe replacement of the target file.
+// ImgWritePng24, ImgWritePng8 and their WithInfo forms: argument checks and the safe replacement
+// of the target file.
 #include "codec_io/replacing_file.h"
 #include "library_state.h"
+#include "picture_info/exif_to_write.h"
 #include "png/png_encode_glue.h"
 
 #include <algorithm>
@@ -9,7 +11,10 @@
 namespace imgdll::png {
 namespace {
 
-int WritePng(const char* file, const PngPixelsToWrite& image) {
+int WritePng(const char* file, PngPixelsToWrite image, const ImgPictureInfo* info) {
+    const auto exif = picture_info::ExifToWrite(info);
+    if (!exif) return Fail(IMG_ERR_BAD_PARAM);
+    image.exif = *exif;
     ReplacingFile output(file);
     if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
     ProgressTicker ticker(image.height);
@@ -23,29 +28,21 @@ int WritePng(const char* file, const PngPixelsToWrite& image) {
     return Succeed();
 }
 
-}  // namespace
-}  // namespace imgdll::png
-
-extern "C" {
-
-int ImgWritePng24(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
-                  int /*reserved1*/, int /*reserved2*/) {
-    using namespace imgdll;
+int WritePng24(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+               const ImgPictureInfo* info) {
     if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
     if (!PixelBytes(width, height)) return Fail(IMG_ERR_NO_MEMORY);
-    png::PngPixelsToWrite image;
+    PngPixelsToWrite image;
     image.pixels = rgb;
     image.width = width;
     image.height = height;
-    return png::WritePng(file, image);
+    return WritePng(file, image, info);
 }
 
-int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned height,
-                 int colours, const ImgPaletteEntry* palette, int /*reserved1*/,
-                 int /*reserved2*/) {
-    using namespace imgdll;
+int WritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+              int colours, const ImgPaletteEntry* palette, const ImgPictureInfo* info) {
     if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 || height == 0 ||
         colours < 1 || colours > IMG_PALETTE_ENTRIES) {
         return Fail(IMG_ERR_BAD_PARAM);
@@ -63,13 +60,39 @@ int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width, unsig
         palette_rgb[i * 3 + 1] = palette[i].green;
         palette_rgb[i * 3 + 2] = palette[i].blue;
     }
-    png::PngPixelsToWrite image;
+    PngPixelsToWrite image;
     image.pixels = indices;
     image.width = width;
     image.height = height;
     image.palette_rgb = palette_rgb.data();
     image.palette_size = colours;
-    return png::WritePng(file, image);
+    return WritePng(file, image, info);
+}
+
+}  // namespace
+}  // namespace imgdll::png
+
+extern "C" {
+
+int ImgWritePng24(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                  int /*reserved1*/, int /*reserved2*/) {
+    return imgdll::png::WritePng24(file, rgb, width, height, nullptr);
+}
+
+int ImgWritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+                 int colours, const ImgPaletteEntry* palette, int /*reserved1*/,
+                 int /*reserved2*/) {
+    return imgdll::png::WritePng8(file, indices, width, height, colours, palette, nullptr);
+}
+
+int ImgWritePng24WithInfo(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
+                          const ImgPictureInfo* info) {
+    return imgdll::png::WritePng24(file, rgb, width, height, info);
+}
+
+int ImgWritePng8WithInfo(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+                         int colours, const ImgPaletteEntry* palette, const ImgPictureInfo* info) {
+    return imgdll::png::WritePng8(file, indices, width, height, colours, palette, info);
 }
 
 }  // extern "C"
