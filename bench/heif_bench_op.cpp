@@ -50,9 +50,9 @@ int WriteAvif(const char* file, const char* out, int quality, int repeats) {
     for (int i = 0; i < repeats; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (!ImgWriteAvif(out, pixels.data(), w, h, quality, nullptr)) return Fail("ImgWriteAvif");
-        times.push_back(std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start)
-                            .count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(times.begin(), times.end());
     std::printf("ImgWriteAvif %ux%u quality %d: %.0f ms (median of %d)\n", w, h, quality,
