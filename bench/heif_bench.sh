@@ -30,7 +30,7 @@ driver=$build/bin/heif_bench_op
 # about the size of a phone's photo) and AVIF at quality 60 (aom).
 picture=$out/heif-6000x4000
 if [ ! -s "$picture.png" ]; then
-  "$CONVERT" -size 6000x4000 -seed 7 plasma:fractal -attenuate 0.3 +noise Gaussian "$picture.png"
+  "$CONVERT" -size 6000x4000 -seed 7 plasma:fractal -attenuate 0.3 +noise Gaussian -depth 8 "$picture.png"
 fi
 [ -s "$picture.heic" ] || "$HEIF_ENC" -q 75 -p preset=ultrafast "$picture.png" -o "$picture.heic"
 [ -s "$picture.avif" ] || "$HEIF_ENC" -A -q 60 -p speed=9 "$picture.png" -o "$picture.avif"
