@@ -7,6 +7,8 @@
 
 #include <libheif/heif.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -40,8 +42,8 @@ inline bool WritePng8(const fs::path& file, const std::vector<uint8_t>& pixels, 
     image.width = width;
     image.height = height;
     image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, file.string().c_str(), 0, pixels.data(), 0,
-                                   nullptr) != 0;
+    return png_image_write_to_file(&image, file.string().c_str(), 0, pixels.data(), 0, nullptr) !=
+           0;
 }
 
 // A 16-bit RGB PNG whose samples are the 8-bit ones times 257, so heif-enc -b 10 makes a 10-bit
@@ -55,8 +57,7 @@ inline bool WritePng16(const fs::path& file, const std::vector<uint8_t>& rgb, un
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB | PNG_FORMAT_FLAG_LINEAR;
-    return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) !=
-           0;
+    return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) != 0;
 }
 
 inline bool HaveHeifEnc() { return codec_test::ToolInstalled("heif-enc"); }
@@ -76,20 +77,21 @@ inline bool AvifEnc(const std::string& options, const fs::path& png, const fs::p
 
 // Encodes RGB pixels with libheif (HEVC or AV1) at high quality, with `orientation` (EXIF
 // numbering, 1-8) written as the file's rotation and mirror boxes.
-inline bool EncodeOriented(const fs::path& out, const std::vector<uint8_t>& rgb, unsigned width,
-                           unsigned height, heif_compression_format format, int orientation) {
+inline bool EncodeOrientedHere(const fs::path& out, const std::vector<uint8_t>& rgb, unsigned width,
+                               unsigned height, heif_compression_format format, int orientation) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     heif_image* image = nullptr;
     heif_encoding_options* options = heif_encoding_options_alloc();
-    bool ok = heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok &&
-              heif_encoder_set_lossy_quality(encoder, 95).code == heif_error_Ok &&
-              heif_image_create(static_cast<int>(width), static_cast<int>(height),
-                                heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
-                      .code == heif_error_Ok &&
-              heif_image_add_plane(image, heif_channel_interleaved, static_cast<int>(width),
-                                   static_cast<int>(height), 8)
-                      .code == heif_error_Ok;
+    bool ok =
+        heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok &&
+        heif_encoder_set_lossy_quality(encoder, 95).code == heif_error_Ok &&
+        heif_image_create(static_cast<int>(width), static_cast<int>(height), heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGB, &image)
+                .code == heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, static_cast<int>(width),
+                             static_cast<int>(height), 8)
+                .code == heif_error_Ok;
     if (ok) {
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
@@ -107,6 +109,17 @@ inline bool EncodeOriented(const fs::path& out, const std::vector<uint8_t>& rgb,
     if (encoder != nullptr) heif_encoder_release(encoder);
     heif_context_free(context);
     return ok;
+}
+
+// EncodeOrientedHere in a child process: x265 keeps a few kilobytes from every encoder it opens,
+// which the sanitizer build would otherwise report against the test.
+inline bool EncodeOriented(const fs::path& out, const std::vector<uint8_t>& rgb, unsigned width,
+                           unsigned height, heif_compression_format format, int orientation) {
+    const pid_t child = fork();
+    if (child == 0) _exit(EncodeOrientedHere(out, rgb, width, height, format, orientation) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // The largest difference of any sample.
