@@ -204,5 +204,20 @@ TEST(StoredSettings, ReadAndWriteTheSevenValues) {
     EXPECT_EQ(copy.strings, store.strings);
 }
 
+// Every stored type comes back as it was stored: WebP (8) and AVIF (9) like the classic ones,
+// and a number no type has is not corrected (it saves as JPEG and selects no dialog entry).
+TEST(StoredSettings, OutputTypesAreKeptAsStored) {
+    for (const int type : {1, 7, 8, 9, 0, 10, -1, 1000}) {
+        platform::MemorySettingsStore store;
+        store.ints = {{"SaveAs", type}};
+        core::ImageSession session;
+        ReadStoredSettings(session, store, "/desk/");
+        EXPECT_EQ(session.m_nSaveAs, type);
+        platform::MemorySettingsStore copy;
+        WriteStoredSettings(session, copy);
+        EXPECT_EQ(copy.ints.at("SaveAs"), type);
+    }
+}
+
 }  // namespace
 }  // namespace trimora
