@@ -65,6 +65,27 @@ copy_seeds() {
   done < <(find "$corpus/$format" -type f -size -"$max_size" ! -name '*.md' ! -name '*.txt' -print0)
 }
 
+# Small HEIC and AVIF files (8 and 10 bits, with and without alpha, rotated) as seeds,
+# made once in a target's folder from a picture drawn by ImageMagick.
+make_heif_seeds() {
+  local dir=$1 scratch
+  [ -e "$dir/seed_heic.heic" ] && return
+  command -v heif-enc > /dev/null && command -v avifenc > /dev/null \
+    || { echo "note: no heif-enc or avifenc, no HEIF seeds" >&2; return; }
+  scratch=$(mktemp -d)
+  /usr/bin/convert-im6.q16 -size 48x32 gradient:red-blue -depth 8 "$scratch/rgb.png"
+  /usr/bin/convert-im6.q16 -size 48x32 gradient:red-blue -depth 16 "$scratch/rgb16.png"
+  /usr/bin/convert-im6.q16 -size 48x32 gradient:'#ff000080-#0000ff00' -depth 8 "$scratch/rgba.png"
+  heif-enc -q 30 "$scratch/rgb.png" -o "$dir/seed_heic.heic" > /dev/null 2>&1 || true
+  heif-enc -q 30 "$scratch/rgba.png" -o "$dir/seed_heic_alpha.heic" > /dev/null 2>&1 || true
+  heif-enc -q 30 -b 10 "$scratch/rgb16.png" -o "$dir/seed_heic_10bit.heic" > /dev/null 2>&1 || true
+  heif-enc -A -q 30 "$scratch/rgb.png" -o "$dir/seed_avif.avif" > /dev/null 2>&1 || true
+  heif-enc -A -q 30 "$scratch/rgba.png" -o "$dir/seed_avif_alpha.avif" > /dev/null 2>&1 || true
+  avifenc -d 10 "$scratch/rgb16.png" "$dir/seed_avif_10bit.avif" > /dev/null 2>&1 || true
+  avifenc --irot 1 --imir 0 "$scratch/rgb.png" "$dir/seed_avif_rotated.avif" > /dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+
 # Seeds for the formats the corpus has no folder for, made with the field's encoders (packages
 # webp and libjxl-tools) from small pictures of each kind: lossy, lossless, alpha, animation,
 # container, 16-bit samples. Made once per target folder.
@@ -101,6 +122,7 @@ make_encoder_seeds() {
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 findings_total=0
@@ -120,6 +142,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$dir" "$findings"
   dict=
   case $name in
+    fuzz_read_heif)
+      # No HEIF or AVIF files in the corpus: small ones are made with heif-enc and avifenc.
+      copy_seeds heif "$dir"
+      make_heif_seeds "$dir"
+      dict=$root/fuzz/dict/heif.dict ;;
     fuzz_read_*)
       format=$(corpus_format "$name")
       copy_seeds "$format" "$dir"

@@ -197,9 +197,14 @@ IMG_API ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height
  * malformed or truncated file with IMG_ERR_FILE_READ. The ...Reduced variants keep the long side
  * at least min_long_side as the reduced readers above do; UINT_MAX reads at full size. */
 
-/* HEIF (HEIC) and AVIF: the primary image, with the rotation and mirror the file gives applied.
- * Served by libimgdll_heif.so beside the library, loaded on first use; without it,
- * IMG_ERR_INTERNAL. */
+/* HEIF (HEIC) and AVIF: the primary image, with the rotation, mirror and cropping the file gives
+ * applied, converted to sRGB from its ICC profile or colour code points. A file claiming more
+ * pixels than its size can hold, or a side of 32768 pixels or more, is refused before decoding
+ * (IMG_ERR_FILE_READ and IMG_ERR_NO_MEMORY). libheif decodes whole pictures only: the reduced
+ * read decodes at full size and averages as it converts, so it holds the decoder's full picture
+ * for a while but never a full RGB copy of its own. Progress is reported as rows are converted,
+ * after the decoding. Served by libimgdll_heif.so beside the library, loaded on first use;
+ * without it, IMG_ERR_INTERNAL. */
 IMG_API ImgHandle ImgReadHeif(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle ImgReadHeifReduced(const char* file, unsigned* width, unsigned* height,
                                      unsigned min_long_side);
@@ -281,7 +286,13 @@ IMG_API int ImgWritePng8WithInfo(const char* file, const uint8_t* indices, unsig
  * IMG_ERR_BAD_PARAM. With `info` holding EXIF, the file carries it in an EXIF chunk. */
 IMG_API int ImgWriteWebp(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
                          int quality, const ImgPictureInfo* info);
-/* AVIF, quality 0-100 on the JPEG writer's scale. Served by libimgdll_heif.so (see ImgReadHeif). */
+/* AVIF, lossy, 8-bit 4:2:0, marked sRGB, with the EXIF block of `info` attached. Quality 0-100
+ * (clamped) on the JPEG writer's scale: each JPEG quality maps to the AVIF quality that gives the
+ * same PSNR, usually at a half to a third of the JPEG's size. Bad arguments (null pointers, a
+ * zero side, a side above 65536, an EXIF size without bytes) are IMG_ERR_BAD_PARAM, a failing
+ * encoder IMG_ERR_INTERNAL; the file is written as the writers above write theirs. Progress is
+ * reported while the rows go to the encoder, not during its work. Served by libimgdll_heif.so
+ * (see ImgReadHeif). */
 IMG_API int ImgWriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
                          int quality, const ImgPictureInfo* info);
 

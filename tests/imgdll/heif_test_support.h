@@ -7,6 +7,8 @@
 
 #include <libheif/heif.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -75,8 +77,8 @@ inline bool AvifEnc(const std::string& options, const fs::path& png, const fs::p
 
 // Encodes RGB pixels with libheif (HEVC or AV1) at high quality, with `orientation` (EXIF
 // numbering, 1-8) written as the file's rotation and mirror boxes.
-inline bool EncodeOriented(const fs::path& out, const std::vector<uint8_t>& rgb, unsigned width,
-                           unsigned height, heif_compression_format format, int orientation) {
+inline bool EncodeOrientedHere(const fs::path& out, const std::vector<uint8_t>& rgb, unsigned width,
+                               unsigned height, heif_compression_format format, int orientation) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     heif_image* image = nullptr;
@@ -107,6 +109,17 @@ inline bool EncodeOriented(const fs::path& out, const std::vector<uint8_t>& rgb,
     if (encoder != nullptr) heif_encoder_release(encoder);
     heif_context_free(context);
     return ok;
+}
+
+// EncodeOrientedHere in a child process: x265 keeps a few kilobytes from every encoder it opens,
+// which the sanitizer build would otherwise report against the test.
+inline bool EncodeOriented(const fs::path& out, const std::vector<uint8_t>& rgb, unsigned width,
+                           unsigned height, heif_compression_format format, int orientation) {
+    const pid_t child = fork();
+    if (child == 0) _exit(EncodeOrientedHere(out, rgb, width, height, format, orientation) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // The largest difference of any sample.

@@ -96,6 +96,14 @@ const Reader kReaders[] = {
          ImgColorRef colour = 0;
          return ImgReadGifReduced(f.c_str(), w, h, &colour, 2);
      }},
+    {"ImgReadHeif", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadHeif(f.c_str(), w, h);
+     }},
+    {"ImgReadHeifReduced", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadHeifReduced(f.c_str(), w, h, 2);
+     }},
     {"ImgReadWmf", IMG_ERR_FILE_READ,
      [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
          return ImgReadWmf(f.c_str(), w, h, 48, 32, IMG_RGB(255, 255, 255));

@@ -50,6 +50,10 @@ struct DecodingOptions {
     ~DecodingOptions() { heif_decoding_options_free(options); }
 };
 
+// The largest tile side allowed however small the picture: tiles of a grid may be larger than
+// the picture they are cropped to.
+constexpr unsigned kSmallestTileLimit = 2048;
+
 inline uint8_t OverWhite(unsigned colour, unsigned alpha) {
     return static_cast<uint8_t>(255 - ((255 - colour) * alpha + 127) / 255);
 }
@@ -133,6 +137,12 @@ int DecodeHeifImage(HeifDecoder& decoder) {
         chroma = header.has_alpha ? heif_chroma_interleaved_RRGGBBAA_LE
                                   : heif_chroma_interleaved_RRGGBB_LE;
     }
+    // A grid's output size is given by its own box, not the one checked before decoding: from
+    // here on libheif refuses any side (of the grid or a tile) beyond the checked one, with room
+    // for tiles that overhang a small picture's edge.
+    heif_context_set_maximum_image_size_limit(
+        decoder.context,
+        static_cast<int>(std::max({header.width, header.height, kSmallestTileLimit}) + 1));
     DecodingOptions options;
     if (options.options == nullptr) return IMG_ERR_NO_MEMORY;
     options.options->convert_hdr_to_8bit = 0;  // rounded here, not truncated
