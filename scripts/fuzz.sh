@@ -60,6 +60,41 @@ copy_seeds() {
   done < <(find "$corpus/$format" -type f -size -"$max_size" ! -name '*.md' ! -name '*.txt' -print0)
 }
 
+# Seeds for the formats the corpus has no folder for, made with the field's encoders (packages
+# webp and libjxl-tools) from small pictures of each kind: lossy, lossless, alpha, animation,
+# container, 16-bit samples. Made once per target folder.
+ramp_bytes() { perl -e 'print map { chr(($_ * 37 + ($_ >> 5) * 11) % 256) } 0 .. $ARGV[0] - 1' "$1"; }
+make_encoder_seeds() {
+  local format=$1 dir=$2
+  [ -e "$dir/seed_made" ] && return
+  local tmp
+  tmp=$(mktemp -d)
+  printf 'P6\n24 16\n255\n' > "$tmp/rgb.ppm"
+  ramp_bytes $((24 * 16 * 3)) >> "$tmp/rgb.ppm"
+  printf 'P7\nWIDTH 24\nHEIGHT 16\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n' > "$tmp/rgba.pam"
+  ramp_bytes $((24 * 16 * 4)) >> "$tmp/rgba.pam"
+  printf 'P6\n24 16\n65535\n' > "$tmp/deep.ppm"
+  ramp_bytes $((24 * 16 * 6)) >> "$tmp/deep.ppm"
+  case $format in
+    webp)
+      /usr/bin/cwebp -quiet -q 50 "$tmp/rgb.ppm" -o "$dir/seed_lossy.webp" || true
+      /usr/bin/cwebp -quiet -lossless "$tmp/rgb.ppm" -o "$dir/seed_lossless.webp" || true
+      /usr/bin/cwebp -quiet -q 50 "$tmp/rgba.pam" -o "$dir/seed_lossy_alpha.webp" || true
+      /usr/bin/cwebp -quiet -lossless "$tmp/rgba.pam" -o "$dir/seed_lossless_alpha.webp" || true
+      /usr/bin/img2webp -q 50 "$tmp/rgb.ppm" -lossless "$tmp/rgba.pam" \
+        -o "$dir/seed_animation.webp" > /dev/null 2>&1 || true ;;
+    jxl)
+      /usr/bin/cjxl "$tmp/rgb.ppm" "$dir/seed_lossy.jxl" -d 1 > /dev/null 2>&1 || true
+      /usr/bin/cjxl "$tmp/rgb.ppm" "$dir/seed_lossless.jxl" -d 0 > /dev/null 2>&1 || true
+      /usr/bin/cjxl "$tmp/rgba.pam" "$dir/seed_alpha.jxl" -d 0 > /dev/null 2>&1 || true
+      /usr/bin/cjxl "$tmp/rgb.ppm" "$dir/seed_container.jxl" -d 2 --container=1 \
+        > /dev/null 2>&1 || true
+      /usr/bin/cjxl "$tmp/deep.ppm" "$dir/seed_deep.jxl" -d 0 > /dev/null 2>&1 || true ;;
+  esac
+  rm -rf "$tmp"
+  touch "$dir/seed_made"
+}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
@@ -83,6 +118,7 @@ for target in "${targets[@]}"; do
     fuzz_read_*)
       format=$(corpus_format "$name")
       copy_seeds "$format" "$dir"
+      case $format in webp | jxl) make_encoder_seeds "$format" "$dir" ;; esac
       dict=$root/fuzz/dict/$format.dict ;;
     fuzz_write_round_trip)
       # The first byte picks the reader: 0 JPEG, 1 PNG, 2 GIF. Small seeds only: each one is

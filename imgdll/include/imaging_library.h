@@ -197,12 +197,20 @@ IMG_API ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height
 IMG_API ImgHandle ImgReadHeif(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle ImgReadHeifReduced(const char* file, unsigned* width, unsigned* height,
                                      unsigned min_long_side);
-/* WebP: lossy, lossless, with or without alpha; the first frame of an animation. */
+/* WebP: lossy, lossless, with or without alpha; the first frame of an animation. A lossy file
+ * too short for the size it claims (less than one bit a 16 x 16 macroblock) is IMG_ERR_FILE_READ.
+ * The reduced reader decodes at width / k x height / k, k as for the readers above, scaled by
+ * libwebp: an area average of the picture over white within rounding, and for lossy files within
+ * a few levels of it (libwebp scales before converting YUV to RGB). An animation's first frame is
+ * reduced by k x k blocks exactly as above. */
 IMG_API ImgHandle ImgReadWebp(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle ImgReadWebpReduced(const char* file, unsigned* width, unsigned* height,
                                      unsigned min_long_side);
-/* JPEG XL, bare codestream or container; the orientation it gives applied. Served by
- * libimgdll_jxl.so beside the library, loaded on first use; without it, IMG_ERR_INTERNAL. */
+/* JPEG XL, bare codestream or container; the first frame, with the orientation it gives applied.
+ * Every four channels (colour and extra) count against IMG_MAX_PIXELS as a picture of their own.
+ * The reduced reader averages k x k blocks exactly as the readers above, as libjxl hands out the
+ * rows (it decodes at full size). Served by libimgdll_jxl.so beside the library, loaded on first
+ * use; without it, IMG_ERR_INTERNAL. */
 IMG_API ImgHandle ImgReadJxl(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle ImgReadJxlReduced(const char* file, unsigned* width, unsigned* height,
                                     unsigned min_long_side);
@@ -263,7 +271,8 @@ IMG_API int ImgWritePng24WithInfo(const char* file, const uint8_t* rgb, unsigned
 IMG_API int ImgWritePng8WithInfo(const char* file, const uint8_t* indices, unsigned width,
                                  unsigned height, int colours, const ImgPaletteEntry* palette,
                                  const ImgPictureInfo* info);
-/* Lossy WebP, quality 0-100 as the JPEG writer's. */
+/* Lossy WebP, quality 0-100 as the JPEG writer's (clamped). Sides above 16383 are
+ * IMG_ERR_BAD_PARAM. With `info` holding EXIF, the file carries it in an EXIF chunk. */
 IMG_API int ImgWriteWebp(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
                          int quality, const ImgPictureInfo* info);
 /* AVIF, quality 0-100 on the JPEG writer's scale. Served by libimgdll_heif.so (see ImgReadHeif). */

@@ -397,6 +397,31 @@ inline std::vector<Finding> Findings() {
                                                      .U32(0)
                                                      .U32(0)
                                                      .Raw("03000000 0000")},
+        // ---- WebP ------------------------------------------------------------------------
+        {"webp: animation canvas of 2^30 pixels", Bytes()
+                                                      .Text("RIFF")
+                                                      .U32(36)
+                                                      .Text("WEBPVP8X")
+                                                      .U32(10)
+                                                      .U32(0x02)
+                                                      .Raw("ff7f00 ff7f00")
+                                                      .Text("ANIM")
+                                                      .U32(6)
+                                                      .Raw("ffffffff 0000")},
+        {"webp: lossy frame of 16383 x 16383 in 40 bytes", Bytes()
+                                                               .Text("RIFF")
+                                                               .U32(32)
+                                                               .Text("WEBPVP8 ")
+                                                               .U32(20)
+                                                               .Raw("5001 00 9d012a ff3f ff3f")
+                                                               .Fill(10, 0)},
+        {"webp: lossless header of 16384 x 16384, no data",
+         Bytes().Text("RIFF").U32(18).Text("WEBPVP8L").U32(5).Raw("2f ffff ff0f 00").Fill(1, 0)},
+        // ---- JPEG XL ---------------------------------------------------------------------
+        {"jxl: codestream claiming 32768 x 32768", Hex("ff0a fcff2301 00000000 00000000")},
+        {"jxl: container with an empty codestream box",
+         Hex("0000000c 4a584c20 0d0a870a 00000014 66747970 6a786c20 00000000 6a786c20"
+             "00000008 6a786363")},
         {"wmf: placeable header of zero size",
          Bytes()
              .Raw("d7cdc69a 0000 0000 0000 0000 0000 0000 00000000 0000")

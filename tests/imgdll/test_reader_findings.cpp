@@ -100,6 +100,22 @@ const Reader kReaders[] = {
      [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
          return ImgReadWmf(f.c_str(), w, h, 48, 32, IMG_RGB(255, 255, 255));
      }},
+    {"ImgReadWebp", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadWebp(f.c_str(), w, h);
+     }},
+    {"ImgReadWebpReduced", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadWebpReduced(f.c_str(), w, h, 2);
+     }},
+    {"ImgReadJxl", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadJxl(f.c_str(), w, h);
+     }},
+    {"ImgReadJxlReduced", IMG_ERR_FILE_READ,
+     [](const fs::path& f, const std::vector<uint8_t>&, unsigned* w, unsigned* h) {
+         return ImgReadJxlReduced(f.c_str(), w, h, 2);
+     }},
     {"ImgLoadBitmapResource", IMG_ERR_BAD_BMP,
      [](const fs::path&, const std::vector<uint8_t>& bytes, unsigned* w, unsigned* h) {
          return FromResource(bytes, w, h);
@@ -203,6 +219,10 @@ TEST(ReaderFindings, EveryReaderSurvivesEveryPrefixOfAValidFile) {
          [](const char* f, const auto&, const auto& idx, const auto& pal) {
              return ImgWriteIndexedTransparent(f, idx.data(), 16, 12, IMG_RGB(1, 254, 3), -1,
                                                pal.data()) != 0;
+         }},
+        {"lossy webp",
+         [](const char* f, const auto& rgb, const auto&, const auto&) {
+             return ImgWriteWebp(f, rgb.data(), 16, 12, 80, nullptr) != 0;
          }},
     };
     const fs::path whole = scratch.File("whole");

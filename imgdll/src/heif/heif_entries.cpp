@@ -1,16 +1,23 @@
-// The HEIF/AVIF module's entry points (not yet served).
+// The HEIF/AVIF module's entry points: ImgReadHeif, ImgReadHeifReduced and ImgWriteAvif.
+#include "codec_io/stream_reader.h"
 #include "deferred/deferred_entries.h"
-#include "library_state.h"
+#include "heif/avif_writer.h"
+#include "heif/heif_reader.h"
 
-extern "C" ImgHandle imgdll_read_heif(const char*, unsigned*, unsigned*) {
-    return imgdll::FailNull<ImgMemory>(IMG_ERR_INTERNAL);
+#include <climits>
+
+extern "C" ImgHandle imgdll_read_heif(const char* file, unsigned* width, unsigned* height) {
+    return imgdll_read_heif_reduced(file, width, height, UINT_MAX);
 }
 
-extern "C" ImgHandle imgdll_read_heif_reduced(const char*, unsigned*, unsigned*, unsigned) {
-    return imgdll::FailNull<ImgMemory>(IMG_ERR_INTERNAL);
+extern "C" ImgHandle imgdll_read_heif_reduced(const char* file, unsigned* width, unsigned* height,
+                                              unsigned min_long_side) {
+    return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
+        return imgdll::heif::ReadHeifStreamReduced(stream, width, height, min_long_side);
+    });
 }
 
-extern "C" int imgdll_write_avif(const char*, const uint8_t*, unsigned, unsigned, int,
-                                 const ImgPictureInfo*) {
-    return imgdll::Fail(IMG_ERR_INTERNAL);
+extern "C" int imgdll_write_avif(const char* file, const uint8_t* rgb, unsigned width,
+                                 unsigned height, int quality, const ImgPictureInfo* info) {
+    return imgdll::heif::WriteAvif(file, rgb, width, height, quality, info);
 }

@@ -1,0 +1,40 @@
+// Feeds a JPEG XL file to libjxl from a C stream a chunk at a time, so the reader never holds the
+// whole file: what the decoder has not consumed is kept and the next chunk appended to it.
+#pragma once
+
+#include <jxl/decode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace imgdll::jxl {
+
+class StreamInput {
+public:
+    StreamInput(std::FILE* stream, JxlDecoder* decoder) : stream_(stream), decoder_(decoder) {}
+
+    // Answers JXL_DEC_NEED_MORE_INPUT: keeps the unconsumed bytes, appends the next chunk and
+    // hands the lot to the decoder. Returns IMG_ERR_NONE, IMG_ERR_FILE_READ when the file has
+    // ended (it is truncated) or cannot be read, or IMG_ERR_NO_MEMORY when the decoder keeps
+    // asking for more without consuming past kMostHeld bytes.
+    int Feed();
+
+    // Bytes read from the stream so far.
+    uint64_t bytes_read() const { return read_; }
+
+private:
+    static constexpr size_t kChunk = size_t{1} << 20;
+    // No section of a picture within the pixel cap comes near this.
+    static constexpr size_t kMostHeld = size_t{1} << 30;
+
+    std::FILE* stream_;
+    JxlDecoder* decoder_;
+    std::vector<uint8_t> buffer_;
+    size_t held_ = 0;
+    uint64_t read_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace imgdll::jxl

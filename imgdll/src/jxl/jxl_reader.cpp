@@ -1,0 +1,230 @@
+// ImgReadJxl and ImgReadJxlReduced: libjxl's events in order (basic information, colour encoding,
+// pixels), with the size limits, the memory budget, the reduction and the colour hand-over.
+#include "jxl/jxl_reader.h"
+
+#include "codec_io/row_reducer.h"
+#include "codec_io/stream_reader.h"
+#include "colour/source_colours.h"
+#include "deferred/deferred_entries.h"
+#include "jxl/jxl_input.h"
+#include "jxl/jxl_memory_budget.h"
+#include "jxl/jxl_rows.h"
+#include "library_state.h"
+
+#include <jxl/decode.h>
+#include <jxl/encode.h>
+#include <jxl/resizable_parallel_runner.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <thread>
+
+namespace imgdll::jxl {
+
+namespace {
+
+// What libjxl may allocate through its memory manager before the picture's size is known, and
+// on top of the planes of a known picture. libjxl 0.7 takes its image planes from the C heap, not
+// from the manager, so the planes themselves are bounded by the size checks below.
+constexpr size_t kBaseBudget = size_t{64} << 20;
+// Bytes per pixel and channel of libjxl's float planes, and a reserve for its group buffers.
+constexpr uint64_t kPlaneBytes = 4;
+constexpr uint64_t kPlaneReserve = 2;
+// An ICC profile longer than this is not a profile anyone made.
+constexpr size_t kMostIccBytes = size_t{16} << 20;
+
+struct DecoderDeleter {
+    void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
+};
+struct RunnerDeleter {
+    void operator()(void* runner) const { JxlResizableParallelRunnerDestroy(runner); }
+};
+
+bool IsSrgb(const JxlColorEncoding& encoding) {
+    return (encoding.color_space == JXL_COLOR_SPACE_RGB ||
+            encoding.color_space == JXL_COLOR_SPACE_GRAY) &&
+           encoding.white_point == JXL_WHITE_POINT_D65 &&
+           (encoding.color_space == JXL_COLOR_SPACE_GRAY ||
+            encoding.primaries == JXL_PRIMARIES_SRGB) &&
+           encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+// The colours of the pixels libjxl will hand out. Pictures coded in XYB are converted by libjxl
+// itself to sRGB, exactly; the others come in the colours they were coded in, described by an
+// ICC profile libjxl makes from the file's colour encoding (or the file's own profile).
+int ChooseColours(JxlDecoder* decoder, const JxlBasicInfo& info, colour::SourceColours& colours) {
+    if (!info.uses_original_profile) {
+        JxlColorEncoding srgb;
+        JxlColorEncodingSetToSRGB(&srgb, info.num_color_channels == 1 ? JXL_TRUE : JXL_FALSE);
+        if (JxlDecoderSetPreferredColorProfile(decoder, &srgb) == JXL_DEC_SUCCESS) {
+            return IMG_ERR_NONE;
+        }
+    }
+    JxlColorEncoding encoding;
+    if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                           &encoding) == JXL_DEC_SUCCESS &&
+        IsSrgb(encoding)) {
+        return IMG_ERR_NONE;
+    }
+    size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+            JXL_DEC_SUCCESS ||
+        size == 0 || size > kMostIccBytes) {
+        return IMG_ERR_NONE;  // no usable description: taken as sRGB
+    }
+    colours.icc_profile.resize(size);
+    if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                       colours.icc_profile.data(), size) != JXL_DEC_SUCCESS) {
+        colours.icc_profile.clear();
+    }
+    return IMG_ERR_NONE;
+}
+
+void PutStripe(void* rows, size_t x, size_t y, size_t count, const void* pixels) {
+    static_cast<PictureRows*>(rows)->Put(x, y, count, static_cast<const uint8_t*>(pixels));
+}
+
+// The whole decoding; returns an IMG_ERR_ code and, on success, the picture in `rows`.
+class JxlRead {
+public:
+    JxlRead(std::FILE* stream, unsigned min_long_side)
+        : stream_(stream), min_long_side_(min_long_side), budget_(kBaseBudget) {}
+
+    int Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height);
+
+private:
+    int OnBasicInfo();
+    int OnOutputNeeded();
+
+    std::FILE* stream_;
+    unsigned min_long_side_;
+    MemoryBudget budget_;
+    std::unique_ptr<JxlDecoder, DecoderDeleter> decoder_;
+    std::unique_ptr<void, RunnerDeleter> runner_;
+    JxlBasicInfo info_{};
+    unsigned factor_ = 1;
+    PictureRows rows_;
+    colour::SourceColours colours_;
+};
+
+int JxlRead::OnBasicInfo() {
+    if (JxlDecoderGetBasicInfo(decoder_.get(), &info_) != JXL_DEC_SUCCESS) {
+        return IMG_ERR_FILE_READ;
+    }
+    // The size is that of the picture as shown (the orientation applied).
+    if (!PixelBytes(info_.xsize, info_.ysize)) return IMG_ERR_NO_MEMORY;
+    // libjxl holds a float plane per channel: count each four channels as a picture of their own
+    // against the pixel cap, so extra channels cannot multiply the memory a picture takes.
+    const uint64_t channels = uint64_t{info_.num_color_channels} + info_.num_extra_channels;
+    const uint64_t stacked_height = uint64_t{info_.ysize} * ((channels + 3) / 4);
+    if (stacked_height > UINT_MAX ||
+        !PixelBytes(info_.xsize, static_cast<unsigned>(stacked_height))) {
+        return IMG_ERR_NO_MEMORY;
+    }
+    const uint64_t pixels = uint64_t{info_.xsize} * info_.ysize;
+    budget_.SetLimit(kBaseBudget +
+                     static_cast<size_t>(pixels * channels * kPlaneBytes * kPlaneReserve));
+
+    factor_ = ReductionFactor(info_.xsize, info_.ysize, min_long_side_);
+    if (rows_.Begin(info_.xsize, info_.ysize, factor_, info_.alpha_bits != 0) != IMG_ERR_NONE) {
+        return IMG_ERR_NO_MEMORY;
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    JxlResizableParallelRunnerSetThreads(
+        runner_.get(), std::min<size_t>(cores, JxlResizableParallelRunnerSuggestThreads(
+                                                   info_.xsize, info_.ysize)));
+    return IMG_ERR_NONE;
+}
+
+int JxlRead::OnOutputNeeded() {
+    const JxlPixelFormat format = {info_.alpha_bits != 0 ? 4u : 3u, JXL_TYPE_UINT8,
+                                   JXL_NATIVE_ENDIAN, 0};
+    if (JxlDecoderSetImageOutCallback(decoder_.get(), &format, PutStripe, &rows_) !=
+        JXL_DEC_SUCCESS) {
+        return IMG_ERR_FILE_READ;
+    }
+    return IMG_ERR_NONE;
+}
+
+int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height) {
+    decoder_.reset(JxlDecoderCreate(budget_.manager()));
+    runner_.reset(JxlResizableParallelRunnerCreate(nullptr));
+    if (!decoder_ || !runner_) return IMG_ERR_NO_MEMORY;
+    if (JxlDecoderSubscribeEvents(decoder_.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                      JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetParallelRunner(decoder_.get(), JxlResizableParallelRunner, runner_.get()) !=
+            JXL_DEC_SUCCESS) {
+        return IMG_ERR_INTERNAL;
+    }
+    // Progress follows the bytes of the file read so far.
+    const auto file_bytes = BytesLeft(stream_);
+    const uint64_t kib = std::max<uint64_t>(1, file_bytes.value_or(0) / 1024);
+    ProgressTicker ticker(static_cast<unsigned>(std::min<uint64_t>(kib, UINT_MAX)));
+    if (!ticker.Tick(0)) return IMG_ERR_CANCELLED;
+
+    StreamInput input(stream_, decoder_.get());
+    for (;;) {
+        int code = IMG_ERR_NONE;
+        switch (JxlDecoderProcessInput(decoder_.get())) {
+            case JXL_DEC_NEED_MORE_INPUT:
+                code = input.Feed();
+                if (code == IMG_ERR_NONE && !ticker.Tick(static_cast<unsigned>(std::min<uint64_t>(
+                                                input.bytes_read() / 1024, kib)))) {
+                    code = IMG_ERR_CANCELLED;
+                }
+                break;
+            case JXL_DEC_BASIC_INFO: code = OnBasicInfo(); break;
+            case JXL_DEC_COLOR_ENCODING:
+                code = ChooseColours(decoder_.get(), info_, colours_);
+                break;
+            case JXL_DEC_NEED_IMAGE_OUT_BUFFER: code = OnOutputNeeded(); break;
+            case JXL_DEC_FULL_IMAGE:
+            case JXL_DEC_SUCCESS: {
+                // The first frame is the picture (an animation's first frame, on its canvas).
+                if (!ticker.Finish()) return IMG_ERR_CANCELLED;
+                pixels = rows_.Finish();
+                if (!pixels) return IMG_ERR_FILE_READ;
+                out_width = info_.xsize / factor_;
+                out_height = info_.ysize / factor_;
+                if (!colours_.IsSrgb()) {
+                    colour::ConvertToSrgb(HandleBytes(pixels), size_t{out_width} * out_height,
+                                          colours_);
+                }
+                return IMG_ERR_NONE;
+            }
+            case JXL_DEC_ERROR:
+            default: return budget_.refused() ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
+        }
+        if (code != IMG_ERR_NONE) return code;
+    }
+}
+
+}  // namespace
+
+ImgHandle ReadJxlStream(std::FILE* stream, unsigned* width, unsigned* height,
+                        unsigned min_long_side) {
+    JxlRead read(stream, min_long_side);
+    UniqueHandle pixels;
+    unsigned out_width = 0, out_height = 0;
+    if (const int code = read.Run(pixels, out_width, out_height); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    *width = out_width;
+    *height = out_height;
+    Succeed();
+    return pixels.release();
+}
+
+}  // namespace imgdll::jxl
+
+extern "C" ImgHandle imgdll_read_jxl(const char* file, unsigned* width, unsigned* height) {
+    return imgdll_read_jxl_reduced(file, width, height, UINT_MAX);
+}
+
+extern "C" ImgHandle imgdll_read_jxl_reduced(const char* file, unsigned* width, unsigned* height,
+                                             unsigned min_long_side) {
+    return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
+        return imgdll::jxl::ReadJxlStream(stream, width, height, min_long_side);
+    });
+}

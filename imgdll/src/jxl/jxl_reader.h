@@ -1,0 +1,15 @@
+// ImgReadJxl's stream entry point, shared with the fuzz target.
+#pragma once
+
+#include "imaging_library.h"
+
+#include <cstdio>
+
+namespace imgdll::jxl {
+
+// Reads a JPEG XL file from the stream's current position; ImgReadJxlReduced's results and error
+// codes (min_long_side UINT_MAX reads at full size).
+ImgHandle ReadJxlStream(std::FILE* stream, unsigned* width, unsigned* height,
+                        unsigned min_long_side);
+
+}  // namespace imgdll::jxl

@@ -1,0 +1,39 @@
+// Where the JPEG XL reader puts the pixels libjxl hands out, stripe by stripe, from several
+// threads at once and in no particular order: straight into the picture at full size, or summed
+// into k x k blocks of the reduced picture (the same rounded mean as RowReducer gives).
+#pragma once
+
+#include "memory_handle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace imgdll::jxl {
+
+class PictureRows {
+public:
+    // Sets up for a width x height picture reduced by `factor` (1, or a divisor of both sides),
+    // whose stripes come as R G B (`alpha` false) or R G B A composited over white. Returns
+    // IMG_ERR_NONE or IMG_ERR_NO_MEMORY.
+    int Begin(unsigned width, unsigned height, unsigned factor, bool alpha);
+
+    // A stripe of `count` pixels of row y from column x; safe to call from several threads for
+    // different pixels. Stripes outside the picture are ignored.
+    void Put(size_t x, size_t y, size_t count, const uint8_t* pixels);
+
+    // The picture, once every pixel was put.
+    UniqueHandle Finish();
+
+private:
+    unsigned width_ = 0;
+    unsigned height_ = 0;
+    unsigned factor_ = 1;
+    bool alpha_ = false;
+    UniqueHandle pixels_;
+    std::unique_ptr<uint32_t[]> sums_;  // reduced picture's channel sums (factor above 1)
+    std::mutex sums_lock_;
+};
+
+}  // namespace imgdll::jxl

@@ -1,0 +1,101 @@
+// ImgReadWebp and ImgReadWebpReduced: size limits, the reduction factor, progress and the colour
+// hand-over around the libwebp glue.
+#include "webp/webp_reader.h"
+
+#include "codec_io/file_bytes.h"
+#include "codec_io/row_reducer.h"
+#include "library_state.h"
+#include "webp/webp_decode_glue.h"
+
+#include <climits>
+
+namespace imgdll::webp {
+
+namespace {
+
+// A RIFF file declares at most 2^32 - 1 bytes after its 8-byte header.
+constexpr size_t kMaxWebpFileBytes = size_t{0xFFFFFFFF} + 8;
+
+// A lossy key frame codes the prediction mode of every 16 x 16 macroblock with fixed
+// probabilities, which costs more than 2 bits each, so a file needs at least one bit per
+// macroblock: a file far too short for the size it claims is refused before anything is
+// allocated for it. Lossless data has no such floor (a one-symbol code costs nothing).
+bool LongEnoughForLossy(const WebpHeader& header, size_t file_bytes) {
+    const uint64_t macroblocks =
+        uint64_t{(header.width + 15) / 16} * uint64_t{(header.height + 15) / 16};
+    return file_bytes >= macroblocks / 8;
+}
+
+void AddRow(void* context, unsigned y, const uint8_t* rgb) {
+    static_cast<RowReducer*>(context)->Add(y, rgb);
+}
+
+}  // namespace
+
+ImgHandle ReadWebpBytes(std::span<const uint8_t> file, unsigned* width, unsigned* height,
+                        unsigned min_long_side) {
+    WebpHeader header;
+    if (const int code = ReadWebpHeader(file, header); code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    // The animation decoder holds an R G B A canvas; a still picture with alpha one R G B A block
+    // of the (reduced) picture beside it.
+    if (!PixelBytes(header.width, header.height, header.animated ? 4 : 3)) {
+        return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    }
+    if (header.lossy && !LongEnoughForLossy(header, file.size())) {
+        return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
+    }
+    const unsigned factor = ReductionFactor(header.width, header.height, min_long_side);
+    const unsigned out_width = header.width / factor;
+    const unsigned out_height = header.height / factor;
+
+    ProgressTicker ticker(header.animated ? header.height : out_height);
+    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    RgbImage image;
+    if (header.animated) {
+        // libwebp scales only still pictures: the first frame is reduced row by row instead.
+        RowReducer rows;
+        if (rows.Begin(header.width, header.height, factor) != IMG_ERR_NONE) return nullptr;
+        if (const int code = DecodeWebpFirstFrame(file, header, AddRow, &rows);
+            code != IMG_ERR_NONE) {
+            return FailNull<ImgMemory>(code);
+        }
+        image = {out_width, out_height, rows.Release()};
+    } else if (const int code = DecodeWebpStill(file, header, out_width, out_height, image,
+                                                ProgressThrough(ticker));
+               code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+
+    colour::SourceColours colours;
+    ReadWebpColours(file, colours);
+    if (!colours.IsSrgb()) {
+        colour::ConvertToSrgb(HandleBytes(image.pixels), size_t{out_width} * out_height, colours);
+    }
+    *width = out_width;
+    *height = out_height;
+    Succeed();
+    return image.pixels.release();
+}
+
+}  // namespace imgdll::webp
+
+extern "C" ImgHandle ImgReadWebp(const char* file, unsigned* width, unsigned* height) {
+    return ImgReadWebpReduced(file, width, height, UINT_MAX);
+}
+
+extern "C" ImgHandle ImgReadWebpReduced(const char* file, unsigned* width, unsigned* height,
+                                        unsigned min_long_side) {
+    using namespace imgdll;
+    if (file == nullptr || width == nullptr || height == nullptr) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    }
+    FileBytes bytes;
+    if (const int code = ReadFileBytes(file, webp::kMaxWebpFileBytes, bytes);
+        code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    return webp::ReadWebpBytes(bytes, width, height, min_long_side);
+}
