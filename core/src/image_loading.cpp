@@ -38,6 +38,12 @@ imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned
             if (handle && s.m_bStandalone && !s.m_bBatch) s.m_crColor = color;
             return handle;
         }
+        case ImageReader::Heif:
+            return imgdll::OwnedHandle(ImgReadHeifReduced(file, &width, &height, longSide));
+        case ImageReader::Webp:
+            return imgdll::OwnedHandle(ImgReadWebpReduced(file, &width, &height, longSide));
+        case ImageReader::Jxl:
+            return imgdll::OwnedHandle(ImgReadJxlReduced(file, &width, &height, longSide));
         case ImageReader::Jpeg: break;
     }
     return imgdll::OwnedHandle(ImgReadJpegReduced(file, &width, &height, longSide));

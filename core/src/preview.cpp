@@ -9,7 +9,7 @@
 namespace core {
 namespace {
 
-constexpr const char* kPreviewExtensions[] = {".PNG", ".BMP", ".JPG"};
+constexpr const char* kPreviewExtensions[] = {".PNG", ".BMP", ".JPG", ".WEBP", ".AVIF"};
 
 // A preview saves without asking and in m_nSaveAs; the output file of the session is put back
 // afterwards, whatever the save did.
@@ -33,6 +33,8 @@ private:
 }  // namespace
 
 std::string PreviewExtension(int saveAs) {
+    if (saveAs == kOutputWebp) return ".WEBP";
+    if (saveAs == kOutputAvif) return ".AVIF";
     if (saveAs >= kOutputBmp24) return ".BMP";
     if (saveAs == kOutputPng24 || saveAs == kOutputPng8) return ".PNG";
     return ".JPG";

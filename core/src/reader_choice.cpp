@@ -43,6 +43,39 @@ bool IsPcxHeader(std::span<const uint8_t> head) {
     return knownVersion && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
 }
 
+uint32_t BigEndian32(std::span<const uint8_t> bytes, size_t at) {
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+           (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+}
+
+// The brands libheif decodes: HEVC-coded HEIF (still images and sequences), the generic image
+// brands, and AV1-coded AVIF.
+bool IsHeifBrand(std::span<const uint8_t> brand) {
+    static constexpr std::array<const char*, 8> kBrands = {"heic", "heix", "hevc", "hevx",
+                                                           "mif1", "msf1", "avif", "avis"};
+    return std::any_of(kBrands.begin(), kBrands.end(),
+                       [&](const char* known) { return std::memcmp(brand.data(), known, 4) == 0; });
+}
+
+// An ISO media file starts with its `ftyp` box: size, "ftyp", the major brand, a minor version,
+// then compatible brands up to the box's end. Only the brands inside both the box and `head` are
+// looked at, so a box that claims more than the file holds is read no further than the head.
+bool IsHeifFileTypeBox(std::span<const uint8_t> head) {
+    if (head.size() < 16 || std::memcmp(head.data() + 4, "ftyp", 4) != 0) return false;
+    const uint32_t boxSize = BigEndian32(head, 0);
+    if (boxSize < 16) return false;
+    const size_t end = std::min<size_t>(boxSize, head.size());
+    if (IsHeifBrand(head.subspan(8, 4))) return true;
+    for (size_t at = 16; at + 4 <= end; at += 4)
+        if (IsHeifBrand(head.subspan(at, 4))) return true;
+    return false;
+}
+
+bool IsWebp(std::span<const uint8_t> head) {
+    return head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+           std::memcmp(head.data() + 8, "WEBP", 4) == 0;
+}
+
 }  // namespace
 
 ImageReader ReaderForPath(const std::string& path) {
@@ -67,6 +100,11 @@ std::optional<ImageReader> ReaderForSignature(std::span<const uint8_t> head) {
     if (StartsWith(head, {0xD7, 0xCD, 0xC6, 0x9A})) return ImageReader::Wmf;
     if (StartsWith(head, {'B', 'M'})) return ImageReader::Bmp;
     if (IsPcxHeader(head)) return ImageReader::Pcx;
+    if (IsWebp(head)) return ImageReader::Webp;
+    if (StartsWith(head, {0xFF, 0x0A}) ||
+        StartsWith(head, {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A}))
+        return ImageReader::Jxl;
+    if (IsHeifFileTypeBox(head)) return ImageReader::Heif;
     return std::nullopt;
 }
 
@@ -100,7 +138,7 @@ size_t ReadHead(const std::string& path, std::span<uint8_t> head) {
 }  // namespace
 
 ImageReader ReaderForFile(const std::string& path) {
-    std::array<uint8_t, 8> head{};
+    std::array<uint8_t, kSignatureHeadBytes> head{};
     const size_t length = ReadHead(path, head);
     return ReaderForSignature(std::span(head.data(), length)).value_or(ReaderForPath(path));
 }

@@ -1,5 +1,6 @@
 #include "core/saving.h"
 
+#include "core/file_types.h"
 #include "core/geometry_policy.h"
 #include "core/output_pipeline.h"
 #include "core/pixel_memory.h"
@@ -10,10 +11,6 @@
 
 namespace core {
 namespace {
-
-constexpr const char* kSaveFilter =
-    "JPG File (*.JPG)|*.jpg|24-bit PNG File (*.PNG)|*.png|8-Bit PNG File (*.PNG)|*.png|"
-    "24-bit BMP (*.BMP)|*.bmp|8-bit BMP (*.BMP)|*.bmp|4-bit BMP (*.BMP)|*.bmp||";
 
 using Palette = std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES>;
 
@@ -37,14 +34,25 @@ Error RenderAndWrite(ImageSession& s, int type) {
                            image.pixels.height);
 }
 
+// The output type of a Save dialog's filter entry; JPEG for an entry the dialog does not have.
+int OutputTypeOfFilter(int filterIndex) {
+    const int type = OutputTypeAtListPosition(filterIndex - 1);
+    return type != 0 ? type : kOutputJpeg;
+}
+
 }  // namespace
 
 SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
     SaveDialogRequest request;
     request.title = "File to save as";
-    request.filter = kSaveFilter;
-    request.selectedFilter = s.m_nSaveAs;
-    if (s.m_nSaveAs >= kOutputBmp24)
+    request.filter = kSaveDialogFilter;
+    // A type without an entry (7, or a stored number out of range) selects none.
+    request.selectedFilter = ListPositionOfOutputType(s.m_nSaveAs) + 1;
+    if (s.m_nSaveAs == kOutputWebp)
+        request.initialFileName = "*.webp";
+    else if (s.m_nSaveAs == kOutputAvif)
+        request.initialFileName = "*.avif";
+    else if (s.m_nSaveAs >= kOutputBmp24)
         request.initialFileName = "*.bmp";
     else if (s.m_nSaveAs == kOutputPng24 || s.m_nSaveAs == kOutputPng8)
         request.initialFileName = "*.png";
@@ -57,9 +65,7 @@ SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
 SaveDialogRequest MakeOneTimeSaveDialogRequest() {
     SaveDialogRequest request;
     request.title = "File to save as";
-    request.filter =
-        "JPG File (*.JPG)|*.JPG|24-bit PNG File (*.PNG)|*.PNG|8-Bit PNG File (*.PNG)|*.PNG|"
-        "24-bit BMP (*.BMP)|*.BMP|8-bit BMP (*.BMP)|*.BMP|4-bit BMP (*.BMP)|*.BMP||";
+    request.filter = kOneTimeSaveDialogFilter;
     request.selectedFilter = kOutputJpeg;
     request.initialFileName = "*.JPG";
     request.confirmOverwrite = false;
@@ -96,6 +102,12 @@ Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, 
                 rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
                     return ImgWriteIndexedTransparent(name, idx, w, h, s.m_crColor, -1, pal);
                 });
+        case kOutputWebp:
+            written = ImgWriteWebp(name, rgb, w, h, s.m_nQuality, nullptr) != 0;
+            break;
+        case kOutputAvif:
+            written = ImgWriteAvif(name, rgb, w, h, s.m_nQuality, nullptr) != 0;
+            break;
         default:
             written = ImgWriteJpeg(name, rgb, w, h, s.m_nQuality, 1, s.m_bProgressive ? 1 : 0) != 0;
             break;
@@ -104,7 +116,7 @@ Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, 
 }
 
 Error SaveOutput(ImageSession& s) {
-    const int type = s.m_bPreviewSaving ? s.m_nSaveAs : kOutputJpeg;
+    const int type = s.m_bPreviewSaving ? s.m_nSaveAs : OutputTypeForName(s.m_strOutputFile);
     if (s.m_strOutputFile.empty()) s.m_strOutputFile = kDefaultOutputFile;
     if (Error error = RenderAndWrite(s, type)) return error;
     // The caller takes a state line as "the output is there": it follows a written output only.
@@ -116,14 +128,14 @@ Error SaveOutput(ImageSession& s) {
 
 Error SaveOutputAs(ImageSession& s, const SaveDialogChoice& choice) {
     s.m_strOutputFile = choice.path;
-    s.m_nSaveAs = choice.filterIndex;
+    s.m_nSaveAs = OutputTypeOfFilter(choice.filterIndex);
     s.m_strOutputDir = platform::FolderOf(choice.path);
-    return RenderAndWrite(s, choice.filterIndex);
+    return RenderAndWrite(s, s.m_nSaveAs);
 }
 
 Error SaveOutputOnce(ImageSession& s, const SaveDialogChoice& choice) {
     s.m_strOutputFile = choice.path;
-    return RenderAndWrite(s, choice.filterIndex);
+    return RenderAndWrite(s, OutputTypeOfFilter(choice.filterIndex));
 }
 
 }  // namespace core

@@ -1,8 +1,9 @@
 // imgconvert INPUT OUTPUT [--type T] [--quality N] [--progressive] [--size N]
 //
-// Reads a JPEG, PNG, GIF, TIFF, WMF, BMP or PCX file (chosen by its extension), optionally
-// reduces its longer side to N pixels by area averaging, and writes it as JPEG, 24-bit or
-// palette PNG, 24-, 8- or 4-bit BMP, or GIF.
+// Reads a JPEG, PNG, GIF, TIFF, WMF, BMP, PCX, HEIC/HEIF, AVIF, WebP or JPEG XL file (chosen by
+// its signature, else by its extension), optionally reduces its longer side to N pixels by area
+// averaging, and writes it as JPEG, 24-bit or palette PNG, 24-, 8- or 4-bit BMP, GIF, WebP or
+// AVIF.
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 
@@ -22,16 +23,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: imgconvert INPUT OUTPUT [--type jpeg|png24|png8|bmp24|bmp8|bmp4|gif]\n"
+    "usage: imgconvert INPUT OUTPUT [--type jpeg|png24|png8|bmp24|bmp8|bmp4|gif|webp|avif]\n"
     "                  [--quality N] [--progressive] [--size N]\n"
-    "  INPUT    .jpg .jpeg .png .gif .tif .tiff .wmf .bmp .pcx\n"
+    "  INPUT    known by its content, else by its extension: .jpg .jpeg .png .gif .tif .tiff\n"
+    "           .wmf .bmp .pcx .heic .heif .avif .webp .jxl\n"
     "  --type   output type; by default chosen by OUTPUT's extension\n"
-    "           (.jpg/.jpeg jpeg, .png png24, .bmp bmp24, .gif gif)\n"
-    "  --quality N    JPEG quality 0-100 (default 85)\n"
+    "           (.jpg/.jpeg jpeg, .png png24, .bmp bmp24, .gif gif, .webp webp, .avif avif)\n"
+    "  --quality N    JPEG, WebP and AVIF quality 0-100 (default 85)\n"
     "  --progressive  progressive JPEG\n"
     "  --size N       reduce the longer side to N pixels (never enlarges; WMF is drawn at N)\n";
 
-enum class OutputType { Jpeg, Png24, Png8, Bmp24, Bmp8, Bmp4, Gif };
+enum class OutputType { Jpeg, Png24, Png8, Bmp24, Bmp8, Bmp4, Gif, Webp, Avif };
 
 struct Options {
     std::string input;
@@ -55,7 +57,8 @@ std::optional<OutputType> TypeByName(std::string_view name) {
     static constexpr std::pair<std::string_view, OutputType> kNames[] = {
         {"jpeg", OutputType::Jpeg}, {"jpg", OutputType::Jpeg},    {"png24", OutputType::Png24},
         {"png8", OutputType::Png8}, {"bmp24", OutputType::Bmp24}, {"bmp8", OutputType::Bmp8},
-        {"bmp4", OutputType::Bmp4}, {"gif", OutputType::Gif}};
+        {"bmp4", OutputType::Bmp4}, {"gif", OutputType::Gif},     {"webp", OutputType::Webp},
+        {"avif", OutputType::Avif}};
     for (const auto& [text, type] : kNames) {
         if (text == name) return type;
     }
@@ -68,6 +71,8 @@ std::optional<OutputType> TypeByExtension(const std::string& path) {
     if (ext == "png") return OutputType::Png24;
     if (ext == "bmp") return OutputType::Bmp24;
     if (ext == "gif") return OutputType::Gif;
+    if (ext == "webp") return OutputType::Webp;
+    if (ext == "avif") return OutputType::Avif;
     return std::nullopt;
 }
 
@@ -148,8 +153,42 @@ int ReportFailure(const std::string& path, const char* action) {
     return 1;
 }
 
+// The reader a file's first bytes call for, as an extension; empty when they name none.
+std::string ExtensionOfContent(const std::string& path) {
+    std::array<uint8_t, 256> head{};
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const size_t n = file ? std::fread(head.data(), 1, head.size(), file.get()) : 0;
+    const auto starts = [&](std::string_view magic, size_t at = 0) {
+        return n >= at + magic.size() &&
+               std::memcmp(head.data() + at, magic.data(), magic.size()) == 0;
+    };
+    if (starts("\xFF\xD8\xFF")) return "jpg";
+    if (starts("\x89PNG\r\n\x1A\n")) return "png";
+    if (starts("GIF87a") || starts("GIF89a")) return "gif";
+    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) return "tif";
+    if (starts("\xD7\xCD\xC6\x9A")) return "wmf";
+    if (starts("BM")) return "bmp";
+    if (starts("RIFF") && starts("WEBP", 8)) return "webp";
+    if (starts("\xFF\x0A") || starts(std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12)))
+        return "jxl";
+    if (starts("ftyp", 4)) {
+        // The major brand and the compatible brands inside the box and the head.
+        const size_t box =
+            (size_t{head[0]} << 24) | (size_t{head[1]} << 16) | (size_t{head[2]} << 8) | head[3];
+        const size_t end = std::min(box, n);
+        for (size_t at = 8; at + 4 <= end; at += 4) {
+            if (at == 12) continue;  // the minor version
+            for (const char* brand :
+                 {"heic", "heix", "hevc", "hevx", "mif1", "msf1", "avif", "avis"})
+                if (std::memcmp(head.data() + at, brand, 4) == 0) return "heic";
+        }
+    }
+    return "";
+}
+
 std::optional<Picture> Read(const Options& options) {
-    const std::string ext = Extension(options.input);
+    std::string ext = ExtensionOfContent(options.input);
+    if (ext.empty()) ext = Extension(options.input);
     const char* file = options.input.c_str();
     unsigned width = 0, height = 0;
     imgdll::OwnedHandle handle;
@@ -169,6 +208,12 @@ std::optional<Picture> Read(const Options& options) {
         handle.reset(ImgReadBmp(file, &width, &height));
     } else if (ext == "pcx") {
         handle.reset(ImgReadPcx(file, &width, &height));
+    } else if (ext == "heic" || ext == "heif" || ext == "avif") {
+        handle.reset(ImgReadHeif(file, &width, &height));
+    } else if (ext == "webp") {
+        handle.reset(ImgReadWebp(file, &width, &height));
+    } else if (ext == "jxl") {
+        handle.reset(ImgReadJxl(file, &width, &height));
     } else {
         std::fprintf(stderr, "imgconvert: %s: unsupported input type '.%s'\n", file, ext.c_str());
         return std::nullopt;
@@ -234,6 +279,10 @@ bool Write(const Options& options, const Picture& picture) {
         ok = ImgWritePng24(file, rgb, w, h, 0, 0);
     } else if (type == OutputType::Bmp24) {
         ok = ImgWriteBmp24(file, rgb, w, h);
+    } else if (type == OutputType::Webp) {
+        ok = ImgWriteWebp(file, rgb, w, h, options.quality, nullptr);
+    } else if (type == OutputType::Avif) {
+        ok = ImgWriteAvif(file, rgb, w, h, options.quality, nullptr);
     } else {
         const int colours = type == OutputType::Bmp4 ? 16 : 256;
         std::vector<uint8_t> indices(size_t{w} * h);

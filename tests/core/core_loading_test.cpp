@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -36,14 +38,85 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"/x/y.png", ImageReader::Png}, ReaderCase{"Y.PnG", ImageReader::Png},
         ReaderCase{"y.gif", ImageReader::Gif}, ReaderCase{"y.TIF", ImageReader::Tiff},
         ReaderCase{"y.wmf", ImageReader::Wmf}, ReaderCase{"y.Bmp", ImageReader::Bmp},
-        ReaderCase{"y.pcx", ImageReader::Pcx}, ReaderCase{"bmp", ImageReader::Jpeg}));
+        ReaderCase{"y.pcx", ImageReader::Pcx}, ReaderCase{"bmp", ImageReader::Jpeg},
+        // The newer formats are known by their content only; by name they stay JPEG.
+        ReaderCase{"photo.heic", ImageReader::Jpeg}, ReaderCase{"photo.WEBP", ImageReader::Jpeg},
+        ReaderCase{"photo.avif", ImageReader::Jpeg}, ReaderCase{"photo.jxl", ImageReader::Jpeg}));
 
 struct SignatureCase {
     std::vector<uint8_t> head;
     std::optional<ImageReader> reader;
 };
 
-TEST(ReaderForSignature, KnowsTheSevenFormatsAndNothingElse) {
+// An ISO media file's first box: `declaredSize` (0: the real size), "ftyp", the major brand,
+// minor version 0 and the compatible brands.
+std::vector<uint8_t> FileTypeBox(const char* major, std::initializer_list<const char*> compatible,
+                                 uint32_t declaredSize = 0) {
+    const auto size = static_cast<uint32_t>(16 + 4 * compatible.size());
+    const uint32_t field = declaredSize ? declaredSize : size;
+    std::vector<uint8_t> box = {uint8_t(field >> 24),
+                                uint8_t(field >> 16),
+                                uint8_t(field >> 8),
+                                uint8_t(field),
+                                'f',
+                                't',
+                                'y',
+                                'p'};
+    box.insert(box.end(), major, major + 4);
+    box.insert(box.end(), 4, 0);
+    for (const char* brand : compatible) box.insert(box.end(), brand, brand + 4);
+    return box;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t length) {
+    bytes.resize(std::min(bytes.size(), length));
+    return bytes;
+}
+
+TEST(ReaderForSignature, KnowsTheNewerFormatsByTheirSignatures) {
+    const std::vector<uint8_t> webp = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    const std::vector<uint8_t> jxlBox = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    const std::vector<uint8_t> longList = FileTypeBox(
+        "mp42", {"isom", "mp41", "iso2", "iso4", "iso6", "iso8", "dash", "cmfc", "MiHE", "heic"});
+    const SignatureCase cases[] = {
+        {FileTypeBox("heic", {"mif1", "heic"}), ImageReader::Heif},
+        {FileTypeBox("heix", {}), ImageReader::Heif},
+        {FileTypeBox("hevc", {"msf1"}), ImageReader::Heif},
+        {FileTypeBox("hevx", {}), ImageReader::Heif},
+        {FileTypeBox("avif", {"mif1", "miaf"}), ImageReader::Heif},
+        {FileTypeBox("avis", {"msf1"}), ImageReader::Heif},
+        // A generic major brand: the compatible brands decide.
+        {FileTypeBox("mif1", {"miaf", "MA1B"}), ImageReader::Heif},
+        {FileTypeBox("miaf", {"avif"}), ImageReader::Heif},
+        {longList, ImageReader::Heif},
+        // Other ISO media files: a video, and a brand that lies past the box's end.
+        {FileTypeBox("isom", {"iso2", "avc1", "mp41"}), std::nullopt},
+        {[] {
+             std::vector<uint8_t> bytes = FileTypeBox("mp42", {"isom"});
+             const char trailing[] = {0, 0, 0, 8, 'a', 'v', 'i', 'f'};
+             bytes.insert(bytes.end(), trailing, trailing + 8);
+             return bytes;
+         }(),
+         std::nullopt},
+        {FileTypeBox("heic", {}, 12), std::nullopt},  // a box too small to hold a brand
+        // Truncated heads: the brands it holds decide; a box claiming more is read no further.
+        {FileTypeBox("mp42", {"isom", "heic"}, 0x7FFFFFFF), ImageReader::Heif},
+        {Cut(longList, longList.size() - 1), std::nullopt},
+        {Cut(FileTypeBox("heic", {}), 11), std::nullopt},
+        {webp, ImageReader::Webp},
+        {Cut(webp, 11), std::nullopt},
+        {{'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E'}, std::nullopt},
+        {{0xFF, 0x0A, 0xFA, 0x1F}, ImageReader::Jxl},
+        {{0xFF, 0x0A}, ImageReader::Jxl},
+        {jxlBox, ImageReader::Jxl},
+        {Cut(jxlBox, 11), std::nullopt},
+        {{0xFF, 0x0B}, std::nullopt},
+    };
+    for (const SignatureCase& c : cases)
+        EXPECT_EQ(ReaderForSignature(c.head), c.reader) << testing::PrintToString(c.head);
+}
+
+TEST(ReaderForSignature, KnowsTheClassicFormatsAndNothingElse) {
     const SignatureCase cases[] = {
         {{0xFF, 0xD8, 0xFF, 0xE0}, ImageReader::Jpeg},
         {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, ImageReader::Png},
@@ -87,6 +160,19 @@ TEST(LoadSourceImage, TheContentChoosesTheReaderBeforeTheName) {
     }
     EXPECT_EQ(ReaderForFile(pngNamedJpg), ImageReader::Png);
     EXPECT_EQ(ReaderForFile(folder.File("missing.png")), ImageReader::Png);
+
+    // A file's head is read far enough for a long list of compatible brands.
+    std::vector<uint8_t> brands = FileTypeBox("mp42", {});
+    for (int i = 0; i < 40; ++i) brands.insert(brands.end(), {'i', 's', 'o', 'm'});
+    brands.insert(brands.end(), {'a', 'v', 'i', 'f'});
+    const uint32_t size = static_cast<uint32_t>(brands.size());
+    brands[2] = uint8_t(size >> 8);
+    brands[3] = uint8_t(size);
+    ASSERT_LE(brands.size(), kSignatureHeadBytes);
+    const std::string avifNamedJpg = folder.File("avif.jpg");
+    std::ofstream(avifNamedJpg, std::ios::binary)
+        .write(reinterpret_cast<const char*>(brands.data()), std::streamsize(brands.size()));
+    EXPECT_EQ(ReaderForFile(avifNamedJpg), ImageReader::Heif);
 }
 
 TEST(LoadSourceImage, OnlyInstallsTheSource) {

@@ -1,6 +1,7 @@
 // The Options dialog's rules without its widgets: how the numeric edits are read, what OK
 // accepts, how the width and height edits follow each other, what OK writes back, and the main
 // window's refit afterwards in Scale and in Crop mode.
+#include "core/file_types.h"
 #include "core/geometry.h"
 #include "core/options_actions.h"
 #include "core/options_rules.h"
@@ -176,7 +177,7 @@ TEST(OptionsRules, WriteBackKeepsAnUnlistedTypeAndTakesTheLongerSideAsN) {
     s.m_nOutWidth = 300;
     s.m_nOutHeight = 400;
     OptionsValues v = OptionsFromSession(s);
-    EXPECT_EQ(v.typeIndex, kListedOutputTypes);  // no item of the list
+    EXPECT_EQ(ListPositionOfOutputType(v.typeIndex + 1), -1);  // no item of the list
     v.quality = 100;
     WriteOptions(s, v);
     EXPECT_EQ(s.m_nSaveAs, kOutputIndexedTransparent);

@@ -124,13 +124,20 @@ TEST(RenderOutput, WithoutASourceGivesNothing) {
 TEST(SaveOutput, DialogRequestProposesTheTypeOfTheSession) {
     ImageSession s;
     s.m_strOutputDir = "/pictures/";
-    for (const auto& [type, name] :
-         {std::pair{1, "*.jpg"}, std::pair{2, "*.png"}, std::pair{3, "*.png"},
-          std::pair{4, "*.bmp"}, std::pair{6, "*.bmp"}, std::pair{7, "*.bmp"}}) {
+    // The stored type's entry is selected: the first six in place, WebP and AVIF after them;
+    // a type without an entry (7, or out of range) selects none.
+    const struct {
+        int type;
+        const char* name;
+        int filter;
+    } cases[] = {{1, "*.jpg", 1}, {2, "*.png", 2}, {3, "*.png", 3},  {4, "*.bmp", 4},
+                 {6, "*.bmp", 6}, {7, "*.bmp", 0}, {8, "*.webp", 7}, {9, "*.avif", 8},
+                 {0, "*.jpg", 0}, {12, "*.bmp", 0}};
+    for (const auto& [type, name, filter] : cases) {
         s.m_nSaveAs = type;
         const SaveDialogRequest request = MakeSaveDialogRequest(s);
         EXPECT_EQ(request.initialFileName, name) << type;
-        EXPECT_EQ(request.selectedFilter, type);
+        EXPECT_EQ(request.selectedFilter, filter) << type;
         EXPECT_EQ(request.title, "File to save as");
         EXPECT_EQ(request.initialFolder, "/pictures/");
     }
@@ -190,6 +197,57 @@ TEST(SaveOutput, StandaloneTakesTheChosenFileAndType) {
     EXPECT_EQ(s.m_strOutputFile, folder.File("chosen.jpg"));
     EXPECT_EQ(s.m_strOutputDir, folder.path() + "/");
     EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));  // no state line through the dialog
+}
+
+// The signature of each type a save may write; AVIF is an ISO media file of brand "avif".
+bool HasSignatureOfType(const std::string& bytes, int type) {
+    switch (type) {
+        case kOutputWebp:
+            return bytes.size() > 12 && bytes.substr(0, 4) == "RIFF" &&
+                   bytes.substr(8, 4) == "WEBP";
+        case kOutputAvif: return bytes.size() > 12 && bytes.substr(4, 8) == "ftypavif";
+        default: return bytes.substr(0, 2) == "\xFF\xD8";
+    }
+}
+
+// Hosted and batch saves have no dialog: the output's name asks for WebP or AVIF, and every other
+// name is written as JPEG whatever m_nSaveAs says.
+TEST(SaveOutput, WithoutDialogTheNameAsksForWebpOrAvif) {
+    const struct {
+        const char* name;
+        int type;
+    } cases[] = {{"out.webp", kOutputWebp}, {"OUT.WEBP", kOutputWebp}, {"out.avif", kOutputAvif},
+                 {"Out.Avif", kOutputAvif}, {"out.png", kOutputJpeg},  {"out.jpg", kOutputJpeg}};
+    for (const bool batch : {false, true}) {
+        for (const auto& c : cases) {
+            TempFolder folder;
+            ImageSession s = Session400x300();
+            s.m_bStandalone = false;
+            s.m_bBatch = batch;
+            s.m_nSaveAs = kOutputPng24;
+            s.m_strOutputFile = folder.File(c.name);
+            const Error error = SaveOutput(s);
+            ASSERT_FALSE(error) << c.name << ": " << error.texts().front();
+            EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.m_strOutputFile), c.type)) << c.name;
+        }
+    }
+}
+
+// The Save dialog's WebP and AVIF entries, and the preview of those types, write them.
+TEST(SaveOutput, WebpAndAvifEntriesOfTheDialogAndPreviewsWriteThoseTypes) {
+    for (const auto& [filter, type] : {std::pair{7, kOutputWebp}, std::pair{8, kOutputAvif}}) {
+        TempFolder folder;
+        ImageSession s = Session400x300();
+        const Error error = SaveOutputAs(s, SaveDialogChoice{folder.File("chosen.jpg"), filter});
+        ASSERT_FALSE(error) << type << ": " << error.texts().front();
+        EXPECT_EQ(s.m_nSaveAs, type);
+        EXPECT_TRUE(HasSignatureOfType(ReadBytes(folder.File("chosen.jpg")), type)) << type;
+
+        s.m_bPreviewSaving = true;
+        s.m_strOutputFile = folder.File("preview.out");
+        ASSERT_FALSE(SaveOutput(s));
+        EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.m_strOutputFile), type)) << type;
+    }
 }
 
 TEST(SaveOutput, AWriterFailureIsTheLibrarysErrorAndLeavesTheStateFile) {

@@ -28,8 +28,8 @@ TEST(PreviewExtension, FollowsTheOutputType) {
     const struct {
         int type;
         const char* extension;
-    } cases[] = {{1, ".JPG"}, {2, ".PNG"}, {3, ".PNG"}, {4, ".BMP"},  {5, ".BMP"},
-                 {6, ".BMP"}, {7, ".BMP"}, {0, ".JPG"}, {-1, ".JPG"}, {8, ".BMP"}};
+    } cases[] = {{1, ".JPG"}, {2, ".PNG"}, {3, ".PNG"},  {4, ".BMP"},  {5, ".BMP"},  {6, ".BMP"},
+                 {7, ".BMP"}, {0, ".JPG"}, {-1, ".JPG"}, {8, ".WEBP"}, {9, ".AVIF"}, {10, ".BMP"}};
     for (const auto& c : cases) EXPECT_EQ(PreviewExtension(c.type), c.extension) << c.type;
 }
 

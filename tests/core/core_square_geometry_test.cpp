@@ -330,6 +330,15 @@ TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
     const imgdll::OwnedHandle png(ImgReadPng(file.c_str(), &w, &h));
     ASSERT_TRUE(png);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(256u, 256u));
+
+    // The entries after the six classic ones write WebP and AVIF, and are not remembered either.
+    const std::string webp = folder.File("chosen.webp");
+    ASSERT_FALSE(SaveOutputOnce(s, {webp, 7}));
+    EXPECT_EQ(ReadBytes(webp).substr(8, 4), "WEBP");
+    const std::string avif = folder.File("chosen.avif");
+    ASSERT_FALSE(SaveOutputOnce(s, {avif, 8}));
+    EXPECT_EQ(ReadBytes(avif).substr(4, 8), "ftypavif");
+    EXPECT_EQ(s.m_nSaveAs, kOutputJpeg);
 }
 
 TEST(RunBatch, WritesAnNxNJpeg) {

@@ -4,6 +4,7 @@
 // library.
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
+#include "support/encoded_pictures.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
 
@@ -216,6 +217,81 @@ TEST_F(Program, LinksNoGuiLibraryAndAnswersHelp) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.stdOut.rfind("Usage: tessaly [switches] [image]\n", 0), 0u);
     EXPECT_EQ(Run({"--version"}).stdOut.rfind("Tessaly ", 0), 0u);
+}
+
+// ---- Today's formats ------------------------------------------------------------------------
+
+using test_support::DecodedPicture;
+using test_support::Encoding;
+
+// A 640 x 480 PositionPicture in the 256 x 256 square, centred with black matte around it: the
+// centre shows the picture's centre, red grows to the right and green downwards (a turned,
+// mirrored or channel-swapped picture fails), and the corners are matte.
+void ExpectSquaredPositionPicture(const DecodedPicture& picture, const std::string& what) {
+    ASSERT_EQ(picture.width, 256u) << what;
+    ASSERT_EQ(picture.height, 256u) << what;
+    const Pixel centre = picture.At(128, 128);
+    EXPECT_TRUE(test_support::Near(centre, test_support::PositionPixel(640, 480, 320, 240)))
+        << what << ": " << testing::PrintToString(centre);
+    EXPECT_GT(picture.At(168, 128)[0], centre[0] + 30) << what;
+    EXPECT_LT(picture.At(88, 128)[0], centre[0] - 30) << what;
+    EXPECT_GT(picture.At(128, 158)[1], centre[1] + 30) << what;
+    EXPECT_LT(picture.At(128, 98)[1], centre[1] - 30) << what;
+    for (const auto& [x, y] : {std::pair{4u, 4u}, std::pair{251u, 251u}})
+        EXPECT_TRUE(test_support::Near(picture.At(x, y), {0, 0, 0})) << what << " matte";
+}
+
+DecodedPicture ReadJpegPicture(const fs::path& path) {
+    const Picture read = ReadJpeg(path);
+    return {read.width, read.height, read.bytes};
+}
+
+class TodayInput : public Program, public testing::WithParamInterface<Encoding> {};
+
+TEST_P(TodayInput, BatchSquareReadsItAndWritesAJpeg) {
+    const fs::path input =
+        test_support::EncodePositionPicture(GetParam(), root_, "photo", 640, 480);
+    ASSERT_FALSE(input.empty()) << "the encoder " << GetParam().tool << " failed";
+    const auto run = Run({"/B", "100", "/S", "256", input.filename().string(), "/O", Out()});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    EXPECT_EQ(run.stdErr, "");
+    ASSERT_TRUE(test_support::IsJpegFile(ReadBytes(Out())));
+    ExpectSquaredPositionPicture(ReadJpegPicture(Out()), GetParam().extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TodayInput, testing::ValuesIn(test_support::TodayEncodings()),
+                         [](const testing::TestParamInfo<Encoding>& info) {
+                             return std::string(info.param.extension);
+                         });
+
+// Both unattended runs write WebP or AVIF for an output of that name, in any case.
+TEST_F(Program, UnattendedRunsWriteWebpAndAvifByTheOutputName) {
+    const fs::path png = root_ / "picture.png";
+    ASSERT_TRUE(
+        ImgWritePng24(png.c_str(), test_support::PositionPicture(640, 480).data(), 640, 480, 0, 0));
+    const struct {
+        std::vector<std::string> run;
+        const char* output;
+        bool webp;
+    } cases[] = {
+        {{"/B", "100", "/S", "256", "picture.png"}, "small.webp", true},
+        {{"/B", "100", "/S", "256", "picture.png"}, "SMALL.AVIF", false},
+        {{"/R", "0", "639", "0", "479", "/Z", "90", "picture.png"}, "Restored.WebP", true},
+        {{"/R", "0", "639", "0", "479", "/Z", "90", "picture.png"}, "restored.avif", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.run;
+        arguments.insert(arguments.end(), {"/O", c.output});
+        const auto run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << c.output << ": " << run.stdErr;
+        const std::string bytes = ReadBytes(root_ / c.output);
+        EXPECT_TRUE(c.webp ? test_support::IsWebpFile(bytes) : test_support::IsAvifFile(bytes))
+            << c.output;
+        if (bytes.empty()) continue;
+        const fs::path copy = root_ / (std::string("copy") + (c.webp ? ".webp" : ".avif"));
+        fs::copy_file(root_ / c.output, copy, fs::copy_options::overwrite_existing);
+        ExpectSquaredPositionPicture(test_support::DecodeWithTool(copy), c.output);
+    }
 }
 
 }  // namespace

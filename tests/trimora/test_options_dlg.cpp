@@ -155,9 +155,14 @@ private slots:
         QCOMPARE(Text(*dialog, trimora::IDC_OUTPUT_HEIGHT), QStringLiteral("384"));
         QVERIFY(Control<QRadioButton>(*dialog, trimora::IDC_SCALE)->isChecked());
         auto* types = Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE);
-        QCOMPARE(types->count(), 6);
+        // The six classic types in place, WebP and AVIF after them.
+        const QStringList items = {"JPG File (*.JPG)",       "24-bit PNG File (*.PNG)",
+                                   "8-Bit PNG File (*.PNG)", "24-bit BMP (*.BMP)",
+                                   "8-bit BMP (*.BMP)",      "4-bit BMP (*.BMP)",
+                                   "WebP File (*.WEBP)",     "AVIF File (*.AVIF)"};
+        QCOMPARE(types->count(), items.size());
+        for (int i = 0; i < types->count(); ++i) QCOMPARE(types->itemText(i), items[i]);
         QCOMPARE(types->currentIndex(), 2);
-        QCOMPARE(types->itemText(2), QStringLiteral("8-Bit PNG File (*.PNG)"));
         QVERIFY(!dialog->Changed());
     }
 
@@ -296,6 +301,21 @@ private slots:
         Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE)->setCurrentIndex(4);
         Click(*dialog, trimora::IDOK);
         QCOMPARE(session.m_nSaveAs, int(core::kOutputBmp8));
+    }
+
+    // The items after the six classic ones are types 8 and 9, and show them again.
+    void webpAndAvifItemsStoreTypesEightAndNine() {
+        core::ImageSession session;
+        auto window = OpenWindow(session);
+        for (const auto& [item, type] :
+             {std::pair{6, core::kOutputWebp}, std::pair{7, core::kOutputAvif}}) {
+            auto dialog = Options(*window);
+            Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE)->setCurrentIndex(item);
+            Click(*dialog, trimora::IDOK);
+            QCOMPARE(session.m_nSaveAs, int(type));
+            dialog = Options(*window);
+            QCOMPARE(Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE)->currentIndex(), item);
+        }
     }
 
     void aStoredQualityOutsideTheSliderIsKeptUntilTheSliderMoves() {

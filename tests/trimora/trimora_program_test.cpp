@@ -3,6 +3,7 @@
 // stored settings are never touched.
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
+#include "support/encoded_pictures.h"
 #include "support/file_contents.h"
 #include "support/private_devices.h"
 #include "support/run_program.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -484,6 +486,105 @@ TEST_F(Program, BatchRunOfAReducedDecodeMatchesTheFullSizeRestoreRun) {
         for (size_t i = 0; i < batch.size(); ++i) difference += std::abs(batch[i] - restored[i]);
         EXPECT_LT(difference / static_cast<double>(batch.size()), 3.0);
     }
+}
+
+// ---- Today's formats ------------------------------------------------------------------------
+
+using test_support::DecodedPicture;
+using test_support::Encoding;
+
+// The picture a 640 x 480 PositionPicture becomes at 256 x 192.
+std::array<int, 3> ExpectedAt(unsigned x, unsigned y) {
+    return test_support::ReducedPositionPixel(640, 480, 256, 192, x, y);
+}
+
+// Corners and centre: a picture turned, mirrored or with its channels swapped fails here.
+void ExpectPositionPicture(const DecodedPicture& picture, const std::string& what) {
+    ASSERT_EQ(picture.width, 256u) << what;
+    ASSERT_EQ(picture.height, 192u) << what;
+    for (const auto& [x, y] : {std::pair{12u, 12u}, std::pair{243u, 12u}, std::pair{12u, 179u},
+                               std::pair{243u, 179u}, std::pair{128u, 96u}})
+        EXPECT_TRUE(test_support::Near(picture.At(x, y), ExpectedAt(x, y)))
+            << what << " at " << x << "," << y << ": " << testing::PrintToString(picture.At(x, y))
+            << " expected " << testing::PrintToString(ExpectedAt(x, y));
+}
+
+DecodedPicture ReadJpegPicture(const fs::path& path) {
+    DecodedPicture picture;
+    picture.rgb = JpegPixels(path, picture.width, picture.height);
+    return picture;
+}
+
+class TodayInput : public Program, public testing::WithParamInterface<Encoding> {};
+
+// A phone's HEIC photo, an AVIF, a WebP or a JPEG XL file, whatever its name, becomes the JPEG of
+// a batch run.
+TEST_P(TodayInput, BatchRunReadsItAndWritesAJpeg) {
+    const fs::path input =
+        test_support::EncodePositionPicture(GetParam(), work_, "photo", 640, 480);
+    ASSERT_FALSE(input.empty()) << "the encoder " << GetParam().tool << " failed";
+    const RunResult run =
+        Run({"/B", "100", "/S", "256", input.filename().string(), "/O", "small.jpg"});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    EXPECT_EQ(run.stdErr, "");
+    ASSERT_TRUE(test_support::IsJpegFile(ReadBytes(work_ / "small.jpg")));
+    ExpectPositionPicture(ReadJpegPicture(work_ / "small.jpg"), GetParam().extension);
+
+    // The content decides, not the name; the restore run reads it the same way.
+    fs::rename(input, work_ / "renamed.jpg");
+    const RunResult restore =
+        Run({"/R", "0", "639", "0", "479", "/S", "256", "renamed.jpg", "/O", "restored.jpg"});
+    EXPECT_EQ(restore.exitCode, 0) << restore.stdErr;
+    ExpectPositionPicture(ReadJpegPicture(work_ / "restored.jpg"), GetParam().extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TodayInput, testing::ValuesIn(test_support::TodayEncodings()),
+                         [](const testing::TestParamInfo<Encoding>& info) {
+                             return std::string(info.param.extension);
+                         });
+
+// An output named .webp or .avif, in any case, is written in that format by both unattended
+// runs; the file is checked by its signature and by the format's own decoder.
+TEST_F(Program, UnattendedRunsWriteWebpAndAvifByTheOutputName) {
+    const fs::path png = work_ / "picture.png";
+    ASSERT_TRUE(
+        ImgWritePng24(png.c_str(), test_support::PositionPicture(640, 480).data(), 640, 480, 0, 0));
+    const struct {
+        std::vector<std::string> run;
+        const char* output;
+        bool webp;
+    } cases[] = {
+        {{"/B", "100", "/S", "256", "picture.png"}, "small.webp", true},
+        {{"/B", "100", "/S", "256", "picture.png"}, "Small.WEBP", true},
+        {{"/B", "100", "/S", "256", "picture.png"}, "small.avif", false},
+        {{"/B", "100", "/S", "256", "picture.png"}, "SMALL.AVIF", false},
+        {{"/R", "0", "639", "0", "479", "/S", "256", "picture.png"}, "restored.webp", true},
+        {{"/R", "0", "639", "0", "479", "/S", "256", "picture.png"}, "restored.avif", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.run;
+        arguments.insert(arguments.end(), {"/O", c.output});
+        const RunResult run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << c.output << ": " << run.stdErr;
+        const std::string bytes = ReadBytes(work_ / c.output);
+        EXPECT_TRUE(c.webp ? test_support::IsWebpFile(bytes) : test_support::IsAvifFile(bytes))
+            << c.output;
+        if (bytes.empty()) continue;
+        // The decoders go by the name's extension; give them the usual lower-case one.
+        const fs::path copy = work_ / (std::string("copy") + (c.webp ? ".webp" : ".avif"));
+        fs::copy_file(work_ / c.output, copy, fs::copy_options::overwrite_existing);
+        ExpectPositionPicture(test_support::DecodeWithTool(copy), c.output);
+    }
+}
+
+// A phone photo straight to a web picture: HEIC in, WebP out.
+TEST_F(Program, HeicPhotoBecomesAWebpPicture) {
+    const fs::path input = test_support::EncodePositionPicture(test_support::TodayEncodings()[0],
+                                                               work_, "photo", 640, 480);
+    ASSERT_FALSE(input.empty());
+    const RunResult run = Run({"/B", "100", "/S", "256", "photo.heic", "/O", "small.webp"});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    ExpectPositionPicture(test_support::DecodeWithTool(work_ / "small.webp"), "heic to webp");
 }
 
 }  // namespace

@@ -215,10 +215,11 @@ TEST(StoredSettings, OutOfRangeValuesTakeTheirDefaultsAndAreWrittenBack) {
         bool rewritten;
     };
     const Case cases[] = {
-        {"SaveAs", 99, 1, true},      {"SaveAs", 0, 1, true},      {"SaveAs", -3, 1, true},
-        {"SaveAs", 9, 9, false},      {"Quality", 500, 85, true},  {"Quality", -1, 85, true},
-        {"Quality", 100, 100, false}, {"Quality", 0, 0, false},    {"Progressive", 7, 0, true},
-        {"Decimate", -1, 1, true},    {"PreviewSave", 2, 0, true}, {"Decimate", 0, 0, false},
+        {"SaveAs", 99, 1, true},     {"SaveAs", 0, 1, true},      {"SaveAs", -3, 1, true},
+        {"SaveAs", 10, 1, true},     {"SaveAs", 1000, 1, true},   {"SaveAs", 9, 9, false},
+        {"Quality", 500, 85, true},  {"Quality", -1, 85, true},   {"Quality", 100, 100, false},
+        {"Quality", 0, 0, false},    {"Progressive", 7, 0, true}, {"Decimate", -1, 1, true},
+        {"PreviewSave", 2, 0, true}, {"Decimate", 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.stored));
@@ -234,6 +235,20 @@ TEST(StoredSettings, OutOfRangeValuesTakeTheirDefaultsAndAreWrittenBack) {
         EXPECT_EQ(read.at(c.name), c.readAs);
         EXPECT_EQ(store.ints[c.name], c.rewritten ? c.readAs : c.stored);
         EXPECT_EQ(store.writeOrder, c.rewritten ? std::string(c.name) + " " : "");
+    }
+}
+
+// Every output type comes back as it was stored: WebP (8) and AVIF (9) like the classic ones.
+TEST(StoredSettings, OutputTypesAreKeptAsStored) {
+    for (const int type : {1, 7, 8, 9}) {
+        platform::MemorySettingsStore store;
+        store.ints = {{"SaveAs", type}};
+        core::ImageSession session;
+        ReadStoredSettings(session, store, "/desk/");
+        EXPECT_EQ(session.m_nSaveAs, type);
+        platform::MemorySettingsStore copy;
+        WriteStoredSettings(session, copy);
+        EXPECT_EQ(copy.ints.at("SaveAs"), type);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "options_dlg.h"
 
+#include "core/file_types.h"
 #include "options_dlg_template.h"
 #include "ui/trackbar.h"
 
@@ -81,9 +82,8 @@ void COptionsDlg::OnInitDialog() {
     setLabel(IDC_CROP_HEIGHT, m_cropSize.height);
 
     m_controls.Get<QRadioButton>(v.scaleMode ? IDC_SCALE : IDC_CROP)->setChecked(true);
-    // Only types 1..6 have an item; any other stored type shows no selection.
-    m_typeList->setCurrentIndex(
-        v.typeIndex >= 0 && v.typeIndex < core::kListedOutputTypes ? v.typeIndex : -1);
+    // A stored type without an item (7, or a number out of range) shows no selection.
+    m_typeList->setCurrentIndex(core::ListPositionOfOutputType(v.typeIndex + 1));
     m_decimate->setEnabled(v.scaleMode);
 
     for (const ToolTipBinding& tool : OptionsDlgToolTips()) {
@@ -115,7 +115,8 @@ void COptionsDlg::ConnectControls() {
     });
     connect(m_decimate, &QCheckBox::clicked, this, [this] { m_edits->MarkChanged(); });
     connect(m_typeList, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) m_values.typeIndex = index;
+        if (const int type = core::OutputTypeAtListPosition(index); type != 0)
+            m_values.typeIndex = type - 1;
     });
     connect(m_controls.Get<QPushButton>(IDOK), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_controls.Get<QPushButton>(IDCANCEL), &QPushButton::clicked, this,

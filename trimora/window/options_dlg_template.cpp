@@ -43,8 +43,8 @@ const ui::ControlTemplate kOptionsDlgControls[] = {
 const ui::DialogTemplate kOptionsDlgTemplate{149, 194, 218, kOptionsDlgControls};
 
 const char* const kOutputTypeItems[] = {
-    "JPG File (*.JPG)",   "24-bit PNG File (*.PNG)", "8-Bit PNG File (*.PNG)",
-    "24-bit BMP (*.BMP)", "8-bit BMP (*.BMP)",       "4-bit BMP (*.BMP)",
+    "JPG File (*.JPG)",  "24-bit PNG File (*.PNG)", "8-Bit PNG File (*.PNG)", "24-bit BMP (*.BMP)",
+    "8-bit BMP (*.BMP)", "4-bit BMP (*.BMP)",       "WebP File (*.WEBP)",     "AVIF File (*.AVIF)",
 };
 
 const ToolTipBinding kOptionsDlgToolTips[] = {

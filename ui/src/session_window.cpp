@@ -1,6 +1,7 @@
 #include "ui/session_window.h"
 
 #include "core/adjustments.h"
+#include "core/file_types.h"
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
 #include "core/view_texts.h"
@@ -32,11 +33,6 @@ QString FromPath(const std::string& path) {
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 constexpr const char* kOpenTitle = "File to load";
-constexpr const char* kOpenFilter =
-    "Image Files (jpg,bmp,gif,tif,wmf,pcx,png)|Image Files "
-    "*.JPG;*.BMP;*.GIF;*.TIF;*.WMF;*.PCX;*.PNG| JPG Files (*.JPG)|*.JPG| BMP Files (*.BMP)|*.BMP| "
-    "GIF Files (*.GIF)|*.GIF| TIF Files (*.TIF)|*.TIF| WMF Files (*.WMF)|*.WMF| PCX Files "
-    "(*.PCX)|*.PCX| PNG Files (*.PNG)|*.PNG| All files (*.*)|*.*||";
 constexpr const char* kDropRefused = "Drag and Drop is not supported when running from 3DQuoxel";
 
 // Marks a view's paint as under way for its duration.
@@ -273,7 +269,7 @@ QString SessionWindow::ChooseOpenFile(const std::string& initialFolder) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
-        platform::QtNameFilterList(kOpenFilter, platform::FilterLabel::NameWithPatterns)
+        platform::QtNameFilterList(core::kOpenDialogFilter, platform::FilterLabel::NameWithPatterns)
             .NameFilters());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();

@@ -88,6 +88,8 @@ enum OutputType : int {
     kOutputBmp8 = 5,
     kOutputBmp4 = 6,
     kOutputIndexedTransparent = 7,
+    kOutputWebp = 8,
+    kOutputAvif = 9,
 };
 
 // The drawing palette: entry i has red 16i mod 256, green 4i mod 256, blue i, flags 0.

@@ -14,9 +14,8 @@
 
 namespace core {
 
-// Number of output types the dialog's list offers (types 1..6); a stored type outside them shows
-// no selection and is written back unchanged.
-inline constexpr int kListedOutputTypes = 6;
+// The dialog's type list offers the listed output types of file_types.h; a stored type outside
+// them shows no selection and is written back unchanged.
 // Quality slider range and page size.
 inline constexpr int kQualityMinimum = 20;
 inline constexpr int kQualityMaximum = 95;

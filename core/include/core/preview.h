@@ -14,8 +14,9 @@ namespace core {
 // The preview file's name without extension, inside the preview folder.
 inline constexpr const char* kPreviewBaseName = "VexaPreview";
 
-// The preview file's extension for output type `saveAs`: ".BMP" for the BMP types and the
-// indexed type (4 and above), ".PNG" for the two PNG types, ".JPG" for everything else.
+// The preview file's extension for output type `saveAs`: ".WEBP" and ".AVIF" for those two types,
+// ".BMP" for the BMP types, the indexed type and any other number above them, ".PNG" for the two
+// PNG types, ".JPG" for everything else.
 std::string PreviewExtension(int saveAs);
 
 // Renders the full-size output, as a save would, into m_pPreviewImage (empty when nothing could
