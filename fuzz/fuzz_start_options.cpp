@@ -1,6 +1,6 @@
 // libFuzzer target: the command line. The input is the text after the program name; the same
-// bytes split at NUL also go through JoinArguments and back through the parser, and numbers
-// through ReadDecimal.
+// bytes split at NUL are also parsed as the program's arguments, and read as a number through
+// ReadDecimal.
 #include "core/start_options.h"
 
 #include <cstddef>
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<const char*> argv;
     argv.reserve(arguments.size());
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    core::ParseStartOptions(core::JoinArguments(static_cast<int>(argv.size()), argv.data()));
+    core::ParseStartArguments(static_cast<int>(argv.size()), argv.data());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/adjustments.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace core {
@@ -15,12 +16,16 @@ void SetBlurPosition(ImageSession& s, int position) {
     s.m_bSharpen = false;
     s.m_nSmoothAmount = 0;
     s.m_nSharpenAmount = 0;
+    // In 64 bits: any int the command line gives stays a valid amount, capped at 100.
+    const auto amount = [](int64_t steps) {
+        return static_cast<int>(std::min<int64_t>(steps * 10, 100));
+    };
     if (position < kNeutralPosition) {
         s.m_bSmooth = true;
-        s.m_nSmoothAmount = std::min((kNeutralPosition - position) * 10, 100);
+        s.m_nSmoothAmount = amount(int64_t{kNeutralPosition} - position);
     } else if (position > kNeutralPosition) {
         s.m_bSharpen = true;
-        s.m_nSharpenAmount = std::min((position - kNeutralPosition) * 10, 100);
+        s.m_nSharpenAmount = amount(int64_t{position} - kNeutralPosition);
     }
 }
 

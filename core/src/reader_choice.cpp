@@ -7,6 +7,14 @@
 #include <initializer_list>
 #include <memory>
 
+#if !defined(_WIN32)
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace core {
 namespace {
 
@@ -100,12 +108,38 @@ std::optional<ImageReader> ReaderForSignature(std::span<const uint8_t> head) {
     return std::nullopt;
 }
 
+namespace {
+
+// The first bytes of a regular file; nothing for anything else. Opened without blocking, so a
+// FIFO with no writer is refused at once instead of waiting for one (the reader then refuses it
+// too, with its own error).
+size_t ReadHead(const std::string& path, std::span<uint8_t> head) {
+#if defined(_WIN32)
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    return file ? std::fread(head.data(), 1, head.size(), file.get()) : 0;
+#else
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat info {};
+    size_t length = 0;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        while (length < head.size()) {
+            const ssize_t got = read(fd, head.data() + length, head.size() - length);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            length += static_cast<size_t>(got);
+        }
+    }
+    close(fd);
+    return length;
+#endif
+}
+
+}  // namespace
+
 ImageReader ReaderForFile(const std::string& path) {
     std::array<uint8_t, kSignatureHeadBytes> head{};
-    size_t length = 0;
-    if (std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-        file)
-        length = std::fread(head.data(), 1, head.size(), file.get());
+    const size_t length = ReadHead(path, head);
     return ReaderForSignature(std::span(head.data(), length)).value_or(ReaderForPath(path));
 }
 

@@ -94,27 +94,23 @@ int64_t ReadDecimal64(const std::string& text) {
     return negative ? -value : value;
 }
 
-}  // namespace
-
-int ReadDecimal(const std::string& text) {
-    const int64_t value = ReadDecimal64(text);
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
-}
-
-ParsedCommandLine ParseStartOptions(const std::string& commandLine,
-                                    const CommandLineDialect& dialect) {
+// Parses the words of a command line; `fromOneString`: they were split from one text, where
+// '*' stands for a quoted space in a path. Words given by the shell are used as they are.
+ParsedCommandLine ParseWords(const std::vector<std::string>& tokens,
+                             const CommandLineDialect& dialect, bool fromOneString) {
     ParsedCommandLine result;
     StartOptions& o = result.options;
     o.zoom = dialect.defaultZoom;
     if (dialect.fixedQuality != 0) o.quality = dialect.fixedQuality;
-    if (commandLine.empty()) return result;
+    const auto path = [fromOneString](const std::string& word) {
+        return fromOneString ? RestoreSpaces(word) : word;
+    };
     result.mode = kStartInteractive;
 
-    const std::vector<std::string> tokens = SplitTokens(MarkQuotedSpaces(commandLine));
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
         if (!IsSwitch(token)) {
-            o.imageFile = RestoreSpaces(token);
+            o.imageFile = path(token);
             result.mode = o.batchFlag     ? kStartBatch
                           : o.restoreFlag ? kStartRestore
                                           : kStartInteractive;
@@ -152,8 +148,11 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine,
                 o.restore.bottom = ReadDecimal(value(3));
                 o.restoreFlag = true;
                 break;
-            case 'O': o.outputFile = RestoreSpaces(value(0)); break;
-            case 'E': o.stateFile = RestoreSpaces(value(0)); break;
+            case 'O':
+                o.outputFile = path(value(0));
+                o.outputFileGiven = true;
+                break;
+            case 'E': o.stateFile = path(value(0)); break;
             case 'H':
                 o.ownerWindow = ReadDecimal64(value(0));
                 o.ownerWindowGiven = true;
@@ -165,18 +164,34 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine,
     return result;
 }
 
-std::string JoinArguments(int argc, const char* const* argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i] != nullptr ? argv[i] : "";
-        if (argument.empty()) continue;
-        if (!line.empty()) line += ' ';
-        if (argument.find(' ') != std::string::npos)
-            line += '"' + argument + '"';
-        else
-            line += argument;
-    }
-    return line;
+}  // namespace
+
+int ReadDecimal(const std::string& text) {
+    const int64_t value = ReadDecimal64(text);
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+ParsedCommandLine ParseStartOptions(const std::string& commandLine,
+                                    const CommandLineDialect& dialect) {
+    ParsedCommandLine parsed =
+        ParseWords(SplitTokens(MarkQuotedSpaces(commandLine)), dialect, true);
+    if (commandLine.empty()) parsed.mode = kStartEmpty;
+    return parsed;
+}
+
+ParsedCommandLine ParseStartArguments(int argc, const char* const* argv,
+                                      const CommandLineDialect& dialect) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc && words.size() < kMaximumTokens; ++i)
+        words.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    ParsedCommandLine parsed = ParseWords(words, dialect, false);
+    if (argc <= 1) parsed.mode = kStartEmpty;
+    return parsed;
+}
+
+std::string StartOptionsError(const StartOptions& o) {
+    if (o.outputFileGiven && o.outputFile.empty()) return "/O names no output file";
+    return {};
 }
 
 void ApplyStartOptions(ImageSession& s, const StartOptions& o) {

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     if (const auto answered =
             core::AnswerInformationRequest(argc, argv, stdout, tessaly::TessalyInfo()))
         return *answered;
-    const std::string commandLine = core::JoinArguments(argc, argv);
     tessaly::CTessalyApp app(tessaly::LoadedWindowServices());
-    return app.InitInstance(commandLine, argc, argv);
+    return app.InitInstance(core::ParseStartArguments(argc, argv, core::kTessalyCommandLine), argc,
+                            argv);
 }

@@ -2,7 +2,11 @@
 
 #include "core/geometry_policy.h"
 #include "core/picture_information.h"
+#include "core/start_options.h"
 #include "core/unattended_runs.h"
+
+#include <cstdio>
+#include <string>
 
 namespace tessaly {
 
@@ -17,8 +21,15 @@ CTessalyApp::CTessalyApp(AppServices services) : m_services(std::move(services))
 }
 
 int CTessalyApp::InitInstance(const std::string& commandLine, int argc, char** argv) {
-    const core::ParsedCommandLine parsed =
-        core::ParseStartOptions(commandLine, core::kTessalyCommandLine);
+    return InitInstance(core::ParseStartOptions(commandLine, core::kTessalyCommandLine), argc,
+                        argv);
+}
+
+int CTessalyApp::InitInstance(const core::ParsedCommandLine& parsed, int argc, char** argv) {
+    if (const std::string error = core::StartOptionsError(parsed.options); !error.empty()) {
+        std::fprintf(stderr, "tessaly: %s\n", error.c_str());
+        return 1;
+    }
     m_options = parsed.options;
     m_mode = parsed.mode;
 

@@ -32,6 +32,8 @@ public:
     // Runs the whole start-up for `commandLine` (the text after the program name) and returns the
     // exit code. argc and argv are handed to the main window.
     int InitInstance(const std::string& commandLine, int argc = 0, char** argv = nullptr);
+    // The same for a command line already parsed (the program's arguments as words).
+    int InitInstance(const core::ParsedCommandLine& parsed, int argc = 0, char** argv = nullptr);
 
     const core::ImageSession& Session() const { return m_session; }
     int StartMode() const { return m_mode; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace core {
 namespace {
 
@@ -37,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BlurCase{15, false, 0, true, 50}, BlurCase{19, false, 0, true, 90},
                     BlurCase{20, false, 0, true, 100},
                     // Only the command line gives these; amounts stay in range.
-                    BlurCase{-5, true, 100, false, 0}, BlurCase{35, false, 0, true, 100}));
+                    BlurCase{-5, true, 100, false, 0}, BlurCase{35, false, 0, true, 100},
+                    // Where "times 10" leaves the int range.
+                    BlurCase{214748375, false, 0, true, 100},
+                    BlurCase{INT_MAX, false, 0, true, 100},
+                    BlurCase{-214748365, true, 100, false, 0},
+                    BlurCase{INT_MIN, true, 100, false, 0}));
 
 struct LightCase {
     int position;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace core {
 namespace {
@@ -109,14 +110,64 @@ TEST(ParseStartOptions, LongTokensAreKeptWholeAndNumbersSaturate) {
     EXPECT_EQ(parsed.options.zoom, INT_MIN);
 }
 
-TEST(JoinArguments, QuotesArgumentsWithSpacesSoTheParserKeepsThemWhole) {
-    const char* argv[] = {"trimora", "/home/me/my photo.jpg", "/O", "/tmp/a b/out.jpg", "", "/X"};
-    const std::string line = JoinArguments(6, argv);
-    EXPECT_EQ(line, R"("/home/me/my photo.jpg" /O "/tmp/a b/out.jpg" /X)");
-    const auto parsed = ParseStartOptions(line);
-    EXPECT_EQ(parsed.options.imageFile, "/home/me/my photo.jpg");
-    EXPECT_EQ(parsed.options.outputFile, "/tmp/a b/out.jpg");
-    EXPECT_TRUE(parsed.options.progressive);
+// Arguments given by the shell are words as they stand: spaces, double quotes and '*' are
+// ordinary characters, and an empty argument is a token of its own.
+TEST(ParseStartArguments, EachArgumentIsOneTokenAsItStands) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> words;  // after the program name
+        int mode;
+        std::string image, output;
+        bool outputGiven;
+        int outputSize;
+    };
+    const Case cases[] = {
+        {"none", {}, kStartEmpty, "", "", false, 256},
+        {"spaces",
+         {"/home/me/my photo.jpg", "/O", "/tmp/a b/out.jpg"},
+         kStartInteractive,
+         "/home/me/my photo.jpg",
+         "/tmp/a b/out.jpg",
+         true,
+         256},
+        {"empty output",
+         {"/O", "", "-s", "64", "pic.bmp"},
+         kStartInteractive,
+         "pic.bmp",
+         "",
+         true,
+         64},
+        {"quote inside",
+         {"/B", "100", "in.jpg", "/O", "x\"y.jpg"},
+         kStartBatch,
+         "in.jpg",
+         "x\"y.jpg",
+         true,
+         256},
+        {"lone quote", {"\"", "/S", "99"}, kStartInteractive, "\"", "", false, 99},
+        {"star stays", {"a*b.jpg"}, kStartInteractive, "a*b.jpg", "", false, 256},
+        {"empty image", {""}, kStartInteractive, "", "", false, 256},
+        {"empty value", {"/S", "", "x.jpg"}, kStartInteractive, "x.jpg", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv = {"trimora"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const ParsedCommandLine parsed =
+            ParseStartArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(parsed.mode, c.mode);
+        EXPECT_EQ(parsed.options.imageFile, c.image);
+        EXPECT_EQ(parsed.options.outputFile, c.output);
+        EXPECT_EQ(parsed.options.outputFileGiven, c.outputGiven);
+        EXPECT_EQ(parsed.options.outputSize, c.outputSize);
+        EXPECT_EQ(StartOptionsError(parsed.options).empty(), !(c.outputGiven && c.output.empty()));
+    }
+    // Only the first 24 arguments count, empty ones included.
+    std::vector<const char*> many(24, "");
+    many.insert(many.begin(), "trimora");
+    many.push_back("late.jpg");
+    EXPECT_EQ(ParseStartArguments(static_cast<int>(many.size()), many.data()).options.imageFile,
+              "");
 }
 
 TEST(ParseStartOptions, TheSquareProgramsDialect) {

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -84,6 +91,58 @@ TEST(FileBytesRelease, KeepsEveryByteReadable) {
     bytes.ReleaseBefore(size_t{3} << 20);
     bytes.ReleaseBefore(SIZE_MAX);
     EXPECT_TRUE(Copy(bytes) == contents);
+}
+
+// A file shortened under its mapping: the bytes it still has read as they are, those past its
+// new end as zeros, and the read says it was cut short, without a signal ending the process.
+// Two mappings at once: only the one whose file shrank is marked.
+TEST(FileBytesShortened, LostBytesReadAsZerosAndTheReadIsCutShort) {
+    ScratchDir dir;
+    const std::vector<uint8_t> contents = Pattern(size_t{3} << 20);
+    const fs::path shortened = dir.File("shortened.bin");
+    const fs::path kept = dir.File("kept.bin");
+    WriteBytes(shortened, contents);
+    WriteBytes(kept, contents);
+    imgdll::FileBytes cut, whole;
+    ASSERT_EQ(imgdll::ReadFileBytes(shortened.string().c_str(), SIZE_MAX, cut), IMG_ERR_NONE);
+    ASSERT_EQ(imgdll::ReadFileBytes(kept.string().c_str(), SIZE_MAX, whole), IMG_ERR_NONE);
+    constexpr size_t kLeft = 5000;
+    fs::resize_file(shortened, kLeft);
+    EXPECT_FALSE(cut.CutShort());
+    EXPECT_EQ(cut.data()[kLeft - 1], contents[kLeft - 1]);
+    for (const size_t offset : {size_t{1} << 20, size_t{1} << 21, contents.size() - 1}) {
+        EXPECT_EQ(cut.data()[offset], 0) << offset;
+    }
+    EXPECT_TRUE(cut.CutShort());
+    EXPECT_TRUE(Copy(whole) == contents);
+    EXPECT_FALSE(whole.CutShort());
+}
+
+// A mapping the library did not make still ends the process when its file shrinks: the guard
+// answers only for its own mappings and leaves every other fault as it was (the default action,
+// or the sanitizers' report, which exits with an error).
+TEST(FileBytesShortenedDeathTest, OtherMappingsStillFault) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDir dir;
+    const fs::path file = dir.File("other.bin");
+    WriteBytes(file, Pattern(size_t{1} << 20));
+    imgdll::FileBytes guarded;  // installs the handler
+    ASSERT_EQ(imgdll::ReadFileBytes(file.string().c_str(), SIZE_MAX, guarded), IMG_ERR_NONE);
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    void* const mapped = mmap(nullptr, size_t{1} << 20, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    fs::resize_file(file, 0);
+    const auto faulted = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+    EXPECT_EXIT(
+        {
+            const volatile uint8_t* bytes = static_cast<const uint8_t*>(mapped);
+            static_cast<void>(bytes[size_t{1} << 19]);
+            _exit(0);
+        },
+        faulted, "");
+    munmap(mapped, size_t{1} << 20);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -231,6 +233,62 @@ TEST_F(NodeTarget, FolderIsRefused) {
     EXPECT_EQ(0, WriteNew(dir_.path()));
     EXPECT_EQ(IMG_ERR_FILE_OPEN, ImgGetLastError());
     EXPECT_TRUE(dir_.Entries().empty());
+}
+
+// Writes `text` to `path` as a whole file; false when that fails.
+bool WriteText(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(fd) == 0 && written;
+}
+
+// In a child process: a mount namespace of its own, private to it, with an empty file system over
+// /proc. Returns false when namespaces cannot be made here (no privilege, user namespaces off).
+bool HideProcInOwnNamespace() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        // Unprivileged: a user namespace that maps us to ourselves grants the mount.
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        if (!WriteText("/proc/self/setgroups", "deny") ||
+            !WriteText("/proc/self/uid_map",
+                       std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !WriteText("/proc/self/gid_map",
+                       std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    // Nothing done here may reach the mounts of the rest of the system.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        return false;
+    return access("/proc/self/fd", F_OK) != 0;
+}
+
+// Without /proc the unnamed temporary file cannot be named: the named one takes its place, for a
+// new file and for a replaced one, and nothing temporary stays.
+TEST(ReplacingFileWithoutProc, SavesThroughTheNamedTemporaryFile) {
+    constexpr int kCannot = 77;
+    ScratchDir dir;
+    const fs::path fresh = dir.File("new.txt");
+    const fs::path replaced = dir.File("old.txt");
+    WriteBytes(replaced, kOld);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!HideProcInOwnNamespace()) _exit(kCannot);
+        _exit(WriteNew(fresh) == 1 && WriteNew(replaced) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannot) {
+        GTEST_SKIP() << "no mount namespace without /proc can be made here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed without /proc";
+    EXPECT_EQ(Text(fresh), kNew);
+    EXPECT_EQ(Text(replaced), kNew);
+    EXPECT_EQ(dir.Entries().size(), 2u);
 }
 
 // Inputs that are not regular files are refused at once with "Error on file open"; a FIFO

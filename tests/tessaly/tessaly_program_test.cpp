@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +187,31 @@ TEST_F(Program, AnUnreadablePictureEndsWithExitCode1AndOneLineSayingWhy) {
         EXPECT_EQ(run.stdErr, "tessaly: " + broken.string() + ": cannot be read (Bad jpg file)\n")
             << mode;
     }
+}
+
+// A FIFO without a writer as the picture is refused at once; an empty /O is an error with one
+// line; a double quote inside an argument is an ordinary character.
+TEST_F(Program, FifoPictureEmptyOutputAndQuotesInArguments) {
+    const fs::path fifo = root_ / "pipe.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* mode : {"/B", "/R"}) {
+        std::vector<std::string> line = {"/B", "80"};
+        if (std::string(mode) == "/R") line = {"/R", "0", "9", "0", "9"};
+        line.insert(line.end(), {"/O", Out(), fifo.string()});
+        const auto run = Run(line);
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        EXPECT_EQ(run.stdErr,
+                  "tessaly: " + fifo.string() + ": cannot be read (Error on file open)\n")
+            << mode;
+    }
+    const fs::path photo = Flat("photo.jpg", 64, 48, kGreen);
+    const auto empty = Run({"/O", "", "/B", "80", photo.string()});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.stdErr, "tessaly: /O names no output file\n");
+    const fs::path quoted = root_ / "x\"y.jpg";
+    const auto run = Run({"/B", "80", "/O", quoted.string(), photo.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+    EXPECT_TRUE(fs::exists(quoted));
 }
 
 TEST_F(Program, LinksNoGuiLibraryAndAnswersHelp) {

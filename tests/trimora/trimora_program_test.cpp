@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -199,6 +200,103 @@ TEST_F(Program, AFailedRunEndsWithExitCode1AndOneLineSayingWhy) {
         EXPECT_EQ(run.stdOut, "");
     }
     EXPECT_FALSE(fs::exists(work_ / "out.jpg"));
+}
+
+// Arguments are the words the shell gave: an empty one is a value (an empty /O is an error),
+// and a double quote inside one is an ordinary character.
+TEST_F(Program, ArgumentsAreWordsAsTheShellGaveThem) {
+    const RunResult empty = Run({"/O", "", "-s", "64", photo_.string()});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.stdErr, "trimora: /O names no output file\n");
+    EXPECT_FALSE(fs::exists(work_ / "-s"));
+    const RunResult emptyBatch = Run({"/B", "100", photo_.string(), "/O", ""});
+    EXPECT_EQ(emptyBatch.exitCode, 1);
+    EXPECT_EQ(emptyBatch.stdErr, "trimora: /O names no output file\n");
+    EXPECT_FALSE(fs::exists(work_ / "fileout.jpg"));
+
+    const RunResult quoted = Run({"/B", "100", "/S", "64", photo_.string(), "/O", "x\"y.jpg"});
+    EXPECT_EQ(quoted.exitCode, 0) << quoted.stdErr;
+    EXPECT_EQ(JpegSize(work_ / "x\"y.jpg"), (std::pair{64u, 48u}));
+}
+
+// Every numeric switch at the ends of the int range and past them: the run ends normally (or
+// with one line), never by a signal or an overflow the sanitizers see.
+TEST_F(Program, NumericSwitchesAtAndBeyondTheIntRange) {
+    const std::vector<std::string> values = {"2147483647", "-2147483648",          "214748375",
+                                             "-214748375", "99999999999999999999", "-1"};
+    for (const char* letter : {"/S", "/Z", "/U", "/F", "/Q", "/C"}) {
+        for (const std::string& value : values) {
+            SCOPED_TRACE(std::string(letter) + " " + value);
+            const RunResult batch = Run({"/B", "100", letter, value, "photo.jpg", "/O", "b.jpg"});
+            const RunResult restore =
+                Run({"/R", "0", "1023", "0", "767", letter, value, "photo.jpg", "/O", "r.jpg"});
+            for (const RunResult& run : {batch, restore}) {
+                EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+                EXPECT_LE(std::count(run.stdErr.begin(), run.stdErr.end(), '\n'), 1) << run.stdErr;
+                EXPECT_EQ(run.stdErr.find("Bad user param"), std::string::npos) << run.stdErr;
+            }
+        }
+    }
+    for (const char* value : {"214748375", "2147483647", "-2147483648"}) {
+        const RunResult run = Run(
+            {"/R", "0", "1023", "0", "767", "/U", value, "/S", "128", "photo.jpg", "/O", "u.jpg"});
+        EXPECT_EQ(run.exitCode, 0) << value << " " << run.stdErr;
+        EXPECT_EQ(JpegSize(work_ / "u.jpg"), (std::pair{128u, 96u})) << value;
+    }
+    const RunResult corners = Run({"/R", "-2147483648", "2147483647", "-2147483648", "2147483647",
+                                   "photo.jpg", "/O", "c.jpg"});
+    EXPECT_TRUE(corners.exitCode == 0 || corners.exitCode == 1) << corners.exitCode;
+}
+
+// Nothing read before the work may block: a FIFO without a writer in the place of the picture or
+// of the settings file is refused at once.
+TEST_F(Program, AFifoInPlaceOfAnInputIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((work_ / "pipe.jpg").c_str(), 0600), 0);
+    const RunResult batch = Run({"/B", "100", "pipe.jpg", "/O", "out.jpg"});
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.stdErr, "trimora: pipe.jpg: cannot be read (Error on file open)\n");
+    const RunResult restore = Run({"/R", "0", "9", "0", "9", "pipe.jpg", "/O", "out.jpg"});
+    EXPECT_EQ(restore.exitCode, 1);
+    EXPECT_EQ(restore.stdErr, "trimora: pipe.jpg: cannot be read (Error on file open)\n");
+
+    // The window's start-up reads the stored settings before it finds no display.
+    fs::create_directories(config_ / "Kelvane");
+    const fs::path settings = config_ / "Kelvane" / "3DZendrel.conf";
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    const RunResult window = Run({photo_.string()});
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_NE(
+        window.stdErr.find(settings.string() +
+                           ": settings not read (not a regular file); the defaults are used\n"),
+        std::string::npos)
+        << window.stdErr;
+    EXPECT_TRUE(fs::is_fifo(settings));
+}
+
+// A settings file is bounded: a huge one is refused with one line and left as it is; stored
+// numbers out of range are read as their defaults and written back so.
+TEST_F(Program, SettingsFilesAreBoundedAndCorrected) {
+    fs::create_directories(config_ / "Kelvane");
+    const fs::path settings = config_ / "Kelvane" / "3DZendrel.conf";
+    { std::ofstream(settings) << "[Trimora]\nQuality=50\n"; }
+    constexpr uintmax_t kHuge = 99u << 20;  // sparse: no disk is spent on it
+    fs::resize_file(settings, kHuge);
+    const RunResult huge = Run({photo_.string()});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_NE(huge.stdErr.find(settings.string() +
+                               ": settings not read (larger than 1 MiB); the defaults are used\n"),
+              std::string::npos)
+        << huge.stdErr;
+    EXPECT_EQ(fs::file_size(settings), kHuge);
+
+    WriteStoredSettings(home_, "Quality=500\nSaveAs=99\nProgressive=1\n");
+    const RunResult corrected = Run({photo_.string()});
+    EXPECT_EQ(corrected.exitCode, 1);
+    EXPECT_EQ(corrected.stdErr.find("settings not read"), std::string::npos) << corrected.stdErr;
+    const std::string text = ReadBytes(settings);
+    EXPECT_NE(text.find("Quality=85"), std::string::npos) << text;
+    EXPECT_NE(text.find("SaveAs=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Progressive=1"), std::string::npos) << text;
 }
 
 TEST_F(Program, DisplayThatCannotBeOpenedEndsWithExitCode1AndAMessage) {

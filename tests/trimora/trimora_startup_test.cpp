@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -210,10 +211,42 @@ TEST(StoredSettings, ReadAndWriteTheStoredValues) {
     EXPECT_TRUE(session.keepPictureInformation);
 }
 
-// Every stored type comes back as it was stored: WebP (8) and AVIF (9) like the classic ones,
-// and a number no type has is not corrected (it saves as JPEG and selects no dialog entry).
+// Numbers outside what the program can use take their defaults and are written back so; values
+// inside the range are read as they are and not written.
+TEST(StoredSettings, OutOfRangeValuesTakeTheirDefaultsAndAreWrittenBack) {
+    struct Case {
+        const char* name;
+        int stored;
+        int readAs;  // the session's value, booleans as 0/1
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"SaveAs", 99, 1, true},     {"SaveAs", 0, 1, true},      {"SaveAs", -3, 1, true},
+        {"SaveAs", 10, 1, true},     {"SaveAs", 1000, 1, true},   {"SaveAs", 9, 9, false},
+        {"Quality", 500, 85, true},  {"Quality", -1, 85, true},   {"Quality", 100, 100, false},
+        {"Quality", 0, 0, false},    {"Progressive", 7, 0, true}, {"Decimate", -1, 1, true},
+        {"PreviewSave", 2, 0, true}, {"Decimate", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.stored));
+        platform::MemorySettingsStore store;
+        store.ints[c.name] = c.stored;
+        core::ImageSession session;
+        ReadStoredSettings(session, store, "/desk/");
+        const std::map<std::string, int> read = {{"SaveAs", session.m_nSaveAs},
+                                                 {"Quality", session.m_nQuality},
+                                                 {"Progressive", session.m_bProgressive ? 1 : 0},
+                                                 {"Decimate", session.m_bDecimate ? 1 : 0},
+                                                 {"PreviewSave", session.m_bPreviewSave ? 1 : 0}};
+        EXPECT_EQ(read.at(c.name), c.readAs);
+        EXPECT_EQ(store.ints[c.name], c.rewritten ? c.readAs : c.stored);
+        EXPECT_EQ(store.writeOrder, c.rewritten ? std::string(c.name) + " " : "");
+    }
+}
+
+// Every output type comes back as it was stored: WebP (8) and AVIF (9) like the classic ones.
 TEST(StoredSettings, OutputTypesAreKeptAsStored) {
-    for (const int type : {1, 7, 8, 9, 0, 10, -1, 1000}) {
+    for (const int type : {1, 7, 8, 9}) {
         platform::MemorySettingsStore store;
         store.ints = {{"SaveAs", type}};
         core::ImageSession session;

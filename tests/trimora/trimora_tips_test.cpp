@@ -9,12 +9,15 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,14 +136,26 @@ TEST_F(TipsFolder, PositionTheFileRefusesIsReportedAndShowsNothing) {
     EXPECT_EQ(m_troubles, std::vector<std::string>{trimora::kTipsTroubleText});
 }
 
-TEST_F(TipsFolder, MissingFileSaysSoAndStoresNoPosition) {
-    {
-        TipOfTheDay tips(m_store, m_path, nullptr);
-        EXPECT_EQ(tips.TipText(), trimora::kTipsMissingText);
-        EXPECT_FALSE(tips.CanReadNext());
+// No file, or something that is no regular file in its place (a FIFO without a writer would
+// block an ordinary open for good): all read as a missing file.
+TEST_F(TipsFolder, MissingOrIrregularFileSaysSoAndStoresNoPosition) {
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"missing", [](const std::string&) {}},
+        {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(m_path);
+        make(m_path);
+        {
+            TipOfTheDay tips(m_store, m_path, nullptr);
+            EXPECT_EQ(tips.TipText(), trimora::kTipsMissingText);
+            EXPECT_FALSE(tips.CanReadNext());
+        }
+        EXPECT_EQ(m_store.ints.count("FilePos"), 0u);
+        EXPECT_EQ(m_store.strings.count("TimeStamp"), 0u);
     }
-    EXPECT_EQ(m_store.ints.count("FilePos"), 0u);
-    EXPECT_EQ(m_store.strings.count("TimeStamp"), 0u);
 }
 
 // Files without a single tip end the search instead of reading forever.

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     if (const auto answered = trimora::AnswerInformationRequest(argc, argv, stdout))
         return *answered;
-    const std::string commandLine = core::JoinArguments(argc, argv);
     trimora::CTrimoraApp app(trimora::LoadedWindowServices());
-    return app.InitInstance(commandLine, argc, argv);
+    return app.InitInstance(core::ParseStartArguments(argc, argv, core::kTrimoraCommandLine), argc,
+                            argv);
 }

@@ -1,8 +1,12 @@
 #include "trimora_app.h"
 
 #include "core/picture_information.h"
+#include "core/start_options.h"
 #include "core/unattended_runs.h"
 #include "trimora_settings.h"
+
+#include <cstdio>
+#include <string>
 
 namespace trimora {
 
@@ -12,7 +16,14 @@ CTrimoraApp::CTrimoraApp(AppServices services) : m_services(std::move(services))
 }
 
 int CTrimoraApp::InitInstance(const std::string& commandLine, int argc, char** argv) {
-    const core::ParsedCommandLine parsed = core::ParseStartOptions(commandLine);
+    return InitInstance(core::ParseStartOptions(commandLine), argc, argv);
+}
+
+int CTrimoraApp::InitInstance(const core::ParsedCommandLine& parsed, int argc, char** argv) {
+    if (const std::string error = core::StartOptionsError(parsed.options); !error.empty()) {
+        std::fprintf(stderr, "trimora: %s\n", error.c_str());
+        return 1;
+    }
     m_options = parsed.options;
     m_mode = parsed.mode;
 

@@ -1,17 +1,38 @@
 #include "trimora_settings.h"
 
+#include <optional>
+
 namespace trimora {
+
+namespace {
+
+// A stored number inside [lowest, highest]; anything else (quality 500, type 99) is taken as
+// `fallback` and written back so, so the store holds only values the program can use.
+int ReadIntInRange(platform::SettingsStore& store, const char* name, int lowest, int highest,
+                   int fallback, bool& corrected) {
+    const std::optional<int> value = store.ReadInt(name);
+    if (!value) return fallback;
+    if (*value >= lowest && *value <= highest) return *value;
+    store.WriteInt(name, fallback);
+    corrected = true;
+    return fallback;
+}
+
+}  // namespace
 
 void ReadStoredSettings(core::ImageSession& s, platform::SettingsStore& store,
                         const std::string& defaultFolder) {
-    s.m_nSaveAs = store.ReadInt("SaveAs", 1);
-    s.m_bProgressive = store.ReadInt("Progressive", 0) != 0;
-    s.m_nQuality = store.ReadInt("Quality", 85);
+    bool corrected = false;
+    s.m_nSaveAs = ReadIntInRange(store, "SaveAs", 1, 9, 1, corrected);
+    s.m_bProgressive = ReadIntInRange(store, "Progressive", 0, 1, 0, corrected) != 0;
+    s.m_nQuality = ReadIntInRange(store, "Quality", 0, 100, 85, corrected);
     s.m_strInputDir = store.ReadString("InputDir", defaultFolder);
     s.m_strOutputDir = store.ReadString("OutputDir", defaultFolder);
-    s.m_bDecimate = store.ReadInt("Decimate", 1) != 0;
-    s.m_bPreviewSave = store.ReadInt("PreviewSave", 0) != 0;
-    s.keepPictureInformation = store.ReadInt("KeepPictureInformation", 1) != 0;
+    s.m_bDecimate = ReadIntInRange(store, "Decimate", 0, 1, 1, corrected) != 0;
+    s.m_bPreviewSave = ReadIntInRange(store, "PreviewSave", 0, 1, 0, corrected) != 0;
+    s.keepPictureInformation =
+        ReadIntInRange(store, "KeepPictureInformation", 0, 1, 1, corrected) != 0;
+    if (corrected) store.Flush();
 }
 
 void WriteStoredSettings(const core::ImageSession& s, platform::SettingsStore& store) {

@@ -5,6 +5,12 @@
 #include <array>
 #include <cstdio>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace trimora {
 namespace {
 
@@ -38,7 +44,32 @@ std::string LocalTimeStamp(int64_t seconds) {
     return FormatTimeStamp(local);
 }
 
-TipsFile::TipsFile(const std::string& path) : m_file(std::fopen(path.c_str(), "r")) {}
+namespace {
+
+// Opens a regular file for reading, without blocking: a FIFO or a device put where the tips
+// file belongs is refused at once, as a missing file is, instead of hanging the start-up.
+std::FILE* OpenRegularFile(const std::string& path) {
+#if defined(_WIN32)
+    return std::fopen(path.c_str(), "r");
+#else
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "r");
+    if (file == nullptr) close(fd);
+    return file;
+#endif
+}
+
+}  // namespace
+
+TipsFile::TipsFile(const std::string& path) : m_file(OpenRegularFile(path)) {}
 
 std::string TipsFile::CreationTimeStamp() const {
     if (!m_file) return {};

@@ -9,7 +9,8 @@ namespace core {
 
 // Position p (0..20, 10 neutral): below 10 smoothing of (10 - p) x 10 percent, above 10
 // sharpening of (p - 10) x 10 percent; the other step off with amount 0. Amounts are capped at
-// 100 for positions outside 0..20 (only the command line can give those).
+// 100 for positions outside 0..20 (only the command line can give those), down to INT_MIN and
+// up to INT_MAX.
 void SetBlurPosition(ImageSession& session, int position);
 
 // Position q (0..20, 10 neutral): the centre of m_dLightMatrix becomes 0.5 + 0.05 q below 10,

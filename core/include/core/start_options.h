@@ -26,6 +26,7 @@ struct StartOptions {
     int color = 0;                  // /C n: 0xRRGGBB in decimal
     SourceRect restore;             // /R l r t b
     std::string outputFile;         // /O path
+    bool outputFileGiven = false;   // /O appeared with its value (which may be empty)
     std::string stateFile;          // /E path
     int64_t ownerWindow = -1;       // /H n: native id of the calling program's window
     bool ownerWindowGiven = false;  // /H appeared with its value
@@ -50,17 +51,23 @@ struct ParsedCommandLine {
     int mode = kStartEmpty;
 };
 
-// Parses the text after the program name. Double quotes switch a quoted state in which spaces
-// belong to the token; the line is split at runs of spaces; the first 24 tokens count. A token
+// Parses the command line when it arrives as one text (the text after the program name).
+// Double quotes switch a quoted state in which spaces belong to the token; the line is split at
+// runs of spaces; the first 24 tokens count; every '*' in a path stands for a space. A token
 // beginning with / or - is a switch selected by its second character in either case, except that
 // a token beginning with / that contains another / is a path. Numbers are read as atoi reads
 // them (out-of-range values saturate). Tokens have no length limit.
 ParsedCommandLine ParseStartOptions(const std::string& commandLine,
                                     const CommandLineDialect& dialect = kTrimoraCommandLine);
 
-// The line a program's arguments stand for: arguments joined by spaces, each one containing a
-// space wrapped in double quotes; empty arguments are left out.
-std::string JoinArguments(int argc, const char* const* argv);
+// Parses the arguments a program was given as words (argv, argv[0] being the program): the same
+// rules, except that each argument is one token as it stands. An empty argument is a token (an
+// empty /O value is kept as such), and double quotes and '*' are ordinary characters.
+ParsedCommandLine ParseStartArguments(int argc, const char* const* argv,
+                                      const CommandLineDialect& dialect = kTrimoraCommandLine);
+
+// What makes the options unusable, as one line for standard error; empty when nothing does.
+std::string StartOptionsError(const StartOptions& options);
 
 // Copies the record into the session: files, output size (a size below 1 keeps the default
 // 256), zoom, smooth/sharpen position and its step, quality and progressive flag, the colour

@@ -23,14 +23,6 @@ constexpr size_t kReleaseStep = size_t{1} << 20;
 
 }  // namespace
 
-void FileUnmapper::operator()(const uint8_t* start) const {
-#if !defined(_WIN32)
-    munmap(const_cast<uint8_t*>(start), length);
-#else
-    static_cast<void>(start);
-#endif
-}
-
 void FileBytes::ReleaseBefore(size_t offset) {
 #if !defined(_WIN32)
     if (!mapping_ || offset < released_ + kReleaseStep) return;
@@ -39,8 +31,7 @@ void FileBytes::ReleaseBefore(size_t offset) {
     if (end <= released_) return;
     // A private read-only file mapping: the dropped pages are read from the file again if they
     // are touched, never lost.
-    if (madvise(const_cast<uint8_t*>(mapping_.get()) + released_, end - released_, MADV_DONTNEED) ==
-        0) {
+    if (madvise(mapping_.data() + released_, end - released_, MADV_DONTNEED) == 0) {
         released_ = end;
     }
 #else
@@ -63,10 +54,7 @@ int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes) {
 
 #if !defined(_WIN32)
     // The mapping outlives the stream: closing the file does not unmap it.
-    void* const mapped = mmap(nullptr, want, PROT_READ, MAP_PRIVATE, fileno(file.get()), 0);
-    if (mapped != MAP_FAILED) {
-        bytes.mapping_ = std::unique_ptr<const uint8_t, FileUnmapper>(
-            static_cast<const uint8_t*>(mapped), FileUnmapper{want});
+    if (bytes.mapping_.Map(fileno(file.get()), want, false)) {
         bytes.size_ = want;
         return IMG_ERR_NONE;
     }

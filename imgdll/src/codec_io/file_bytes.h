@@ -1,8 +1,11 @@
 // Reading a whole (bounded) file as bytes, for the codecs that parse from bytes: BMP, PCX and
 // WMF are simpler and safer to parse with every byte at hand than as a stream. On POSIX the file
-// is mapped, so its pages are read as the decoder reaches them and can be handed back once it
-// has passed them; elsewhere, or when mapping fails, the file is copied into one heap block.
+// is mapped (guarded, see guarded_mapping.h), so its pages are read as the decoder reaches them
+// and can be handed back once it has passed them; elsewhere, or when mapping fails, the file is
+// copied into one heap block.
 #pragma once
+
+#include "codec_io/guarded_mapping.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,17 +14,11 @@
 
 namespace imgdll {
 
-// Unmaps a file mapping of `length` bytes.
-struct FileUnmapper {
-    size_t length = 0;
-    void operator()(const uint8_t* start) const;
-};
-
 // The bytes of a file: a read-only private mapping of it, or one heap block that is never
 // zero-filled first (a picture file can be hundreds of megabytes).
 class FileBytes {
 public:
-    const uint8_t* data() const { return mapping_ ? mapping_.get() : copy_.get(); }
+    const uint8_t* data() const { return mapping_ ? mapping_.data() : copy_.get(); }
     size_t size() const { return size_; }
     operator std::span<const uint8_t>() const { return {data(), size_}; }
 
@@ -31,10 +28,14 @@ public:
     // from the file again). Does nothing for a heap copy. Cheap enough to call every row.
     void ReleaseBefore(size_t offset);
 
+    // True when the file was shortened while it was read and the decoder reached bytes it no
+    // longer has (they read as zeros): the picture is not the file's, and the read has failed.
+    bool CutShort() const { return mapping_.CutShort(); }
+
 private:
     friend int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes);
     std::unique_ptr<uint8_t[]> copy_;
-    std::unique_ptr<const uint8_t, FileUnmapper> mapping_;
+    GuardedMapping mapping_;
     size_t size_ = 0;
     size_t released_ = 0;  // the mapping's pages before this offset are handed back
 };
@@ -45,9 +46,7 @@ private:
 // reading fails, or IMG_ERR_NO_MEMORY.
 //
 // A mapped file is read as it is while it is decoded, and only up to the size it had when it
-// was opened: one that another program shortens meanwhile ends the process with SIGBUS when a
-// page past its new end is touched. That is the known limit of reading through a mapping; it is
-// not guarded against (a signal handler would have to be process-wide).
+// was opened; one that another program shortens meanwhile shows as CutShort().
 int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes);
 
 }  // namespace imgdll

@@ -15,9 +15,11 @@ ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
         return FailNull<ImgMemory>(code);
     }
     RgbImage image;
-    if (const int code = decode(bytes, image, true, min_long_side, &bytes); code != IMG_ERR_NONE) {
-        return FailNull<ImgMemory>(code);
-    }
+    const int code = decode(bytes, image, true, min_long_side, &bytes);
+    // Whatever the decoder made of the zeros that stand for a vanished end, the file was not
+    // read.
+    if (bytes.CutShort()) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
+    if (code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
     *width = image.width;
     *height = image.height;
     Succeed();

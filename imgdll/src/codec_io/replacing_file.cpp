@@ -59,6 +59,9 @@ std::string FollowDanglingLinks(std::string path) {
 
 constexpr int kRetries = 100;
 
+// The name under which an open descriptor of this process can be linked into a folder.
+std::string SelfDescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 void ReplacingFile::UseNamedTemporaryOnly(bool named_only) { g_named_only = named_only; }
@@ -130,6 +133,12 @@ bool ReplacingFile::OpenReplacement(const std::string& path, const void* old_inf
 #if defined(O_TMPFILE)
     if (!g_named_only) {
         fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        // The unnamed file is named through /proc/self/fd; where /proc is not mounted (chroots,
+        // build sandboxes) it could never be named, so the named temporary file is used instead.
+        if (fd >= 0 && access(SelfDescriptorPath(fd).c_str(), F_OK) != 0) {
+            close(fd);
+            fd = -1;
+        }
         unnamed_ = fd >= 0;
     }
 #endif
@@ -165,7 +174,7 @@ bool ReplacingFile::OpenReplacement(const std::string& path, const void* old_inf
 }
 
 bool ReplacingFile::NameTemporary() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
+    const std::string self = SelfDescriptorPath(fileno(stream_));
     for (int attempt = 0; attempt < kRetries; ++attempt) {
         const std::string name = TemporaryName();
         if (!pending_.Register(folder_, name.c_str())) return false;
@@ -187,24 +196,28 @@ bool ReplacingFile::Commit() {
     if (ok && fsync(fileno(stream_)) != 0 && !(in_place_ && (errno == EINVAL || errno == EROFS))) {
         ok = false;
     }
-    if (ok && unnamed_) ok = NameTemporary();
+    // The unnamed file is named and renamed back to back while it is still open, so a process
+    // killed outright (SIGKILL, which no handler sees) can leave its temporary name only between
+    // these two system calls, holding the complete, synced contents.
+    if (ok && !in_place_) {
+        ok = (!unnamed_ || NameTemporary()) &&
+             renameat(folder_, temporary_.c_str(), folder_, base_name_.c_str()) == 0;
+        if (ok) {
+            temporary_.clear();
+            pending_.Forget();
+        }
+    }
+    // A replacement is synced and in place by now; only a device or FIFO still needs the close
+    // to succeed.
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (!ok || !closed) {
+    if (!ok || (in_place_ && !closed)) {
         Discard();
         return false;
     }
-    if (!in_place_) {
-        if (renameat(folder_, temporary_.c_str(), folder_, base_name_.c_str()) != 0) {
-            Discard();
-            return false;
-        }
-        temporary_.clear();
-        pending_.Forget();
-        // Makes the new name durable. Best effort: the file is in place whatever this says, and
-        // some file systems cannot sync a folder.
-        (void)fsync(folder_);
-    }
+    // Makes the new name durable. Best effort: the file is in place whatever this says, and
+    // some file systems cannot sync a folder.
+    if (!in_place_) (void)fsync(folder_);
     Discard();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "tiff/tiff_decode_glue.h"
 
+#include "codec_io/guarded_mapping.h"
 #include "imaging_library.h"
 #include "library_state.h"
 
@@ -205,14 +206,14 @@ struct TiffFile::MemorySource {
 // functions do, but with the mapping known here so that its pages can be released.
 struct TiffFile::FileSource {
     int fd = -1;
-    void* base = nullptr;
-    toff_t size = 0;
+    // Guarded: a file shortened while it is read gives zeros and CutShort(), never SIGBUS.
+    GuardedMapping mapping;
 
     FileSource() = default;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource() {
-        if (base != nullptr) munmap(base, static_cast<size_t>(size));
+        mapping.Unmap();
         if (fd >= 0) ::close(fd);
     }
 
@@ -244,19 +245,14 @@ struct TiffFile::FileSource {
         FileSource* source = Of(handle);
         const toff_t length = Size(handle);
         if (length == 0 || length > SIZE_MAX) return 0;
-        void* mapped =
-            mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, source->fd, 0);
-        if (mapped == MAP_FAILED) return 0;
-        source->base = mapped;
-        source->size = length;
-        *base = mapped;
+        if (!source->mapping.Map(source->fd, static_cast<size_t>(length), true)) return 0;
+        *base = source->mapping.data();
         *size = length;
         return 1;
     }
-    static void Unmap(thandle_t handle, void* base, toff_t size) {
+    static void Unmap(thandle_t handle, void* base, toff_t) {
         FileSource* source = Of(handle);
-        munmap(base, static_cast<size_t>(size));
-        if (base == source->base) source->base = nullptr;
+        if (base == source->mapping.data()) source->mapping.Unmap();
     }
 };
 #else
@@ -275,8 +271,11 @@ int TiffFile::OpenFile(const char* path) {
 #if defined(__unix__)
     file_.reset(new (std::nothrow) FileSource);
     if (!file_) return IMG_ERR_NO_MEMORY;
-    file_->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking and regular files only: a FIFO put in the file's place must not hang here.
+    file_->fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file_->fd < 0) return IMG_ERR_FILE_READ;
+    struct stat info {};
+    if (fstat(file_->fd, &info) != 0 || !S_ISREG(info.st_mode)) return IMG_ERR_FILE_OPEN;
 #if TIFFLIB_VERSION >= 20221213
     OptionsPtr options = QuietLimitedOptions();
     if (!options) return IMG_ERR_NO_MEMORY;
@@ -302,9 +301,17 @@ int TiffFile::OpenFile(const char* path) {
 
 void TiffFile::ReleaseMappedPages() {
 #if defined(__unix__) && defined(MADV_DONTNEED)
-    if (file_ && file_->base != nullptr) {
-        madvise(file_->base, static_cast<size_t>(file_->size), MADV_DONTNEED);
+    if (file_ && file_->mapping) {
+        madvise(file_->mapping.data(), file_->mapping.size(), MADV_DONTNEED);
     }
+#endif
+}
+
+bool TiffFile::CutShort() const {
+#if defined(__unix__)
+    return file_ && file_->mapping.CutShort();
+#else
+    return false;
 #endif
 }
 

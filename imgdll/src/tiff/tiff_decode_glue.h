@@ -34,6 +34,10 @@ public:
     // in full.
     void ReleaseMappedPages();
 
+    // True when the mapped file was shortened while it was read: the bytes past its new end
+    // read as zeros, so what was decoded is not the file's.
+    bool CutShort() const;
+
     struct MemorySource;
     struct FileSource;
 

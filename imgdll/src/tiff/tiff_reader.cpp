@@ -87,9 +87,9 @@ ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
     for (unsigned first = 0; first < rows; first += reader.band_rows()) {
         const unsigned count =
             rows - first < reader.band_rows() ? rows - first : reader.band_rows();
-        if (const int code = reader.ReadBand(first, count, band.get()); code != IMG_ERR_NONE) {
-            return FailNull<ImgMemory>(code);
-        }
+        const int code = reader.ReadBand(first, count, band.get());
+        if (file.CutShort()) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
+        if (code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
         for (unsigned i = 0; i < count; ++i) {
             const uint32_t* row = band.get() + size_t{i} * reader.width();
             if (cmyk) {
@@ -104,6 +104,7 @@ ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
         file.ReleaseMappedPages();
         if (!ticker.Tick(first + count)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     }
+    if (file.CutShort()) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     *width = pixels.width();
     *height = pixels.height();

@@ -97,5 +97,11 @@ extern "C" ImgHandle ImgReadWebpReduced(const char* file, unsigned* width, unsig
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    return webp::ReadWebpBytes(bytes, width, height, min_long_side);
+    ImgHandle picture = webp::ReadWebpBytes(bytes, width, height, min_long_side);
+    // The file was shortened while it was decoded: what came out is not the file's picture.
+    if (bytes.CutShort()) {
+        ImgHandleFree(picture);
+        return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
+    }
+    return picture;
 }

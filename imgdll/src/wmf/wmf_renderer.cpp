@@ -194,10 +194,9 @@ extern "C" ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* hei
     }
     if (bytes.size() > wmf::kMaxWmfFileBytes) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     RgbImage image;
-    if (const int code = wmf::RenderWmf(bytes, max_width, max_height, background, image, true);
-        code != IMG_ERR_NONE) {
-        return FailNull<ImgMemory>(code);
-    }
+    const int code = wmf::RenderWmf(bytes, max_width, max_height, background, image, true);
+    if (bytes.CutShort()) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);  // shortened meanwhile
+    if (code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
     *width = image.width;
     *height = image.height;
     Succeed();
