@@ -4,7 +4,7 @@
 #
 #   bin/            trimora, tessaly, imgconvert, tips_VEXALD.txt (beside trimora, where the tip
 #                   dialog reads it), 3DQuoxel and 3DZendrel (links into the launchers' runtime)
-#   LIBDIR/         libimgdll with its deferred modules, libBrozel
+#   LIBDIR/         libimgdll with its deferred modules and its CMYK profile, libBrozel
 #   LIBDIR/kelvane/ the programs' window modules; runtime/ the launchers' runtime folder
 #                   (bin/ with libjavai and the message box plug-in, Quoxel/ and Zendrel/ for the
 #                   applications' jars)
@@ -42,6 +42,8 @@ set_target_properties(imgdll_shared imgdll_tiff imgdll_quantize imgdll_heif imgd
 set_target_properties(imgdll_shared PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 1)
 install(TARGETS imgdll_shared imgdll_tiff imgdll_quantize imgdll_heif imgdll_jxl
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The CMYK profile for CMYK pictures without one of their own, looked for beside the library.
+install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/imgdll_cmyk.icc DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/imgdll/include/imaging_library.h
               ${CMAKE_SOURCE_DIR}/imgdll/include/imaging_library_handle.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvane)

@@ -10,6 +10,12 @@
  * Colours
  *   ImgColorRef is a Windows-style COLORREF: red in the low byte, then green, then blue
  *   (0x00BBGGRR). IMG_RGB(r, g, b) builds one.
+ *   Pictures are handed out in sRGB. A reader converts what its file declares (an embedded ICC
+ *   profile; for HEIF and AVIF primaries and transfer) with Little CMS 2, relative colorimetric
+ *   with black-point compensation, once, on the picture it returns (after the reduction of the
+ *   ...Reduced readers). CMYK without a profile goes through imgdll_cmyk.icc, installed beside
+ *   the library. A damaged profile, or one that does not describe the file's samples, is
+ *   ignored without an error; untagged files are taken as sRGB.
  *
  * Memory handles
  *   Readers, ImgCropResize and ImgBitmapToRgb return an ImgHandle owning a block of pixels. The

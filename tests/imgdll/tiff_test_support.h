@@ -15,12 +15,14 @@ namespace codec_test {
 struct TiffFixture {
     uint32_t width = 0, height = 0;
     uint16_t samples = 3;  // 1 grey, 3 RGB, 4 RGBA
+    bool cmyk = false;     // 4 samples C M Y K (0 = no ink) instead of RGBA
     uint16_t extra_sample = EXTRASAMPLE_UNASSALPHA;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     uint32_t rows_per_strip = 8;
     uint32_t tile_side = 0;  // tiled with square tiles when > 0
     uint16_t compression = COMPRESSION_NONE;
     std::vector<uint8_t> samples_data;  // width x height x samples, rows as stored
+    std::vector<uint8_t> icc_profile;   // tag 34675 when not empty
 };
 
 inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
@@ -32,10 +34,15 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, f.samples);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+                 f.cmyk ? PHOTOMETRIC_SEPARATED
+                        : (f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    if (!f.icc_profile.empty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(f.icc_profile.size()),
+                     f.icc_profile.data());
+    }
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, f.orientation);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
-    if (f.samples == 4 || f.samples == 2) {
+    if ((f.samples == 4 && !f.cmyk) || f.samples == 2) {
         const uint16_t extra[1] = {f.extra_sample};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }

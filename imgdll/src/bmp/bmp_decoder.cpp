@@ -2,6 +2,7 @@
 
 #include "bmp/dib_layout.h"
 #include "bmp/dib_pixels.h"
+#include "colour/embedded_profile.h"
 #include "library_state.h"
 
 #include <climits>
@@ -11,6 +12,20 @@ namespace imgdll::bmp {
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
+
+// A BITMAPV5HEADER (124 bytes) may embed an ICC profile: bV5CSType PROFILE_EMBEDDED ("MBED"),
+// with the profile's offset from the header's start and its size.
+std::span<const uint8_t> EmbeddedProfile(const ByteView& bytes, size_t header_pos) {
+    constexpr uint32_t kV5Header = 124, kProfileEmbedded = 0x4D424544;
+    if (!bytes.Has(header_pos, kV5Header) || bytes.U32(header_pos) != kV5Header ||
+        bytes.U32(header_pos + 56) != kProfileEmbedded) {
+        return {};
+    }
+    const uint64_t offset = uint64_t{header_pos} + bytes.U32(header_pos + 112);
+    const uint32_t size = bytes.U32(header_pos + 116);
+    if (size == 0 || !bytes.Has(offset, size)) return {};
+    return bytes.Sub(static_cast<size_t>(offset), size);
+}
 
 int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uint64_t> bits_offset,
                      RgbImage& image, bool report_progress, unsigned min_long_side,
@@ -37,6 +52,9 @@ int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uin
     image.width = rows.width();
     image.height = rows.height();
     image.pixels = rows.Release();
+    // Converted once, on the picture as reduced.
+    colour::ConvertToSrgb(HandleBytes(image.pixels), size_t{image.width} * image.height,
+                          colour::EmbeddedColours(EmbeddedProfile(bytes, header_pos), 3));
     return IMG_ERR_NONE;
 }
 

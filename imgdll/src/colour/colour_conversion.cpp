@@ -1,7 +1,25 @@
 #include "colour/source_colours.h"
 
+#include "colour/srgb_transform.h"
+
 namespace imgdll::colour {
 
-void ConvertToSrgb(uint8_t* /*rgb*/, size_t /*pixels*/, const SourceColours& /*colours*/) {}
+void ConvertToSrgb(uint8_t* rgb, size_t pixels, const SourceColours& colours) {
+    // Untagged pictures, and those that say sRGB in code points, cost nothing.
+    if (colours.IsSrgb() || pixels == 0) return;
+    const auto unspecified_or = [](uint16_t code, uint16_t meant) {
+        return code == 2 || code == meant;
+    };
+    if (colours.icc_profile.empty() && unspecified_or(colours.cicp_primaries, 1) &&
+        unspecified_or(colours.cicp_transfer, 13)) {
+        return;
+    }
+    // A damaged or unusable profile leaves the samples as they are, as browsers do.
+    const SharedTransform transform =
+        colours.icc_profile.empty()
+            ? TransformFromCodePoints(colours.cicp_primaries, colours.cicp_transfer)
+            : TransformFromProfile(colours.icc_profile, Samples::kRgb);
+    if (transform) transform->Apply(rgb, rgb, pixels);
+}
 
 }  // namespace imgdll::colour

@@ -6,11 +6,8 @@
 #include <string>
 
 namespace imgdll {
-namespace {
 
-// The folder of the object holding this code, with its trailing slash; empty when unknown, so
-// the dynamic loader's own search is used.
-std::string OwnFolder() {
+std::string LibraryFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&DeferredSymbol), &info) == 0 || info.dli_fname == nullptr) {
         return {};
@@ -20,14 +17,12 @@ std::string OwnFolder() {
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
-}  // namespace
-
 void* DeferredSymbol(const char* module_file, const char* symbol) {
     // dlopen counts references and returns the same module on every call, so the lock only keeps
     // two first uses from loading it side by side.
     static std::mutex loading;
     const std::lock_guard<std::mutex> lock(loading);
-    const std::string path = OwnFolder() + module_file;
+    const std::string path = LibraryFolder() + module_file;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module == nullptr) return nullptr;
     void* address = dlsym(module, symbol);

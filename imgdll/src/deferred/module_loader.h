@@ -2,7 +2,14 @@
 // from, once per process, and looks up its entry points.
 #pragma once
 
+#include <string>
+
 namespace imgdll {
+
+// The folder of the object holding the library's code (the shared library, or the program a
+// static build is linked into), with its trailing slash; empty when unknown, so the dynamic
+// loader's own search is used.
+std::string LibraryFolder();
 
 // The address of `symbol` in `module_file` (a file name, no folder), loading the module on the
 // first call; null when the module or the symbol cannot be found. Modules stay loaded.

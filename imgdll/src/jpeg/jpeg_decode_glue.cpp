@@ -3,6 +3,7 @@
 #include "imaging_library.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -43,6 +44,7 @@ struct JpegDecoder {
     ErrorManager error;
     jpeg_progress_mgr progress;
     bool created;
+    JOCTET* icc_profile;  // from jpeg_read_icc_profile (malloc)
 };
 
 namespace {
@@ -67,23 +69,6 @@ void IgnoreOutput(j_common_ptr) {}
 void LimitScans(j_common_ptr cinfo) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompress->input_scan_number > kMaxScans) EscapeWith(cinfo, IMG_ERR_BAD_JPEG);
-}
-
-// CMYK as Adobe applications write it is stored inverted (0 = full ink); plain CMYK files
-// store ink amounts. Either way the colour is the product of the inverse inks.
-void CmykRowToRgb(const JSAMPLE* cmyk, uint8_t* rgb, unsigned width, bool inverted) {
-    for (unsigned x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
-        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
-        if (!inverted) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        rgb[0] = static_cast<uint8_t>((c * k + 127) / 255);
-        rgb[1] = static_cast<uint8_t>((m * k + 127) / 255);
-        rgb[2] = static_cast<uint8_t>((y * k + 127) / 255);
-    }
 }
 
 uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& cinfo) {
@@ -121,11 +106,22 @@ int StartDecoder(JpegDecoder* decoder, std::FILE* source) {
 int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     if (setjmp(decoder->error.escape)) return decoder->error.code;
     jpeg_save_markers(&decoder->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&decoder->cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&decoder->cinfo, TRUE);
     header->width = decoder->cinfo.image_width;
     header->height = decoder->cinfo.image_height;
     header->least_coded_bytes = decoder->cinfo.arith_code ? 0 : LeastHuffmanBytes(decoder->cinfo);
     header->buffered_bytes = decoder->cinfo.src->bytes_in_buffer;
+    header->components = decoder->cinfo.num_components;
+    header->cmyk =
+        decoder->cinfo.jpeg_color_space == JCS_CMYK || decoder->cinfo.jpeg_color_space == JCS_YCCK;
+    header->inverted_cmyk = decoder->cinfo.saw_Adobe_marker != 0;
+    // libjpeg checks the chunks' numbering and joins them; a gap or a duplicate gives none.
+    unsigned icc_size = 0;
+    if (jpeg_read_icc_profile(&decoder->cinfo, &decoder->icc_profile, &icc_size)) {
+        header->icc_profile = decoder->icc_profile;
+        header->icc_profile_size = icc_size;
+    }
     for (auto* marker = decoder->cinfo.marker_list; marker != nullptr; marker = marker->next) {
         if (IsExif(marker)) {
             header->exif = marker->data;
@@ -136,11 +132,12 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     return IMG_ERR_NONE;
 }
 
-int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress,
-                 unsigned eighths) {
+int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress, unsigned eighths,
+                 const colour::CmykConverter* converter) {
     if (setjmp(decoder->error.escape)) return decoder->error.code;
     j_decompress_ptr cinfo = &decoder->cinfo;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    if (cmyk && converter == nullptr) return IMG_ERR_INTERNAL;
     cinfo->out_color_space = cmyk ? JCS_CMYK : kRgbOutput;
     // Scaled decoding runs a smaller inverse DCT per block: the reduced picture costs little
     // more than reading the file.
@@ -163,7 +160,6 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
         cmyk_band = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                 width * 4, kRowsPerCall);
     }
-    const bool inverted = cinfo->saw_Adobe_marker != 0;
     JSAMPROW rows[kRowsPerCall];
     while (cinfo->output_scanline < height) {
         const unsigned first = cinfo->output_scanline;
@@ -172,7 +168,7 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
         const JDIMENSION got = jpeg_read_scanlines(cinfo, cmyk ? cmyk_band : rows, wanted);
         if (got == 0) return IMG_ERR_BAD_JPEG;
         if (cmyk) {
-            for (unsigned i = 0; i < got; ++i) CmykRowToRgb(cmyk_band[i], rows[i], width, inverted);
+            for (unsigned i = 0; i < got; ++i) converter->Convert(cmyk_band[i], rows[i], width);
         }
         if (!progress->Report(cinfo->output_scanline)) return IMG_ERR_CANCELLED;
     }
@@ -184,6 +180,7 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
 
 void JpegDecoderDeleter::operator()(JpegDecoder* decoder) const {
     if (decoder->created) jpeg_destroy_decompress(&decoder->cinfo);
+    std::free(decoder->icc_profile);
     delete decoder;
 }
 
@@ -199,8 +196,8 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header) {
 }
 
 int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress,
-                     unsigned eighths) {
-    return DecodePixels(&decoder, rgb, &progress, eighths);
+                     unsigned eighths, const colour::CmykConverter* cmyk) {
+    return DecodePixels(&decoder, rgb, &progress, eighths, cmyk);
 }
 
 }  // namespace imgdll::jpeg

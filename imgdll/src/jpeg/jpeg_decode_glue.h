@@ -4,6 +4,7 @@
 #pragma once
 
 #include "codec_io/row_progress.h"
+#include "colour/cmyk_conversion.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,15 @@ struct JpegHeader {
     // by the decoder.
     const uint8_t* exif = nullptr;
     size_t exif_size = 0;
+    // The ICC profile of the APP2 "ICC_PROFILE" chunks, joined in their sequence order, or null
+    // when there is none or the chunks are inconsistent. Owned by the decoder.
+    const uint8_t* icc_profile = nullptr;
+    size_t icc_profile_size = 0;
+    // Colour components stored: 1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK.
+    int components = 0;
+    // CMYK or YCCK, and whether stored inverted (an Adobe APP14 marker: 0 = full ink).
+    bool cmyk = false;
+    bool inverted_cmyk = false;
     // The fewest bytes of coded data that can hold the picture: Huffman coding spends at least
     // one bit on every 8 x 8 block of every component (its DC difference). Zero for arithmetic
     // coding, which has no such bound.
@@ -42,12 +52,13 @@ JpegDecoderPtr CreateJpegDecoder(std::FILE* source);
 int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
 
 // Decodes the picture into `rgb` (width x height x 3 bytes, rows unpadded) as R, G, B whatever
-// the file's colour space (grey, YCbCr, RGB, CMYK, YCCK). Warnings, such as data that ends
+// the file's colour space (grey, YCbCr, RGB, CMYK, YCCK; CMYK and YCCK through `cmyk`, which
+// must be given for them). Warnings, such as data that ends
 // early, do not stop decoding: libjpeg fills what is missing. Returns IMG_ERR_NONE,
 // IMG_ERR_BAD_JPEG, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED. With `eighths` m (1 to 8, reducing
 // both sides to whole numbers) libjpeg decodes at scale m/8 and `rgb` holds width*m/8 x
 // height*m/8.
 int DecodeJpegPixels(JpegDecoder& decoder, uint8_t* rgb, const RowProgress& progress,
-                     unsigned eighths = 8);
+                     unsigned eighths = 8, const colour::CmykConverter* cmyk = nullptr);
 
 }  // namespace imgdll::jpeg

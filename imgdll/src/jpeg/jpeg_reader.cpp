@@ -2,6 +2,8 @@
 #include "jpeg/jpeg_reader.h"
 
 #include "codec_io/stream_reader.h"
+#include "colour/cmyk_conversion.h"
+#include "colour/embedded_profile.h"
 #include "jpeg/exif_orientation.h"
 #include "jpeg/jpeg_decode_glue.h"
 #include "library_state.h"
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <span>
 
 namespace imgdll::jpeg {
 
@@ -49,14 +53,24 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     UniqueHandle pixels = NewRgbHandle(decoded_width, decoded_height);
     if (!pixels) return nullptr;
 
+    const std::span<const uint8_t> profile(header.icc_profile, header.icc_profile_size);
+    std::optional<colour::CmykConverter> cmyk;
+    if (header.cmyk) cmyk.emplace(profile, header.inverted_cmyk);
+
     ProgressTicker ticker(decoded_height);
     if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code =
-            DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker), eighths);
+    if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker),
+                                          eighths, cmyk ? &*cmyk : nullptr);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    // CMYK went through its profile row by row; the others are converted here, once, on the
+    // picture as reduced.
+    if (!header.cmyk) {
+        colour::ConvertToSrgb(HandleBytes(pixels), size_t{decoded_width} * decoded_height,
+                              colour::EmbeddedColours(profile, header.components == 1 ? 1 : 3));
+    }
 
     unsigned out_width = decoded_width, out_height = decoded_height;
     const int orientation = ReadExifOrientation(header.exif, header.exif_size);

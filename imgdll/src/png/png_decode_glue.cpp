@@ -101,6 +101,17 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     // Every pixel's bits and a filter byte per row, interlaced or not.
     const uint64_t bits = uint64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
     header->image_data_bytes = (pixels * bits + 7) / 8 + png_get_image_height(png, info);
+    header->grey = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) == 0;
+    png_charp profile_name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profile_size = 0;
+    int srgb_intent = 0;
+    if (png_get_sRGB(png, info, &srgb_intent) == 0 &&
+        png_get_iCCP(png, info, &profile_name, &compression, &profile, &profile_size) != 0) {
+        header->icc_profile = profile;
+        header->icc_profile_size = profile_size;
+    }
     const png_alloc_size_t rows = RowBufferLimit(png_get_image_width(png, info));
     if (rows > decoder->allocation_limit) decoder->allocation_limit = rows;
 

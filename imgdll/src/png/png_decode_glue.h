@@ -6,6 +6,7 @@
 #include "codec_io/row_progress.h"
 #include "codec_io/row_reducer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -28,6 +29,12 @@ struct PngHeader {
     unsigned progress_rows = 0;
     // The least the decompressed image data can be: what the file must hold, compressed.
     uint64_t image_data_bytes = 0;
+    // The iCCP chunk's profile (owned by the decoder), or null; null too when an sRGB chunk
+    // says the picture is sRGB. gAMA and cHRM are not used.
+    const uint8_t* icc_profile = nullptr;
+    size_t icc_profile_size = 0;
+    // Grey samples (with or without alpha), which a grey profile describes.
+    bool grey = false;
 };
 
 // A decoder reading `source` from its current position; null when out of memory.
@@ -39,7 +46,8 @@ int ReadPngHeader(PngDecoder& decoder, PngHeader& header);
 
 // Decodes into `rows`, one row at a time (an interlaced file's passes go straight into the
 // picture, so `rows` must then be at full size): every colour type and depth, palette and tRNS
-// expanded, 16-bit samples scaled to 8, alpha composited over white, no gamma correction.
+// expanded, 16-bit samples scaled to 8, alpha composited over white, no gamma correction (the
+// reader converts the result to sRGB through the profile, if any).
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ, IMG_ERR_NO_MEMORY or IMG_ERR_CANCELLED.
 int DecodePngPixels(PngDecoder& decoder, RowReducer& rows, const RowProgress& progress);
 

@@ -3,11 +3,13 @@
 
 #include "codec_io/row_reducer.h"
 #include "codec_io/stream_reader.h"
+#include "colour/embedded_profile.h"
 #include "library_state.h"
 #include "memory_handle.h"
 #include "png/png_decode_glue.h"
 
 #include <climits>
+#include <span>
 
 namespace imgdll::png {
 
@@ -52,6 +54,10 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     }
     *width = header.width / factor;
     *height = header.height / factor;
+    // Converted once, on the picture as reduced.
+    colour::ConvertToSrgb(HandleBytes(pixels), size_t{*width} * *height,
+                          colour::EmbeddedColours({header.icc_profile, header.icc_profile_size},
+                                                  header.grey ? 1 : 3));
     Succeed();
     return pixels.release();
 }

@@ -250,6 +250,13 @@ TiffPixelReader::~TiffPixelReader() {
 int TiffPixelReader::Begin(TIFF* tiff) {
     tiff_ = tiff;
     char message[1024];
+    // Stripped CMYK is unpacked here, so its samples can go through a profile.
+    uint16_t photometric = 0, ink_set = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &ink_set);
+    if (!TIFFIsTiled(tiff) && TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) &&
+        photometric == PHOTOMETRIC_SEPARATED && ink_set == INKSET_CMYK) {
+        return BeginSamples(tiff);
+    }
     if (TIFFRGBAImageOK(tiff, message)) {
         const int code = BeginRgba(tiff);
         if (code != IMG_ERR_FILE_READ || rgba_begun_) return code;
@@ -355,6 +362,7 @@ int TiffPixelReader::BeginSamples(TIFF* tiff) {
     }
     width_ = width;
     height_ = height;
+    cmyk_ = layout->photometric == PHOTOMETRIC_SEPARATED;
     // One band is one strip, so every strip is decoded once.
     band_rows_ = layout->rows_per_strip == 0 || layout->rows_per_strip >= height
                      ? height
@@ -425,6 +433,13 @@ int TiffPixelReader::ReadSampleBand(unsigned first_row, unsigned rows, uint32_t*
                            ? SampleAt(layout.strips[s].get() + offset, x, bits)
                            : SampleAt(layout.strips[0].get() + offset, size_t{x} * spp + s, bits);
             };
+            if (cmyk_) {
+                const uint8_t inks[4] = {
+                    static_cast<uint8_t>(to8(sample(0))), static_cast<uint8_t>(to8(sample(1))),
+                    static_cast<uint8_t>(to8(sample(2))), static_cast<uint8_t>(to8(sample(3)))};
+                std::memcpy(out + x, inks, 4);
+                continue;
+            }
             unsigned r = 0, g = 0, b = 0;
             switch (layout.photometric) {
                 case PHOTOMETRIC_MINISBLACK: r = g = b = to8(sample(0)); break;

@@ -44,7 +44,9 @@ private:
 };
 
 // The first directory as 8-bit ABGR words (libtiff's packing: red in the low byte, alpha
-// premultiplied), top row first, in bands of whole strips or tiles.
+// premultiplied), top row first, in bands of whole strips or tiles. Stripped CMYK comes as its
+// own samples instead, four bytes C M Y K (0 = no ink) per word, for the caller to convert
+// through a profile; tiled CMYK goes through libtiff's product of inverse inks.
 class TiffPixelReader {
 public:
     TiffPixelReader();
@@ -59,6 +61,8 @@ public:
     unsigned width() const { return width_; }
     unsigned height() const { return height_; }
     unsigned band_rows() const { return band_rows_; }
+    // The raster holds C M Y K bytes (alpha is dropped) rather than ABGR words.
+    bool cmyk() const { return cmyk_; }
 
     // Reads rows [first_row, first_row + rows) into `raster` (width x rows words); first_row is
     // a multiple of band_rows(). IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
@@ -74,6 +78,7 @@ private:
     unsigned width_ = 0;
     unsigned height_ = 0;
     unsigned band_rows_ = 0;
+    bool cmyk_ = false;
 
     // libtiff's RGBA reader, when it takes the directory.
     std::unique_ptr<TIFFRGBAImage> rgba_;

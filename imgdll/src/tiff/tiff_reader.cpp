@@ -4,6 +4,8 @@
 
 #include "codec_io/row_reducer.h"
 #include "codec_io/stdio_file.h"
+#include "colour/cmyk_conversion.h"
+#include "colour/embedded_profile.h"
 #include "deferred/deferred_entries.h"
 #include "library_state.h"
 #include "memory_handle.h"
@@ -12,6 +14,10 @@
 #include <climits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
+
+#include <tiffio.h>
 
 namespace imgdll::tiff {
 namespace {
@@ -28,12 +34,37 @@ void AbgrRowToRgb(const uint32_t* abgr, uint8_t* rgb, unsigned width) {
     }
 }
 
+// The embedded ICC profile (tag 34675), or an empty span.
+std::span<const uint8_t> EmbeddedProfile(TIFF* tiff) {
+    uint32_t size = 0;
+    void* data = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &data) == 0 || data == nullptr) return {};
+    return {static_cast<const uint8_t*>(data), size};
+}
+
+// Colour channels a profile must describe: 1 for grey (black is 0), 3 for RGB-like samples;
+// 0 (none fits) for what libtiff has already turned into other colours, such as CIE L*a*b*.
+unsigned ProfileChannels(TIFF* tiff) {
+    uint16_t photometric = 0;
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 0) return 0;
+    switch (photometric) {
+        case PHOTOMETRIC_MINISBLACK: return 1;
+        case PHOTOMETRIC_RGB:
+        case PHOTOMETRIC_PALETTE:
+        case PHOTOMETRIC_YCBCR: return 3;
+        default: return 0;
+    }
+}
+
 ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
                           unsigned min_long_side) {
     TiffPixelReader reader;
     if (const int code = reader.Begin(file.get()); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
+    const std::span<const uint8_t> profile = EmbeddedProfile(file.get());
+    std::optional<colour::CmykConverter> cmyk;
+    if (reader.cmyk()) cmyk.emplace(profile, /*inverted=*/false);
     const unsigned factor = ReductionFactor(reader.width(), reader.height(), min_long_side);
     RowReducer pixels;
     if (pixels.Begin(reader.width(), reader.height(), factor) != IMG_ERR_NONE) return nullptr;
@@ -53,8 +84,13 @@ ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
             return FailNull<ImgMemory>(code);
         }
         for (unsigned i = 0; i < count; ++i) {
-            AbgrRowToRgb(band.get() + size_t{i} * reader.width(), pixels.Row(first + i),
-                         reader.width());
+            const uint32_t* row = band.get() + size_t{i} * reader.width();
+            if (cmyk) {
+                cmyk->Convert(reinterpret_cast<const uint8_t*>(row), pixels.Row(first + i),
+                              reader.width());
+            } else {
+                AbgrRowToRgb(row, pixels.Row(first + i), reader.width());
+            }
             pixels.Done(first + i);
         }
         // The band's strips or tiles are decoded: their file pages need not stay resident.
@@ -64,8 +100,14 @@ ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
     if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     *width = pixels.width();
     *height = pixels.height();
+    UniqueHandle picture = pixels.Release();
+    // Converted once, on the picture as reduced (CMYK went through its profile row by row).
+    if (!cmyk) {
+        colour::ConvertToSrgb(HandleBytes(picture), size_t{*width} * *height,
+                              colour::EmbeddedColours(profile, ProfileChannels(file.get())));
+    }
     Succeed();
-    return pixels.Release().release();
+    return picture.release();
 }
 
 }  // namespace

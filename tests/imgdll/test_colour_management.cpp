@@ -1,0 +1,400 @@
+// Colour management of the readers: the profile a file embeds is applied, the result is what
+// lcms2's own transicc gives, CMYK goes through a profile, and a damaged profile is ignored.
+#include "codec_test_support.h"
+#include "colour/source_colours.h"
+#include "colour/srgb_transform.h"
+#include "colour_test_support.h"
+#include "tiff_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace codec_test {
+namespace {
+
+constexpr unsigned kPatch = 16;  // one colour per 16 x 16 block: whole JPEG MCUs
+
+using Colour = std::array<int, 3>;
+
+// Patches side by side, each `channels` samples of one colour.
+std::vector<uint8_t> Patches(const std::vector<std::vector<uint8_t>>& colours) {
+    const size_t channels = colours.front().size();
+    const size_t width = colours.size() * kPatch;
+    std::vector<uint8_t> samples(width * kPatch * channels);
+    for (size_t y = 0; y < kPatch; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            for (size_t c = 0; c < channels; ++c) {
+                samples[(y * width + x) * channels + c] = colours[x / kPatch][c];
+            }
+        }
+    }
+    return samples;
+}
+
+// The centre of patch i of a picture read at `width` (patches may be reduced).
+Colour PatchCentre(const Decoded& picture, size_t i, size_t patches, size_t channels = 3) {
+    const size_t side = picture.width / patches;
+    const size_t at = ((side / 2) * picture.width + i * side + side / 2) * channels;
+    return {picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]};
+}
+
+std::string Show(const Colour& c) {
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+bool Near(const Colour& a, const Colour& b, int tolerance) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > tolerance) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> ProfileBytes(const std::string& name) {
+    return FileBytes(kColordProfiles / name);
+}
+
+ImgHandle ReadJpegReduced(const char* file, unsigned* width, unsigned* height) {
+    return ImgReadJpegReduced(file, width, height, 8);
+}
+ImgHandle ReadPngReduced(const char* file, unsigned* width, unsigned* height) {
+    return ImgReadPngReduced(file, width, height, 8);
+}
+ImgHandle ReadTiffReduced(const char* file, unsigned* width, unsigned* height) {
+    return ImgReadTiffReduced(file, width, height, 8);
+}
+
+// How each format stores a picture of RGB (or grey) patches with a profile.
+enum class Format { kJpeg, kPng, kPng16, kTiff };
+
+struct Written {
+    fs::path file;
+    std::vector<uint8_t> stored;  // the samples as the file holds them (JPEG: after coding)
+};
+
+Written WritePatches(const ScratchDir& dir, Format format, const std::vector<uint8_t>& profile,
+                     const std::vector<std::vector<uint8_t>>& colours) {
+    const auto width = static_cast<unsigned>(colours.size() * kPatch);
+    const bool grey = colours.front().size() == 1;
+    const std::vector<uint8_t> samples = Patches(colours);
+    Written written;
+    switch (format) {
+        case Format::kJpeg:
+            written.file = dir.File("patches.jpg");
+            WriteColourJpeg(written.file,
+                            {width, kPatch, grey ? 1 : 3, JCS_UNKNOWN, samples, profile});
+            written.stored = StoredJpegSamples(written.file);
+            break;
+        case Format::kPng:
+        case Format::kPng16:
+            written.file = dir.File("patches.png");
+            WriteColourPng(written.file,
+                           {width, kPatch, grey, format == Format::kPng16, samples, profile});
+            written.stored = samples;
+            break;
+        case Format::kTiff: {
+            written.file = dir.File("patches.tif");
+            TiffFixture fixture;
+            fixture.width = width;
+            fixture.height = kPatch;
+            fixture.samples = grey ? 1 : 3;
+            fixture.samples_data = samples;
+            fixture.icc_profile = profile;
+            EXPECT_TRUE(WriteTiffFixture(written.file.string(), fixture));
+            written.stored = samples;
+            break;
+        }
+    }
+    return written;
+}
+
+Reader ReaderOf(Format format) {
+    switch (format) {
+        case Format::kJpeg: return ImgReadJpeg;
+        case Format::kPng:
+        case Format::kPng16: return ImgReadPng;
+        case Format::kTiff: return ImgReadTiff;
+    }
+    return nullptr;
+}
+
+class ColourManagement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(kColordProfiles)) {
+            GTEST_SKIP() << "colord's profiles not found in " << kColordProfiles
+                         << " (Debian package colord-data)";
+        }
+    }
+    ScratchDir dir_;
+};
+
+// The profile swaps the primaries: red as stored is green once converted, in every reader,
+// at full size and reduced.
+TEST_F(ColourManagement, StoredRedComesOutGreenUnderSwappedProfile) {
+    const std::vector<uint8_t> profile = ProfileBytes("SwappedRedAndGreen.icc");
+    struct Case {
+        const char* name;
+        Format format;
+        Reader reader;
+    };
+    const Case cases[] = {
+        {"jpeg", Format::kJpeg, ImgReadJpeg},
+        {"jpeg reduced", Format::kJpeg, ReadJpegReduced},
+        {"png", Format::kPng, ImgReadPng},
+        {"png reduced", Format::kPng, ReadPngReduced},
+        {"png 16-bit", Format::kPng16, ImgReadPng},
+        {"tiff", Format::kTiff, ImgReadTiff},
+        {"tiff reduced", Format::kTiff, ReadTiffReduced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Written written = WritePatches(dir_, c.format, profile, {{255, 0, 0}, {0, 0, 255}});
+        const Decoded picture = Read(c.reader, written.file);
+        ASSERT_TRUE(picture.ok()) << Outcome(picture);
+        const Colour red = PatchCentre(picture, 0, 2), blue = PatchCentre(picture, 1, 2);
+        EXPECT_TRUE(red[0] < 40 && red[1] > 215 && red[2] < 40) << Show(red);
+        EXPECT_TRUE(blue[0] < 40 && blue[1] < 40 && blue[2] > 215) << Show(blue);
+    }
+}
+
+// Saturated and ordinary colours of wide spaces, and grey through a grey profile, match
+// transicc's conversion within 2 levels, from the samples each file stores.
+TEST_F(ColourManagement, ConvertedColoursMatchTransicc) {
+    if (!fs::exists(kTransicc)) GTEST_SKIP() << kTransicc << " not found (liblcms2-utils)";
+    const fs::path grey_profile = dir_.File("linear-grey.icc");
+    WriteBytes(grey_profile, LinearGreyProfile());
+    const std::vector<std::vector<uint8_t>> rgb = {
+        {0, 255, 0}, {0, 180, 40}, {255, 0, 0}, {200, 120, 60}, {128, 128, 128}, {255, 255, 255}};
+    const std::vector<std::vector<uint8_t>> grey = {{0}, {64}, {128}, {200}, {255}};
+    struct Case {
+        Format format;
+        fs::path profile;
+        const std::vector<std::vector<uint8_t>>* colours;
+    };
+    const Case cases[] = {
+        {Format::kPng, kColordProfiles / "AdobeRGB1998.icc", &rgb},
+        {Format::kPng16, kColordProfiles / "AdobeRGB1998.icc", &rgb},
+        {Format::kTiff, kColordProfiles / "AdobeRGB1998.icc", &rgb},
+        {Format::kJpeg, kColordProfiles / "AdobeRGB1998.icc", &rgb},
+        {Format::kPng, kColordProfiles / "ProPhotoRGB.icc", &rgb},
+        {Format::kJpeg, kColordProfiles / "ProPhotoRGB.icc", &rgb},
+        {Format::kPng, grey_profile, &grey},
+        {Format::kJpeg, grey_profile, &grey},
+        {Format::kTiff, grey_profile, &grey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile.filename().string() + " in format " +
+                     std::to_string(static_cast<int>(c.format)));
+        const Written written = WritePatches(dir_, c.format, FileBytes(c.profile), *c.colours);
+        const size_t patches = c.colours->size();
+        const size_t channels = c.colours->front().size();
+        std::vector<std::vector<double>> stored;
+        for (size_t i = 0; i < patches; ++i) {
+            const size_t at =
+                ((kPatch / 2) * patches * kPatch + i * kPatch + kPatch / 2) * channels;
+            stored.emplace_back(written.stored.begin() + at,
+                                written.stored.begin() + at + channels);
+        }
+        const std::vector<Colour> expected = TransiccSrgb(dir_.path(), c.profile, stored);
+        ASSERT_EQ(expected.size(), patches);
+        const Decoded picture = Read(ReaderOf(c.format), written.file);
+        ASSERT_TRUE(picture.ok()) << Outcome(picture);
+        for (size_t i = 0; i < patches; ++i) {
+            const Colour got = PatchCentre(picture, i, patches);
+            EXPECT_TRUE(Near(got, expected[i], 2))
+                << "patch " << i << ": " << Show(got) << ", transicc " << Show(expected[i]);
+        }
+    }
+}
+
+// CMYK and YCCK JPEGs and CMYK TIFFs go through their own profile, or without one through the
+// suite's; both as transicc converts the stored inks.
+TEST_F(ColourManagement, CmykMatchesTransiccWithAndWithoutProfile) {
+    if (!fs::exists(kTransicc)) GTEST_SKIP() << kTransicc << " not found (liblcms2-utils)";
+    const fs::path suite_profile = fs::path(IMGDLL_CMYK_PROFILE);
+    ASSERT_TRUE(fs::exists(suite_profile)) << suite_profile;
+    const fs::path own_profile = dir_.File("corners.icc");
+    WriteBytes(own_profile, CornerCmykProfile());
+    const std::vector<std::vector<uint8_t>> inks = {{0, 0, 0, 0},     {255, 0, 0, 0},
+                                                    {0, 255, 255, 0}, {0, 0, 0, 255},
+                                                    {60, 40, 40, 20}, {255, 255, 255, 255}};
+    struct Case {
+        const char* name;
+        bool tiff;
+        J_COLOR_SPACE stored;
+        bool embed;
+    };
+    const Case cases[] = {
+        {"cmyk jpeg, own profile", false, JCS_CMYK, true},
+        {"cmyk jpeg, no profile", false, JCS_CMYK, false},
+        {"ycck jpeg, own profile", false, JCS_YCCK, true},
+        {"ycck jpeg, no profile", false, JCS_YCCK, false},
+        {"cmyk tiff, own profile", true, JCS_CMYK, true},
+        {"cmyk tiff, no profile", true, JCS_CMYK, false},
+    };
+    const size_t patches = inks.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path profile = c.embed ? own_profile : suite_profile;
+        const std::vector<uint8_t> embedded =
+            c.embed ? FileBytes(own_profile) : std::vector<uint8_t>{};
+        fs::path file;
+        std::vector<uint8_t> stored;
+        bool inverted = false;
+        if (c.tiff) {
+            file = dir_.File("inks.tif");
+            TiffFixture fixture;
+            fixture.width = static_cast<uint32_t>(patches * kPatch);
+            fixture.height = kPatch;
+            fixture.samples = 4;
+            fixture.cmyk = true;
+            fixture.samples_data = stored = Patches(inks);
+            fixture.icc_profile = embedded;
+            ASSERT_TRUE(WriteTiffFixture(file.string(), fixture));
+        } else {
+            // Adobe's way, which libjpeg follows: 0 is full ink.
+            std::vector<std::vector<uint8_t>> inverted_inks = inks;
+            for (auto& colour : inverted_inks) {
+                for (auto& ink : colour) ink = static_cast<uint8_t>(255 - ink);
+            }
+            file = dir_.File("inks.jpg");
+            WriteColourJpeg(file, {static_cast<unsigned>(patches * kPatch), kPatch, 4, c.stored,
+                                   Patches(inverted_inks), embedded});
+            stored = StoredJpegSamples(file);
+            inverted = true;
+        }
+        std::vector<std::vector<double>> percent;
+        for (size_t i = 0; i < patches; ++i) {
+            const size_t at = ((kPatch / 2) * patches * kPatch + i * kPatch + kPatch / 2) * 4;
+            std::vector<double> colour;
+            for (size_t k = 0; k < 4; ++k) {
+                const int ink = inverted ? 255 - stored[at + k] : stored[at + k];
+                colour.push_back(ink * 100.0 / 255.0);
+            }
+            percent.push_back(colour);
+        }
+        const std::vector<Colour> expected = TransiccSrgb(dir_.path(), profile, percent);
+        ASSERT_EQ(expected.size(), patches);
+        const Decoded picture = Read(c.tiff ? ImgReadTiff : ImgReadJpeg, file);
+        ASSERT_TRUE(picture.ok()) << Outcome(picture);
+        for (size_t i = 0; i < patches; ++i) {
+            const Colour got = PatchCentre(picture, i, patches);
+            EXPECT_TRUE(Near(got, expected[i], 2))
+                << "patch " << i << ": " << Show(got) << ", transicc " << Show(expected[i]);
+        }
+    }
+}
+
+// A damaged profile, or one that does not describe the samples, is ignored without an error:
+// the picture reads as if untagged.
+TEST_F(ColourManagement, UnusableProfileIsIgnored) {
+    const std::vector<uint8_t> adobe = ProfileBytes("AdobeRGB1998.icc");
+    ASSERT_GT(adobe.size(), 300u);
+    // Header and tag table intact, every tag's data zeroed: only reading the tags shows it.
+    std::vector<uint8_t> zeroed_tags = adobe;
+    const size_t tag_count =
+        size_t{adobe[128]} << 24 | adobe[129] << 16 | adobe[130] << 8 | adobe[131];
+    std::fill(zeroed_tags.begin() + static_cast<std::ptrdiff_t>(132 + 12 * tag_count),
+              zeroed_tags.end(), 0);
+    const std::vector<uint8_t> truncated(adobe.begin(), adobe.begin() + adobe.size() / 2);
+    const std::vector<uint8_t> garbage(600, 0xA5);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> profile;
+        bool grey;
+    };
+    const Case cases[] = {
+        {"tags zeroed", zeroed_tags, false},
+        {"truncated", truncated, false},
+        {"garbage", garbage, false},
+        {"rgb profile on grey samples", adobe, true},
+    };
+    for (const Case& c : cases) {
+        for (const Format format : {Format::kJpeg, Format::kPng, Format::kTiff}) {
+            SCOPED_TRACE(std::string(c.name) + " in format " +
+                         std::to_string(static_cast<int>(format)));
+            const std::vector<std::vector<uint8_t>> colours =
+                c.grey ? std::vector<std::vector<uint8_t>>{{30}, {200}}
+                       : std::vector<std::vector<uint8_t>>{{0, 255, 0}, {200, 120, 60}};
+            const Written written = WritePatches(dir_, format, c.profile, colours);
+            const Decoded picture = Read(ReaderOf(format), written.file);
+            ASSERT_TRUE(picture.ok()) << Outcome(picture);
+            for (size_t i = 0; i < colours.size(); ++i) {
+                const size_t channels = colours.front().size();
+                const size_t at = ((kPatch / 2) * 2 * kPatch + i * kPatch + kPatch / 2) * channels;
+                const uint8_t* s = &written.stored[at];
+                const Colour as_stored =
+                    channels == 1 ? Colour{s[0], s[0], s[0]} : Colour{s[0], s[1], s[2]};
+                EXPECT_EQ(Show(PatchCentre(picture, i, 2)), Show(as_stored)) << "patch " << i;
+            }
+        }
+    }
+}
+
+// Pictures described by code points (HEIF, AVIF): Display P3 as the published P3-to-sRGB matrix
+// gives it, and the code points that mean sRGB leave the samples alone.
+TEST(ColourCodePoints, ConvertAsTheirPrimariesAndTransferSay) {
+    const auto srgb_to_linear = [](double v) {
+        v /= 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto linear_to_srgb = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return 255.0 * (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+    };
+    constexpr double kP3ToSrgb[3][3] = {
+        {1.2249, -0.2247, 0.0}, {-0.0420, 1.0419, 0.0}, {-0.0197, -0.0786, 1.0979}};
+    const std::vector<Colour> colours = {{200, 100, 50},  {90, 160, 210}, {128, 128, 128},
+                                         {255, 255, 255}, {0, 0, 0},      {10, 240, 30}};
+    for (const Colour& colour : colours) {
+        SCOPED_TRACE(Show(colour));
+        Colour expected{};
+        for (int row = 0; row < 3; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k) sum += kP3ToSrgb[row][k] * srgb_to_linear(colour[k]);
+            expected[row] = static_cast<int>(std::lround(linear_to_srgb(sum)));
+        }
+        std::array<uint8_t, 3> pixel = {static_cast<uint8_t>(colour[0]),
+                                        static_cast<uint8_t>(colour[1]),
+                                        static_cast<uint8_t>(colour[2])};
+        imgdll::colour::SourceColours p3;
+        p3.cicp_primaries = 12;
+        p3.cicp_transfer = 13;
+        imgdll::colour::ConvertToSrgb(pixel.data(), 1, p3);
+        EXPECT_TRUE(Near({pixel[0], pixel[1], pixel[2]}, expected, 2))
+            << Show({pixel[0], pixel[1], pixel[2]}) << ", expected " << Show(expected);
+
+        std::array<uint8_t, 3> same = {static_cast<uint8_t>(colour[0]),
+                                       static_cast<uint8_t>(colour[1]),
+                                       static_cast<uint8_t>(colour[2])};
+        imgdll::colour::SourceColours srgb;
+        srgb.cicp_primaries = 1;
+        srgb.cicp_transfer = 13;
+        imgdll::colour::ConvertToSrgb(same.data(), 1, srgb);
+        EXPECT_EQ(Show({same[0], same[1], same[2]}), Show(colour));
+    }
+    // PQ's reference white (203 cd/m^2, code 0.58) becomes sRGB white.
+    std::array<uint8_t, 3> white = {148, 148, 148};
+    imgdll::colour::SourceColours pq;
+    pq.cicp_primaries = 9;
+    pq.cicp_transfer = 16;
+    imgdll::colour::ConvertToSrgb(white.data(), 1, pq);
+    EXPECT_GE(white[1], 250);
+}
+
+// One transform per source, shared: a batch of photos from one camera builds it once.
+TEST_F(ColourManagement, TransformIsBuiltOncePerProfile) {
+    const std::vector<uint8_t> adobe = ProfileBytes("AdobeRGB1998.icc");
+    const std::vector<uint8_t> prophoto = ProfileBytes("ProPhotoRGB.icc");
+    using imgdll::colour::Samples;
+    using imgdll::colour::TransformFromProfile;
+    const auto first = TransformFromProfile(adobe, Samples::kRgb);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(TransformFromProfile(std::vector<uint8_t>(adobe), Samples::kRgb), first);
+    EXPECT_NE(TransformFromProfile(prophoto, Samples::kRgb), first);
+    EXPECT_EQ(TransformFromProfile(adobe, Samples::kCmyk), nullptr);  // RGB profile, CMYK samples
+}
+
+}  // namespace
+}  // namespace codec_test
