@@ -40,8 +40,8 @@ inline bool WritePng8(const fs::path& file, const std::vector<uint8_t>& pixels, 
     image.width = width;
     image.height = height;
     image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, file.string().c_str(), 0, pixels.data(), 0,
-                                   nullptr) != 0;
+    return png_image_write_to_file(&image, file.string().c_str(), 0, pixels.data(), 0, nullptr) !=
+           0;
 }
 
 // A 16-bit RGB PNG whose samples are the 8-bit ones times 257, so heif-enc -b 10 makes a 10-bit
@@ -55,8 +55,7 @@ inline bool WritePng16(const fs::path& file, const std::vector<uint8_t>& rgb, un
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB | PNG_FORMAT_FLAG_LINEAR;
-    return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) !=
-           0;
+    return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) != 0;
 }
 
 inline bool HaveHeifEnc() { return codec_test::ToolInstalled("heif-enc"); }
@@ -82,14 +81,15 @@ inline bool EncodeOriented(const fs::path& out, const std::vector<uint8_t>& rgb,
     heif_encoder* encoder = nullptr;
     heif_image* image = nullptr;
     heif_encoding_options* options = heif_encoding_options_alloc();
-    bool ok = heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok &&
-              heif_encoder_set_lossy_quality(encoder, 95).code == heif_error_Ok &&
-              heif_image_create(static_cast<int>(width), static_cast<int>(height),
-                                heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
-                      .code == heif_error_Ok &&
-              heif_image_add_plane(image, heif_channel_interleaved, static_cast<int>(width),
-                                   static_cast<int>(height), 8)
-                      .code == heif_error_Ok;
+    bool ok =
+        heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok &&
+        heif_encoder_set_lossy_quality(encoder, 95).code == heif_error_Ok &&
+        heif_image_create(static_cast<int>(width), static_cast<int>(height), heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGB, &image)
+                .code == heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, static_cast<int>(width),
+                             static_cast<int>(height), 8)
+                .code == heif_error_Ok;
     if (ok) {
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);

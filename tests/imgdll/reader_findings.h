@@ -417,6 +417,12 @@ inline std::vector<Finding> Findings() {
                                                                .Fill(10, 0)},
         {"webp: lossless header of 16384 x 16384, no data",
          Bytes().Text("RIFF").U32(18).Text("WEBPVP8L").U32(5).Raw("2f ffff ff0f 00").Fill(1, 0)},
+        {"webp: lossless 16152 x 256 over 100 bytes of repeated data (fuzz_read_webp)",
+         Hex("5249464678000000574542505650384c5b0000002f17ff3f00c8c8c8c8c8c8c8"
+             "c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8"
+             "c8c8c8c8c8c8c8c8c8c8ffffffffc8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8"
+             "c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8"
+             "c84d0044d2565000000000005249")},
         // ---- JPEG XL ---------------------------------------------------------------------
         {"jxl: codestream claiming 32768 x 32768", Hex("ff0a fcff2301 00000000 00000000")},
         {"jxl: container with an empty codestream box",

@@ -32,7 +32,8 @@ TEST(AvifWriter, RoundTripsThroughTheReader) {
         double most_mean_difference;
     };
     // Odd sizes too: 4:2:0 needs even sides inside the codec, the file keeps the exact size.
-    const Case cases[] = {{96, 64, 90, 4.0}, {33, 17, 90, 5.0}, {1, 1, 75, 8.0}, {64, 48, 20, 10.0}};
+    const Case cases[] = {
+        {96, 64, 90, 4.0}, {33, 17, 90, 5.0}, {1, 1, 75, 8.0}, {64, 48, 20, 10.0}};
     ScratchDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " quality " +

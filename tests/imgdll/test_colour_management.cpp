@@ -4,6 +4,7 @@
 #include "colour/source_colours.h"
 #include "colour/srgb_transform.h"
 #include "colour_test_support.h"
+#include "netpbm_test_support.h"
 #include "tiff_test_support.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,42 @@ TEST_F(ColourManagement, StoredRedComesOutGreenUnderSwappedProfile) {
         SCOPED_TRACE(c.name);
         const Written written = WritePatches(dir_, c.format, profile, {{255, 0, 0}, {0, 0, 255}});
         const Decoded picture = Read(c.reader, written.file);
+        ASSERT_TRUE(picture.ok()) << Outcome(picture);
+        const Colour red = PatchCentre(picture, 0, 2), blue = PatchCentre(picture, 1, 2);
+        EXPECT_TRUE(red[0] < 40 && red[1] > 215 && red[2] < 40) << Show(red);
+        EXPECT_TRUE(blue[0] < 40 && blue[1] < 40 && blue[2] > 215) << Show(blue);
+    }
+}
+
+// The newer formats, made from a tagged PNG by their own encoders (each keeps the profile):
+// stored red comes out green there too.
+TEST_F(ColourManagement, StoredRedComesOutGreenInNewerFormats) {
+    WriteColourPng(dir_.File("source.png"),
+                   {2 * kPatch, kPatch, false, false, Patches({{255, 0, 0}, {0, 0, 255}}),
+                    ProfileBytes("SwappedRedAndGreen.icc")});
+    const std::string png = Quoted(dir_.File("source.png"));
+    struct Case {
+        const char* name;
+        const char* tool;
+        std::string arguments;  // the output file follows
+        Reader reader;
+    };
+    const std::string icc = Quoted(kColordProfiles / "SwappedRedAndGreen.icc");
+    const Case cases[] = {
+        {"webp", "/usr/bin/cwebp", "-quiet -lossless -metadata icc " + png + " -o", ImgReadWebp},
+        {"heic", "/usr/bin/heif-enc", "-q 95 " + png + " -o", ImgReadHeif},
+        {"avif", "/usr/bin/avifenc", "--min 0 --max 10 --icc " + icc + " " + png, ImgReadHeif},
+        {"jxl", "/usr/bin/cjxl", "--quiet -d 0 " + png, ImgReadJxl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!ToolInstalled(c.tool)) {
+            std::printf("skipped: %s is not installed\n", c.tool);
+            continue;
+        }
+        const fs::path file = dir_.File(std::string("swapped.") + c.name);
+        ASSERT_TRUE(RunTool(c.tool, c.arguments + " " + Quoted(file) + " >/dev/null 2>&1"));
+        const Decoded picture = Read(c.reader, file);
         ASSERT_TRUE(picture.ok()) << Outcome(picture);
         const Colour red = PatchCentre(picture, 0, 2), blue = PatchCentre(picture, 1, 2);
         EXPECT_TRUE(red[0] < 40 && red[1] > 215 && red[2] < 40) << Show(red);

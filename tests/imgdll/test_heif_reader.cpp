@@ -111,7 +111,8 @@ std::vector<uint8_t> DeepSamplesRounded(const fs::path& file) {
         const int width = heif_image_get_primary_width(image);
         const int height = heif_image_get_primary_height(image);
         int stride = 0;
-        const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        const uint8_t* plane =
+            heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width * 3; ++x) {
                 const uint8_t* sample = plane + y * stride + x * 2;
@@ -132,9 +133,15 @@ fs::path MakeEncoded(const ScratchDir& dir, const EncodedCase& c) {
     const fs::path out = dir.File(std::string(c.name) + ".heif");
     bool written = false;
     switch (c.source) {
-        case Source::kRgb8: written = WritePng8(png, QuartersPicture(kWidth, kHeight), kWidth, kHeight, 3); break;
-        case Source::kRgb16: written = WritePng16(png, QuartersPicture(kWidth, kHeight), kWidth, kHeight); break;
-        case Source::kRgba8: written = WritePng8(png, QuartersWithAlpha(), kWidth, kHeight, 4); break;
+        case Source::kRgb8:
+            written = WritePng8(png, QuartersPicture(kWidth, kHeight), kWidth, kHeight, 3);
+            break;
+        case Source::kRgb16:
+            written = WritePng16(png, QuartersPicture(kWidth, kHeight), kWidth, kHeight);
+            break;
+        case Source::kRgba8:
+            written = WritePng8(png, QuartersWithAlpha(), kWidth, kHeight, 4);
+            break;
     }
     if (!written) return {};
     if (!(c.avifenc ? AvifEnc(c.options, png, out) : HeifEnc(c.options, png, out))) return {};
@@ -192,10 +199,10 @@ TEST(HeifReader, AppliesRotationAndMirror) {
         heif_compression_format format;
         int orientation;
     };
-    const Case cases[] = {{heif_compression_AV1, 1}, {heif_compression_AV1, 2},
-                          {heif_compression_AV1, 3}, {heif_compression_AV1, 4},
-                          {heif_compression_AV1, 5}, {heif_compression_AV1, 6},
-                          {heif_compression_AV1, 7}, {heif_compression_AV1, 8},
+    const Case cases[] = {{heif_compression_AV1, 1},  {heif_compression_AV1, 2},
+                          {heif_compression_AV1, 3},  {heif_compression_AV1, 4},
+                          {heif_compression_AV1, 5},  {heif_compression_AV1, 6},
+                          {heif_compression_AV1, 7},  {heif_compression_AV1, 8},
                           {heif_compression_HEVC, 6}, {heif_compression_HEVC, 7}};
     ScratchDir dir;
     for (const auto& c : cases) {
@@ -203,8 +210,8 @@ TEST(HeifReader, AppliesRotationAndMirror) {
                      std::to_string(c.orientation));
         const fs::path file = dir.File("oriented-" + std::to_string(c.format) + "-" +
                                        std::to_string(c.orientation) + ".heif");
-        ASSERT_TRUE(EncodeOriented(file, stored, kStoredWidth, kStoredHeight, c.format,
-                                   c.orientation));
+        ASSERT_TRUE(
+            EncodeOriented(file, stored, kStoredWidth, kStoredHeight, c.format, c.orientation));
         const Decoded decoded = Read(ImgReadHeif, file);
         const bool turned = c.orientation >= 5;
         ASSERT_EQ(decoded.width, turned ? kStoredHeight : kStoredWidth) << Outcome(decoded);
@@ -213,8 +220,7 @@ TEST(HeifReader, AppliesRotationAndMirror) {
         for (const unsigned fy : {1U, 3U}) {
             for (const unsigned fx : {1U, 3U}) {
                 const unsigned x = decoded.width * fx / 4, y = decoded.height * fy / 4;
-                const auto [sx, sy] =
-                    StoredPoint(c.orientation, x, y, kStoredWidth, kStoredHeight);
+                const auto [sx, sy] = StoredPoint(c.orientation, x, y, kStoredWidth, kStoredHeight);
                 const uint8_t* want = &stored[(size_t{sy} * kStoredWidth + sx) * 3];
                 const uint8_t* got = PixelAt(decoded, x, y);
                 for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], want[ch], kTolerance);
@@ -239,7 +245,8 @@ TEST(HeifReader, ReducedReadIsTheFullReadAveragedInBlocks) {
             unsigned factor;
         };
         // gcd(64, 48) = 16: the largest divisor that keeps the long side.
-        for (const Case c : {Case{16, 4}, Case{30, 2}, Case{64, 1}, Case{UINT_MAX, 1}, Case{1, 16}}) {
+        for (const Case c :
+             {Case{16, 4}, Case{30, 2}, Case{64, 1}, Case{UINT_MAX, 1}, Case{1, 16}}) {
             SCOPED_TRACE("min_long_side " + std::to_string(c.min_long_side));
             unsigned width = 0, height = 0;
             ImgHandle handle =
@@ -308,7 +315,8 @@ ChildOutcome ReadInChild(const fs::path& file) {
 TEST(HeifReader, RefusesGiantClaimsWithoutAllocatingForThem) {
     if (!HaveHeifEnc()) GTEST_SKIP() << "heif-enc (libheif-examples) is not installed";
     ScratchDir dir;
-    ASSERT_TRUE(WritePng8(dir.File("small.png"), QuartersPicture(kWidth, kHeight), kWidth, kHeight, 3));
+    ASSERT_TRUE(
+        WritePng8(dir.File("small.png"), QuartersPicture(kWidth, kHeight), kWidth, kHeight, 3));
     struct Case {
         const char* options;
         uint32_t width, height;
@@ -340,15 +348,16 @@ TEST(HeifReader, RefusesGiantClaimsWithoutAllocatingForThem) {
 TEST(HeifReader, DamagedOrForeignFilesAreReadErrors) {
     if (!HaveHeifEnc()) GTEST_SKIP() << "heif-enc (libheif-examples) is not installed";
     ScratchDir dir;
-    ASSERT_TRUE(WritePng8(dir.File("small.png"), QuartersPicture(kWidth, kHeight), kWidth, kHeight, 3));
+    ASSERT_TRUE(
+        WritePng8(dir.File("small.png"), QuartersPicture(kWidth, kHeight), kWidth, kHeight, 3));
     for (const char* options : {"-q 80", "-A -q 80"}) {
         SCOPED_TRACE(options);
         const fs::path encoded = dir.File("whole.heif");
         ASSERT_TRUE(HeifEnc(options, dir.File("small.png"), encoded));
         const auto bytes = FileBytes(encoded);
         ASSERT_GT(bytes.size(), 200u);
-        for (const size_t keep : {size_t{0}, size_t{11}, size_t{40}, size_t{120}, bytes.size() / 2,
-                                  bytes.size() - 1}) {
+        for (const size_t keep :
+             {size_t{0}, size_t{11}, size_t{40}, size_t{120}, bytes.size() / 2, bytes.size() - 1}) {
             SCOPED_TRACE("first " + std::to_string(keep) + " bytes");
             const fs::path cut = dir.File("cut.heif");
             WriteBytes(cut, {bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(keep)});

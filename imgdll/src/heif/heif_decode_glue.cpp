@@ -180,14 +180,17 @@ int ConvertHeifRows(const HeifDecoder& decoder, RowReducer& rows, const RowProgr
 
 colour::SourceColours HeifSourceColours(const HeifDecoder& decoder) {
     colour::SourceColours colours;
-    if (decoder.image == nullptr) return colours;
-    switch (heif_image_get_color_profile_type(decoder.image)) {
+    // The file's colr box belongs to the image item: libheif keeps it on the handle, and a
+    // decoded picture converted to RGB need not carry it.
+    const heif_image_handle* handle = decoder.handle;
+    if (handle == nullptr) return colours;
+    switch (heif_image_handle_get_color_profile_type(handle)) {
         case heif_color_profile_type_prof:
         case heif_color_profile_type_rICC: {
-            const size_t size = heif_image_get_raw_color_profile_size(decoder.image);
+            const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
             if (size == 0) break;
             colours.icc_profile.resize(size);
-            if (heif_image_get_raw_color_profile(decoder.image, colours.icc_profile.data()).code !=
+            if (heif_image_handle_get_raw_color_profile(handle, colours.icc_profile.data()).code !=
                 heif_error_Ok) {
                 colours.icc_profile.clear();
             }
@@ -195,7 +198,7 @@ colour::SourceColours HeifSourceColours(const HeifDecoder& decoder) {
         }
         case heif_color_profile_type_nclx: {
             heif_color_profile_nclx* nclx = nullptr;
-            if (heif_image_get_nclx_color_profile(decoder.image, &nclx).code == heif_error_Ok &&
+            if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok &&
                 nclx != nullptr) {
                 colours.cicp_primaries = static_cast<uint16_t>(nclx->color_primaries);
                 colours.cicp_transfer = static_cast<uint16_t>(nclx->transfer_characteristics);

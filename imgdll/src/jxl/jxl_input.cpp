@@ -15,7 +15,7 @@ int StreamInput::Feed() {
     }
     if (ended_) return IMG_ERR_FILE_READ;
     // A decoder that consumed nothing needs a longer run of bytes: the chunk grows with them.
-    const size_t chunk = std::max(kChunk, held_);
+    const size_t chunk = std::max(kFirstChunk << std::min(feeds_++, kChunkDoublings), held_);
     if (held_ + chunk > kMostHeld) return IMG_ERR_NO_MEMORY;
     if (buffer_.size() < held_ + chunk) buffer_.resize(held_ + chunk);
     const size_t got = std::fread(buffer_.data() + held_, 1, chunk, stream_);

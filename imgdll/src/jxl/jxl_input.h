@@ -1,5 +1,6 @@
-// Feeds a JPEG XL file to libjxl from a C stream a chunk at a time, so the reader never holds the
-// whole file: what the decoder has not consumed is kept and the next chunk appended to it.
+// Feeds a JPEG XL file to libjxl from a C stream a chunk at a time (up to a megabyte), so the
+// reader never holds the whole file: what the decoder has not consumed is kept and the next chunk
+// appended to it.
 #pragma once
 
 #include <jxl/decode.h>
@@ -25,7 +26,9 @@ public:
     uint64_t bytes_read() const { return read_; }
 
 private:
-    static constexpr size_t kChunk = size_t{1} << 20;
+    // The first chunk is small (most headers, small files whole), later ones grow to a megabyte.
+    static constexpr size_t kFirstChunk = size_t{1} << 16;
+    static constexpr unsigned kChunkDoublings = 4;
     // No section of a picture within the pixel cap comes near this.
     static constexpr size_t kMostHeld = size_t{1} << 30;
 
@@ -34,6 +37,7 @@ private:
     std::vector<uint8_t> buffer_;
     size_t held_ = 0;
     uint64_t read_ = 0;
+    unsigned feeds_ = 0;
     bool ended_ = false;
 };
 

@@ -100,11 +100,13 @@ private:
     std::FILE* stream_;
     unsigned min_long_side_;
     MemoryBudget budget_;
-    std::unique_ptr<JxlDecoder, DecoderDeleter> decoder_;
+    // The budget and the runner outlive the decoder that uses them.
     std::unique_ptr<void, RunnerDeleter> runner_;
+    std::unique_ptr<JxlDecoder, DecoderDeleter> decoder_;
     JxlBasicInfo info_{};
     unsigned factor_ = 1;
     PictureRows rows_;
+    bool rows_asked_ = false;  // the pixels were asked for, so every one of them arrives
     colour::SourceColours colours_;
 };
 
@@ -144,6 +146,7 @@ int JxlRead::OnOutputNeeded() {
         JXL_DEC_SUCCESS) {
         return IMG_ERR_FILE_READ;
     }
+    rows_asked_ = true;
     return IMG_ERR_NONE;
 }
 
@@ -179,9 +182,9 @@ int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height
                 code = ChooseColours(decoder_.get(), info_, colours_);
                 break;
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER: code = OnOutputNeeded(); break;
-            case JXL_DEC_FULL_IMAGE:
-            case JXL_DEC_SUCCESS: {
+            case JXL_DEC_FULL_IMAGE: {
                 // The first frame is the picture (an animation's first frame, on its canvas).
+                if (!rows_asked_) return IMG_ERR_FILE_READ;
                 if (!ticker.Finish()) return IMG_ERR_CANCELLED;
                 pixels = rows_.Finish();
                 if (!pixels) return IMG_ERR_FILE_READ;
@@ -193,6 +196,7 @@ int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height
                 }
                 return IMG_ERR_NONE;
             }
+            case JXL_DEC_SUCCESS:  // the file ended without a frame to show
             case JXL_DEC_ERROR:
             default: return budget_.refused() ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
         }
