@@ -40,7 +40,7 @@ for format in "${formats[@]}"; do
   if [ ! -f "$file" ]; then
     echo "generating $file"
     case $format in
-      heic) "$HEIF_ENC" -q 85 -o "$file" "$source_png" >/dev/null ;;
+      heic) "$HEIF_ENC" -q 85 -p preset=ultrafast -o "$file" "$source_png" >/dev/null ;;
       avif) "$HEIF_ENC" -A -q 85 -p speed=8 -o "$file" "$source_png" >/dev/null ;;
       webp) "$CWEBP" -quiet -q 85 "$source_png" -o "$file" ;;
       jxl) "$CJXL" --quiet -d 1 -e 3 "$source_png" "$file" ;;

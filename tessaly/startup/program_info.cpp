@@ -20,6 +20,7 @@ constexpr const char* kUsage =
     "  /C n        matte colour 0xRRGGBB written in decimal (default black on any command line)\n"
     "  /I n        interface mode: 4 hides the rotation buttons\n"
     "  /O path     output file (batch and restore runs: default fileout.jpg)\n"
+    "              written as WebP or AVIF when its name ends in .webp or .avif, else JPEG\n"
     "  /E path     state file that receives the state line in hosted mode\n"
     "  /H n        native window id of the calling program's window\n"
     "  /Q n        accepted and ignored: every JPEG has quality 75\n"

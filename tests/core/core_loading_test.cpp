@@ -3,6 +3,7 @@
 #include "core/pixel_memory.h"
 
 #include "core_test_support.h"
+#include "support/encoded_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,33 @@ TEST(LoadSourceImage, TheContentChoosesTheReaderBeforeTheName) {
     std::ofstream(avifNamedJpg, std::ios::binary)
         .write(reinterpret_cast<const char*>(brands.data()), std::streamsize(brands.size()));
     EXPECT_EQ(ReaderForFile(avifNamedJpg), ImageReader::Heif);
+}
+
+// Each of the newer formats, as its own encoder writes it and named .jpg, loads through its
+// reader: at full size interactively, and no smaller than asked on the batch path's reduced read.
+TEST(LoadSourceImage, ReadsTheNewerFormatsFullAndReduced) {
+    TempFolder folder;
+    for (const test_support::Encoding& encoding : test_support::TodayEncodings()) {
+        const std::string encoded =
+            test_support::EncodePositionPicture(encoding, folder.path(), "photo", 640, 480);
+        ASSERT_FALSE(encoded.empty()) << encoding.tool;
+        const std::string path = folder.File(std::string(encoding.extension) + ".jpg");
+        std::filesystem::rename(encoded, path);
+
+        ImageSession full;
+        Error error = LoadSourceImage(full, path);
+        ASSERT_FALSE(error) << encoding.extension << ": " << error.texts().front();
+        EXPECT_EQ(full.m_nSrcWidth, 640u) << encoding.extension;
+        EXPECT_EQ(full.m_nSrcHeight, 480u) << encoding.extension;
+
+        ImageSession reduced;
+        reduced.m_bBatch = true;
+        error = LoadSourceImage(reduced, path, 160);
+        ASSERT_FALSE(error) << encoding.extension << ": " << error.texts().front();
+        EXPECT_GE(reduced.m_nSrcWidth, 160u) << encoding.extension;
+        EXPECT_LE(reduced.m_nSrcWidth, 640u) << encoding.extension;
+        EXPECT_EQ(reduced.m_nSrcWidth * 3, reduced.m_nSrcHeight * 4) << encoding.extension;
+    }
 }
 
 TEST(LoadSourceImage, OnlyInstallsTheSource) {

@@ -352,6 +352,22 @@ private slots:
         });
         Button(dialog, tessaly::IDC_SAVE)->click();
         QVERIFY(offeredAgain.startsWith(QStringLiteral("JPG File")));
+
+        // The AVIF entry, the last, writes an AVIF file for that save only too.
+        const QString avif = m_dir.filePath(QStringLiteral("saved.avif"));
+        QString last;
+        WhenFileDialogOpens([&](QFileDialog& files) {
+            last = files.nameFilters().constLast();
+            files.selectNameFilter(last);
+            files.selectFile(avif);
+            static_cast<QDialog&>(files).accept();
+        });
+        Button(dialog, tessaly::IDC_SAVE)->click();
+        QVERIFY2(last.startsWith(QStringLiteral("AVIF File")), qPrintable(last));
+        QFile file(avif);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(12).mid(4), QByteArray("ftypavif"));
+        QCOMPARE(session.m_nSaveAs, int(core::kOutputJpeg));
         QVERIFY(m_presenter.texts.empty());
     }
 

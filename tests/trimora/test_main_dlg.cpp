@@ -443,6 +443,48 @@ private slots:
         QVERIFY(m_presenter.texts.empty());
     }
 
+    // The Save dialog's WebP entry, after the six classic ones, writes a WebP file and is
+    // remembered: the next Save dialog opens on it and proposes "*.webp".
+    void saveDialogWebpEntryWritesWebpAndIsOfferedNextTime() {
+        core::ImageSession session = StandaloneSession();
+        core::StartOptions options;
+        trimora::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
+        const QString saved = m_dir.filePath("web.jpg");  // the entry decides, not the name
+        QStringList filters;
+        QString proposedName, proposedFilter;
+        WhenWindowOpens([&](CMainDlg& dialog) {
+            WhenFileDialogOpens([&](QFileDialog& files) {
+                filters = files.nameFilters();
+                files.selectNameFilter(files.nameFilters().at(6));
+                files.selectFile(saved);
+                static_cast<QDialog&>(files).accept();
+            });
+            Button(dialog, trimora::IDC_SAVE)->click();
+            WhenFileDialogOpens([&](QFileDialog& files) {
+                proposedName = FileNameBox(files);
+                proposedFilter = files.selectedNameFilter();
+                files.reject();
+            });
+            Button(dialog, trimora::IDC_SAVE)->click();
+            Button(dialog, trimora::IDCANCEL)->click();
+        });
+        QCOMPARE(trimora::RunMainWindow(request), 1);
+        QCOMPARE(filters.size(), 8);
+        QVERIFY2(filters.at(0).startsWith(QStringLiteral("JPG File")), qPrintable(filters.at(0)));
+        QVERIFY2(filters.at(5).startsWith(QStringLiteral("4-bit BMP")), qPrintable(filters.at(5)));
+        QVERIFY2(filters.at(7).startsWith(QStringLiteral("AVIF File")), qPrintable(filters.at(7)));
+        QCOMPARE(session.m_nSaveAs, int(core::kOutputWebp));
+        const QByteArray bytes = [&] {
+            QFile file(saved);
+            return file.open(QIODevice::ReadOnly) ? file.read(12) : QByteArray();
+        }();
+        QVERIFY2(bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP", bytes.toHex().constData());
+        QCOMPARE(proposedName, QStringLiteral("*.webp"));
+        QVERIFY2(proposedFilter.startsWith(QStringLiteral("WebP File")),
+                 qPrintable(proposedFilter));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
     void hostedModeStartsEmptyAndOkSaves() {
         core::ImageSession session = HostedSession();
         {

@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  /X          progressive JPEG\n"
     "  /C n        colour 0xRRGGBB written in decimal\n"
     "  /O path     output file (batch and restore runs: default fileout.jpg)\n"
+    "              written as WebP or AVIF when its name ends in .webp or .avif, else JPEG\n"
     "  /E path     state file that receives the state line in hosted mode\n"
     "  /H n        native window id of the calling program's window\n"
     "  /P a b c    skips the three following arguments\n"
