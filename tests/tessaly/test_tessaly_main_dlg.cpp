@@ -333,8 +333,9 @@ private slots:
         WhenFileDialogOpens([&](QFileDialog& files) {
             offered = files.selectedNameFilter();
             QVERIFY(files.testOption(QFileDialog::DontConfirmOverwrite));
+            files.setDirectory(m_dir.path());
             files.selectNameFilter(files.nameFilters().at(1));
-            files.selectFile(png);
+            files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(png);
             static_cast<QDialog&>(files).accept();  // the Save button
         });
         Button(dialog, tessaly::IDC_SAVE)->click();
@@ -358,8 +359,10 @@ private slots:
         QString last;
         WhenFileDialogOpens([&](QFileDialog& files) {
             last = files.nameFilters().constLast();
+            files.setDirectory(m_dir.path());
             files.selectNameFilter(last);
-            files.selectFile(avif);
+            // Typed as a user would: choosing a filter rewrites a name given by selectFile.
+            files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(avif);
             static_cast<QDialog&>(files).accept();
         });
         Button(dialog, tessaly::IDC_SAVE)->click();

@@ -455,8 +455,10 @@ private slots:
         WhenWindowOpens([&](CMainDlg& dialog) {
             WhenFileDialogOpens([&](QFileDialog& files) {
                 filters = files.nameFilters();
+                files.setDirectory(m_dir.path());
                 files.selectNameFilter(files.nameFilters().at(6));
-                files.selectFile(saved);
+                // Typed as a user would: choosing a filter rewrites a name given by selectFile.
+                files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(saved);
                 static_cast<QDialog&>(files).accept();
             });
             Button(dialog, trimora::IDC_SAVE)->click();
