@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +32,8 @@ int Thumbnail(const char* file, unsigned size, const char* out) {
     if (!handle) return Fail("ImgReadHeifReduced");
     const imgdll::HandleLock pixels = handle.Lock();
     const double scale = double(size) / std::max(w, h);
-    const unsigned tw = std::max(1U, unsigned(w * scale + 0.5));
-    const unsigned th = std::max(1U, unsigned(h * scale + 0.5));
+    const unsigned tw = std::max(1U, static_cast<unsigned>(std::lround(w * scale)));
+    const unsigned th = std::max(1U, static_cast<unsigned>(std::lround(h * scale)));
     std::vector<uint8_t> thumb(size_t{tw} * th * 3);
     if (!ImgResizeAveraged(pixels.data(), w, h, thumb.data(), tw, th)) {
         return Fail("ImgResizeAveraged");

@@ -31,7 +31,7 @@ std::vector<uint8_t> InfoOf(const std::string& file) {
 }
 
 std::string PhotoWithCamera(const TempFolder& folder) {
-    const std::string photo = folder.File("photo.jpg");
+    std::string photo = folder.File("photo.jpg");
     const std::vector<uint8_t> rgb = MakePixels(64, 48, Gradient);
     const ImgPictureInfo info{kCameraBlock.data(), kCameraBlock.size()};
     EXPECT_EQ(ImgWriteJpegWithInfo(photo.c_str(), rgb.data(), 64, 48, 90, 0, &info), 1);

@@ -130,7 +130,7 @@ std::vector<uint8_t> DeepSamplesRounded(const fs::path& file) {
 // Makes the case's file in `dir`; empty path when heif-enc failed.
 fs::path MakeEncoded(const ScratchDir& dir, const EncodedCase& c) {
     const fs::path png = dir.File(std::string(c.name) + ".png");
-    const fs::path out = dir.File(std::string(c.name) + ".heif");
+    fs::path out = dir.File(std::string(c.name) + ".heif");
     bool written = false;
     switch (c.source) {
         case Source::kRgb8:

@@ -31,7 +31,7 @@ bool CjxlInstalled() { return ToolInstalled("/usr/bin/cjxl"); }
 
 // `source` encoded by cjxl with `options` into the scratch folder.
 fs::path Cjxl(const ScratchDir& dir, const fs::path& source, const std::string& options) {
-    const fs::path file = dir.File("picture.jxl");
+    fs::path file = dir.File("picture.jxl");
     if (!RunTool("/usr/bin/cjxl", Quoted(source) + " " + Quoted(file) + " " + options)) return {};
     return file;
 }
@@ -60,7 +60,7 @@ fs::path WriteSource(const ScratchDir& dir, const SampleCase& c, std::vector<uin
         eight.push_back(static_cast<uint8_t>(std::lround(samples.back() * 255.0 / c.maxval)));
     }
     expected = c.channels == 4 ? OverWhite(eight) : eight;
-    const fs::path source = dir.File(c.channels == 4 ? "source.pam" : "source.ppm");
+    fs::path source = dir.File(c.channels == 4 ? "source.pam" : "source.ppm");
     WriteNetpbm(source, kWidth, kHeight, c.channels, c.maxval, samples);
     return source;
 }
@@ -111,6 +111,7 @@ std::vector<uint8_t> EncodeWithLibjxl(const std::vector<uint16_t>& samples, unsi
     JxlColorEncoding srgb;
     JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
     std::vector<uint16_t> full_scale;
+    full_scale.reserve(samples.size());
     const unsigned top = (1u << bits) - 1;
     for (const uint16_t v : samples) full_scale.push_back(static_cast<uint16_t>(v * 65535u / top));
     const JxlPixelFormat format = {channels, JXL_TYPE_UINT16, JXL_NATIVE_ENDIAN, 0};

@@ -100,7 +100,7 @@ TEST(KeptEntries, EntryOrderDoesNotChangeTheBlock) {
                     (make_first ? make : model).end());
         tiff.insert(tiff.end(), (make_first ? model : make).begin(),
                     (make_first ? model : make).end());
-        const std::string texts = std::string("Maker", 6) + std::string("Model1", 7);
+        const std::string texts = std::string("Maker\0", 6) + std::string("Model1\0", 7);
         tiff.insert(tiff.end(), {0, 0, 0, 0});
         tiff.insert(tiff.end(), texts.begin(), texts.end());
         return tiff;

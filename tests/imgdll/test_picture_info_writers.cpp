@@ -155,6 +155,7 @@ TEST(PngWriters, MarkEveryFileAsSrgb) {
         ASSERT_EQ(result, 1) << name;
         const auto chunks = PngChunks(dir.File(name));
         std::vector<std::string> order;
+        order.reserve(chunks.size());
         for (const auto& chunk : chunks) order.push_back(chunk.first);
         const auto srgb = std::find(order.begin(), order.end(), "sRGB");
         ASSERT_NE(srgb, order.end()) << name;
