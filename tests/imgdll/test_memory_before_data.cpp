@@ -4,6 +4,7 @@
 // picture first fails with "out of memory" instead of its format's error.
 #include "codec_test_support.h"
 #include "reader_findings.h"
+#include "support/sanitizer.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,17 +16,7 @@ using codec_test::ScratchDir;
 using codec_test::WriteBytes;
 using reader_findings::Bytes;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using test_support::kAddressSanitizer;
 
 using codec_test::Reader;
 

@@ -6,6 +6,7 @@
 // asserts a time).
 #include "codec_test_support.h"
 #include "reader_budget_inputs.h"
+#include "support/sanitizer.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,17 +20,7 @@ using codec_test::ScratchDir;
 using codec_test::WriteBytes;
 using reader_budget::Format;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using test_support::kAddressSanitizer;
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kReducedPeak = 256 * kMiB;
