@@ -159,6 +159,50 @@ TEST_F(ColourManagement, StoredRedComesOutGreenUnderSwappedProfile) {
     }
 }
 
+// A picture large enough to be converted by a second thread while it is decoded: every row,
+// the last ones too, is converted exactly once (a row converted twice under the swapping
+// profile would come out red again), at full size and reduced; a read cancelled midway fails
+// cleanly and leaves the library usable.
+TEST_F(ColourManagement, LargeJpegIsConvertedOnceInEveryRow) {
+    constexpr unsigned kWidth = 1440, kHeight = 1040;  // 1.5 MP
+    std::vector<uint8_t> samples(size_t{kWidth} * kHeight * 3);
+    for (size_t pixel = 0; pixel < size_t{kWidth} * kHeight; ++pixel) {
+        const bool left = pixel % kWidth < kWidth / 2;
+        samples[pixel * 3] = left ? 255 : 0;
+        samples[pixel * 3 + 2] = left ? 0 : 255;
+    }
+    const fs::path file = dir_.File("large.jpg");
+    WriteColourJpeg(file, {kWidth, kHeight, 3, JCS_UNKNOWN, samples,
+                           ProfileBytes("SwappedRedAndGreen.icc")});
+    const Reader readers[] = {
+        ImgReadJpeg,
+        [](const char* name, unsigned* width, unsigned* height) {
+            return ImgReadJpegReduced(name, width, height, 1200);  // 7/8: 1260 x 910
+        },
+        [](const char* name, unsigned* width, unsigned* height) {
+            return ImgReadJpegReduced(name, width, height, 700);  // 1/2
+        },
+    };
+    for (const Reader reader : readers) {
+        const Decoded picture = Read(reader, file);
+        ASSERT_TRUE(picture.ok()) << Outcome(picture);
+        for (size_t y = 0; y < picture.height; ++y) {
+            const uint8_t* row = picture.rgb.data() + y * picture.width * 3;
+            const Colour red = {row[picture.width / 4 * 3], row[picture.width / 4 * 3 + 1],
+                                row[picture.width / 4 * 3 + 2]};
+            ASSERT_TRUE(red[0] < 40 && red[1] > 215 && red[2] < 40)
+                << "row " << y << " of " << picture.height << ": " << Show(red);
+        }
+    }
+    {
+        ProgressProbe probe(/*stop=*/20);
+        unsigned width = 0, height = 0;
+        EXPECT_EQ(ImgReadJpeg(file.string().c_str(), &width, &height), nullptr);
+        EXPECT_EQ(ImgGetLastError(), IMG_ERR_CANCELLED);
+    }
+    EXPECT_TRUE(Read(ImgReadJpeg, file).ok());
+}
+
 // The newer formats, made from a tagged PNG by their own encoders (each keeps the profile):
 // stored red comes out green there too.
 TEST_F(ColourManagement, StoredRedComesOutGreenInNewerFormats) {

@@ -4,22 +4,27 @@
 
 namespace imgdll::colour {
 
-void ConvertToSrgb(uint8_t* rgb, size_t pixels, const SourceColours& colours) {
+SharedTransform TransformToSrgb(const SourceColours& colours) {
     // Untagged pictures, and those that say sRGB in code points, cost nothing.
-    if (colours.IsSrgb() || pixels == 0) return;
+    if (colours.IsSrgb()) return nullptr;
     const auto unspecified_or = [](uint16_t code, uint16_t meant) {
         return code == 2 || code == meant;
     };
     if (colours.icc_profile.empty() && unspecified_or(colours.cicp_primaries, 1) &&
         unspecified_or(colours.cicp_transfer, 13)) {
-        return;
+        return nullptr;
     }
+    return colours.icc_profile.empty()
+               ? TransformFromCodePoints(colours.cicp_primaries, colours.cicp_transfer)
+               : TransformFromProfile(colours.icc_profile, Samples::kRgb);
+}
+
+void ConvertToSrgb(uint8_t* rgb, size_t pixels, const SourceColours& colours) {
+    if (pixels == 0) return;
     // A damaged or unusable profile leaves the samples as they are, as browsers do.
-    const SharedTransform transform =
-        colours.icc_profile.empty()
-            ? TransformFromCodePoints(colours.cicp_primaries, colours.cicp_transfer)
-            : TransformFromProfile(colours.icc_profile, Samples::kRgb);
-    if (transform) transform->Apply(rgb, rgb, pixels);
+    if (const SharedTransform transform = TransformToSrgb(colours)) {
+        transform->Apply(rgb, rgb, pixels);
+    }
 }
 
 }  // namespace imgdll::colour

@@ -3,6 +3,7 @@
 // applying it to a reduced picture.
 #pragma once
 
+#include "colour/source_colours.h"
 #include "internal_export.h"
 
 #include <cstddef>
@@ -32,13 +33,14 @@ public:
     // In place (in == out) for three-byte samples. Large pictures are split over two threads.
     void Apply(const uint8_t* in, uint8_t* out, size_t pixels) const;
 
+    // Converts as Apply does, all of it on the calling thread.
+    void ApplyBand(const uint8_t* in, uint8_t* out, size_t pixels) const;
+
     // True when the transform leaves every RGB sample within one level of where it was (an
     // embedded sRGB profile): Apply is then skipped for in-place conversions.
     bool identity() const { return identity_; }
 
 private:
-    void ApplyBand(const uint8_t* in, uint8_t* out, size_t pixels) const;
-
     void* transform_;
     Samples samples_;
     bool identity_ = false;
@@ -55,5 +57,9 @@ IMGDLL_INTERNAL SharedTransform TransformFromProfile(std::span<const uint8_t> pr
 // The transform from the RGB space of ITU-T H.273 code points (primaries, transfer), or null
 // for primaries this library does not know. Cached.
 IMGDLL_INTERNAL SharedTransform TransformFromCodePoints(uint16_t primaries, uint16_t transfer);
+
+// The transform from the RGB colours `colours` describe to sRGB, or null when there is nothing
+// to convert: sRGB itself, or a profile that is damaged or does not describe RGB or grey.
+IMGDLL_INTERNAL SharedTransform TransformToSrgb(const SourceColours& colours);
 
 }  // namespace imgdll::colour

@@ -3,6 +3,7 @@
 
 #include "codec_io/stream_reader.h"
 #include "colour/cmyk_conversion.h"
+#include "colour/concurrent_conversion.h"
 #include "colour/embedded_profile.h"
 #include "jpeg/exif_orientation.h"
 #include "jpeg/jpeg_decode_glue.h"
@@ -60,20 +61,30 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     std::optional<colour::CmykConverter> cmyk;
     if (header.cmyk) cmyk.emplace(profile, header.inverted_cmyk);
 
-    ProgressTicker ticker(decoded_height);
-    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), ProgressThrough(ticker),
-                                          eighths, cmyk ? &*cmyk : nullptr);
+    // Colour pictures are converted to sRGB by a second thread as their rows are decoded;
+    // CMYK goes through its profile row by row in the decoder.
+    colour::ConcurrentConversion conversion(
+        HandleBytes(pixels), decoded_width, decoded_height,
+        header.cmyk ? colour::SourceColours{}
+                    : colour::EmbeddedColours(profile, header.components == 1 ? 1 : 3));
+    struct Followers {
+        ProgressTicker ticker;
+        colour::ConcurrentConversion& conversion;
+    } followers{ProgressTicker(decoded_height), conversion};
+    const RowProgress progress{[](void* context, unsigned rows) {
+                                   auto* to = static_cast<Followers*>(context);
+                                   to->conversion.RowsDone(rows);
+                                   return to->ticker.Tick(rows);
+                               },
+                               &followers};
+    if (!followers.ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), progress, eighths,
+                                          cmyk ? &*cmyk : nullptr);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    // CMYK went through its profile row by row; the others are converted here, once, on the
-    // picture as reduced.
-    if (!header.cmyk) {
-        colour::ConvertToSrgb(HandleBytes(pixels), size_t{decoded_width} * decoded_height,
-                              colour::EmbeddedColours(profile, header.components == 1 ? 1 : 3));
-    }
+    conversion.Finish();
+    if (!followers.ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
 
     unsigned out_width = decoded_width, out_height = decoded_height;
     const int orientation = ReadExifOrientation(header.exif, header.exif_size);
