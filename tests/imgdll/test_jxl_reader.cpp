@@ -208,8 +208,8 @@ TEST(JxlReader, EveryOrientationIsApplied) {
     }
 }
 
-// libjxl has no scaled decoding: the reduced read averages the stripes it hands out in k x k
-// blocks, exactly as the other reduced readers do.
+// The reduced read averages the stripes libjxl hands out in k x k blocks, exactly as the other
+// reduced readers do.
 TEST(JxlReader, ReducedReadIsTheBlockAverageOfTheFullRead) {
     SKIP_WITHOUT_CJXL();
     const SampleCase cases[] = {
@@ -229,6 +229,39 @@ TEST(JxlReader, ReducedReadIsTheBlockAverageOfTheFullRead) {
         ASSERT_EQ(Outcome(reduced), "ok 24x16");
         EXPECT_EQ(reduced.rgb, BlockAverage(full.rgb, kWidth, kHeight, 4));
         EXPECT_EQ(ReadReduced(file, UINT_MAX).rgb, full.rgb);
+    }
+}
+
+// Reduced by eight or more, a lossy file larger than one group stops at its eighth-size (DC)
+// picture, as a JPEG read at 1/8 does: within a few levels of the full read's block average.
+TEST(JxlReader, ReadReducedByEightTakesTheDcPicture) {
+    SKIP_WITHOUT_CJXL();
+    constexpr unsigned kLargeWidth = 768, kLargeHeight = 512;
+    const ScratchDir dir;
+    const fs::path source = dir.File("large.ppm");
+    WriteNetpbm(source, kLargeWidth, kLargeHeight, 3, 255,
+                Widened(SmoothPicture(kLargeWidth, kLargeHeight)));
+    const fs::path file = Cjxl(dir, source, "-d 2");
+    ASSERT_FALSE(file.empty());
+    const Decoded full = Read(ImgReadJxl, file);
+    ASSERT_TRUE(full.ok());
+    for (const unsigned factor : {8u, 16u}) {
+        SCOPED_TRACE(factor);
+        const Decoded reduced = ReadReduced(file, kLargeWidth / factor);
+        ASSERT_EQ(reduced.width, kLargeWidth / factor);
+        const std::vector<uint8_t> average =
+            BlockAverage(full.rgb, kLargeWidth, kLargeHeight, factor);
+        int largest = 0;
+        double total = 0;
+        for (size_t i = 0; i < average.size(); ++i) {
+            const int difference = std::abs(int{reduced.rgb[i]} - int{average[i]});
+            largest = std::max(largest, difference);
+            total += difference;
+        }
+        const double mean = total / static_cast<double>(average.size());
+        std::printf("reduced by %u: largest difference %d, mean %.2f\n", factor, largest, mean);
+        EXPECT_LE(largest, 8);
+        EXPECT_LE(mean, 1.5);
     }
 }
 

@@ -96,6 +96,9 @@ public:
 private:
     int OnBasicInfo();
     int OnOutputNeeded();
+    // The picture as decoded so far, reduced and in sRGB.
+    int Finish(ProgressTicker& ticker, UniqueHandle& pixels, unsigned& out_width,
+               unsigned& out_height);
 
     std::FILE* stream_;
     unsigned min_long_side_;
@@ -150,11 +153,25 @@ int JxlRead::OnOutputNeeded() {
     return IMG_ERR_NONE;
 }
 
+int JxlRead::Finish(ProgressTicker& ticker, UniqueHandle& pixels, unsigned& out_width,
+                    unsigned& out_height) {
+    if (!ticker.Finish()) return IMG_ERR_CANCELLED;
+    pixels = rows_.Finish();
+    if (!pixels) return IMG_ERR_FILE_READ;
+    out_width = info_.xsize / factor_;
+    out_height = info_.ysize / factor_;
+    if (!colours_.IsSrgb()) {
+        colour::ConvertToSrgb(HandleBytes(pixels), size_t{out_width} * out_height, colours_);
+    }
+    return IMG_ERR_NONE;
+}
+
 int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height) {
     decoder_.reset(JxlDecoderCreate(budget_.manager()));
     runner_.reset(JxlResizableParallelRunnerCreate(nullptr));
     if (!decoder_ || !runner_) return IMG_ERR_NO_MEMORY;
     if (JxlDecoderSubscribeEvents(decoder_.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                      JXL_DEC_FRAME_PROGRESSION |
                                                       JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetParallelRunner(decoder_.get(), JxlResizableParallelRunner, runner_.get()) !=
             JXL_DEC_SUCCESS) {
@@ -182,20 +199,20 @@ int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height
                 code = ChooseColours(decoder_.get(), info_, colours_);
                 break;
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER: code = OnOutputNeeded(); break;
-            case JXL_DEC_FULL_IMAGE: {
+            case JXL_DEC_FRAME_PROGRESSION:
+                // The eighth-size (DC) picture is ready. A read reduced by eight or more needs
+                // nothing finer, as a JPEG read at 1/8 takes only its DC: the rest of the file
+                // is not decoded. When the flush leaves pixels out, decoding goes on.
+                if (rows_asked_ && factor_ >= JxlDecoderGetIntendedDownsamplingRatio(decoder_.get()) &&
+                    JxlDecoderFlushImage(decoder_.get()) == JXL_DEC_SUCCESS) {
+                    if (rows_.Complete()) return Finish(ticker, pixels, out_width, out_height);
+                    rows_.Restart();
+                }
+                break;
+            case JXL_DEC_FULL_IMAGE:
                 // The first frame is the picture (an animation's first frame, on its canvas).
                 if (!rows_asked_) return IMG_ERR_FILE_READ;
-                if (!ticker.Finish()) return IMG_ERR_CANCELLED;
-                pixels = rows_.Finish();
-                if (!pixels) return IMG_ERR_FILE_READ;
-                out_width = info_.xsize / factor_;
-                out_height = info_.ysize / factor_;
-                if (!colours_.IsSrgb()) {
-                    colour::ConvertToSrgb(HandleBytes(pixels), size_t{out_width} * out_height,
-                                          colours_);
-                }
-                return IMG_ERR_NONE;
-            }
+                return Finish(ticker, pixels, out_width, out_height);
             case JXL_DEC_SUCCESS:  // the file ended without a frame to show
             case JXL_DEC_ERROR:
             default: return budget_.refused() ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;

@@ -31,6 +31,7 @@ int PictureRows::Begin(unsigned width, unsigned height, unsigned factor, bool al
 void PictureRows::Put(size_t x, size_t y, size_t count, const uint8_t* pixels) {
     if (y >= height_ || x >= width_) return;
     count = std::min(count, width_ - x);
+    pixels_put_ += count;
     const size_t in_step = alpha_ ? 4 : 3;
     if (factor_ == 1) {
         uint8_t* out = HandleBytes(pixels_) + (y * width_ + x) * 3;
@@ -69,6 +70,11 @@ void PictureRows::Put(size_t x, size_t y, size_t count, const uint8_t* pixels) {
         sums[block * 3 + 1] += g;
         sums[block * 3 + 2] += b;
     }
+}
+
+void PictureRows::Restart() {
+    if (sums_) std::fill_n(sums_.get(), pixels_->size, 0u);
+    pixels_put_ = 0;
 }
 
 UniqueHandle PictureRows::Finish() {

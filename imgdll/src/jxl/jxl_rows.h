@@ -5,6 +5,7 @@
 
 #include "memory_handle.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,12 @@ public:
     // different pixels. Stripes outside the picture are ignored.
     void Put(size_t x, size_t y, size_t count, const uint8_t* pixels);
 
+    // True once every pixel of the picture was put (pixels put twice count twice).
+    bool Complete() const { return pixels_put_ >= size_t{width_} * height_; }
+
+    // Forgets every pixel put so far, for a decode that starts over.
+    void Restart();
+
     // The picture, once every pixel was put.
     UniqueHandle Finish();
 
@@ -34,6 +41,7 @@ private:
     UniqueHandle pixels_;
     std::unique_ptr<uint32_t[]> sums_;  // reduced picture's channel sums (factor above 1)
     std::mutex sums_lock_;
+    std::atomic<size_t> pixels_put_ = 0;
 };
 
 }  // namespace imgdll::jxl
