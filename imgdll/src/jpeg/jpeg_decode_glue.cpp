@@ -1,16 +1,13 @@
 #include "jpeg/jpeg_decode_glue.h"
 
 #include "imaging_library.h"
+#include "jpeg/jpeg_error_escape.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-// jpeglib.h needs FILE and size_t declared first.
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace imgdll::jpeg {
 namespace {
@@ -41,12 +38,6 @@ constexpr J_COLOR_SPACE kRgbOutput = JCS_EXT_RGB;
 constexpr J_COLOR_SPACE kRgbOutput = JCS_RGB;
 #endif
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf escape;
-    int code;
-};
-
 struct ScanLimit {
     jpeg_progress_mgr pub;  // first, so libjpeg's pointer is this record's
     int max_scans;
@@ -56,7 +47,7 @@ struct ScanLimit {
 
 struct JpegDecoder {
     jpeg_decompress_struct cinfo;
-    ErrorManager error;
+    JpegErrorEscape error;
     ScanLimit progress;
     bool created;
     bool started;         // jpeg_start_decompress has run
@@ -64,23 +55,6 @@ struct JpegDecoder {
 };
 
 namespace {
-
-[[noreturn]] void EscapeWith(j_common_ptr cinfo, int code) {
-    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
-    error->code = code;
-    std::longjmp(error->escape, 1);
-}
-
-[[noreturn]] void OnFatalError(j_common_ptr cinfo) {
-    const int message = cinfo->err->msg_code;
-    EscapeWith(cinfo, message == JERR_OUT_OF_MEMORY || message == JERR_NO_BACKING_STORE
-                          ? IMG_ERR_NO_MEMORY
-                          : IMG_ERR_BAD_JPEG);
-}
-
-// Warnings (corrupt data, premature end) are tolerated and never printed.
-void IgnoreMessage(j_common_ptr, int) {}
-void IgnoreOutput(j_common_ptr) {}
 
 void LimitScans(j_common_ptr cinfo) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -106,10 +80,9 @@ bool IsExif(const jpeg_marker_struct* marker) {
 // Each function below that calls setjmp touches only the decoder through its pointer, which is
 // never modified after setjmp.
 int StartDecoder(JpegDecoder* decoder, std::FILE* source) {
-    decoder->cinfo.err = jpeg_std_error(&decoder->error.pub);
-    decoder->error.pub.error_exit = OnFatalError;
-    decoder->error.pub.emit_message = IgnoreMessage;
-    decoder->error.pub.output_message = IgnoreOutput;
+    // Warnings (corrupt data, premature end) are tolerated; any other fatal error is bad data.
+    UseErrorEscape(*reinterpret_cast<j_common_ptr>(&decoder->cinfo), decoder->error,
+                   IMG_ERR_BAD_JPEG);
     if (setjmp(decoder->error.escape)) return decoder->error.code;
     jpeg_create_decompress(&decoder->cinfo);
     decoder->created = true;

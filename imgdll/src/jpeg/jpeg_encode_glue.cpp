@@ -1,6 +1,7 @@
 #include "jpeg/jpeg_encode_glue.h"
 
 #include "imaging_library.h"
+#include "jpeg/jpeg_error_escape.h"
 #include "picture_info/exif_to_write.h"
 
 #include <csetjmp>
@@ -8,9 +9,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace imgdll::jpeg {
 namespace {
@@ -23,39 +21,18 @@ constexpr J_COLOR_SPACE kRgbInput = JCS_EXT_RGB;
 constexpr J_COLOR_SPACE kRgbInput = JCS_RGB;
 #endif
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf escape;
-    int code;
-};
-
 struct JpegEncoder {
     jpeg_compress_struct cinfo;
-    ErrorManager error;
+    JpegErrorEscape error;
     bool created;
 };
-
-[[noreturn]] void OnFatalError(j_common_ptr cinfo) {
-    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
-    switch (cinfo->err->msg_code) {
-        case JERR_FILE_WRITE: error->code = IMG_ERR_FILE_WRITE; break;
-        case JERR_OUT_OF_MEMORY:
-        case JERR_NO_BACKING_STORE: error->code = IMG_ERR_NO_MEMORY; break;
-        default: error->code = IMG_ERR_INTERNAL; break;
-    }
-    std::longjmp(error->escape, 1);
-}
-
-void IgnoreMessage(j_common_ptr, int) {}
-void IgnoreOutput(j_common_ptr) {}
 
 // Touches only the encoder through its pointer, which is never modified after setjmp.
 int Encode(JpegEncoder* encoder, std::FILE* stream, const uint8_t* rgb, unsigned width,
            unsigned height, const JpegEncodeOptions* options, const RowProgress* progress) {
-    encoder->cinfo.err = jpeg_std_error(&encoder->error.pub);
-    encoder->error.pub.error_exit = OnFatalError;
-    encoder->error.pub.emit_message = IgnoreMessage;
-    encoder->error.pub.output_message = IgnoreOutput;
+    // Anything but memory or a failed write is a misuse of libjpeg: ours.
+    UseErrorEscape(*reinterpret_cast<j_common_ptr>(&encoder->cinfo), encoder->error,
+                   IMG_ERR_INTERNAL);
     if (setjmp(encoder->error.escape)) return encoder->error.code;
     jpeg_create_compress(&encoder->cinfo);
     encoder->created = true;
