@@ -168,7 +168,7 @@ int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint6
         layout.palette_used = static_cast<unsigned>(used);
         for (unsigned i = 0; i < layout.palette_used; ++i) {
             const size_t at = palette_pos + i * entry_size;
-            layout.palette[i] = Rgb{bytes.U8(at + 2), bytes.U8(at + 1), bytes.U8(at)};
+            layout.palette[i] = RgbColour{bytes.U8(at + 2), bytes.U8(at + 1), bytes.U8(at)};
         }
     }
 

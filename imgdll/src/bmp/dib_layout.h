@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codec_io/byte_view.h"
+#include "codec_io/indexed_rows.h"
 
 #include <array>
 #include <cstddef>
@@ -13,10 +14,6 @@ namespace imgdll::bmp {
 
 enum class DibCoding { kRgb, kBitFields, kRle8, kRle4, kRle24 };
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-};
-
 struct DibLayout {
     unsigned width = 0;
     unsigned height = 0;
@@ -25,7 +22,7 @@ struct DibLayout {
     DibCoding coding = DibCoding::kRgb;
     // Red, green, blue, alpha masks for kRgb (16/32 bit defaults) and kBitFields.
     std::array<uint32_t, 4> masks{};
-    std::array<Rgb, 256> palette{};
+    std::array<RgbColour, 256> palette{};
     unsigned palette_used = 0;  // entries read; indices at or above it are black
     size_t bits_offset = 0;     // where the pixel data starts in the buffer
 };

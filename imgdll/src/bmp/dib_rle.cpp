@@ -13,17 +13,16 @@ namespace {
 // at once: bottom-up, as the file stores them.
 class RleCanvas {
 public:
-    RleCanvas(const DibLayout& layout, RowReducer& rows, const Rgb& fill)
+    RleCanvas(const DibLayout& layout, RowReducer& rows, const RgbColour& fill)
         : layout_(layout), rows_(rows), fill_(fill) {
         StartRow();
     }
 
     void PutIndex(unsigned index) {
-        static const Rgb black{};
-        Put(index < layout_.palette_used ? layout_.palette[index] : black);
+        Put(ColourAt(std::span(layout_.palette).first(layout_.palette_used), index));
     }
     // Writes at the cursor and advances it; pixels past the row end are dropped.
-    void Put(const Rgb& colour) {
+    void Put(const RgbColour& colour) {
         if (x_ < layout_.width) {
             uint8_t* p = row_ + x_ * 3;
             p[0] = colour.r;
@@ -68,7 +67,7 @@ private:
 
     const DibLayout& layout_;
     RowReducer& rows_;
-    const Rgb fill_;
+    const RgbColour fill_;
     uint8_t* row_ = nullptr;
     uint64_t x_ = 0;
     uint64_t y_ = 0;
@@ -78,14 +77,14 @@ private:
 
 int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
               ProgressTicker* ticker, FileBytes* source) {
-    const Rgb black{};
+    const RgbColour black{};
     RleCanvas canvas(layout, rows, layout.coding == DibCoding::kRle24 ? black : layout.palette[0]);
 
     const uint8_t* data = bytes.data();
     const size_t end = bytes.size();
     size_t pos = layout.bits_offset;
     const unsigned pixel_bytes = layout.coding == DibCoding::kRle24 ? 3 : 1;
-    auto pixel_at = [&](size_t at) { return Rgb{data[at + 2], data[at + 1], data[at]}; };
+    auto pixel_at = [&](size_t at) { return RgbColour{data[at + 2], data[at + 1], data[at]}; };
     uint64_t passed_row = 0;  // the codes only move forward through the data
 
     while (!canvas.Done() && pos + 2 <= end) {
@@ -102,7 +101,7 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
             // Encoded run: `count` pixels of one value (RLE4: two alternating nibbles).
             if (layout.coding == DibCoding::kRle24) {
                 if (pos + 1 + 3 > end) break;
-                const Rgb colour = pixel_at(pos + 1);
+                const RgbColour colour = pixel_at(pos + 1);
                 for (unsigned i = 0; i < count; ++i) canvas.Put(colour);
                 pos += 4;
             } else {

@@ -44,7 +44,6 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReduce
                        ProgressTicker* ticker, FileBytes* source) {
     const size_t stride = static_cast<size_t>(DibStride(layout));
     const size_t width = layout.width;
-    const Rgb black{};
     const std::array<ChannelScale, 4> scale = {
         ChannelScale(layout.masks[0]), ChannelScale(layout.masks[1]), ChannelScale(layout.masks[2]),
         ChannelScale(layout.masks[3])};
@@ -76,17 +75,9 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReduce
         const uint8_t* src = source_row(y);
         uint8_t* out = rows.Row(y);
         if (layout.bits <= 8) {
-            const unsigned bits = layout.bits;
-            const unsigned per_byte = 8 / bits;
-            const unsigned mask = (1u << bits) - 1;
-            for (size_t x = 0; x < width; ++x) {
-                const unsigned shift = 8 - bits * (static_cast<unsigned>(x % per_byte) + 1);
-                const unsigned index = (src[x / per_byte] >> shift) & mask;
-                const Rgb& c = index < layout.palette_used ? layout.palette[index] : black;
-                out[3 * x] = c.r;
-                out[3 * x + 1] = c.g;
-                out[3 * x + 2] = c.b;
-            }
+            PaletteToRgb(
+                std::span(layout.palette).first(layout.palette_used), width,
+                [&](size_t x) { return PackedIndex(src, x, layout.bits); }, out);
         } else if (layout.bits == 24) {
             for (size_t x = 0; x < width; ++x) {
                 out[3 * x] = src[3 * x + 2];

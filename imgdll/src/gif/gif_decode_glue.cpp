@@ -14,13 +14,11 @@ int ReadFromStream(GifFileType* gif, GifByteType* bytes, int size) {
 
 void ExpandColourMap(const ColorMapObject* map, GifColourTable& table) {
     table.present = false;
-    table.rgb.fill(0);
+    table.entries.fill(RgbColour{});
     if (map == nullptr || map->Colors == nullptr || map->ColorCount <= 0) return;
     const int count = map->ColorCount < 256 ? map->ColorCount : 256;
     for (int i = 0; i < count; ++i) {
-        table.rgb[i * 3] = map->Colors[i].Red;
-        table.rgb[i * 3 + 1] = map->Colors[i].Green;
-        table.rgb[i * 3 + 2] = map->Colors[i].Blue;
+        table.entries[i] = {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
     }
     table.present = true;
 }

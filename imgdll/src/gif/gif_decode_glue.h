@@ -2,6 +2,8 @@
 // a long animation is never read in full.
 #pragma once
 
+#include "codec_io/indexed_rows.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +16,7 @@ namespace imgdll::gif {
 // A colour table expanded to 256 RGB entries; indices past the file's table are black.
 struct GifColourTable {
     bool present = false;
-    std::array<uint8_t, 256 * 3> rgb{};
+    std::array<RgbColour, 256> entries{};
 };
 
 struct GifFirstImage {

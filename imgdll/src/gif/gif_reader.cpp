@@ -31,8 +31,8 @@ const GifColourTable& GreyRamp() {
         GifColourTable table;
         table.present = true;
         for (int i = 0; i < 256; ++i) {
-            table.rgb[i * 3] = table.rgb[i * 3 + 1] = table.rgb[i * 3 + 2] =
-                static_cast<uint8_t>(i);
+            const auto level = static_cast<uint8_t>(i);
+            table.entries[i] = {level, level, level};
         }
         return table;
     }();
@@ -40,8 +40,8 @@ const GifColourTable& GreyRamp() {
 }
 
 ImgColorRef ColourRefOf(const GifColourTable& table, unsigned index) {
-    if (index > 255) return IMG_RGB(0, 0, 0);
-    return IMG_RGB(table.rgb[index * 3], table.rgb[index * 3 + 1], table.rgb[index * 3 + 2]);
+    const RgbColour colour = ColourAt(table.entries, index);
+    return IMG_RGB(colour.r, colour.g, colour.b);
 }
 
 // The frame row stored at position `n` of the file: interlaced frames store every 8th row from
@@ -147,10 +147,9 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     };
     auto paint = [&](const uint8_t* indices, uint8_t* out) {
         if (visible_columns == 0) return;  // the frame starts right of the screen
-        out += size_t{image.left} * 3;
-        for (unsigned x = 0; x < visible_columns; ++x, out += 3) {
-            std::memcpy(out, &colours.rgb[indices[x] * 3u], 3);
-        }
+        PaletteToRgb(
+            colours.entries, visible_columns, [indices](size_t x) { return indices[x]; },
+            out + size_t{image.left} * 3);
     };
 
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);

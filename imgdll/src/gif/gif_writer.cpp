@@ -1,10 +1,9 @@
 // ImgWriteIndexedTransparent: a GIF89a whose palette entry equal to the transparent colour (the
 // first such entry) is transparent; no entry equal to it means no transparency.
+#include "codec_io/indexed_rows.h"
 #include "codec_io/replacing_file.h"
 #include "gif/gif_encode_glue.h"
 #include "library_state.h"
-
-#include <array>
 
 extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indices, unsigned width,
                                           unsigned height, ImgColorRef transparent,
@@ -16,13 +15,10 @@ extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indic
     }
     if (!PixelBytes(width, height, 1)) return Fail(IMG_ERR_NO_MEMORY);
 
-    std::array<uint8_t, IMG_PALETTE_ENTRIES * 3> palette_rgb{};
+    const auto palette_rgb = PaletteBytes(palette, IMG_PALETTE_ENTRIES);
     int transparent_index = -1;
-    for (int i = 0; i < IMG_PALETTE_ENTRIES; ++i) {
-        palette_rgb[i * 3] = palette[i].red;
-        palette_rgb[i * 3 + 1] = palette[i].green;
-        palette_rgb[i * 3 + 2] = palette[i].blue;
-        if (transparent_index < 0 && palette[i].red == IMG_GET_R(transparent) &&
+    for (int i = 0; i < IMG_PALETTE_ENTRIES && transparent_index < 0; ++i) {
+        if (palette[i].red == IMG_GET_R(transparent) &&
             palette[i].green == IMG_GET_G(transparent) &&
             palette[i].blue == IMG_GET_B(transparent)) {
             transparent_index = i;

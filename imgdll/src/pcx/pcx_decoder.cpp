@@ -1,6 +1,7 @@
 #include "pcx/pcx_decoder.h"
 
 #include "codec_io/byte_view.h"
+#include "codec_io/indexed_rows.h"
 #include "codec_io/row_reducer.h"
 #include "library_state.h"
 
@@ -16,28 +17,25 @@ constexpr size_t kHeaderSize = 128;
 constexpr size_t kVgaPaletteSize = 769;  // 0x0C marker and 256 RGB entries
 constexpr unsigned kMaxRunLength = 63;
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-};
-using Palette = std::array<Rgb, 256>;
+using Palette = std::array<RgbColour, 256>;
 
 // The 16 colours of the CGA/EGA text palette, also the default EGA palette.
-constexpr std::array<Rgb, 16> kEgaColours = {{{0x00, 0x00, 0x00},
-                                              {0x00, 0x00, 0xAA},
-                                              {0x00, 0xAA, 0x00},
-                                              {0x00, 0xAA, 0xAA},
-                                              {0xAA, 0x00, 0x00},
-                                              {0xAA, 0x00, 0xAA},
-                                              {0xAA, 0x55, 0x00},
-                                              {0xAA, 0xAA, 0xAA},
-                                              {0x55, 0x55, 0x55},
-                                              {0x55, 0x55, 0xFF},
-                                              {0x55, 0xFF, 0x55},
-                                              {0x55, 0xFF, 0xFF},
-                                              {0xFF, 0x55, 0x55},
-                                              {0xFF, 0x55, 0xFF},
-                                              {0xFF, 0xFF, 0x55},
-                                              {0xFF, 0xFF, 0xFF}}};
+constexpr std::array<RgbColour, 16> kEgaColours = {{{0x00, 0x00, 0x00},
+                                                    {0x00, 0x00, 0xAA},
+                                                    {0x00, 0xAA, 0x00},
+                                                    {0x00, 0xAA, 0xAA},
+                                                    {0xAA, 0x00, 0x00},
+                                                    {0xAA, 0x00, 0xAA},
+                                                    {0xAA, 0x55, 0x00},
+                                                    {0xAA, 0xAA, 0xAA},
+                                                    {0x55, 0x55, 0x55},
+                                                    {0x55, 0x55, 0xFF},
+                                                    {0x55, 0xFF, 0x55},
+                                                    {0x55, 0xFF, 0xFF},
+                                                    {0xFF, 0x55, 0x55},
+                                                    {0xFF, 0x55, 0xFF},
+                                                    {0xFF, 0xFF, 0x55},
+                                                    {0xFF, 0xFF, 0xFF}}};
 
 struct Header {
     unsigned version = 0;
@@ -74,6 +72,11 @@ int ReadHeader(const ByteView& bytes, Header& h) {
     return IMG_ERR_NONE;
 }
 
+// The R G B bytes at `at`, as the header's and the VGA palette store them.
+RgbColour StoredColour(const ByteView& bytes, size_t at) {
+    return {bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2)};
+}
+
 // CGA four-colour mode. Later Paintbrush versions store the four colours as RGB in the header
 // (recognised by every byte being a CGA level, 0x00/0x55/0xAA/0xFF, and not all zero). Earlier
 // ones store the background colour in the first byte's high nibble and select the palette in
@@ -87,7 +90,7 @@ Palette CgaPalette(const ByteView& bytes) {
     }
     if (literal && any) {
         for (unsigned i = 0; i < 4; ++i) {
-            palette[i] = Rgb{bytes.U8(16 + 3 * i), bytes.U8(17 + 3 * i), bytes.U8(18 + 3 * i)};
+            palette[i] = StoredColour(bytes, 16 + 3 * i);
         }
         return palette;
     }
@@ -111,17 +114,16 @@ Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& has_vga_pale
             has_vga_palette = true;
             const size_t at = size - kVgaPaletteSize + 1;
             for (unsigned i = 0; i < 256; ++i) {
-                palette[i] =
-                    Rgb{bytes.U8(at + 3 * i), bytes.U8(at + 3 * i + 1), bytes.U8(at + 3 * i + 2)};
+                palette[i] = StoredColour(bytes, at + 3 * i);
             }
         } else {
             for (unsigned i = 0; i < 256; ++i) {
                 const auto v = static_cast<uint8_t>(i);
-                palette[i] = Rgb{v, v, v};
+                palette[i] = RgbColour{v, v, v};
             }
         }
     } else if (index_bits == 1) {
-        palette[1] = Rgb{255, 255, 255};
+        palette[1] = RgbColour{255, 255, 255};
     } else if (h.bits == 2) {
         palette = CgaPalette(bytes);
     } else if (index_bits <= 4) {
@@ -129,7 +131,7 @@ Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& has_vga_pale
             std::copy(kEgaColours.begin(), kEgaColours.end(), palette.begin());
         } else {
             for (unsigned i = 0; i < 16; ++i) {
-                palette[i] = Rgb{bytes.U8(16 + 3 * i), bytes.U8(17 + 3 * i), bytes.U8(18 + 3 * i)};
+                palette[i] = StoredColour(bytes, 16 + 3 * i);
             }
         }
     }
@@ -183,26 +185,20 @@ void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint
         }
         return;
     }
-    for (size_t x = 0; x < h.width; ++x) {
-        unsigned index = 0;
-        if (h.bits == 8) {
-            index = line[x];
-        } else if (h.planes == 1) {
-            const unsigned per_byte = 8 / h.bits;
-            const unsigned shift = 8 - h.bits * (static_cast<unsigned>(x % per_byte) + 1);
-            index = (line[x / per_byte] >> shift) & ((1u << h.bits) - 1);
-        } else {
+    PaletteToRgb(
+        palette, h.width,
+        [&](size_t x) -> unsigned {
+            if (h.bits == 8) return line[x];
+            if (h.planes == 1) return PackedIndex(line.data(), x, h.bits);
             // One bit per plane, plane 0 the lowest bit of the index.
             const unsigned shift = 7 - static_cast<unsigned>(x % 8);
+            unsigned index = 0;
             for (unsigned p = 0; p < h.planes; ++p) {
                 index |= ((line[p * bpl + x / 8] >> shift) & 1u) << p;
             }
-        }
-        const Rgb& c = palette[index];
-        out[3 * x] = c.r;
-        out[3 * x + 1] = c.g;
-        out[3 * x + 2] = c.b;
-    }
+            return index;
+        },
+        out);
 }
 
 }  // namespace

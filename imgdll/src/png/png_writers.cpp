@@ -1,12 +1,12 @@
 // ImgWritePng24, ImgWritePng8 and their WithInfo forms: argument checks and the safe replacement
 // of the target file.
+#include "codec_io/indexed_rows.h"
 #include "codec_io/replacing_file.h"
 #include "library_state.h"
 #include "picture_info/exif_to_write.h"
 #include "png/png_encode_glue.h"
 
 #include <algorithm>
-#include <array>
 
 namespace imgdll::png {
 namespace {
@@ -54,12 +54,7 @@ int WritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned
                     [colours](uint8_t index) { return index >= colours; })) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
-    std::array<uint8_t, IMG_PALETTE_ENTRIES * 3> palette_rgb{};
-    for (int i = 0; i < colours; ++i) {
-        palette_rgb[i * 3] = palette[i].red;
-        palette_rgb[i * 3 + 1] = palette[i].green;
-        palette_rgb[i * 3 + 2] = palette[i].blue;
-    }
+    const auto palette_rgb = PaletteBytes(palette, colours);
     PngPixelsToWrite image;
     image.pixels = indices;
     image.width = width;
