@@ -1,6 +1,6 @@
 // ImgWriteBmp24 and ImgWriteBmpIndexed: bottom-up BITMAPINFOHEADER files, rows padded to four
 // bytes, written through a temporary file that replaces the target on success.
-#include "codec_io/replacing_file.h"
+#include "codec_io/replace_with_progress.h"
 #include "library_state.h"
 
 #include <algorithm>
@@ -63,26 +63,21 @@ template <typename FillRow>
 int WriteBmp(const char* file, unsigned width, unsigned height, unsigned bits,
              const ImgPaletteEntry* palette, unsigned colours, FillRow fill_row) {
     const uint64_t stride = ((uint64_t{width} * bits + 31) / 32) * 4;
-    ReplacingFile out(file);
-    std::FILE* stream = out.stream();
-    if (stream == nullptr) return Fail(IMG_ERR_FILE_OPEN);
-    auto write = [stream](const std::vector<uint8_t>& bytes) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    };
-    if (!write(Headers(width, height, bits, palette, colours, stride))) {
-        return Fail(IMG_ERR_FILE_WRITE);
-    }
-
-    std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
-    ProgressTicker ticker(height);
-    for (unsigned done = 0; done < height; ++done) {
-        if (!ticker.Tick(done)) return Fail(IMG_ERR_CANCELLED);
-        if (!fill_row(height - 1 - done, row.data())) return Fail(IMG_ERR_BAD_PARAM);
-        if (!write(row)) return Fail(IMG_ERR_FILE_WRITE);
-    }
-    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
-    if (!out.Commit()) return Fail(IMG_ERR_FILE_WRITE);
-    return Succeed();
+    return ReplaceWithProgress(file, height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
+        auto write = [stream](const std::vector<uint8_t>& bytes) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+        };
+        if (!write(Headers(width, height, bits, palette, colours, stride))) {
+            return IMG_ERR_FILE_WRITE;
+        }
+        std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
+        for (unsigned done = 0; done < height; ++done) {
+            if (!ticker.Tick(done)) return IMG_ERR_CANCELLED;
+            if (!fill_row(height - 1 - done, row.data())) return IMG_ERR_BAD_PARAM;
+            if (!write(row)) return IMG_ERR_FILE_WRITE;
+        }
+        return IMG_ERR_NONE;
+    });
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // ImgWriteIndexedTransparent: a GIF89a whose palette entry equal to the transparent colour (the
 // first such entry) is transparent; no entry equal to it means no transparency.
 #include "codec_io/indexed_rows.h"
-#include "codec_io/replacing_file.h"
+#include "codec_io/replace_with_progress.h"
 #include "gif/gif_encode_glue.h"
 #include "library_state.h"
 
@@ -31,15 +31,7 @@ extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indic
     image.palette_rgb = palette_rgb.data();
     image.transparent_index = transparent_index;
 
-    ReplacingFile output(file);
-    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
-    ProgressTicker ticker(height);
-    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
-    if (const int code = gif::EncodeGif(output.stream(), image, ProgressThrough(ticker));
-        code != IMG_ERR_NONE) {
-        return Fail(code);
-    }
-    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
-    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
-    return Succeed();
+    return ReplaceWithProgress(file, height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
+        return gif::EncodeGif(stream, image, ProgressThrough(ticker));
+    });
 }

@@ -4,6 +4,7 @@
 
 #include "codec_io/replacing_file.h"
 #include "codec_io/row_progress.h"
+#include "codec_io/with_progress.h"
 #include "heif/avif_encode_glue.h"
 #include "library_state.h"
 
@@ -53,14 +54,16 @@ int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned hei
     options.speed = kAvifSpeed;
     if (info != nullptr && info->exif_size != 0) options.exif = {info->exif, info->exif_size};
 
-    ProgressTicker ticker(height);
-    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
+    // Encoded into memory first: the target is opened only for the finished bytes.
     std::vector<uint8_t> bytes;
-    if (const int code = EncodeAvif(rgb, width, height, options, ProgressThrough(ticker), bytes);
+    if (const int code = WithProgress(height,
+                                      [&](ProgressTicker& ticker) -> int {
+                                          return EncodeAvif(rgb, width, height, options,
+                                                            ProgressThrough(ticker), bytes);
+                                      });
         code != IMG_ERR_NONE) {
         return Fail(code);
     }
-    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
     // Records IMG_ERR_FILE_OPEN or IMG_ERR_FILE_WRITE itself.
     return WriteWholeFile(file, bytes.data(), bytes.size());
 }

@@ -1,6 +1,6 @@
 // ImgWriteJpeg and ImgWriteJpegWithInfo: argument checks, quality clamping and the safe
 // replacement of the target file.
-#include "codec_io/replacing_file.h"
+#include "codec_io/replace_with_progress.h"
 #include "jpeg/jpeg_encode_glue.h"
 #include "library_state.h"
 #include "picture_info/exif_to_write.h"
@@ -27,18 +27,9 @@ int WriteJpeg(const char* file, const uint8_t* rgb, unsigned width, unsigned hei
     options.progressive = progressive != 0;
     options.exif = *exif;
 
-    ReplacingFile output(file);
-    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
-    ProgressTicker ticker(height);
-    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
-    if (const int code =
-            EncodeJpeg(output.stream(), rgb, width, height, options, ProgressThrough(ticker));
-        code != IMG_ERR_NONE) {
-        return Fail(code);
-    }
-    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
-    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
-    return Succeed();
+    return ReplaceWithProgress(file, height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
+        return EncodeJpeg(stream, rgb, width, height, options, ProgressThrough(ticker));
+    });
 }
 
 }  // namespace

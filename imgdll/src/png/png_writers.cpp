@@ -1,7 +1,7 @@
 // ImgWritePng24, ImgWritePng8 and their WithInfo forms: argument checks and the safe replacement
 // of the target file.
 #include "codec_io/indexed_rows.h"
-#include "codec_io/replacing_file.h"
+#include "codec_io/replace_with_progress.h"
 #include "library_state.h"
 #include "picture_info/exif_to_write.h"
 #include "png/png_encode_glue.h"
@@ -15,17 +15,10 @@ int WritePng(const char* file, PngPixelsToWrite image, const ImgPictureInfo* inf
     const auto exif = picture_info::ExifToWrite(info);
     if (!exif) return Fail(IMG_ERR_BAD_PARAM);
     image.exif = *exif;
-    ReplacingFile output(file);
-    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
-    ProgressTicker ticker(image.height);
-    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
-    if (const int code = EncodePng(output.stream(), image, ProgressThrough(ticker));
-        code != IMG_ERR_NONE) {
-        return Fail(code);
-    }
-    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
-    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
-    return Succeed();
+    return ReplaceWithProgress(file, image.height,
+                               [&](std::FILE* stream, ProgressTicker& ticker) -> int {
+                                   return EncodePng(stream, image, ProgressThrough(ticker));
+                               });
 }
 
 int WritePng24(const char* file, const uint8_t* rgb, unsigned width, unsigned height,

@@ -1,5 +1,5 @@
 // ImgWriteWebp: argument checks, quality clamping and the safe replacement of the target file.
-#include "codec_io/replacing_file.h"
+#include "codec_io/replace_with_progress.h"
 #include "library_state.h"
 #include "webp/webp_encode_glue.h"
 
@@ -24,20 +24,16 @@ extern "C" int ImgWriteWebp(const char* file, const uint8_t* rgb, unsigned width
                                               ? std::span(info->exif, info->exif_size)
                                               : std::span<const uint8_t>();
 
-    ReplacingFile output(file);
-    if (output.stream() == nullptr) return Fail(IMG_ERR_FILE_OPEN);
-    ProgressTicker ticker(100);
-    if (!ticker.Tick(0)) return Fail(IMG_ERR_CANCELLED);
-    std::vector<uint8_t> bytes;
-    if (const int code =
-            webp::EncodeWebp(rgb, width, height, std::clamp(quality, 0, 100), exif, ticker, bytes);
-        code != IMG_ERR_NONE) {
-        return Fail(code);
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), output.stream()) != bytes.size()) {
-        return Fail(IMG_ERR_FILE_WRITE);
-    }
-    if (!ticker.Finish()) return Fail(IMG_ERR_CANCELLED);
-    if (!output.Commit()) return Fail(IMG_ERR_FILE_WRITE);
-    return Succeed();
+    // libwebp reports progress in per cent.
+    return ReplaceWithProgress(file, 100, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
+        std::vector<uint8_t> bytes;
+        if (const int code = webp::EncodeWebp(rgb, width, height, std::clamp(quality, 0, 100), exif,
+                                              ticker, bytes);
+            code != IMG_ERR_NONE) {
+            return code;
+        }
+        return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size()
+                   ? IMG_ERR_NONE
+                   : IMG_ERR_FILE_WRITE;
+    });
 }
