@@ -2,6 +2,7 @@
 
 #include "bmp/dib_layout.h"
 #include "bmp/dib_pixels.h"
+#include "codec_io/with_progress.h"
 #include "colour/embedded_profile.h"
 #include "library_state.h"
 
@@ -41,13 +42,15 @@ int DecodeWithLayout(const ByteView& bytes, size_t header_pos, std::optional<uin
     RowReducer rows;
     if (rows.Begin(layout.width, layout.height, factor) != IMG_ERR_NONE) return IMG_ERR_NO_MEMORY;
 
-    std::optional<ProgressTicker> ticker;
-    if (report_progress) ticker.emplace(layout.height);
-    ProgressTicker* tick = ticker ? &*ticker : nullptr;
-    const int code = rle ? DecodeRle(bytes, layout, rows, tick, source)
-                         : DecodeUncompressed(bytes, layout, rows, tick, source);
-    if (code != IMG_ERR_NONE) return code;
-    if (tick != nullptr && !tick->Finish()) return IMG_ERR_CANCELLED;
+    if (const int code =
+            WithProgressIf(report_progress, layout.height,
+                           [&](ProgressTicker* ticker) {
+                               return rle ? DecodeRle(bytes, layout, rows, ticker, source)
+                                          : DecodeUncompressed(bytes, layout, rows, ticker, source);
+                           });
+        code != IMG_ERR_NONE) {
+        return code;
+    }
 
     image.width = rows.width();
     image.height = rows.height();

@@ -13,6 +13,7 @@
 
 #include "codec_io/row_reducer.h"
 #include "codec_io/stream_reader.h"
+#include "codec_io/with_progress.h"
 #include "gif/gif_decode_glue.h"
 #include "library_state.h"
 #include "memory_handle.h"
@@ -121,29 +122,30 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
             screen.Done(screen_rows_done);
         }
     };
-    auto begin_screen = [&]() {
+    // Once only; IMG_ERR_NO_MEMORY when the screen cannot be held.
+    auto begin_screen = [&]() -> int {
+        if (begun) return IMG_ERR_NONE;
         if (by_blocks) {
-            if (blocks.Begin(image.screen_width, image.screen_height, factor) != IMG_ERR_NONE) {
-                return false;
+            if (const int code = blocks.Begin(image.screen_width, image.screen_height, factor);
+                code != IMG_ERR_NONE) {
+                return code;
             }
             screen_row.reset(new (std::nothrow) uint8_t[size_t{image.screen_width} * 3]);
-            if (!screen_row) {
-                Fail(IMG_ERR_NO_MEMORY);
-                return false;
-            }
+            if (!screen_row) return IMG_ERR_NO_MEMORY;
             begun = true;
-            return true;
+            return IMG_ERR_NONE;
         }
-        if (screen.Begin(image.screen_width, image.screen_height, image.interlaced ? 1 : factor) !=
-            IMG_ERR_NONE) {
-            return false;
+        if (const int code = screen.Begin(image.screen_width, image.screen_height,
+                                          image.interlaced ? 1 : factor);
+            code != IMG_ERR_NONE) {
+            return code;
         }
         begun = true;
         if (image.interlaced) {
             for (unsigned y = 0; y < image.screen_height; ++y) background_row(screen.Row(y));
             screen_rows_done = image.screen_height;
         }
-        return true;
+        return IMG_ERR_NONE;
     };
     auto paint = [&](const uint8_t* indices, uint8_t* out) {
         if (visible_columns == 0) return;  // the frame starts right of the screen
@@ -154,37 +156,37 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
 
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
     if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    unsigned visible_done = 0;
-    ProgressTicker ticker(image.height);
-    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    for (unsigned n = 0; n < image.height && visible_done < visible_rows; ++n) {
-        const unsigned frame_row = FrameRowAt(n, image.height, image.interlaced);
-        if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) {
-            return FailNull<ImgMemory>(code);
-        }
-        if (!begun && !begin_screen()) return nullptr;
-        if (frame_row < visible_rows) {
-            const unsigned y = image.top + frame_row;
-            if (by_blocks) {
-                background_row(screen_row.get());
-                paint(row.get(), screen_row.get());
-                blocks.AddRow(y, screen_row.get());
-            } else if (image.interlaced) {
-                paint(row.get(), screen.Row(y));
-            } else {
-                background_rows_to(y);
-                uint8_t* out = screen.Row(y);
-                background_row(out);
-                paint(row.get(), out);
-                screen.Done(y);
-                screen_rows_done = y + 1;
+    const int decoded = WithProgress(image.height, [&](ProgressTicker& ticker) -> int {
+        unsigned visible_done = 0;
+        for (unsigned n = 0; n < image.height && visible_done < visible_rows; ++n) {
+            const unsigned frame_row = FrameRowAt(n, image.height, image.interlaced);
+            if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) return code;
+            if (const int code = begin_screen(); code != IMG_ERR_NONE) return code;
+            if (frame_row < visible_rows) {
+                const unsigned y = image.top + frame_row;
+                if (by_blocks) {
+                    background_row(screen_row.get());
+                    paint(row.get(), screen_row.get());
+                    blocks.AddRow(y, screen_row.get());
+                } else if (image.interlaced) {
+                    paint(row.get(), screen.Row(y));
+                } else {
+                    background_rows_to(y);
+                    uint8_t* out = screen.Row(y);
+                    background_row(out);
+                    paint(row.get(), out);
+                    screen.Done(y);
+                    screen_rows_done = y + 1;
+                }
+                ++visible_done;
             }
-            ++visible_done;
+            if (!ticker.Tick(n + 1)) return IMG_ERR_CANCELLED;
         }
-        if (!ticker.Tick(n + 1)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    }
-    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (!begun && !begin_screen()) return nullptr;  // no row of the frame shows
+        return IMG_ERR_NONE;
+    });
+    if (decoded != IMG_ERR_NONE) return FailNull<ImgMemory>(decoded);
+    // Not begun yet when no row of the frame shows.
+    if (const int code = begin_screen(); code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
     UniqueHandle pixels;
     if (by_blocks) {
         // Screen rows outside the frame's visible rows are background.

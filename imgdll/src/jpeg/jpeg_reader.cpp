@@ -2,6 +2,7 @@
 #include "jpeg/jpeg_reader.h"
 
 #include "codec_io/stream_reader.h"
+#include "codec_io/with_progress.h"
 #include "colour/cmyk_conversion.h"
 #include "colour/concurrent_conversion.h"
 #include "colour/embedded_profile.h"
@@ -67,24 +68,30 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
         HandleBytes(pixels), decoded_width, decoded_height,
         header.cmyk ? colour::SourceColours{}
                     : colour::EmbeddedColours(profile, header.components == 1 ? 1 : 3));
-    struct Followers {
-        ProgressTicker ticker;
-        colour::ConcurrentConversion& conversion;
-    } followers{ProgressTicker(decoded_height), conversion};
-    const RowProgress progress{[](void* context, unsigned rows) {
-                                   auto* to = static_cast<Followers*>(context);
-                                   to->conversion.RowsDone(rows);
-                                   return to->ticker.Tick(rows);
-                               },
-                               &followers};
-    if (!followers.ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code = DecodeJpegPixels(*decoder, HandleBytes(pixels), progress, eighths,
-                                          cmyk ? &*cmyk : nullptr);
+    if (const int code = WithProgress(
+            decoded_height,
+            [&](ProgressTicker& ticker) -> int {
+                struct Followers {
+                    ProgressTicker& ticker;
+                    colour::ConcurrentConversion& conversion;
+                } followers{ticker, conversion};
+                const RowProgress progress{[](void* context, unsigned rows) {
+                                               auto* to = static_cast<Followers*>(context);
+                                               to->conversion.RowsDone(rows);
+                                               return to->ticker.Tick(rows);
+                                           },
+                                           &followers};
+                if (const int decoded = DecodeJpegPixels(*decoder, HandleBytes(pixels), progress,
+                                                         eighths, cmyk ? &*cmyk : nullptr);
+                    decoded != IMG_ERR_NONE) {
+                    return decoded;
+                }
+                conversion.Finish();
+                return IMG_ERR_NONE;
+            });
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    conversion.Finish();
-    if (!followers.ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
 
     unsigned out_width = decoded_width, out_height = decoded_height;
     const int orientation = ReadExifOrientation(header.exif, header.exif_size);

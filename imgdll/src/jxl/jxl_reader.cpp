@@ -4,6 +4,7 @@
 
 #include "codec_io/row_reducer.h"
 #include "codec_io/stream_reader.h"
+#include "codec_io/with_progress.h"
 #include "colour/source_colours.h"
 #include "deferred/deferred_entries.h"
 #include "jxl/jxl_input.h"
@@ -96,9 +97,10 @@ public:
 private:
     int OnBasicInfo();
     int OnOutputNeeded();
+    // Feeds the file to the decoder until the picture is in, reporting the KiB read of `kib`.
+    int Decode(StreamInput& input, uint64_t kib, ProgressTicker& ticker);
     // The picture as decoded so far, reduced and in sRGB.
-    int Finish(ProgressTicker& ticker, UniqueHandle& pixels, unsigned& out_width,
-               unsigned& out_height);
+    int TakePicture(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height);
 
     std::FILE* stream_;
     unsigned min_long_side_;
@@ -153,9 +155,7 @@ int JxlRead::OnOutputNeeded() {
     return IMG_ERR_NONE;
 }
 
-int JxlRead::Finish(ProgressTicker& ticker, UniqueHandle& pixels, unsigned& out_width,
-                    unsigned& out_height) {
-    if (!ticker.Finish()) return IMG_ERR_CANCELLED;
+int JxlRead::TakePicture(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height) {
     pixels = rows_.Finish();
     if (!pixels) return IMG_ERR_FILE_READ;
     out_width = info_.xsize / factor_;
@@ -180,10 +180,17 @@ int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height
     // Progress follows the bytes of the file read so far.
     const auto file_bytes = BytesLeft(stream_);
     const uint64_t kib = std::max<uint64_t>(1, file_bytes.value_or(0) / 1024);
-    ProgressTicker ticker(static_cast<unsigned>(std::min<uint64_t>(kib, UINT_MAX)));
-    if (!ticker.Tick(0)) return IMG_ERR_CANCELLED;
-
     StreamInput input(stream_, decoder_.get());
+    if (const int code =
+            WithProgress(static_cast<unsigned>(std::min<uint64_t>(kib, UINT_MAX)),
+                         [&](ProgressTicker& ticker) { return Decode(input, kib, ticker); });
+        code != IMG_ERR_NONE) {
+        return code;
+    }
+    return TakePicture(pixels, out_width, out_height);
+}
+
+int JxlRead::Decode(StreamInput& input, uint64_t kib, ProgressTicker& ticker) {
     for (;;) {
         int code = IMG_ERR_NONE;
         switch (JxlDecoderProcessInput(decoder_.get())) {
@@ -203,16 +210,17 @@ int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height
                 // The eighth-size (DC) picture is ready. A read reduced by eight or more needs
                 // nothing finer, as a JPEG read at 1/8 takes only its DC: the rest of the file
                 // is not decoded. When the flush leaves pixels out, decoding goes on.
-                if (rows_asked_ && factor_ >= JxlDecoderGetIntendedDownsamplingRatio(decoder_.get()) &&
+                if (rows_asked_ &&
+                    factor_ >= JxlDecoderGetIntendedDownsamplingRatio(decoder_.get()) &&
                     JxlDecoderFlushImage(decoder_.get()) == JXL_DEC_SUCCESS) {
-                    if (rows_.Complete()) return Finish(ticker, pixels, out_width, out_height);
+                    if (rows_.Complete()) return IMG_ERR_NONE;
                     rows_.Restart();
                 }
                 break;
             case JXL_DEC_FULL_IMAGE:
                 // The first frame is the picture (an animation's first frame, on its canvas).
                 if (!rows_asked_) return IMG_ERR_FILE_READ;
-                return Finish(ticker, pixels, out_width, out_height);
+                return IMG_ERR_NONE;
             case JXL_DEC_SUCCESS:  // the file ended without a frame to show
             case JXL_DEC_ERROR:
             default: return budget_.refused() ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;

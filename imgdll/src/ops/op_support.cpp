@@ -1,5 +1,6 @@
 #include "ops/op_support.h"
 
+#include "codec_io/with_progress.h"
 #include "library_state.h"
 
 #include <algorithm>
@@ -32,12 +33,9 @@ unsigned WorkerCount(unsigned bands, size_t total_work) {
     return std::min({cores, bands, kMaxThreads});
 }
 
-}  // namespace
-
-int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body) {
-    ProgressTicker ticker(rows);
-    if (!ticker.Tick(0)) return IMG_ERR_CANCELLED;
-    if (rows == 0) return ticker.Finish() ? IMG_ERR_NONE : IMG_ERR_CANCELLED;
+// The bands of RunRowBands, between its first and last progress report.
+int RunBands(unsigned rows, size_t work_per_row, const RowBandBody& body, ProgressTicker& ticker) {
+    if (rows == 0) return IMG_ERR_NONE;
 
     // Bands small enough for regular progress and even sharing, large enough to amortise.
     const size_t rows_for_work =
@@ -88,8 +86,14 @@ int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body) {
     for (auto& thread : threads) thread.join();
 
     if (out_of_memory) return IMG_ERR_NO_MEMORY;
-    if (cancelled) return IMG_ERR_CANCELLED;
-    return ticker.Finish() ? IMG_ERR_NONE : IMG_ERR_CANCELLED;
+    return cancelled ? IMG_ERR_CANCELLED : IMG_ERR_NONE;
+}
+
+}  // namespace
+
+int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body) {
+    return WithProgress(
+        rows, [&](ProgressTicker& ticker) { return RunBands(rows, work_per_row, body, ticker); });
 }
 
 }  // namespace imgdll::ops

@@ -3,11 +3,11 @@
 #include "codec_io/byte_view.h"
 #include "codec_io/indexed_rows.h"
 #include "codec_io/row_reducer.h"
+#include "codec_io/with_progress.h"
 #include "library_state.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <vector>
 
 namespace imgdll::pcx {
@@ -228,17 +228,25 @@ int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progre
     }
     std::vector<uint8_t> line(static_cast<size_t>(line_bytes));
     ScanLineReader reader(data, h.rle);
-    std::optional<ProgressTicker> ticker;
-    if (report_progress) ticker.emplace(h.height);
-    for (unsigned y = 0; y < h.height; ++y) {
-        if (ticker && !ticker->Tick(y)) return IMG_ERR_CANCELLED;
-        if (!reader.Next(line)) return IMG_ERR_FILE_READ;
-        ConvertLine(h, palette, line, pixels.Row(y));
-        pixels.Done(y);
-        // The palette at the end was read first; the lines only move forward.
-        if (source != nullptr) source->ReleaseBefore(kHeaderSize + reader.position());
+    if (const int code =
+            WithProgressIf(report_progress, h.height,
+                           [&](ProgressTicker* ticker) -> int {
+                               for (unsigned y = 0; y < h.height; ++y) {
+                                   if (ticker != nullptr && !ticker->Tick(y))
+                                       return IMG_ERR_CANCELLED;
+                                   if (!reader.Next(line)) return IMG_ERR_FILE_READ;
+                                   ConvertLine(h, palette, line, pixels.Row(y));
+                                   pixels.Done(y);
+                                   // The palette at the end was read first; the lines only move
+                                   // forward.
+                                   if (source != nullptr)
+                                       source->ReleaseBefore(kHeaderSize + reader.position());
+                               }
+                               return IMG_ERR_NONE;
+                           });
+        code != IMG_ERR_NONE) {
+        return code;
     }
-    if (ticker && !ticker->Finish()) return IMG_ERR_CANCELLED;
     image.width = pixels.width();
     image.height = pixels.height();
     image.pixels = pixels.Release();

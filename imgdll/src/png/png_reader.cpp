@@ -3,6 +3,7 @@
 
 #include "codec_io/row_reducer.h"
 #include "codec_io/stream_reader.h"
+#include "codec_io/with_progress.h"
 #include "colour/embedded_profile.h"
 #include "library_state.h"
 #include "memory_handle.h"
@@ -43,14 +44,15 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         return nullptr;
     }
 
-    ProgressTicker ticker(header.progress_rows);
-    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    if (const int code =
-            DecodePngPixels(*decoder, rows, ProgressThrough(ticker), by_blocks ? &blocks : nullptr);
+    if (const int code = WithProgress(header.progress_rows,
+                                      [&](ProgressTicker& ticker) -> int {
+                                          return DecodePngPixels(*decoder, rows,
+                                                                 ProgressThrough(ticker),
+                                                                 by_blocks ? &blocks : nullptr);
+                                      });
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     UniqueHandle pixels = by_blocks ? blocks.Finish() : rows.Release();
     if (!pixels) return nullptr;
     *width = header.width / factor;

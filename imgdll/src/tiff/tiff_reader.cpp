@@ -4,6 +4,7 @@
 
 #include "codec_io/row_reducer.h"
 #include "codec_io/stdio_file.h"
+#include "codec_io/with_progress.h"
 #include "colour/cmyk_conversion.h"
 #include "colour/embedded_profile.h"
 #include "deferred/deferred_entries.h"
@@ -82,30 +83,35 @@ ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
     if (!band) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
 
     const unsigned rows = reader.height();
-    ProgressTicker ticker(rows);
-    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
-    for (unsigned first = 0; first < rows; first += reader.band_rows()) {
-        const unsigned count =
-            rows - first < reader.band_rows() ? rows - first : reader.band_rows();
-        const int code = reader.ReadBand(first, count, band.get());
-        if (file.CutShort()) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
-        if (code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
-        for (unsigned i = 0; i < count; ++i) {
-            const uint32_t* row = band.get() + size_t{i} * reader.width();
-            if (cmyk) {
-                cmyk->Convert(reinterpret_cast<const uint8_t*>(row), pixels.Row(first + i),
-                              reader.width());
-            } else {
-                AbgrRowToRgb(row, pixels.Row(first + i), reader.width());
-            }
-            pixels.Done(first + i);
-        }
-        // The band's strips or tiles are decoded: their file pages need not stay resident.
-        file.ReleaseMappedPages();
-        if (!ticker.Tick(first + count)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
+    if (const int decoded = WithProgress(
+            rows,
+            [&](ProgressTicker& ticker) -> int {
+                for (unsigned first = 0; first < rows; first += reader.band_rows()) {
+                    const unsigned count =
+                        rows - first < reader.band_rows() ? rows - first : reader.band_rows();
+                    const int code = reader.ReadBand(first, count, band.get());
+                    if (file.CutShort()) return IMG_ERR_FILE_READ;
+                    if (code != IMG_ERR_NONE) return code;
+                    for (unsigned i = 0; i < count; ++i) {
+                        const uint32_t* row = band.get() + size_t{i} * reader.width();
+                        if (cmyk) {
+                            cmyk->Convert(reinterpret_cast<const uint8_t*>(row),
+                                          pixels.Row(first + i), reader.width());
+                        } else {
+                            AbgrRowToRgb(row, pixels.Row(first + i), reader.width());
+                        }
+                        pixels.Done(first + i);
+                    }
+                    // The band's strips or tiles are decoded: their file pages need not stay
+                    // resident.
+                    file.ReleaseMappedPages();
+                    if (!ticker.Tick(first + count)) return IMG_ERR_CANCELLED;
+                }
+                return file.CutShort() ? IMG_ERR_FILE_READ : IMG_ERR_NONE;
+            });
+        decoded != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(decoded);
     }
-    if (file.CutShort()) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
-    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     *width = pixels.width();
     *height = pixels.height();
     UniqueHandle picture = pixels.Release();

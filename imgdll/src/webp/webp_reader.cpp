@@ -4,6 +4,7 @@
 
 #include "codec_io/file_bytes.h"
 #include "codec_io/row_reducer.h"
+#include "codec_io/with_progress.h"
 #include "library_state.h"
 #include "webp/webp_decode_glue.h"
 
@@ -50,24 +51,31 @@ ImgHandle ReadWebpBytes(std::span<const uint8_t> file, unsigned* width, unsigned
     const unsigned out_width = header.width / factor;
     const unsigned out_height = header.height / factor;
 
-    ProgressTicker ticker(header.animated ? header.height : out_height);
-    if (!ticker.Tick(0)) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
     RgbImage image;
-    if (header.animated) {
-        // libwebp scales only still pictures: the first frame is reduced row by row instead.
-        RowReducer rows;
-        if (rows.Begin(header.width, header.height, factor) != IMG_ERR_NONE) return nullptr;
-        if (const int code = DecodeWebpFirstFrame(file, header, AddRow, &rows);
-            code != IMG_ERR_NONE) {
-            return FailNull<ImgMemory>(code);
-        }
-        image = {out_width, out_height, rows.Release()};
-    } else if (const int code = DecodeWebpStill(file, header, out_width, out_height, image,
-                                                ProgressThrough(ticker));
-               code != IMG_ERR_NONE) {
+    if (const int code = WithProgress(
+            header.animated ? header.height : out_height,
+            [&](ProgressTicker& ticker) -> int {
+                if (!header.animated) {
+                    return DecodeWebpStill(file, header, out_width, out_height, image,
+                                           ProgressThrough(ticker));
+                }
+                // libwebp scales only still pictures: the first frame is reduced row by row
+                // instead.
+                RowReducer rows;
+                if (const int begun = rows.Begin(header.width, header.height, factor);
+                    begun != IMG_ERR_NONE) {
+                    return begun;
+                }
+                if (const int decoded = DecodeWebpFirstFrame(file, header, AddRow, &rows);
+                    decoded != IMG_ERR_NONE) {
+                    return decoded;
+                }
+                image = {out_width, out_height, rows.Release()};
+                return IMG_ERR_NONE;
+            });
+        code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    if (!ticker.Finish()) return FailNull<ImgMemory>(IMG_ERR_CANCELLED);
 
     colour::SourceColours colours;
     ReadWebpColours(file, colours);
