@@ -102,7 +102,9 @@ TEST(ReplaceWithProgress, EveryFailureKeepsTheOldFileAndLeavesNoTemporary) {
         EXPECT_EQ(FileBytes(target), kOld);
         EXPECT_EQ(dir.Entries().size(), 1u);
         // Nothing is reported after the answer to stop.
-        if (c.stop_at != 0) EXPECT_EQ(reports.seen.size(), c.stop_at);
+        if (c.stop_at != 0) {
+            EXPECT_EQ(reports.seen.size(), c.stop_at);
+        }
     }
 }
 
