@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -420,25 +421,47 @@ std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> bytes, uint32_t width,
 
 struct ChildOutcome {
     int code = -1;
-    long peak_kib = 0;
+    long grown_kib = -1;  // the child's peak resident memory above what it started with
 };
 
-// Reads `file` in a child process and reports its error code and peak resident memory.
+long ResidentKib() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Reads `file` in a child process and reports its error code and how far its resident memory
+// grew: the child starts with the test's own pages, which earlier tests (and a sanitizer's
+// bookkeeping) have made large.
 ChildOutcome ReadInChild(const fs::path& file) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
+        close(pipe_ends[0]);
+        const long start_kib = ResidentKib();
         unsigned width = 0, height = 0;
         ImgHandle handle = ImgReadHeif(file.string().c_str(), &width, &height);
         const int code = handle != nullptr ? 100 : ImgGetLastError();
         ImgHandleFree(handle);
-        _exit(code);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long grown = usage.ru_maxrss - start_kib;
+        const bool written = write(pipe_ends[1], &grown, sizeof grown) == sizeof grown;
+        _exit(written ? code : 101);
     }
+    close(pipe_ends[1]);
     ChildOutcome outcome;
+    long grown = -1;
+    const bool read_back = child > 0 && read(pipe_ends[0], &grown, sizeof grown) == sizeof grown;
+    close(pipe_ends[0]);
     int status = 0;
-    rusage usage{};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && read_back) {
         outcome.code = WEXITSTATUS(status);
-        outcome.peak_kib = usage.ru_maxrss;
+        outcome.grown_kib = grown;
     }
     return outcome;
 }
@@ -472,7 +495,8 @@ TEST(HeifReader, RefusesGiantClaimsWithoutAllocatingForThem) {
         WriteBytes(lying, WithClaimedSize(FileBytes(encoded), c.width, c.height));
         const ChildOutcome outcome = ReadInChild(lying);
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_LT(outcome.peak_kib, 64 * 1024);
+        EXPECT_GE(outcome.grown_kib, 0);
+        EXPECT_LT(outcome.grown_kib, 64 * 1024);
     }
 }
 
