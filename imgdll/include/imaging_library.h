@@ -200,10 +200,12 @@ IMG_API ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height
 /* HEIF (HEIC) and AVIF: the primary image, with the rotation, mirror and cropping the file gives
  * applied, converted to sRGB from its ICC profile or colour code points. A file claiming more
  * pixels than its size can hold, or a side of 32768 pixels or more, is refused before decoding
- * (IMG_ERR_FILE_READ and IMG_ERR_NO_MEMORY). libheif decodes whole pictures only: the reduced
- * read decodes at full size and averages as it converts, so it holds the decoder's full picture
- * for a while but never a full RGB copy of its own. Progress is reported as rows are converted,
- * after the decoding. Served by libimgdll_heif.so beside the library, loaded on first use;
+ * (IMG_ERR_FILE_READ and IMG_ERR_NO_MEMORY). libheif decodes whole pictures only, and converts
+ * them to planar RGB itself: both reads take those planes as libheif leaves them (no interleaved
+ * copy), and the reduced read averages k x k blocks of them as it builds its rows, so it holds
+ * the decoder's full picture for a while but never a full RGB copy of its own. Its pixels are
+ * the full read's block averages. Progress is reported as rows are converted, after the
+ * decoding. Served by libimgdll_heif.so beside the library, loaded on first use;
  * without it, IMG_ERR_INTERNAL. */
 IMG_API ImgHandle ImgReadHeif(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle ImgReadHeifReduced(const char* file, unsigned* width, unsigned* height,

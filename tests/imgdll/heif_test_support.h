@@ -60,6 +60,19 @@ inline bool WritePng16(const fs::path& file, const std::vector<uint8_t>& rgb, un
     return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) != 0;
 }
 
+// A 16-bit RGBA PNG of the 8-bit RGBA samples times 257 (for deep files with alpha).
+inline bool WritePng16Rgba(const fs::path& file, const std::vector<uint8_t>& rgba, unsigned width,
+                           unsigned height) {
+    std::vector<png_uint_16> deep(rgba.size());
+    for (size_t i = 0; i < rgba.size(); ++i) deep[i] = static_cast<png_uint_16>(rgba[i] * 257);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_LINEAR;
+    return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) != 0;
+}
+
 inline bool HaveHeifEnc() { return codec_test::ToolInstalled("heif-enc"); }
 inline bool HaveAvifEnc() { return codec_test::ToolInstalled("avifenc"); }
 

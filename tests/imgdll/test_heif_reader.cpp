@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -273,6 +274,137 @@ TEST(HeifReader, ReducedReadIsTheFullReadAveragedInBlocks) {
     }
 }
 
+// libheif's own decoding of `file` as interleaved RGB(A), 8 or 16 bits a sample, turned into
+// what the reader promises: samples rounded to 8 bits, alpha over white.
+std::vector<uint8_t> LibheifRgbOverWhite(const fs::path& file) {
+    std::vector<uint8_t> rgb;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_read_from_file(context, file.string().c_str(), nullptr).code ==
+            heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+        const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
+        heif_decoding_options* options = heif_decoding_options_alloc();
+        options->convert_hdr_to_8bit = 0;
+        const heif_chroma chroma =
+            deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                 : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+        if (heif_decode_image(handle, &image, heif_colorspace_RGB, chroma, options).code ==
+            heif_error_Ok) {
+            const unsigned max =
+                (1U << heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved)) - 1;
+            const int width = heif_image_get_primary_width(image);
+            const int height = heif_image_get_primary_height(image);
+            const int channels = alpha ? 4 : 3, bytes = deep ? 2 : 1;
+            int stride = 0;
+            const uint8_t* plane =
+                heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* pixel = plane + y * stride + x * channels * bytes;
+                    unsigned eight[4] = {0, 0, 0, 255};
+                    for (int c = 0; c < channels; ++c) {
+                        const unsigned v =
+                            deep ? pixel[c * 2] | unsigned{pixel[c * 2 + 1]} << 8 : pixel[c];
+                        eight[c] = (v * 255 + max / 2) / max;
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        rgb.push_back(
+                            static_cast<uint8_t>(255 - ((255 - eight[c]) * eight[3] + 127) / 255));
+                    }
+                }
+            }
+        }
+        heif_decoding_options_free(options);
+    }
+    if (image != nullptr) heif_image_release(image);
+    if (handle != nullptr) heif_image_handle_release(handle);
+    heif_context_free(context);
+    return rgb;
+}
+
+// The full read gives exactly what libheif's own RGB conversion gives, whatever layout libheif
+// hands over (its planes, or interleaved samples for grey and premultiplied pictures), and the
+// reduced read the block averages of that.
+TEST(HeifReader, ReadsAreLibheifsOwnRgbInEveryLayout) {
+    if (!HaveHeifEnc() || !HaveAvifEnc()) {
+        GTEST_SKIP() << "heif-enc (libheif-examples) or avifenc (libavif-bin) is not installed";
+    }
+    enum class Png { kRgb8, kRgba8, kRgba16 };
+    struct Case {
+        const char* name;
+        bool avifenc;
+        const char* options;
+        Png png;
+    };
+    const Case cases[] = {
+        {"heic-420", false, "-q 80", Png::kRgb8},
+        {"heic-444", false, "-q 80 -p chroma=444", Png::kRgb8},
+        {"heic-alpha", false, "-q 80", Png::kRgba8},
+        {"avif-444", true, "-y 444 --min 10 --max 20", Png::kRgb8},
+        {"avif-limited-range", true, "-r limited --min 10 --max 20", Png::kRgb8},
+        {"avif-10-bit-alpha", true, "-d 10 --min 10 --max 20", Png::kRgba16},
+        {"avif-12-bit", true, "-d 12 -y 420 --min 10 --max 20", Png::kRgba16},
+        {"avif-grey", true, "-y 400 --min 10 --max 20", Png::kRgb8},
+        {"avif-premultiplied", true, "--premultiply --min 10 --max 20", Png::kRgba8},
+        {"avif-bt709-matrix", true, "--cicp 1/13/1 --min 10 --max 20", Png::kRgb8},
+    };
+    // A gradient with every kind of edge; the alpha ramps across the picture.
+    const auto rgb = GradientPicture(kWidth, kHeight);
+    std::vector<uint8_t> rgba;
+    for (size_t i = 0; i < size_t{kWidth} * kHeight; ++i) {
+        rgba.insert(rgba.end(), &rgb[i * 3], &rgb[i * 3 + 3]);
+        rgba.push_back(static_cast<uint8_t>(i % kWidth * 255 / (kWidth - 1)));
+    }
+    ScratchDir dir;
+    const fs::path png8 = dir.File("rgb8.png"), png8a = dir.File("rgba8.png"),
+                   png16a = dir.File("rgba16.png");
+    ASSERT_TRUE(WritePng8(png8, rgb, kWidth, kHeight, 3));
+    ASSERT_TRUE(WritePng8(png8a, rgba, kWidth, kHeight, 4));
+    ASSERT_TRUE(WritePng16Rgba(png16a, rgba, kWidth, kHeight));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path png = c.png == Png::kRgb8 ? png8 : (c.png == Png::kRgba8 ? png8a : png16a);
+        const fs::path file = dir.File(std::string(c.name) + ".heif");
+        ASSERT_TRUE(c.avifenc ? AvifEnc(c.options, png, file) : HeifEnc(c.options, png, file));
+        const auto expected = LibheifRgbOverWhite(file);
+        ASSERT_EQ(expected.size(), size_t{kWidth} * kHeight * 3);
+        const Decoded full = Read(ImgReadHeif, file);
+        ASSERT_EQ(Outcome(full), "ok 64x48");
+        EXPECT_EQ(MaxDifference(full.rgb, expected), 0);
+        // Grey files stay grey.
+        if (std::string(c.name) == "avif-grey") {
+            for (size_t i = 0; i < full.rgb.size(); i += 3) {
+                ASSERT_TRUE(full.rgb[i] == full.rgb[i + 1] && full.rgb[i] == full.rgb[i + 2]);
+            }
+        }
+        constexpr unsigned kFactor = 4;
+        unsigned width = 0, height = 0;
+        ImgHandle handle =
+            ImgReadHeifReduced(file.string().c_str(), &width, &height, kWidth / kFactor);
+        const Decoded reduced = Take(handle, width, height);
+        ASSERT_EQ(Outcome(reduced), "ok 16x12");
+        for (unsigned y = 0; y < reduced.height; ++y) {
+            for (unsigned x = 0; x < reduced.width; ++x) {
+                for (unsigned ch = 0; ch < 3; ++ch) {
+                    unsigned sum = 0;
+                    for (unsigned by = 0; by < kFactor; ++by) {
+                        for (unsigned bx = 0; bx < kFactor; ++bx) {
+                            sum +=
+                                expected[((y * kFactor + by) * kWidth + x * kFactor + bx) * 3 + ch];
+                        }
+                    }
+                    ASSERT_NEAR(PixelAt(reduced, x, y)[ch], double(sum) / (kFactor * kFactor),
+                                0.5 + 1e-9)
+                        << "at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // The file with every "ispe" box (the image's claimed size) rewritten.
 std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
     const char tag[] = "ispe";
@@ -289,25 +421,47 @@ std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> bytes, uint32_t width,
 
 struct ChildOutcome {
     int code = -1;
-    long peak_kib = 0;
+    long grown_kib = -1;  // the child's peak resident memory above what it started with
 };
 
-// Reads `file` in a child process and reports its error code and peak resident memory.
+long ResidentKib() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Reads `file` in a child process and reports its error code and how far its resident memory
+// grew: the child starts with the test's own pages, which earlier tests (and a sanitizer's
+// bookkeeping) have made large.
 ChildOutcome ReadInChild(const fs::path& file) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
+        close(pipe_ends[0]);
+        const long start_kib = ResidentKib();
         unsigned width = 0, height = 0;
         ImgHandle handle = ImgReadHeif(file.string().c_str(), &width, &height);
         const int code = handle != nullptr ? 100 : ImgGetLastError();
         ImgHandleFree(handle);
-        _exit(code);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long grown = usage.ru_maxrss - start_kib;
+        const bool written = write(pipe_ends[1], &grown, sizeof grown) == sizeof grown;
+        _exit(written ? code : 101);
     }
+    close(pipe_ends[1]);
     ChildOutcome outcome;
+    long grown = -1;
+    const bool read_back = child > 0 && read(pipe_ends[0], &grown, sizeof grown) == sizeof grown;
+    close(pipe_ends[0]);
     int status = 0;
-    rusage usage{};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && read_back) {
         outcome.code = WEXITSTATUS(status);
-        outcome.peak_kib = usage.ru_maxrss;
+        outcome.grown_kib = grown;
     }
     return outcome;
 }
@@ -341,7 +495,8 @@ TEST(HeifReader, RefusesGiantClaimsWithoutAllocatingForThem) {
         WriteBytes(lying, WithClaimedSize(FileBytes(encoded), c.width, c.height));
         const ChildOutcome outcome = ReadInChild(lying);
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_LT(outcome.peak_kib, 64 * 1024);
+        EXPECT_GE(outcome.grown_kib, 0);
+        EXPECT_LT(outcome.grown_kib, 64 * 1024);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -15,10 +16,15 @@ struct HeifDecoder {
     heif_image_handle* handle = nullptr;
     heif_image* image = nullptr;
     HeifHeader header;
-    // The decoded picture's interleaved samples, once decoded.
-    const uint8_t* plane = nullptr;
-    size_t stride = 0;
+    // The decoded picture's samples, once decoded: libheif's own planes (red, green, blue and
+    // alpha, one sample each) when it hands them over, else one plane of interleaved samples.
+    bool planar = false;
+    std::array<const uint8_t*, 4> planes{};
+    std::array<size_t, 4> strides{};
     unsigned plane_bits = 8;
+    unsigned alpha_bits = 8;
+    const uint8_t* plane = nullptr;  // interleaved
+    size_t stride = 0;
 
     HeifDecoder() = default;
     HeifDecoder(const HeifDecoder&) = delete;
@@ -94,6 +100,106 @@ void ConvertRow(const uint8_t* in, uint8_t* rgb, unsigned width, const HeifHeade
     }
 }
 
+// One sample of a plane: a byte, or above 8 bits two bytes in the machine's order.
+inline unsigned PlaneSample(const uint8_t* row, unsigned x, bool wide) {
+    if (!wide) return row[x];
+    uint16_t value = 0;
+    std::memcpy(&value, row + size_t{x} * 2, 2);
+    return value;
+}
+
+inline unsigned Rounded(unsigned value, unsigned max) {
+    return (std::min(value, max) * 255 + max / 2) / max;
+}
+
+// Row y of the red, green, blue (and alpha) planes as interleaved 8-bit RGB, with the same
+// rounding and compositing as ConvertRow.
+void ConvertPlanarRow(const HeifDecoder& decoder, unsigned y, uint8_t* rgb) {
+    const unsigned width = decoder.header.width;
+    std::array<const uint8_t*, 4> rows{};
+    for (size_t c = 0; c < 4; ++c) {
+        if (decoder.planes[c] != nullptr) rows[c] = decoder.planes[c] + y * decoder.strides[c];
+    }
+    const bool alpha = rows[3] != nullptr;
+    if (decoder.plane_bits <= 8 && !alpha) {
+        for (unsigned x = 0; x < width; ++x, rgb += 3) {
+            rgb[0] = rows[0][x];
+            rgb[1] = rows[1][x];
+            rgb[2] = rows[2][x];
+        }
+        return;
+    }
+    const bool wide = decoder.plane_bits > 8, wide_alpha = decoder.alpha_bits > 8;
+    const unsigned max = (1U << decoder.plane_bits) - 1, alpha_max = (1U << decoder.alpha_bits) - 1;
+    for (unsigned x = 0; x < width; ++x, rgb += 3) {
+        unsigned colour[3];
+        for (size_t c = 0; c < 3; ++c) {
+            colour[c] = wide ? Rounded(PlaneSample(rows[c], x, true), max) : rows[c][x];
+        }
+        if (!alpha) {
+            for (size_t c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(colour[c]);
+            continue;
+        }
+        const unsigned a =
+            wide_alpha ? Rounded(PlaneSample(rows[3], x, true), alpha_max) : rows[3][x];
+        for (size_t c = 0; c < 3; ++c) rgb[c] = OverWhite(colour[c], a);
+    }
+}
+
+// The bits of one of the picture's planes if it is there at the picture's size, else 0.
+unsigned PlaneBits(const heif_image* image, heif_channel channel, const HeifHeader& header) {
+    if (heif_image_has_channel(image, channel) == 0 ||
+        heif_image_get_width(image, channel) != static_cast<int>(header.width) ||
+        heif_image_get_height(image, channel) != static_cast<int>(header.height)) {
+        return 0;
+    }
+    const int range = heif_image_get_bits_per_pixel_range(image, channel);
+    const int storage = heif_image_get_bits_per_pixel(image, channel);
+    if (range < 1 || range > 16 || storage != (range > 8 ? 16 : 8)) return 0;
+    return static_cast<unsigned>(range);
+}
+
+// Takes libheif's planes when the decoded picture is planar RGB of the header's size (libheif
+// 1.15 converts YCbCr to that before anything else, so asking for its own layout spares the
+// interleaved copy). IMG_ERR_NONE with decoder.planar set, IMG_ERR_NONE with it clear when the
+// picture is in another layout, or IMG_ERR_FILE_READ.
+int TakePlanes(HeifDecoder& decoder) {
+    const HeifHeader& header = decoder.header;
+    heif_image* image = decoder.image;
+    if (heif_image_get_colorspace(image) != heif_colorspace_RGB ||
+        heif_image_get_chroma_format(image) != heif_chroma_444 ||
+        heif_image_is_premultiplied_alpha(image) != 0) {
+        return IMG_ERR_NONE;
+    }
+    const std::array<heif_channel, 4> channels{heif_channel_R, heif_channel_G, heif_channel_B,
+                                               heif_channel_Alpha};
+    const unsigned bits = PlaneBits(image, heif_channel_R, header);
+    if (bits == 0 || PlaneBits(image, heif_channel_G, header) != bits ||
+        PlaneBits(image, heif_channel_B, header) != bits || (header.bits <= 8) != (bits <= 8)) {
+        return IMG_ERR_FILE_READ;
+    }
+    unsigned alpha_bits = 0;
+    if (header.has_alpha) {
+        alpha_bits = PlaneBits(image, heif_channel_Alpha, header);
+        if (alpha_bits == 0) return IMG_ERR_FILE_READ;
+    }
+    const size_t plane_count = header.has_alpha ? 4 : 3;
+    for (size_t c = 0; c < plane_count; ++c) {
+        int stride = 0;
+        decoder.planes[c] = heif_image_get_plane_readonly(image, channels[c], &stride);
+        const size_t row_bytes = size_t{header.width} * ((c < 3 ? bits : alpha_bits) > 8 ? 2 : 1);
+        if (decoder.planes[c] == nullptr || stride <= 0 ||
+            static_cast<size_t>(stride) < row_bytes) {
+            return IMG_ERR_FILE_READ;
+        }
+        decoder.strides[c] = static_cast<size_t>(stride);
+    }
+    decoder.plane_bits = bits;
+    decoder.alpha_bits = alpha_bits;
+    decoder.planar = true;
+    return IMG_ERR_NONE;
+}
+
 }  // namespace
 
 int OpenHeif(std::span<const uint8_t> file, HeifDecoderPtr& decoder, HeifHeader& header) {
@@ -129,7 +235,10 @@ int OpenHeif(std::span<const uint8_t> file, HeifDecoderPtr& decoder, HeifHeader&
     return IMG_ERR_NONE;
 }
 
-int DecodeHeifImage(HeifDecoder& decoder) {
+namespace {
+
+// Decodes into the interleaved layout libheif converts to: RGB or RGBA, 16 bits a sample above 8.
+int DecodeInterleaved(HeifDecoder& decoder, const heif_decoding_options* options) {
     const HeifHeader& header = decoder.header;
     heif_chroma chroma =
         header.has_alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
@@ -137,17 +246,8 @@ int DecodeHeifImage(HeifDecoder& decoder) {
         chroma = header.has_alpha ? heif_chroma_interleaved_RRGGBBAA_LE
                                   : heif_chroma_interleaved_RRGGBB_LE;
     }
-    // A grid's output size is given by its own box, not the one checked before decoding: from
-    // here on libheif refuses any side (of the grid or a tile) beyond the checked one, with room
-    // for tiles that overhang a small picture's edge.
-    heif_context_set_maximum_image_size_limit(
-        decoder.context,
-        static_cast<int>(std::max({header.width, header.height, kSmallestTileLimit}) + 1));
-    DecodingOptions options;
-    if (options.options == nullptr) return IMG_ERR_NO_MEMORY;
-    options.options->convert_hdr_to_8bit = 0;  // rounded here, not truncated
     if (const int code = CodeOf(heif_decode_image(decoder.handle, &decoder.image,
-                                                  heif_colorspace_RGB, chroma, options.options));
+                                                  heif_colorspace_RGB, chroma, options));
         code != IMG_ERR_NONE) {
         return code;
     }
@@ -177,11 +277,44 @@ int DecodeHeifImage(HeifDecoder& decoder) {
     return IMG_ERR_NONE;
 }
 
+}  // namespace
+
+int DecodeHeifImage(HeifDecoder& decoder) {
+    const HeifHeader& header = decoder.header;
+    // A grid's output size is given by its own box, not the one checked before decoding: from
+    // here on libheif refuses any side (of the grid or a tile) beyond the checked one, with room
+    // for tiles that overhang a small picture's edge.
+    heif_context_set_maximum_image_size_limit(
+        decoder.context,
+        static_cast<int>(std::max({header.width, header.height, kSmallestTileLimit}) + 1));
+    DecodingOptions options;
+    if (options.options == nullptr) return IMG_ERR_NO_MEMORY;
+    options.options->convert_hdr_to_8bit = 0;  // rounded here, not truncated
+    // libheif's own layout first: it converts YCbCr to planar RGB whatever is asked for, and an
+    // interleaved picture would be a second full-size copy (72 MB for 24 MP), made by one more
+    // pass. Other layouts (monochrome, premultiplied alpha) take libheif's interleaving.
+    if (const int code =
+            CodeOf(heif_decode_image(decoder.handle, &decoder.image, heif_colorspace_undefined,
+                                     heif_chroma_undefined, options.options));
+        code != IMG_ERR_NONE) {
+        return code;
+    }
+    if (const int code = TakePlanes(decoder); code != IMG_ERR_NONE || decoder.planar) return code;
+    heif_image_release(decoder.image);
+    decoder.image = nullptr;
+    return DecodeInterleaved(decoder, options.options);
+}
+
 int ConvertHeifRows(const HeifDecoder& decoder, RowReducer& rows, const RowProgress& progress) {
     HeifHeader layout = decoder.header;
     layout.bits = decoder.plane_bits;
     for (unsigned y = 0; y < layout.height; ++y) {
-        ConvertRow(decoder.plane + size_t{y} * decoder.stride, rows.Row(y), layout.width, layout);
+        if (decoder.planar) {
+            ConvertPlanarRow(decoder, y, rows.Row(y));
+        } else {
+            ConvertRow(decoder.plane + size_t{y} * decoder.stride, rows.Row(y), layout.width,
+                       layout);
+        }
         rows.Done(y);
         if (!progress.Report(y + 1)) return IMG_ERR_CANCELLED;
     }
