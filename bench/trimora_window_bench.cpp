@@ -9,9 +9,9 @@
 #include "core/image_session.h"
 #include "core/output_pipeline.h"
 #include "imaging_library.h"
-#include "main_dlg.h"
-#include "main_dlg_template.h"
-#include "trimora_resources.h"
+#include "trimora/main_dlg.h"
+#include "trimora/main_dlg_template.h"
+#include "trimora/trimora_resources.h"
 #include "ui/image_view.h"
 #include "ui/trackbar.h"
 

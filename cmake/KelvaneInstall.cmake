@@ -16,25 +16,17 @@ set(KELVANE_RUNTIME_DIR ${KELVANE_MODULE_DIR}/runtime)
 file(RELATIVE_PATH KELVANE_MODULE_DIR_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${KELVANE_MODULE_DIR})
 
 # The programs.
-foreach(program trimora tessaly imgconvert)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS trimora tessaly imgconvert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The window modules, looked for in the module folder relative to the program.
 foreach(program trimora tessaly)
-  if(TARGET ${program}_window_module)
-    target_compile_definitions(${program} PRIVATE
-      KELVANE_MODULE_DIR_FROM_BIN="${KELVANE_MODULE_DIR_FROM_BIN}")
-    set_target_properties(${program}_window_module PROPERTIES INSTALL_RPATH "$ORIGIN/..")
-    install(TARGETS ${program}_window_module LIBRARY DESTINATION ${KELVANE_MODULE_DIR})
-  endif()
+  target_compile_definitions(${program} PRIVATE
+    KELVANE_MODULE_DIR_FROM_BIN="${KELVANE_MODULE_DIR_FROM_BIN}")
+  set_target_properties(${program}_window_module PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  install(TARGETS ${program}_window_module LIBRARY DESTINATION ${KELVANE_MODULE_DIR})
 endforeach()
-if(EXISTS ${CMAKE_SOURCE_DIR}/resources/trimora/tips_VEXALD.txt)
-  install(FILES ${CMAKE_SOURCE_DIR}/resources/trimora/tips_VEXALD.txt
-          DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(FILES ${CMAKE_SOURCE_DIR}/resources/trimora/tips_VEXALD.txt
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The imaging library, its modules (found beside it) and its development files.
 set_target_properties(imgdll_shared imgdll_tiff imgdll_quantize imgdll_heif imgdll_jxl
@@ -54,29 +46,22 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/imgdll.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The file dialog library the Java applications load.
-if(TARGET Brozel)
-  install(TARGETS Brozel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
+install(TARGETS Brozel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 # The launchers in their runtime folder, reached through links in bin/.
-if(TARGET 3DQuoxel)
-  install(TARGETS 3DQuoxel 3DZendrel javai
-          RUNTIME DESTINATION ${KELVANE_RUNTIME_DIR}/bin
-          LIBRARY DESTINATION ${KELVANE_RUNTIME_DIR}/bin)
-  if(TARGET kelvane_launcher_qtbox)
-    install(TARGETS kelvane_launcher_qtbox LIBRARY DESTINATION ${KELVANE_RUNTIME_DIR}/bin)
-  endif()
-  install(DIRECTORY DESTINATION ${KELVANE_RUNTIME_DIR}/Quoxel)
-  install(DIRECTORY DESTINATION ${KELVANE_RUNTIME_DIR}/Zendrel)
-  file(RELATIVE_PATH runtime_bin_from_bin /${CMAKE_INSTALL_BINDIR} /${KELVANE_RUNTIME_DIR}/bin)
-  foreach(launcher 3DQuoxel 3DZendrel)
-    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/links)
-    file(CREATE_LINK ${runtime_bin_from_bin}/${launcher}
-         ${CMAKE_BINARY_DIR}/packaging/links/${launcher} SYMBOLIC)
-    install(FILES ${CMAKE_BINARY_DIR}/packaging/links/${launcher}
-            DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endforeach()
-endif()
+install(TARGETS 3DQuoxel 3DZendrel javai kelvane_launcher_qtbox
+        RUNTIME DESTINATION ${KELVANE_RUNTIME_DIR}/bin
+        LIBRARY DESTINATION ${KELVANE_RUNTIME_DIR}/bin)
+install(DIRECTORY DESTINATION ${KELVANE_RUNTIME_DIR}/Quoxel)
+install(DIRECTORY DESTINATION ${KELVANE_RUNTIME_DIR}/Zendrel)
+file(RELATIVE_PATH runtime_bin_from_bin /${CMAKE_INSTALL_BINDIR} /${KELVANE_RUNTIME_DIR}/bin)
+foreach(launcher 3DQuoxel 3DZendrel)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/links)
+  file(CREATE_LINK ${runtime_bin_from_bin}/${launcher}
+       ${CMAKE_BINARY_DIR}/packaging/links/${launcher} SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/links/${launcher}
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
 
 # Desktop integration: menu entries, theme icons made from the program icons, AppStream
 # metadata and manual pages.
@@ -85,9 +70,6 @@ add_executable(make_theme_icons ${CMAKE_SOURCE_DIR}/resources/make_theme_icons.c
 target_link_libraries(make_theme_icons PRIVATE Qt6::Gui)
 foreach(program trimora tessaly)
   set(icon ${CMAKE_SOURCE_DIR}/resources/${program}/icons/icon128.xpm)
-  if(NOT TARGET ${program} OR NOT EXISTS ${icon})
-    continue()
-  endif()
   set(icons ${CMAKE_BINARY_DIR}/packaging/icons/${program})
   add_custom_command(OUTPUT ${icons}/256x256/apps/${program}.png
     COMMAND make_theme_icons ${icon} ${icons} ${program}

@@ -2,7 +2,7 @@
 // as the Tip of the Day reads it: from a position the first two bytes give, a few tips in a row.
 // Every tip found must be a tip (not a comment or blank line, at most one piece long, one line),
 // and every search must end.
-#include "tips_file.h"
+#include "trimora/tips_file.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "dialog_errors.h"
+#include "brozel/dialog_errors.h"
 
 namespace brozel {
 

@@ -1,4 +1,4 @@
-#include "dialog_kind.h"
+#include "brozel/dialog_kind.h"
 
 namespace brozel {
 namespace {

@@ -1,7 +1,7 @@
-#include "dialog_result.h"
+#include "brozel/dialog_result.h"
 
-#include "interface_limits.h"
-#include "path_split.h"
+#include "brozel/interface_limits.h"
+#include "brozel/path_split.h"
 
 namespace brozel {
 namespace {

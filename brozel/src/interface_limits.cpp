@@ -1,4 +1,4 @@
-#include "interface_limits.h"
+#include "brozel/interface_limits.h"
 
 namespace brozel {
 

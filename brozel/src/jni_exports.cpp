@@ -12,11 +12,11 @@
 #include <string>
 #include <utility>
 
-#include "dialog_errors.h"
-#include "interface_limits.h"
+#include "brozel/dialog_errors.h"
+#include "brozel/interface_limits.h"
+#include "brozel/show_dialog.h"
+#include "brozel/window_lookup.h"
 #include "platform/qt_message_box.h"
-#include "show_dialog.h"
-#include "window_lookup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "path_split.h"
+#include "brozel/path_split.h"
 
 namespace brozel {
 

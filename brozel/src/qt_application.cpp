@@ -1,4 +1,4 @@
-#include "qt_application.h"
+#include "src/qt_application.h"
 
 #include <QApplication>
 #include <QPixmapCache>

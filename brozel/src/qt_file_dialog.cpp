@@ -1,4 +1,4 @@
-#include "qt_file_dialog.h"
+#include "src/qt_file_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_kind.h"
+#include "brozel/dialog_kind.h"
 
 namespace brozel {
 

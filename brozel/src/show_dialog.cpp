@@ -1,11 +1,11 @@
-#include "show_dialog.h"
+#include "brozel/show_dialog.h"
 
-#include "dialog_kind.h"
-#include "dialog_result.h"
-#include "path_split.h"
+#include "brozel/dialog_kind.h"
+#include "brozel/dialog_result.h"
+#include "brozel/path_split.h"
 #include "platform/message_box.h"
-#include "qt_application.h"
-#include "qt_file_dialog.h"
+#include "src/qt_application.h"
+#include "src/qt_file_dialog.h"
 
 namespace brozel {
 

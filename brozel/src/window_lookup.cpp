@@ -1,4 +1,4 @@
-#include "window_lookup.h"
+#include "brozel/window_lookup.h"
 
 #include <xcb/xcb.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/library_handle.h"
 #include "core/pixel_memory.h"
-#include "loading_helpers.h"
+#include "src/loading_helpers.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 #include "core/geometry.h"
 
 #include "core/adjustments.h"
-#include "geometry_support.h"
+#include "src/geometry_support.h"
 
 #include <algorithm>
 #include <climits>

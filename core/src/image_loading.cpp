@@ -4,7 +4,7 @@
 #include "core/library_handle.h"
 #include "core/pixel_memory.h"
 #include "core/reader_choice.h"
-#include "loading_helpers.h"
+#include "src/loading_helpers.h"
 
 #include <climits>
 #include <cstring>

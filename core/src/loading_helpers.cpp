@@ -1,4 +1,4 @@
-#include "loading_helpers.h"
+#include "src/loading_helpers.h"
 
 namespace core::detail {
 

@@ -5,7 +5,7 @@
 #include "core/geometry_policy.h"
 #include "core/image_loading.h"
 #include "core/output_pipeline.h"
-#include "geometry_support.h"
+#include "src/geometry_support.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 
 #include "core/geometry.h"
 #include "core/pixel_memory.h"
-#include "geometry_support.h"
+#include "src/geometry_support.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
 #include "core/square_geometry.h"
-#include "geometry_support.h"
+#include "src/geometry_support.h"
 
 namespace core {
 namespace {

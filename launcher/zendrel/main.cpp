@@ -1,5 +1,5 @@
 // 3DZendrel: starts the scene application in this process's Java virtual machine.
-#include "zendrel_app.h"
+#include "zendrel/zendrel_app.h"
 
 int main() {
     zendrel::CZendrelApp application;

@@ -1,4 +1,4 @@
-#include "zendrel_app.h"
+#include "zendrel/zendrel_app.h"
 
 #include "launcher/launcher_message_boxes.h"
 #include "launcher/start_java_application.h"

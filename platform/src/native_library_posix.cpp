@@ -1,6 +1,6 @@
 #if !defined(_WIN32)
 
-#include "native_library.h"
+#include "src/native_library.h"
 
 #include <dlfcn.h>
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "native_library.h"
+#include "src/native_library.h"
 
 namespace platform {
 

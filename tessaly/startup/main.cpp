@@ -1,9 +1,9 @@
 // Tessaly's entry point: the exit code of the start-up is the process exit code.
 #include "core/program_start.h"
 #include "core/start_options.h"
-#include "program_info.h"
-#include "tessaly_app.h"
-#include "window_module.h"
+#include "startup/program_info.h"
+#include "startup/window_module.h"
+#include "tessaly/tessaly_app.h"
 
 #include <cstdio>
 

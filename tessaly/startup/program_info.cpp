@@ -1,4 +1,4 @@
-#include "program_info.h"
+#include "startup/program_info.h"
 
 namespace tessaly {
 namespace {

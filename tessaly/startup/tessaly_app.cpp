@@ -1,4 +1,4 @@
-#include "tessaly_app.h"
+#include "tessaly/tessaly_app.h"
 
 #include "core/geometry_policy.h"
 #include "core/picture_information.h"

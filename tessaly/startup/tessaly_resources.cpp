@@ -1,4 +1,4 @@
-#include "tessaly_resources.h"
+#include "tessaly/tessaly_resources.h"
 
 #include "core/image_loading.h"
 

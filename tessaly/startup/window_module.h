@@ -2,7 +2,7 @@
 // only for modes 0 and 1, so the batch runs load no GUI library.
 #pragma once
 
-#include "tessaly_app.h"
+#include "tessaly/tessaly_app.h"
 
 // Exported by the module: fills the services of an interactive run (the main window).
 extern "C" bool TessalyWindowServices(tessaly::AppServices* services);

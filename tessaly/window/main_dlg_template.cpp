@@ -1,9 +1,11 @@
-#include "main_dlg_template.h"
+#include "tessaly/main_dlg_template.h"
 
 namespace tessaly {
 namespace {
 
 using ui::ControlKind;
+using ui::session_ids::kPercentBox;
+using ui::session_ids::kTrackbar;
 namespace st = ui::style;
 
 // Template 102: 407 x 261 dialog units. The zoom slider runs from "Crop" (zooming in) to

@@ -1,8 +1,8 @@
 // RunMainWindow: Tessaly's main window through the shared runner (ui/window_runner.h).
-#include "main_window_runner.h"
-#include "main_dlg.h"
-#include "tessaly_about.h"
-#include "tessaly_resources.h"
+#include "tessaly/main_window_runner.h"
+#include "tessaly/main_dlg.h"
+#include "tessaly/tessaly_about.h"
+#include "tessaly/tessaly_resources.h"
 #include "ui/window_runner.h"
 
 namespace tessaly {

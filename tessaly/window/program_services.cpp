@@ -1,6 +1,6 @@
 // The window module's entry: the services of an interactive run (the main window).
-#include "main_window_runner.h"
-#include "window_module.h"
+#include "startup/window_module.h"
+#include "tessaly/main_window_runner.h"
 
 namespace tessaly {
 

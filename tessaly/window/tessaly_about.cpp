@@ -1,4 +1,4 @@
-#include "tessaly_about.h"
+#include "tessaly/tessaly_about.h"
 
 namespace tessaly {
 

@@ -15,10 +15,10 @@
 #include <functional>
 #include <thread>
 
-#include "dialog_errors.h"
-#include "interface_limits.h"
+#include "brozel/dialog_errors.h"
+#include "brozel/interface_limits.h"
+#include "brozel/show_dialog.h"
 #include "platform/message_box.h"
-#include "show_dialog.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dialog_errors.h"
-#include "dialog_kind.h"
-#include "dialog_result.h"
-#include "interface_limits.h"
-#include "path_split.h"
+#include "brozel/dialog_errors.h"
+#include "brozel/dialog_kind.h"
+#include "brozel/dialog_result.h"
+#include "brozel/interface_limits.h"
+#include "brozel/path_split.h"
 
 namespace brozel {
 namespace {

@@ -1,7 +1,7 @@
 // Small files that once made a reader allocate or work far beyond what their data justifies:
 // headers claiming huge pictures over a few bytes of data, small frames on huge screens,
 // interlaced files, many progressive scans, large pictures embedded in metafiles. Each is built
-// here, so the replay test (test_reader_budgets.cpp) and the benchmark
+// here, so the replay test (imgdll_reader_budgets_test.cpp) and the benchmark
 // (bench/reader_budget_inputs.cpp) read the same bytes.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Inputs that once crashed, hung or over-allocated a reader, or that probe the same weak spots:
 // truncated headers, huge declared sizes, lengths and offsets past the end, bad sub-blocks.
-// test_reader_findings.cpp replays every row through every reader. To add a finding, add one
+// imgdll_reader_findings_test.cpp replays every row through every reader. To add a finding, add one
 // row: a name that says what the input does, and its bytes (Hex() of `xxd -p` output, or built
 // with Bytes()). See docs/imgdll.md, "Fuzzing".
 #pragma once

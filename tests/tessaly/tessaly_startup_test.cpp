@@ -2,8 +2,8 @@
 // dialect and matte colour, and what reaches the window; and the built-in picture.
 #include "core/geometry_policy.h"
 #include "core/image_loading.h"
-#include "tessaly_app.h"
-#include "tessaly_resources.h"
+#include "tessaly/tessaly_app.h"
+#include "tessaly/tessaly_resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // CTrimoraApp's start-up: which settings are read and when, which values win, where they are
 // written back, and the unattended modes that touch none of them.
-#include "trimora_app.h"
+#include "trimora/trimora_app.h"
 
-#include "trimora_settings.h"
+#include "trimora/trimora_settings.h"
 
 #include <gtest/gtest.h>
 

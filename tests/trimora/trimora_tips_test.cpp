@@ -2,8 +2,8 @@
 // with comments and blank lines skipped, wrapping, and the three stored values across showings.
 #include "platform/file_times.h"
 #include "platform/settings_store.h"
-#include "tip_of_the_day.h"
-#include "tips_file.h"
+#include "trimora/tip_of_the_day.h"
+#include "trimora/tips_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Trimora's entry point: the exit code of the start-up is the process exit code.
 #include "core/start_options.h"
-#include "program_info.h"
-#include "trimora_app.h"
-#include "window_module.h"
+#include "startup/program_info.h"
+#include "startup/window_module.h"
+#include "trimora/trimora_app.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "trimora_app.h"
+#include "trimora/trimora_app.h"
 
 #include "core/picture_information.h"
 #include "core/start_options.h"
 #include "core/unattended_runs.h"
-#include "trimora_settings.h"
+#include "trimora/trimora_settings.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "trimora_resources.h"
+#include "trimora/trimora_resources.h"
 
 #include <cstddef>
 #include <cstdint>

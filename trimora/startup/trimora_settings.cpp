@@ -1,4 +1,4 @@
-#include "trimora_settings.h"
+#include "trimora/trimora_settings.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // libraries), loaded only when a window is to open, so the unattended runs load no GUI library.
 #pragma once
 
-#include "trimora_app.h"
+#include "trimora/trimora_app.h"
 
 // Exported by the module: fills the services of an interactive run (stored settings through
 // QSettings, the desktop folder, the main window).

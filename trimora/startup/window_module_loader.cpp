@@ -1,5 +1,5 @@
 #include "platform/window_module.h"
-#include "window_module.h"
+#include "startup/window_module.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tip_of_the_day.h"
+#include "trimora/tip_of_the_day.h"
 
 #include "platform/executable_path.h"
 

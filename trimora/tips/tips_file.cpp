@@ -1,4 +1,4 @@
-#include "tips_file.h"
+#include "trimora/tips_file.h"
 
 #include "platform/file_times.h"
 

@@ -1,4 +1,4 @@
-#include "light_bulb.h"
+#include "window/light_bulb.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,11 +1,11 @@
-#include "main_dlg.h"
+#include "trimora/main_dlg.h"
 
 #include "core/adjustments.h"
 #include "core/geometry.h"
 #include "core/geometry_policy.h"
 #include "core/view_texts.h"
-#include "main_dlg_template.h"
 #include "platform/paths.h"
+#include "trimora/main_dlg_template.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,9 +1,11 @@
-#include "main_dlg_template.h"
+#include "trimora/main_dlg_template.h"
 
 namespace trimora {
 namespace {
 
 using ui::ControlKind;
+using ui::session_ids::kPercentBox;
+using ui::session_ids::kTrackbar;
 namespace st = ui::style;
 
 // Template 102: 408 x 258 dialog units.

@@ -1,10 +1,10 @@
-#include "main_dlg.h"
-#include "options_dlg.h"
-#include "preview_command.h"
-#include "tip_of_the_day.h"
-#include "trimora_app.h"
-#include "trimora_dialogs.h"
-#include "trimora_resources.h"
+#include "trimora/main_dlg.h"
+#include "trimora/options_dlg.h"
+#include "trimora/preview_command.h"
+#include "trimora/tip_of_the_day.h"
+#include "trimora/trimora_app.h"
+#include "trimora/trimora_dialogs.h"
+#include "trimora/trimora_resources.h"
 #include "ui/window_runner.h"
 
 namespace trimora {

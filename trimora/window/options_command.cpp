@@ -1,7 +1,7 @@
 #include "core/options_actions.h"
 #include "core/options_rules.h"
-#include "main_dlg.h"
-#include "options_dlg.h"
+#include "trimora/main_dlg.h"
+#include "trimora/options_dlg.h"
 
 namespace trimora {
 

@@ -1,7 +1,7 @@
-#include "options_dlg.h"
+#include "trimora/options_dlg.h"
 
 #include "core/file_types.h"
-#include "options_dlg_template.h"
+#include "trimora/options_dlg_template.h"
 #include "ui/trackbar.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "options_dlg_template.h"
+#include "trimora/options_dlg_template.h"
 
 namespace trimora {
 namespace {

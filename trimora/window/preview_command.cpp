@@ -1,10 +1,10 @@
-#include "preview_command.h"
+#include "trimora/preview_command.h"
 
 #include "core/preview.h"
-#include "main_dlg.h"
 #include "platform/message_box.h"
 #include "platform/private_folder.h"
-#include "preview_dlg.h"
+#include "trimora/main_dlg.h"
+#include "trimora/preview_dlg.h"
 #include "ui/wait_cursor.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "preview_dlg.h"
+#include "trimora/preview_dlg.h"
 
 #include "core/error.h"
-#include "main_dlg_template.h"
 #include "preview_dlg_template.h"
+#include "trimora/main_dlg_template.h"
 #include "ui/resources.h"
 
 #include <QAbstractScrollArea>

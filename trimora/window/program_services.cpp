@@ -1,6 +1,6 @@
 // The services of the real program: settings with QSettings, the desktop folder, the window.
-#include "trimora_app.h"
-#include "window_module.h"
+#include "startup/window_module.h"
+#include "trimora/trimora_app.h"
 
 #include "platform/qt_settings_store.h"
 

@@ -1,7 +1,7 @@
-#include "tip_dlg.h"
+#include "trimora/tip_dlg.h"
 
-#include "light_bulb.h"
 #include "platform/message_box.h"
+#include "window/light_bulb.h"
 
 #include <QCheckBox>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "trimora_about.h"
+#include "trimora/trimora_about.h"
 
-#include "main_dlg_template.h"
+#include "trimora/main_dlg_template.h"
 
 namespace trimora {
 namespace {

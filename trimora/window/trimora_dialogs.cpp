@@ -1,8 +1,8 @@
-#include "trimora_dialogs.h"
+#include "trimora/trimora_dialogs.h"
 
-#include "main_dlg.h"
-#include "tip_dlg.h"
-#include "trimora_about.h"
+#include "trimora/main_dlg.h"
+#include "trimora/tip_dlg.h"
+#include "trimora/trimora_about.h"
 #include "ui/about_dlg.h"
 
 namespace trimora {

@@ -122,10 +122,10 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
 
 }  // namespace
 
-DialogUnits::DialogUnits(double logical_dpi) {
-    const double dpi = logical_dpi > 0 ? logical_dpi : 96.0;
-    base_x_ = static_cast<int>(std::lround(6.0 * dpi / 96.0));
-    base_y_ = static_cast<int>(std::lround(13.0 * dpi / 96.0));
+DialogUnits::DialogUnits(double logicalDpi) {
+    const double dpi = logicalDpi > 0 ? logicalDpi : 96.0;
+    m_baseX = static_cast<int>(std::lround(6.0 * dpi / 96.0));
+    m_baseY = static_cast<int>(std::lround(13.0 * dpi / 96.0));
 }
 
 DialogUnits DialogUnits::ForScreen() {
@@ -133,20 +133,20 @@ DialogUnits DialogUnits::ForScreen() {
     return DialogUnits(screen != nullptr ? screen->logicalDotsPerInchX() : 96.0);
 }
 
-int DialogUnits::ToPixelsX(int dialog_units) const { return MulDiv(dialog_units, base_x_, 4); }
-int DialogUnits::ToPixelsY(int dialog_units) const { return MulDiv(dialog_units, base_y_, 8); }
+int DialogUnits::ToPixelsX(int dialog_units) const { return MulDiv(dialog_units, m_baseX, 4); }
+int DialogUnits::ToPixelsY(int dialog_units) const { return MulDiv(dialog_units, m_baseY, 8); }
 
 QRect DialogUnits::ToPixels(int x, int y, int w, int h) const {
     return QRect(ToPixelsX(x), ToPixelsY(y), ToPixelsX(w), ToPixelsY(h));
 }
 
 QWidget* DialogControls::Find(int id) const {
-    const auto found = by_id_.find(id);
-    return found != by_id_.end() ? found->second : nullptr;
+    const auto found = m_byId.find(id);
+    return found != m_byId.end() ? found->second : nullptr;
 }
 
 void DialogControls::Add(int id, QWidget* control) {
-    if (id != -1) by_id_[id] = control;
+    if (id != -1) m_byId[id] = control;
 }
 
 QFont DialogFont(const DialogUnits& units) {

@@ -63,11 +63,11 @@ ImageView::ImageView(QWidget* parent) : QFrame(parent) {
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
-    last_painted_ = event->region();
-    ++paint_count_;
+    m_lastPainted = event->region();
+    ++m_paintCount;
     QFrame::paintEvent(event);
     QPainter painter(this);
-    if (paint_) paint_(painter, InnerRect());
+    if (m_paint) m_paint(painter, InnerRect());
 }
 
 }  // namespace ui

@@ -6,34 +6,35 @@
 namespace ui {
 
 ProgressDisplay::ProgressDisplay(QLabel* status, QLabel* replaced, QProgressBar* bar)
-    : status_(status), replaced_(replaced), bar_(bar) {}
+    : m_status(status), m_replaced(replaced), m_bar(bar) {}
 
 void ProgressDisplay::Show(int percent, int threshold, const QString& status) {
-    if (status_ == nullptr || replaced_ == nullptr || bar_ == nullptr) return;
+    if (m_status == nullptr || m_replaced == nullptr || m_bar == nullptr) return;
     // The library reports often (a row at a time); paint only what changes.
-    const bool moved = bar_->value() != percent;
-    const bool wasShowing = !bar_->isHidden();
-    const QString previousStatus = status_->text();
-    bar_->setValue(percent);
+    const bool moved = m_bar->value() != percent;
+    const bool wasShowing = !m_bar->isHidden();
+    const QString previousStatus = m_status->text();
+    m_bar->setValue(percent);
     if (percent >= threshold) {
-        status_->clear();
-        status_->hide();
-        replaced_->show();
-        bar_->hide();
+        m_status->clear();
+        m_status->hide();
+        m_replaced->show();
+        m_bar->hide();
     } else if (percent < 2) {
-        status_->setText(status);
-        replaced_->hide();
-        status_->show();
-        bar_->show();
+        m_status->setText(status);
+        m_replaced->hide();
+        m_status->show();
+        m_bar->show();
     }
-    if (moved || wasShowing != !bar_->isHidden() || previousStatus != status_->text()) RepaintNow();
+    if (moved || wasShowing != !m_bar->isHidden() || previousStatus != m_status->text())
+        RepaintNow();
 }
 
 // Paints the area of all three controls, and the parent under the hidden ones, immediately.
 void ProgressDisplay::RepaintNow() {
-    QWidget* parent = bar_->parentWidget();
+    QWidget* parent = m_bar->parentWidget();
     if (parent == nullptr || !parent->isVisible()) return;
-    const QRect area = status_->geometry() | replaced_->geometry() | bar_->geometry();
+    const QRect area = m_status->geometry() | m_replaced->geometry() | m_bar->geometry();
     parent->repaint(area);
 }
 

@@ -29,7 +29,7 @@ QCursor LoadCursorResource(std::span<const PictureResource> table, int id) {
     if (entry == nullptr) return QCursor(Qt::ArrowCursor);
     const QPixmap picture(QString::fromUtf8(entry->path));
     if (picture.isNull()) return QCursor(Qt::SizeAllCursor);
-    return QCursor(picture, entry->hot_x, entry->hot_y);
+    return QCursor(picture, entry->hotX, entry->hotY);
 }
 
 }  // namespace ui

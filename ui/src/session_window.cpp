@@ -38,14 +38,14 @@ constexpr const char* kDropRefused = "Drag and Drop is not supported when runnin
 // Marks a view's paint as under way for its duration.
 class PaintScope {
 public:
-    explicit PaintScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~PaintScope() { flag_ = was_; }
+    explicit PaintScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~PaintScope() { m_flag = m_was; }
     PaintScope(const PaintScope&) = delete;
     PaintScope& operator=(const PaintScope&) = delete;
 
 private:
-    bool& flag_;
-    bool was_;
+    bool& m_flag;
+    bool m_was;
 };
 
 FrameRect ToFrame(const core::PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }

@@ -38,9 +38,9 @@ void Trackbar::SetRange(int minimum, int maximum) {
 }
 
 void Trackbar::SetSelection(int start, int end) {
-    if (start == selection_start_ && end == selection_end_) return;
-    selection_start_ = start;
-    selection_end_ = end;
+    if (start == m_selectionStart && end == m_selectionEnd) return;
+    m_selectionStart = start;
+    m_selectionEnd = end;
     update();
 }
 
@@ -75,15 +75,15 @@ void Trackbar::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End: action = SliderToMaximum; break;
         default: QSlider::keyPressEvent(event); return;
     }
-    key_held_ = event->key();
+    m_keyHeld = event->key();
     triggerAction(action);
     event->accept();
 }
 
 void Trackbar::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == key_held_ && key_held_ != 0) {
+    if (event->key() == m_keyHeld && m_keyHeld != 0) {
         if (!event->isAutoRepeat()) {
-            key_held_ = 0;
+            m_keyHeld = 0;
             emit Scrolled(ScrollCode::EndScroll);
         }
         event->accept();
@@ -93,14 +93,14 @@ void Trackbar::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void Trackbar::mousePressEvent(QMouseEvent* event) {
-    mouse_pressed_ = true;
+    m_mousePressed = true;
     QSlider::mousePressEvent(event);
 }
 
 void Trackbar::mouseReleaseEvent(QMouseEvent* event) {
     QSlider::mouseReleaseEvent(event);
-    if (mouse_pressed_) {
-        mouse_pressed_ = false;
+    if (m_mousePressed) {
+        m_mousePressed = false;
         emit Scrolled(ScrollCode::EndScroll);
     }
 }
@@ -117,10 +117,10 @@ void Trackbar::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-int Trackbar::PixelOfValue(const QRect& groove, int handle_length, int value) const {
-    const int span = std::max(0, groove.width() - handle_length);
+int Trackbar::PixelOfValue(const QRect& groove, int handleLength, int value) const {
+    const int span = std::max(0, groove.width() - handleLength);
     const int clamped = std::clamp(value, minimum(), maximum());
-    return groove.left() + handle_length / 2 +
+    return groove.left() + handleLength / 2 +
            QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, span);
 }
 
@@ -141,21 +141,21 @@ void Trackbar::paintEvent(QPaintEvent*) {
     qDrawShadePanel(&painter, channel, palette(), true, 1, &palette().brush(QPalette::Base));
 
     if (HasSelection() && maximum() > minimum()) {
-        const int from = PixelOfValue(groove, handle.width(), selection_start_);
-        const int to = PixelOfValue(groove, handle.width(), selection_end_);
+        const int from = PixelOfValue(groove, handle.width(), m_selectionStart);
+        const int to = PixelOfValue(groove, handle.width(), m_selectionEnd);
         painter.fillRect(QRect(QPoint(from, middle - 1), QPoint(to, middle)),
                          palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::WindowText));
-        const int tick_top = std::min(height() - 4, channel.bottom() + 3);
-        painter.drawLine(from, tick_top, from, tick_top + 2);
-        painter.drawLine(to, tick_top, to, tick_top + 2);
+        const int tickTop = std::min(height() - 4, channel.bottom() + 3);
+        painter.drawLine(from, tickTop, from, tickTop + 2);
+        painter.drawLine(to, tickTop, to, tickTop + 2);
     }
 
     option.subControls = QStyle::SC_SliderHandle;
     option.activeSubControls = isSliderDown() ? QStyle::SC_SliderHandle : QStyle::SC_None;
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 
-    if (sunken_edge_) qDrawWinPanel(&painter, rect(), palette(), true, nullptr);
+    if (m_sunkenEdge) qDrawWinPanel(&painter, rect(), palette(), true, nullptr);
 }
 
 }  // namespace ui

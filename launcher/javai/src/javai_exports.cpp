@@ -3,8 +3,8 @@
 #include <jni.h>
 
 #include "javai/jdk1_1_init_args.h"
-#include "jdk1_1_options.h"
-#include "jvm_library.h"
+#include "javai/jdk1_1_options.h"
+#include "javai/src/jvm_library.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "jdk1_1_options.h"
+#include "javai/jdk1_1_options.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "jvm_library.h"
+#include "javai/src/jvm_library.h"
 
 #include <unistd.h>
 

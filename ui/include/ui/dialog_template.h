@@ -71,18 +71,18 @@ inline constexpr const char* kPictureResourceProperty = "pictureResource";
 // per 4 x 8 dialog units at 96 DPI, scaled by logical DPI / 96. Rounds like MulDiv.
 class DialogUnits {
 public:
-    explicit DialogUnits(double logical_dpi = 96.0);
+    explicit DialogUnits(double logicalDpi = 96.0);
     // The logical DPI of the primary screen (96 without one).
     static DialogUnits ForScreen();
 
     int ToPixelsX(int dialog_units) const;
     int ToPixelsY(int dialog_units) const;
     QRect ToPixels(int x, int y, int w, int h) const;
-    double Scale() const { return base_x_ / 6.0; }
+    double Scale() const { return m_baseX / 6.0; }
 
 private:
-    int base_x_;
-    int base_y_;
+    int m_baseX;
+    int m_baseY;
 };
 
 // The widgets of one dialog, by control id.
@@ -94,10 +94,10 @@ public:
         return qobject_cast<T*>(Find(id));
     }
     void Add(int id, QWidget* control);
-    const std::map<int, QWidget*>& All() const { return by_id_; }
+    const std::map<int, QWidget*>& All() const { return m_byId; }
 
 private:
-    std::map<int, QWidget*> by_id_;
+    std::map<int, QWidget*> m_byId;
 };
 
 // The font the controls use: the platform's UI font at the largest pixel size (at most that of an

@@ -42,22 +42,22 @@ public:
 
     explicit ImageView(QWidget* parent = nullptr);
 
-    void SetPaintFunction(PaintFunction paint) { paint_ = std::move(paint); }
+    void SetPaintFunction(PaintFunction paint) { m_paint = std::move(paint); }
     // The control's rectangle shrunk by its 2-pixel border, in the view's coordinates.
     QRect InnerRect() const { return rect().adjusted(2, 2, -2, -2); }
 
     // What the last paint covered and how many paints ran: lets tests and benchmarks check that
     // a frame drag repaints only the frame.
-    QRegion LastPaintedRegion() const { return last_painted_; }
-    int PaintCount() const { return paint_count_; }
+    QRegion LastPaintedRegion() const { return m_lastPainted; }
+    int PaintCount() const { return m_paintCount; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PaintFunction paint_;
-    QRegion last_painted_;
-    int paint_count_ = 0;
+    PaintFunction m_paint;
+    QRegion m_lastPainted;
+    int m_paintCount = 0;
 };
 
 }  // namespace ui

@@ -23,9 +23,9 @@ public:
 private:
     void RepaintNow();
 
-    QLabel* status_;
-    QLabel* replaced_;
-    QProgressBar* bar_;
+    QLabel* m_status;
+    QLabel* m_replaced;
+    QProgressBar* m_bar;
 };
 
 }  // namespace ui

@@ -18,8 +18,8 @@ struct StringResource {
 struct PictureResource {
     int id;
     const char* path;  // Qt resource path, e.g. ":/trimora/icon128.xpm"
-    int hot_x = 0;     // cursor hot spot
-    int hot_y = 0;
+    int hotX = 0;      // cursor hot spot
+    int hotY = 0;
 };
 
 // The string with `id`, or an empty string when the table has none.

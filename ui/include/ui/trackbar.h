@@ -35,11 +35,11 @@ public:
     // The marked span [start, end]; nothing is drawn while end < start.
     void SetSelection(int start, int end);
     void ClearSelection();
-    int SelectionStart() const { return selection_start_; }
-    int SelectionEnd() const { return selection_end_; }
-    bool HasSelection() const { return selection_end_ >= selection_start_; }
+    int SelectionStart() const { return m_selectionStart; }
+    int SelectionEnd() const { return m_selectionEnd; }
+    bool HasSelection() const { return m_selectionEnd >= m_selectionStart; }
 
-    void SetSunkenEdge(bool sunken) { sunken_edge_ = sunken; }
+    void SetSunkenEdge(bool sunken) { m_sunkenEdge = sunken; }
 
 signals:
     // Position() already holds the new position when this is emitted.
@@ -55,13 +55,13 @@ protected:
 
 private:
     void OnAction(int action);
-    int PixelOfValue(const QRect& groove, int handle_length, int value) const;
+    int PixelOfValue(const QRect& groove, int handleLength, int value) const;
 
-    int selection_start_ = 0;
-    int selection_end_ = -1;
-    bool sunken_edge_ = false;
-    bool mouse_pressed_ = false;
-    int key_held_ = 0;
+    int m_selectionStart = 0;
+    int m_selectionEnd = -1;
+    bool m_sunkenEdge = false;
+    bool m_mousePressed = false;
+    int m_keyHeld = 0;
 };
 
 }  // namespace ui

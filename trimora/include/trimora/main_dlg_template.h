@@ -10,7 +10,13 @@
 namespace trimora {
 
 // The ids both programs' windows share, then Trimora's own controls of template 102.
-using namespace ui::session_ids;
+using enum ui::session_ids::SessionControl;
+using ui::session_ids::IDI_ROTATE_LEFT;
+using ui::session_ids::IDI_ROTATE_RIGHT;
+using ui::session_ids::IDI_ZOOM_IN;
+using ui::session_ids::IDI_ZOOM_OUT;
+using ui::session_ids::IDR_MAINFRAME;
+using ui::session_ids::ToolTipBinding;
 
 enum MainDlgControl : int {
     IDC_LIGHTEN_PERCENT = 1022,

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/settings_store.h"
-#include "tip_of_the_day.h"
+#include "trimora/tip_of_the_day.h"
 #include "ui/dialog_template.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 // Dialog template 149 (the Options dialog), its tooltips and their strings.
 #pragma once
 
-#include "main_dlg_template.h"
+#include "trimora/main_dlg_template.h"
 #include "ui/dialog_template.h"
 #include "ui/resources.h"
 

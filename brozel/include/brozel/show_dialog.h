@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialog_errors.h"
-#include "interface_limits.h"
+#include "brozel/dialog_errors.h"
+#include "brozel/interface_limits.h"
 
 namespace brozel {
 

@@ -76,4 +76,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(QtFileFilterTest)
-#include "qt_file_filter_test.moc"
+#include "platform_qt_file_filter_test.moc"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "javai/jdk1_1_init_args.h"
-#include "jdk1_1_options.h"
+#include "javai/jdk1_1_options.h"
 
 namespace launcher_test {
 namespace {

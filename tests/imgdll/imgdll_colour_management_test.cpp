@@ -172,8 +172,8 @@ TEST_F(ColourManagement, LargeJpegIsConvertedOnceInEveryRow) {
         samples[pixel * 3 + 2] = left ? 0 : 255;
     }
     const fs::path file = dir_.File("large.jpg");
-    WriteColourJpeg(file, {kWidth, kHeight, 3, JCS_UNKNOWN, samples,
-                           ProfileBytes("SwappedRedAndGreen.icc")});
+    WriteColourJpeg(
+        file, {kWidth, kHeight, 3, JCS_UNKNOWN, samples, ProfileBytes("SwappedRedAndGreen.icc")});
     const Reader readers[] = {
         ImgReadJpeg,
         [](const char* name, unsigned* width, unsigned* height) {

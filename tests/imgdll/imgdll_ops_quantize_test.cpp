@@ -1,5 +1,5 @@
 // ImgQuantize.
-#include "test_ops_support.h"
+#include "ops_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "core/start_options.h"
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
-#include "main_dlg.h"
-#include "main_dlg_template.h"
-#include "main_window_runner.h"
 #include "platform/message_box.h"
 #include "support/qt_window_events.h"
-#include "tessaly_about.h"
-#include "tessaly_resources.h"
+#include "tessaly/main_dlg.h"
+#include "tessaly/main_dlg_template.h"
+#include "tessaly/main_window_runner.h"
+#include "tessaly/tessaly_about.h"
+#include "tessaly/tessaly_resources.h"
 #include "ui/about_dlg.h"
 #include "ui/image_view.h"
 #include "ui/trackbar.h"
@@ -492,4 +492,4 @@ private slots:
 };
 
 QTEST_MAIN(TessalyMainDlgTest)
-#include "test_tessaly_main_dlg.moc"
+#include "tessaly_main_dlg_test.moc"

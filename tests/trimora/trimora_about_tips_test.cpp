@@ -4,16 +4,16 @@
 #include "core/image_session.h"
 #include "core/start_options.h"
 #include "imaging_library.h"
-#include "main_dlg.h"
-#include "main_dlg_template.h"
-#include "main_window_runner.h"
 #include "platform/settings_store.h"
-#include "tip_dlg.h"
-#include "tip_of_the_day.h"
-#include "trimora_about.h"
-#include "trimora_app.h"
-#include "trimora_dialogs.h"
-#include "trimora_resources.h"
+#include "trimora/main_dlg.h"
+#include "trimora/main_dlg_template.h"
+#include "trimora/main_window_runner.h"
+#include "trimora/tip_dlg.h"
+#include "trimora/tip_of_the_day.h"
+#include "trimora/trimora_about.h"
+#include "trimora/trimora_app.h"
+#include "trimora/trimora_dialogs.h"
+#include "trimora/trimora_resources.h"
 #include "ui/about_dlg.h"
 #include "ui/static_link.h"
 
@@ -518,4 +518,4 @@ private slots:
 };
 
 QTEST_MAIN(AboutTipsTest)
-#include "test_about_tips.moc"
+#include "trimora_about_tips_test.moc"

@@ -1,6 +1,6 @@
 // Progress reporting and cancellation of every pixel operation.
 #include "imaging_library_handle.hpp"
-#include "test_ops_support.h"
+#include "ops_test_support.h"
 
 #include <gtest/gtest.h>
 

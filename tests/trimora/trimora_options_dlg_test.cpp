@@ -6,13 +6,13 @@
 #include "core/session_actions.h"
 #include "core/start_options.h"
 #include "imaging_library.h"
-#include "main_dlg.h"
-#include "main_dlg_template.h"
-#include "options_dlg.h"
-#include "options_dlg_template.h"
 #include "platform/message_box.h"
-#include "trimora_app.h"
-#include "trimora_resources.h"
+#include "trimora/main_dlg.h"
+#include "trimora/main_dlg_template.h"
+#include "trimora/options_dlg.h"
+#include "trimora/options_dlg_template.h"
+#include "trimora/trimora_app.h"
+#include "trimora/trimora_resources.h"
 #include "ui/trackbar.h"
 
 #include <QApplication>
@@ -470,4 +470,4 @@ private slots:
 };
 
 QTEST_MAIN(OptionsDlgTest)
-#include "test_options_dlg.moc"
+#include "trimora_options_dlg_test.moc"

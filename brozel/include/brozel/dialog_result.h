@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialog_errors.h"
-#include "dialog_kind.h"
+#include "brozel/dialog_errors.h"
+#include "brozel/dialog_kind.h"
 
 namespace brozel {
 

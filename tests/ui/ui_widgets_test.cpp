@@ -221,4 +221,4 @@ private slots:
 };
 
 QTEST_MAIN(UiWidgetsTest)
-#include "test_ui_widgets.moc"
+#include "ui_widgets_test.moc"

@@ -81,4 +81,4 @@ private slots:
 };
 
 QTEST_MAIN(QtNativeOwnerTest)
-#include "qt_native_owner_test.moc"
+#include "platform_qt_native_owner_test.moc"

@@ -5,13 +5,13 @@
 #include "core/start_options.h"
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
-#include "main_dlg.h"
-#include "main_dlg_template.h"
-#include "main_window_runner.h"
 #include "platform/message_box.h"
 #include "support/qt_window_events.h"
-#include "trimora_app.h"
-#include "trimora_resources.h"
+#include "trimora/main_dlg.h"
+#include "trimora/main_dlg_template.h"
+#include "trimora/main_window_runner.h"
+#include "trimora/trimora_app.h"
+#include "trimora/trimora_resources.h"
 #include "ui/image_view.h"
 #include "ui/trackbar.h"
 
@@ -666,4 +666,4 @@ private slots:
 };
 
 QTEST_MAIN(MainDlgTest)
-#include "test_main_dlg.moc"
+#include "trimora_main_dlg_test.moc"

@@ -7,12 +7,12 @@
 #include "core/image_session.h"
 #include "core/preview.h"
 #include "core/state_line.h"
-#include "main_dlg.h"
-#include "main_dlg_template.h"
 #include "platform/message_box.h"
-#include "preview_command.h"
-#include "preview_dlg.h"
-#include "trimora_resources.h"
+#include "trimora/main_dlg.h"
+#include "trimora/main_dlg_template.h"
+#include "trimora/preview_command.h"
+#include "trimora/preview_dlg.h"
+#include "trimora/trimora_resources.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -399,4 +399,4 @@ private:
 };
 
 QTEST_MAIN(PreviewTest)
-#include "test_preview.moc"
+#include "trimora_preview_test.moc"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/settings_store.h"
-#include "tips_file.h"
+#include "trimora/tips_file.h"
 
 #include <functional>
 #include <string>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "window_lookup.h"
+#include "brozel/window_lookup.h"
 
 namespace brozel {
 namespace {

@@ -1,6 +1,6 @@
 // ImgResize, ImgResizeAveraged, ImgCropResize, ImgRotate, ImgFill and ImgPaste.
 #include "imaging_library_handle.hpp"
-#include "test_ops_support.h"
+#include "ops_test_support.h"
 
 #include <gtest/gtest.h>
 
