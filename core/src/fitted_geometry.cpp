@@ -37,7 +37,7 @@ const GeometryPolicy& FittedGeometry() {
 }
 
 const GeometryPolicy& ImageSession::Geometry() const {
-    return geometry != nullptr ? *geometry : FittedGeometry();
+    return program->layout == OutputLayout::Square ? SquareGeometry() : FittedGeometry();
 }
 
 }  // namespace core

@@ -147,7 +147,7 @@ ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
         return {};
     }
     ViewUpdate update = EndOfScroll(s, true);
-    if (s.m_bStandalone && s.Geometry().ZoomEndUpdatesOutputSize()) update += UpdateOutputSize(s);
+    if (s.m_bStandalone && s.program->zoomEndUpdatesOutputSize) update += UpdateOutputSize(s);
     return update;
 }
 
@@ -202,7 +202,7 @@ ViewUpdate Rotate(ImageSession& s, Turn turn) {
     else
         RotateLeft(s);
     ViewUpdate update = RefreshOutputView(s);
-    if (!s.Geometry().RotationRecomputesGeometry()) return update;
+    if (!s.program->rotationRecomputesGeometry) return update;
     {
         ZoomTracking tracking(s);
         update += EndOfScroll(s, s.m_bAutoUpdate);
@@ -248,7 +248,7 @@ ViewUpdate SetMatteColour(ImageSession& s, ImgColorRef colour) {
 ViewUpdate RefreshOutputView(ImageSession& s) {
     s.m_pOutputView.reset();
     ViewUpdate update;
-    if (s.Geometry().RendersOnEveryPaint()) {
+    if (s.program->rendersOnEveryPaint) {
         update.outputView = true;
         return update;
     }

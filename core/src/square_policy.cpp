@@ -74,9 +74,6 @@ public:
             return PadToSquare(s);
         return RenderOutput(s, false);
     }
-    bool RendersOnEveryPaint() const override { return true; }
-    bool RotationRecomputesGeometry() const override { return false; }
-    bool ZoomEndUpdatesOutputSize() const override { return true; }
 };
 
 }  // namespace

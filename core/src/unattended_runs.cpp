@@ -20,7 +20,7 @@ namespace {
 void SayWhyUnattendedRunFailed(const ImageSession& s, const std::string& file, const char* what,
                                const Error& error) {
     std::string line;
-    for (const char c : s.applicationTitle)
+    for (const char c : s.Title())
         line += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     line.append(": ").append(file).append(": ").append(what);
     if (error) line.append(" (").append(error.texts().front()).append(")");

@@ -1,7 +1,5 @@
 #include "tessaly/tessaly_app.h"
 
-#include "core/geometry_policy.h"
-#include "core/picture_information.h"
 #include "core/start_options.h"
 #include "core/unattended_runs.h"
 
@@ -10,15 +8,9 @@
 
 namespace tessaly {
 
-CTessalyApp::CTessalyApp(AppServices services) : m_services(std::move(services)) {
-    m_session.applicationTitle = "Tessaly";
-    m_session.geometry = &core::SquareGeometry();
-    m_session.m_nZoom = 80;
-    m_session.m_nQuality = kJpegQuality;
-    m_session.m_bProgressive = false;
-    // Tessaly has no stored settings: the environment alone decides.
-    m_session.keepPictureInformation = core::KeepPictureInformationFromEnvironment();
-}
+// Tessaly has no stored settings: the environment alone decides what saved files keep.
+CTessalyApp::CTessalyApp(AppServices services)
+    : m_services(std::move(services)), m_session(core::NewSession(core::kTessaly)) {}
 
 int CTessalyApp::InitInstance(const std::string& commandLine, int argc, char** argv) {
     return InitInstance(core::ParseStartOptions(commandLine, core::kTessalyCommandLine), argc,

@@ -266,7 +266,7 @@ TEST(SaveOutput, AWriterFailureIsTheLibrarysErrorAndLeavesTheStateFile) {
 
     // The reporter shows it captioned with the program's title.
     testing::internal::CaptureStderr();
-    ReportError(s.applicationTitle, error);
+    ReportError(s.Title(), error);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Trimora: " + error.texts().front() + "\n");
 }
 

@@ -1,7 +1,6 @@
 // The session actions a window calls for what the user does: when each renders, what it asks
 // the window to repaint, and how zoom, size, frame and rotation change the session. The cases
-// assert what every geometry must do, so a program with another geometry policy adds itself to
-// the list of policies.
+// assert what every program must do, so a new program adds itself to the list of programs.
 #include "core/session_actions.h"
 
 #include "core/geometry.h"
@@ -16,9 +15,9 @@ namespace {
 using namespace testing_support;
 
 // A program's geometry and what its choices make the actions do on a 1024 x 768 picture.
-struct Program {
+struct ProgramCase {
     const char* name;
-    const GeometryPolicy* policy;
+    const Program* program;
     int openingZoom;                  // where a freshly opened picture starts
     bool opensWhole;                  // ... and whether that crop is the whole picture
     bool loadResetsTurnAndAdjusting;  // a load puts rotation and smooth/sharpen back
@@ -30,12 +29,12 @@ struct Program {
 // The output view is to be repainted: with a new rendition, or rendered at the paint.
 bool Repaints(const ViewUpdate& update) { return update.outputRenders > 0 || update.outputView; }
 
-class SessionActions : public testing::TestWithParam<Program> {
+class SessionActions : public testing::TestWithParam<ProgramCase> {
 protected:
     // A 1024 x 768 picture opened as the window opens it, in standalone or hosted mode.
     ImageSession Opened(bool standalone = true) {
         ImageSession s;
-        s.geometry = GetParam().policy;
+        s.program = GetParam().program;
         if (!standalone) s.m_strOutputFile = folder_.File("out.jpg");
         s.m_strImageFile = picture_;
         BeginWindowSession(s, {299, 298});
@@ -59,7 +58,7 @@ TEST_P(SessionActions, AnOpenedPictureStartsWholeAndRendered) {
     ImageSession s = Opened();
     EXPECT_EQ(s.m_nZoom, GetParam().openingZoom);
     EXPECT_EQ(s.CropCoversWholeSource(), GetParam().opensWhole);
-    EXPECT_TRUE(s.m_pOutputView || s.Geometry().RendersOnEveryPaint());
+    EXPECT_TRUE(s.m_pOutputView || s.program->rendersOnEveryPaint);
     EXPECT_EQ(s.m_szViewArea, OriginalViewArea(s));
 
     ImageSession hosted = Opened(false);
@@ -136,7 +135,7 @@ TEST_P(SessionActions, SizeChangesFollowAtOnceAndUpdateFullyAtTheEndInStandalone
         {true, ScrollPhase::End, 1, true},
         {false, ScrollPhase::End, 0, false},  // hosted: the crop follows, the view waits
     };
-    const Program& p = GetParam();
+    const ProgramCase& p = GetParam();
     for (const Case& c : cases) {
         ImageSession s = Opened(c.standalone);
         const unsigned ratioBefore = s.m_nDisplayRatio;
@@ -214,9 +213,9 @@ TEST_P(SessionActions, AdjustmentsRenderAtTheEndOfScrollOnlyWithAutoUpdate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Geometries, SessionActions,
-    testing::Values(Program{"Fitted", &FittedGeometry(), 100, true, true, 300, 300, true},
-                    Program{"Square", &SquareGeometry(), 80, false, false, 20, 320, false}),
-    [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+    testing::Values(ProgramCase{"Fitted", &kTrimora, 100, true, true, 300, 300, true},
+                    ProgramCase{"Square", &kTessaly, 80, false, false, 20, 320, false}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace core

@@ -22,7 +22,7 @@ using namespace testing_support;
 // A session with a w x h source in standalone mode, geometry not yet computed.
 ImageSession Shaped(unsigned w, unsigned h, unsigned n = 256) {
     ImageSession s;
-    s.geometry = &SquareGeometry();
+    s.program = &kTessaly;
     s.m_nSrcWidth = w;
     s.m_nSrcHeight = h;
     s.m_nOutputSize = n;
@@ -103,7 +103,7 @@ TEST(SquareGeometry, BestSizeButtonsFillOrFitTheSquareFromAnyZoom) {
                           {&SetBestSizeNoCropping, 90, 192, true}};
     for (const Case& c : cases) {
         ImageSession s;
-        s.geometry = &SquareGeometry();
+        s.program = &kTessaly;
         InstallPixels(s, 400, 300);
         ChangeZoom(s, 30, ScrollPhase::End);
         s.m_ptCropCentre = {10, 10};
@@ -221,7 +221,7 @@ class BatchSquare : public testing::TestWithParam<BatchCase> {};
 TEST_P(BatchSquare, PlacesTheWholePictureAndPadsWithTheMatte) {
     const BatchCase& c = GetParam();
     ImageSession s;
-    s.geometry = &SquareGeometry();
+    s.program = &kTessaly;
     s.m_bBatch = true;
     s.m_nZoom = c.zoom;
     s.m_crColor = IMG_RGB(255, 0, 0);
@@ -277,7 +277,7 @@ TEST(MakeSquareInBatch, OtherZoomsCentreTheGeometrysWindow) {
 
 TEST(PadToSquare, AnOddDifferenceLeavesTheExtraMatteOnTheRightAndAtTheBottom) {
     ImageSession s;
-    s.geometry = &SquareGeometry();
+    s.program = &kTessaly;
     s.m_crColor = IMG_RGB(0, 0, 255);
     InstallPixels(s, 255, 255, White);
     s.m_nZoom = 90;
@@ -297,7 +297,7 @@ TEST(PadToSquare, AnOddDifferenceLeavesTheExtraMatteOnTheRightAndAtTheBottom) {
 // Each paint renders the original view anew from the source.
 TEST(RenderOriginalView, ScalesTheSourceToTheViewSize) {
     ImageSession s;
-    s.geometry = &SquareGeometry();
+    s.program = &kTessaly;
     EXPECT_FALSE(RenderOriginalView(s).pixels);
     InstallPixels(s, 600, 450, White);
     const RenderResult view = RenderOriginalView(s);
@@ -313,7 +313,7 @@ TEST(RenderOriginalView, ScalesTheSourceToTheViewSize) {
 TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
     TempFolder folder;
     ImageSession s;
-    s.geometry = &SquareGeometry();
+    s.program = &kTessaly;
     InstallPixels(s, 400, 300);
     ComputeSquareGeometry(s, 90, true);
     const std::string file = folder.File("chosen.png");
@@ -344,7 +344,7 @@ TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
 TEST(RunBatch, WritesAnNxNJpeg) {
     TempFolder folder;
     ImageSession s;
-    s.geometry = &SquareGeometry();
+    s.program = &kTessaly;
     s.m_bBatch = true;
     s.m_nZoom = 90;
     InstallPixels(s, 400, 300);

@@ -120,8 +120,7 @@ private:
     // unless /C says otherwise).
     core::ImageSession Session(const QString& file, const std::string& extra = {}) {
         core::ImageSession session;
-        session.applicationTitle = "Tessaly";
-        session.geometry = &core::SquareGeometry();
+        session.program = &core::kTessaly;
         const core::ParsedCommandLine parsed =
             core::ParseStartOptions("\"" + ToPath(file) + "\" " + extra, core::kTessalyCommandLine);
         core::ApplyStartOptions(session, parsed.options);
@@ -479,8 +478,7 @@ private slots:
         const QByteArray target = qgetenv("KELVANE_TESSALY_SCREENSHOT");
         if (target.isEmpty()) QSKIP("KELVANE_TESSALY_SCREENSHOT is not set");
         core::ImageSession session;
-        session.applicationTitle = "Tessaly";
-        session.geometry = &core::SquareGeometry();
+        session.program = &core::kTessaly;
         session.m_nZoom = 80;
         session.m_crColor = IMG_RGB(40, 60, 90);
         CMainDlg dialog(session, tessaly::TessalyBitmapModule());

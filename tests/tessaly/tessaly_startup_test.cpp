@@ -36,7 +36,7 @@ TEST_P(StartUp, HandsTheWindowASquareSessionWithTessalysDefaults) {
     EXPECT_EQ(app.InitInstance(c.line), 0);
     EXPECT_EQ(windowMode, c.mode);
     const core::ImageSession& s = app.Session();
-    EXPECT_EQ(s.applicationTitle, "Tessaly");
+    EXPECT_EQ(s.Title(), "Tessaly");
     EXPECT_EQ(s.m_nZoom, 80);
     EXPECT_EQ(s.m_nOutputSize, 256u);
     EXPECT_EQ(s.m_nQuality, kJpegQuality);
@@ -90,7 +90,7 @@ TEST(StartUp, UnattendedModesRunWithoutTheWindowAndSayWhetherThePictureLoaded) {
 
 TEST(BuiltInPicture, IsA300By300TrueColourBitmap) {
     core::ImageSession s;
-    s.geometry = &core::SquareGeometry();
+    s.program = &core::kTessaly;
     ASSERT_FALSE(core::LoadBuiltInImage(s, TessalyBitmapModule()));
     EXPECT_EQ(s.m_nSrcWidth, 300u);
     EXPECT_EQ(s.m_nSrcHeight, 300u);

@@ -1,6 +1,5 @@
 #include "trimora/trimora_app.h"
 
-#include "core/picture_information.h"
 #include "core/start_options.h"
 #include "core/unattended_runs.h"
 #include "trimora/trimora_settings.h"
@@ -10,10 +9,9 @@
 
 namespace trimora {
 
-CTrimoraApp::CTrimoraApp(AppServices services) : m_services(std::move(services)) {
-    // Runs that read no stored settings follow the environment; the stored setting wins.
-    m_session.keepPictureInformation = core::KeepPictureInformationFromEnvironment();
-}
+// Runs that read no stored settings follow the environment; the stored setting wins.
+CTrimoraApp::CTrimoraApp(AppServices services)
+    : m_services(std::move(services)), m_session(core::NewSession(core::kTrimora)) {}
 
 int CTrimoraApp::InitInstance(const std::string& commandLine, int argc, char** argv) {
     return InitInstance(core::ParseStartOptions(commandLine), argc, argv);

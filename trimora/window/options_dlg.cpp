@@ -140,7 +140,7 @@ void COptionsDlg::OnOK() {
     const core::OutputSizeCheck check = core::CheckOutputSize(
         TextOf(m_widthEdit), TextOf(m_heightEdit), {m_session.m_nSrcWidth, m_session.m_nSrcHeight});
     if (const auto* refusal = std::get_if<core::OptionsRefusal>(&check)) {
-        core::ReportError(m_session.applicationTitle, refusal->error);
+        core::ReportError(m_session.Title(), refusal->error);
         QLineEdit* edit = SizeEdit(refusal->edit);
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();  // the caret goes to the end of the selection, scrolled into view

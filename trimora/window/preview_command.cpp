@@ -77,7 +77,7 @@ private:
         const QString path = QFile::decodeName(QByteArray::fromStdString(file.path));
         if (!m_services.openFile || !m_services.openFile(path)) {
             if (m_services.beep) m_services.beep();
-            platform::ShowMessageBox(m_session.applicationTitle, kNoViewerText + file.extension);
+            platform::ShowMessageBox(m_session.Title(), kNoViewerText + file.extension);
         }
     }
 

@@ -130,7 +130,7 @@ bool CPreviewDlg::OnInitDialog() {
     // The copy is the dialog's own: the main window frees its rendition once the window closes.
     m_image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
     if (m_image.isNull()) {
-        core::ReportError(m_session.applicationTitle, core::Error::OutOfMemory());
+        core::ReportError(m_session.Title(), core::Error::OutOfMemory());
         return false;
     }
     for (unsigned y = 0; y < height; ++y)

@@ -125,7 +125,7 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
                                 std::span<const StringResource> strings) {
     m_bStarted = false;
     // The installed theme's icon (named after the program) where there is one, else our own.
-    setWindowIcon(QIcon::fromTheme(QString::fromStdString(m_session.applicationTitle).toLower(),
+    setWindowIcon(QIcon::fromTheme(QString::fromStdString(m_session.Title()).toLower(),
                                    LoadIconResource(icons, IDR_MAINFRAME)));
     InitControls();
     core::InstallProgressCallback(this);
@@ -236,7 +236,7 @@ void SessionWindow::Run(const std::function<core::ViewUpdate()>& action, bool bu
 }
 
 void SessionWindow::Report(const core::Error& error) {
-    core::ReportError(m_session.applicationTitle, error);
+    core::ReportError(m_session.Title(), error);
 }
 
 // A render made by a paint reports progress too; the display is not painted inside another

@@ -38,14 +38,6 @@ public:
     virtual unsigned BatchReducedLongSide(const ImageSession& session) const = 0;
     // The full-size picture a save writes.
     virtual RenderResult RenderForSave(ImageSession& session) const = 0;
-
-    // How the actions around the geometry behave for the program.
-    // The window renders the output view on every paint: actions only ask for a repaint.
-    virtual bool RendersOnEveryPaint() const { return false; }
-    // A quarter turn recomputes the crop and runs the full update (else it only repaints).
-    virtual bool RotationRecomputesGeometry() const { return true; }
-    // The zoom slider's end of scroll runs the full update in standalone mode.
-    virtual bool ZoomEndUpdatesOutputSize() const { return false; }
 };
 
 // Trimora's geometry: an output of N on its long side in the picture's (or the Options')

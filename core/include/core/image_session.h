@@ -4,6 +4,7 @@
 // other headers of core/ (loading, rendering, saving, geometry, start options).
 #pragma once
 
+#include "core/program.h"
 #include "imaging_library.h"
 
 #include <array>
@@ -186,10 +187,9 @@ struct ImageSession {
     std::string m_strPreviewBase;
     bool m_bPreviewWritten = false;
 
-    // ---- Not fields of the window: the caption of every message box of the session, and the
-    // geometry of the program (Trimora's output fitted to the picture's shape unless set).
-    std::string applicationTitle = "Trimora";
-    const GeometryPolicy* geometry = nullptr;
+    // ---- Not fields of the window: the program the session belongs to (its title, geometry
+    // and choices).
+    const Program* program = &kTrimora;
     // The loaded file's picture information (the library's kept EXIF block; empty for none),
     // which saved files carry unless keepPictureInformation is off.
     std::vector<uint8_t> pictureInfo;
@@ -203,6 +203,12 @@ struct ImageSession {
                m_rcCrop.bottom - m_rcCrop.top >= static_cast<long long>(m_nSrcHeight) - 1;
     }
     const GeometryPolicy& Geometry() const;
+    // The program's title, the caption of the session's message boxes.
+    std::string Title() const { return program->title; }
 };
+
+// A session of `program` as it starts: its zoom and JPEG quality, and whether saved files keep
+// the picture information as the environment says (stored settings may change that later).
+ImageSession NewSession(const Program& program);
 
 }  // namespace core

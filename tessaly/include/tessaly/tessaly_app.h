@@ -14,7 +14,7 @@
 namespace tessaly {
 
 // Every JPEG Tessaly writes has this quality and is not progressive.
-inline constexpr int kJpegQuality = 75;
+inline constexpr int kJpegQuality = core::kTessaly.jpegQuality;
 
 // What start-up needs from the outside world; replaced in tests.
 struct AppServices {

@@ -1,0 +1,29 @@
+// What sets one program of the suite apart in a session: its name, the shape of its output, the
+// values a session starts from and how its window answers a few changes. Plain data: the session
+// actions read it where the programs differ.
+#pragma once
+
+namespace core {
+
+enum class OutputLayout {
+    Fitted,  // N on the long side, in the picture's (or the Options') proportions
+    Square,  // always N x N, the picture placed inside and padded with the matte colour
+};
+
+struct Program {
+    const char* title;    // caption of every message box of the session
+    OutputLayout layout;  // the geometry of the output
+    int startZoom;        // the zoom position a session starts at
+    int jpegQuality;      // the JPEG quality a session starts with
+    // The window renders the output view at every paint: actions only ask for a repaint.
+    bool rendersOnEveryPaint;
+    // A quarter turn recomputes the crop and runs the full update (else it only repaints).
+    bool rotationRecomputesGeometry;
+    // The zoom slider's end of scroll runs the full update in standalone mode.
+    bool zoomEndUpdatesOutputSize;
+};
+
+inline constexpr Program kTrimora{"Trimora", OutputLayout::Fitted, 100, 85, false, true, false};
+inline constexpr Program kTessaly{"Tessaly", OutputLayout::Square, 80, 75, true, false, true};
+
+}  // namespace core
