@@ -240,7 +240,7 @@ Point DefaultCropCentre(const ImageSession& s) {
 
 void ApplyOutputSize(ImageSession& s) {
     s.m_nDisplayRatio = DisplayRatio(s.m_nOutputSize);
-    if (s.m_nRotation == 0 || s.m_nRotation == 2) {
+    if (s.IsQuarterTurned()) {
         s.m_nRenderWidth = s.m_nOutHeight;
         s.m_nRenderHeight = s.m_nOutWidth;
     }
@@ -255,13 +255,8 @@ void ResetAfterLoad(ImageSession& s) {
     ApplyOutputSizeRule(s);
     ResetAdjustments(s);
     s.m_rcCrop = s.m_rcRestore;
-    const SourceRect& crop = s.m_rcCrop;
-    if (crop.right != 0 && crop.bottom != 0) {
-        const double scale = s.m_dViewScale;
-        s.m_ptCropCentre.x =
-            TruncToInt((crop.left + TruncToInt((crop.right - crop.left) * 0.5)) / scale);
-        s.m_ptCropCentre.y =
-            TruncToInt((crop.top + TruncToInt((crop.bottom - crop.top) * 0.5)) / scale);
+    if (HasRestoredCrop(s.m_rcCrop)) {
+        s.m_ptCropCentre = RestoredCropCentre(s.m_rcCrop, s.m_dViewScale);
     } else {
         s.m_ptCropCentre = DefaultCropCentre(s);
     }
@@ -271,6 +266,13 @@ void ResetAfterLoad(ImageSession& s) {
     ComputeGeometry(s, s.m_nZoom);
     MarkActualPixels(s);
     FitOriginalView(s);
+}
+
+bool HasRestoredCrop(const SourceRect& crop) { return crop.right != 0 && crop.bottom != 0; }
+
+Point RestoredCropCentre(const SourceRect& crop, double scale) {
+    return {TruncToInt((crop.left + TruncToInt((crop.right - crop.left) * 0.5)) / scale),
+            TruncToInt((crop.top + TruncToInt((crop.bottom - crop.top) * 0.5)) / scale)};
 }
 
 void ShowWholeImage(ImageSession& s) {
@@ -302,7 +304,7 @@ Size OriginalViewControlSize(const ImageSession& s) {
 }
 
 Size OutputViewControlSize(const ImageSession& s) {
-    const bool quarterTurn = s.m_nRotation == 0 || s.m_nRotation == 2;
+    const bool quarterTurn = s.IsQuarterTurned();
     const unsigned w = quarterTurn ? s.m_nRenderWidth : s.m_nOutWidth;
     const unsigned h = quarterTurn ? s.m_nRenderHeight : s.m_nOutHeight;
     const unsigned n = std::max(s.m_nDisplayRatio, 1u);

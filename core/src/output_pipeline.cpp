@@ -112,7 +112,7 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
         if (!ImgRotate(output.data(), outW, outH, s.m_nRotation))
             return {{}, Error::LastLibraryError()};
     }
-    if (s.m_nRotation == 0 || s.m_nRotation == 2) {
+    if (s.IsQuarterTurned()) {
         std::swap(s.m_nRenderWidth, s.m_nRenderHeight);
         std::swap(output.width, output.height);
     }

@@ -258,7 +258,7 @@ ViewUpdate RefreshOutputView(ImageSession& s) {
     update.error = std::move(rendered.error);
     if (!rendered.pixels) return update;
     s.m_pOutputView = std::move(rendered.pixels);
-    update.sizeOutputView = s.m_nRotation == 0 || s.m_nRotation == 2;
+    update.sizeOutputView = s.IsQuarterTurned();
     return update;
 }
 

@@ -37,12 +37,8 @@ public:
         if (s.m_nZoom < 0 || s.m_nZoom > 100) s.m_nZoom = kFillZoom;
         ApplySquareOutputSizeRule(s);
         s.m_rcCrop = s.m_rcRestore;
-        const SourceRect& crop = s.m_rcCrop;
-        if (crop.right != 0 && crop.bottom != 0) {
-            const double scale = s.m_dViewScale;
-            s.m_ptCropCentre = {
-                TruncToInt((crop.left + TruncToInt((crop.right - crop.left) * 0.5)) / scale),
-                TruncToInt((crop.top + TruncToInt((crop.bottom - crop.top) * 0.5)) / scale)};
+        if (HasRestoredCrop(s.m_rcCrop)) {
+            s.m_ptCropCentre = RestoredCropCentre(s.m_rcCrop, s.m_dViewScale);
         } else if (w < kDefaultCentre && h < kDefaultCentre) {
             s.m_ptCropCentre = {static_cast<int>(w / 2), static_cast<int>(h / 2)};
         } else {

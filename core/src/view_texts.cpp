@@ -26,7 +26,7 @@ std::string OriginalInfoText(const ImageSession& s) {
 }
 
 std::string OutputInfoText(const ImageSession& s) {
-    const bool quarterTurn = s.m_nRotation == 0 || s.m_nRotation == 2;
+    const bool quarterTurn = s.IsQuarterTurned();
     return OutputText(quarterTurn ? s.m_nOutHeight : s.m_nOutWidth,
                       quarterTurn ? s.m_nOutWidth : s.m_nOutHeight, s.m_nDisplayRatio);
 }

@@ -74,6 +74,10 @@ void ApplyOutputSize(ImageSession& session);
 // adjustments reset, crop = m_rcRestore, centre from it (or the default), then ComputeGeometry,
 // MarkActualPixels and FitOriginalView.
 void ResetAfterLoad(ImageSession& session);
+// A crop handed over for a restore: its right and bottom are both nonzero.
+bool HasRestoredCrop(const SourceRect& crop);
+// The frame centre in view pixels of a restored crop, at view scale `scale`.
+Point RestoredCropCentre(const SourceRect& crop, double scale);
 // ShowWholeImage: zoom 100, centre (150, 150), ComputeGeometry(100), FitOriginalView.
 void ShowWholeImage(ImageSession& session);
 // ResetForDefaultImage: zoom 100, m_nBlurPos 10, the default centre, ComputeGeometry(100),

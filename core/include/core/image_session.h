@@ -197,6 +197,8 @@ struct ImageSession {
 
     // True when a source is installed.
     bool HasSource() const { return m_pSource && m_nSrcWidth != 0 && m_nSrcHeight != 0; }
+    // The output is turned by 90 or 270 degrees: its width and height swap.
+    bool IsQuarterTurned() const { return m_nRotation == 0 || m_nRotation == 2; }
     // The crop takes in the whole source: no cut-out is made and the frame cannot move.
     bool CropCoversWholeSource() const {
         return m_rcCrop.right - m_rcCrop.left >= static_cast<long long>(m_nSrcWidth) - 1 &&
