@@ -223,8 +223,8 @@ IMG_API ImgHandle ImgReadWebpReduced(const char* file, unsigned* width, unsigned
  * Every four channels (colour and extra) count against IMG_MAX_PIXELS as a picture of their own.
  * The reduced reader averages k x k blocks exactly as the readers above, as libjxl hands out the
  * rows (it decodes at full size); reduced by 8 or more, a lossy file larger than one group is
- * read only as far as its eighth-size (DC) picture, within a few levels of that. Served by libimgdll_jxl.so beside the library, loaded on first
- * use; without it, IMG_ERR_INTERNAL. */
+ * read only as far as its eighth-size (DC) picture, within a few levels of that. Served by
+ * libimgdll_jxl.so beside the library, loaded on first use; without it, IMG_ERR_INTERNAL. */
 IMG_API ImgHandle ImgReadJxl(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle ImgReadJxlReduced(const char* file, unsigned* width, unsigned* height,
                                     unsigned min_long_side);
