@@ -249,19 +249,11 @@ TEST(JxlReader, ReadReducedByEightTakesTheDcPicture) {
         SCOPED_TRACE(factor);
         const Decoded reduced = ReadReduced(file, kLargeWidth / factor);
         ASSERT_EQ(reduced.width, kLargeWidth / factor);
-        const std::vector<uint8_t> average =
-            BlockAverage(full.rgb, kLargeWidth, kLargeHeight, factor);
-        int largest = 0;
-        double total = 0;
-        for (size_t i = 0; i < average.size(); ++i) {
-            const int difference = std::abs(int{reduced.rgb[i]} - int{average[i]});
-            largest = std::max(largest, difference);
-            total += difference;
-        }
-        const double mean = total / static_cast<double>(average.size());
-        std::printf("reduced by %u: largest difference %d, mean %.2f\n", factor, largest, mean);
-        EXPECT_LE(largest, 8);
-        EXPECT_LE(mean, 1.5);
+        const Difference d =
+            Compare(reduced.rgb, BlockAverage(full.rgb, kLargeWidth, kLargeHeight, factor));
+        std::printf("reduced by %u: largest difference %d, mean %.2f\n", factor, d.largest, d.mean);
+        EXPECT_LE(d.largest, 8);
+        EXPECT_LE(d.mean, 1.5);
     }
 }
 
