@@ -1,7 +1,5 @@
 #include "core/image_session.h"
 
-#include "core/picture_information.h"
-
 namespace core {
 
 std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> MakeSessionPalette() {
@@ -13,15 +11,6 @@ std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> MakeSessionPalette() {
         palette[i].flags = 0;
     }
     return palette;
-}
-
-ImageSession NewSession(const Program& program) {
-    ImageSession s;
-    s.program = &program;
-    s.m_nZoom = program.startZoom;
-    s.m_nQuality = program.jpegQuality;
-    s.keepPictureInformation = KeepPictureInformationFromEnvironment();
-    return s;
 }
 
 }  // namespace core

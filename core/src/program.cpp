@@ -1,0 +1,16 @@
+#include "core/image_session.h"
+#include "core/picture_information.h"
+#include "core/program.h"
+
+namespace core {
+
+ImageSession NewSession(const Program& program) {
+    ImageSession s;
+    s.program = &program;
+    s.m_nZoom = program.startZoom;
+    s.m_nQuality = program.jpegQuality;
+    s.keepPictureInformation = KeepPictureInformationFromEnvironment();
+    return s;
+}
+
+}  // namespace core
