@@ -1,6 +1,7 @@
+#include "core/program.h"
+
 #include "core/image_session.h"
 #include "core/picture_information.h"
-#include "core/program.h"
 
 namespace core {
 
