@@ -46,31 +46,29 @@ inline bool WritePng8(const fs::path& file, const std::vector<uint8_t>& pixels, 
            0;
 }
 
-// A 16-bit RGB PNG whose samples are the 8-bit ones times 257, so heif-enc -b 10 makes a 10-bit
-// file of the same picture.
-inline bool WritePng16(const fs::path& file, const std::vector<uint8_t>& rgb, unsigned width,
-                       unsigned height) {
-    std::vector<png_uint_16> deep(rgb.size());
-    for (size_t i = 0; i < rgb.size(); ++i) deep[i] = static_cast<png_uint_16>(rgb[i] * 257);
+// A 16-bit RGB (or, with `alpha`, RGBA) PNG whose samples are the 8-bit ones times 257, so
+// heif-enc -b 10 makes a deep file of the same picture.
+inline bool WriteDeepPng(const fs::path& file, const std::vector<uint8_t>& samples, unsigned width,
+                         unsigned height, bool alpha) {
+    std::vector<png_uint_16> deep(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        deep[i] = static_cast<png_uint_16>(samples[i] * 257);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = width;
     image.height = height;
-    image.format = PNG_FORMAT_RGB | PNG_FORMAT_FLAG_LINEAR;
+    image.format = (alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB) | PNG_FORMAT_FLAG_LINEAR;
     return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) != 0;
 }
 
-// A 16-bit RGBA PNG of the 8-bit RGBA samples times 257 (for deep files with alpha).
+inline bool WritePng16(const fs::path& file, const std::vector<uint8_t>& rgb, unsigned width,
+                       unsigned height) {
+    return WriteDeepPng(file, rgb, width, height, false);
+}
+
 inline bool WritePng16Rgba(const fs::path& file, const std::vector<uint8_t>& rgba, unsigned width,
                            unsigned height) {
-    std::vector<png_uint_16> deep(rgba.size());
-    for (size_t i = 0; i < rgba.size(); ++i) deep[i] = static_cast<png_uint_16>(rgba[i] * 257);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_LINEAR;
-    return png_image_write_to_file(&image, file.string().c_str(), 0, deep.data(), 0, nullptr) != 0;
+    return WriteDeepPng(file, rgba, width, height, true);
 }
 
 inline bool HaveHeifEnc() { return codec_test::ToolInstalled("heif-enc"); }
