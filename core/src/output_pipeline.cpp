@@ -14,25 +14,25 @@ namespace {
 // result) and writes a new buffer of the source's size; the source itself is never changed.
 class FilterChain {
 public:
-    explicit FilterChain(ImageSession& s) : s_(s), current_(s.m_pSource.data()) {}
+    explicit FilterChain(ImageSession& s) : m_session(s), m_current(s.m_pSource.data()) {}
 
     template <typename Filter>
     Error Run(const char* status, Filter filter) {
-        s_.m_strStatus = status;
-        PixelBuffer next = AllocateRgb(s_.m_nSrcWidth, s_.m_nSrcHeight);
+        m_session.m_strStatus = status;
+        PixelBuffer next = AllocateRgb(m_session.m_nSrcWidth, m_session.m_nSrcHeight);
         if (!next) return Error::OutOfMemory();
-        if (!filter(current_, next.data())) return Error::LastLibraryError();
-        result_ = std::move(next);
-        current_ = result_.data();
+        if (!filter(m_current, next.data())) return Error::LastLibraryError();
+        m_result = std::move(next);
+        m_current = m_result.data();
         return {};
     }
 
-    const uint8_t* Current() const { return current_; }
+    const uint8_t* Current() const { return m_current; }
 
 private:
-    ImageSession& s_;
-    const uint8_t* current_;
-    PixelBuffer result_;
+    ImageSession& m_session;
+    const uint8_t* m_current;
+    PixelBuffer m_result;
 };
 
 // Cuts the crop out of `picture` (the source's size) and scales it into `output`.

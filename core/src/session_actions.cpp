@@ -16,13 +16,13 @@ namespace {
 // Geometry steps run while the user changes zoom or size see m_bZoomTracking set.
 class ZoomTracking {
 public:
-    explicit ZoomTracking(ImageSession& s) : s_(s) { s_.m_bZoomTracking = true; }
-    ~ZoomTracking() { s_.m_bZoomTracking = false; }
+    explicit ZoomTracking(ImageSession& s) : m_session(s) { m_session.m_bZoomTracking = true; }
+    ~ZoomTracking() { m_session.m_bZoomTracking = false; }
     ZoomTracking(const ZoomTracking&) = delete;
     ZoomTracking& operator=(const ZoomTracking&) = delete;
 
 private:
-    ImageSession& s_;
+    ImageSession& m_session;
 };
 
 // The crop for the current zoom, the frame placed around its centre. Tracking is set by the
