@@ -44,7 +44,9 @@ struct ProfileDeleter {
 using ProfilePtr = std::unique_ptr<void, ProfileDeleter>;
 
 cmsUInt32Number InputFormat(cmsHPROFILE profile, Samples samples) {
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    // Held as a number: a damaged header can name a colour space that is none of the enum's
+    // values, and such a value must not be read back as the enum.
+    const cmsUInt32Number space = cmsGetColorSpace(profile);
     switch (samples) {
         case Samples::kRgb:
             if (space == cmsSigRgbData) return TYPE_RGB_8;
