@@ -94,33 +94,50 @@ int LumaBits(const fs::path& file) {
     return bits;
 }
 
-// libheif's own decoding of a deep file's samples, each rounded to 8 bits: what the reader must
-// give exactly (truncating would be off by one in a quarter of the samples).
-std::vector<uint8_t> DeepSamplesRounded(const fs::path& file) {
+// libheif's own decoding of `file` as interleaved RGB(A), 8 or 16 bits a sample, turned into
+// what the reader promises: samples rounded to 8 bits, alpha over white.
+std::vector<uint8_t> LibheifRgbOverWhite(const fs::path& file) {
     std::vector<uint8_t> rgb;
     heif_context* context = heif_context_alloc();
     heif_image_handle* handle = nullptr;
     heif_image* image = nullptr;
     if (heif_context_read_from_file(context, file.string().c_str(), nullptr).code ==
             heif_error_Ok &&
-        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RRGGBB_LE,
-                          nullptr)
-                .code == heif_error_Ok) {
-        const int bits = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
-        const unsigned max = (1U << bits) - 1;
-        const int width = heif_image_get_primary_width(image);
-        const int height = heif_image_get_primary_height(image);
-        int stride = 0;
-        const uint8_t* plane =
-            heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width * 3; ++x) {
-                const uint8_t* sample = plane + y * stride + x * 2;
-                const unsigned value = sample[0] | unsigned{sample[1]} << 8;
-                rgb.push_back(static_cast<uint8_t>((value * 255 + max / 2) / max));
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+        const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
+        heif_decoding_options* options = heif_decoding_options_alloc();
+        options->convert_hdr_to_8bit = 0;
+        const heif_chroma chroma =
+            deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                 : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+        if (heif_decode_image(handle, &image, heif_colorspace_RGB, chroma, options).code ==
+            heif_error_Ok) {
+            const unsigned max =
+                (1U << heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved)) - 1;
+            const int width = heif_image_get_primary_width(image);
+            const int height = heif_image_get_primary_height(image);
+            const int channels = alpha ? 4 : 3, bytes = deep ? 2 : 1;
+            int stride = 0;
+            const uint8_t* plane =
+                heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* pixel = plane + y * stride + x * channels * bytes;
+                    unsigned eight[4] = {0, 0, 0, 255};
+                    for (int c = 0; c < channels; ++c) {
+                        const unsigned v =
+                            deep ? pixel[c * 2] | unsigned{pixel[c * 2 + 1]} << 8 : pixel[c];
+                        eight[c] = (v * 255 + max / 2) / max;
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        rgb.push_back(
+                            static_cast<uint8_t>(255 - ((255 - eight[c]) * eight[3] + 127) / 255));
+                    }
+                }
             }
         }
+        heif_decoding_options_free(options);
     }
     if (image != nullptr) heif_image_release(image);
     if (handle != nullptr) heif_image_handle_release(handle);
@@ -172,7 +189,7 @@ TEST(HeifReader, DecodesWhatHeifEncWrote) {
         ASSERT_EQ(Outcome(decoded), "ok 64x48");
         ExpectQuarters(decoded, ExpectedQuarters(c.source));
         if (c.bits > 8) {
-            EXPECT_EQ(decoded.rgb, DeepSamplesRounded(file));
+            EXPECT_EQ(decoded.rgb, LibheifRgbOverWhite(file));  // rounded, not truncated
         }
     }
 }
@@ -272,57 +289,6 @@ TEST(HeifReader, ReducedReadIsTheFullReadAveragedInBlocks) {
             }
         }
     }
-}
-
-// libheif's own decoding of `file` as interleaved RGB(A), 8 or 16 bits a sample, turned into
-// what the reader promises: samples rounded to 8 bits, alpha over white.
-std::vector<uint8_t> LibheifRgbOverWhite(const fs::path& file) {
-    std::vector<uint8_t> rgb;
-    heif_context* context = heif_context_alloc();
-    heif_image_handle* handle = nullptr;
-    heif_image* image = nullptr;
-    if (heif_context_read_from_file(context, file.string().c_str(), nullptr).code ==
-            heif_error_Ok &&
-        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
-        const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-        const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
-        heif_decoding_options* options = heif_decoding_options_alloc();
-        options->convert_hdr_to_8bit = 0;
-        const heif_chroma chroma =
-            deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                 : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-        if (heif_decode_image(handle, &image, heif_colorspace_RGB, chroma, options).code ==
-            heif_error_Ok) {
-            const unsigned max =
-                (1U << heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved)) - 1;
-            const int width = heif_image_get_primary_width(image);
-            const int height = heif_image_get_primary_height(image);
-            const int channels = alpha ? 4 : 3, bytes = deep ? 2 : 1;
-            int stride = 0;
-            const uint8_t* plane =
-                heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const uint8_t* pixel = plane + y * stride + x * channels * bytes;
-                    unsigned eight[4] = {0, 0, 0, 255};
-                    for (int c = 0; c < channels; ++c) {
-                        const unsigned v =
-                            deep ? pixel[c * 2] | unsigned{pixel[c * 2 + 1]} << 8 : pixel[c];
-                        eight[c] = (v * 255 + max / 2) / max;
-                    }
-                    for (int c = 0; c < 3; ++c) {
-                        rgb.push_back(
-                            static_cast<uint8_t>(255 - ((255 - eight[c]) * eight[3] + 127) / 255));
-                    }
-                }
-            }
-        }
-        heif_decoding_options_free(options);
-    }
-    if (image != nullptr) heif_image_release(image);
-    if (handle != nullptr) heif_image_handle_release(handle);
-    heif_context_free(context);
-    return rgb;
 }
 
 // The full read gives exactly what libheif's own RGB conversion gives, whatever layout libheif
