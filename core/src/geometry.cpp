@@ -1,6 +1,5 @@
 #include "core/geometry.h"
 
-#include "core/adjustments.h"
 #include "src/geometry_support.h"
 
 #include <algorithm>
@@ -19,35 +18,31 @@ constexpr unsigned kOutputViewExtent = 256;
 // Border of a view control on each side.
 constexpr unsigned kViewBorder = 2;
 
-unsigned LongSide(const ImageSession& s) {
-    return std::max(s.source.m_nSrcWidth, s.source.m_nSrcHeight);
-}
-unsigned ShortSide(const ImageSession& s) {
-    return std::min(s.source.m_nSrcWidth, s.source.m_nSrcHeight);
-}
+unsigned LongSide(const GeometryInput& in) { return std::max(in.width, in.height); }
+unsigned ShortSide(const GeometryInput& in) { return std::min(in.width, in.height); }
 
 // The crop's extent is limited by the source's longer side.
-bool HasLongSideFit(const ImageSession& s) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
+bool HasLongSideFit(const GeometryInput& in, const OutputGeometry& geom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
     const double r = static_cast<double>(w) / h - kAspectTolerance;
-    return (h < w && s.geometry.m_dAspectWH > r) || (h > w && s.geometry.m_dAspectWH < r);
+    return (h < w && geom.m_dAspectWH > r) || (h > w && geom.m_dAspectWH < r);
 }
 
 // The full-size scale e in source pixels per output pixel.
-double FullSizeScale(const ImageSession& s) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    if (HasLongSideFit(s)) return static_cast<double>(LongSide(s)) / s.geometry.m_nOutputSize;
-    const double shortSide = ShortSide(s);
-    if (h < w || (h == w && s.geometry.m_nTargetWidth < s.geometry.m_nTargetHeight))
-        return shortSide * s.geometry.m_dAspectWH / s.geometry.m_nTargetWidth;
-    return shortSide * s.geometry.m_dAspectHW / s.geometry.m_nTargetHeight;
+double FullSizeScale(const GeometryInput& in, const OutputGeometry& geom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    if (HasLongSideFit(in, geom)) return static_cast<double>(LongSide(in)) / geom.m_nOutputSize;
+    const double shortSide = ShortSide(in);
+    if (h < w || (h == w && geom.m_nTargetWidth < geom.m_nTargetHeight))
+        return shortSide * geom.m_dAspectWH / geom.m_nTargetWidth;
+    return shortSide * geom.m_dAspectHW / geom.m_nTargetHeight;
 }
 
 // The smallest scale g, at which the crop's longer side is 30 view pixels.
-double SmallestScale(const ImageSession& s, double viewScale) {
-    return viewScale * kSmallestCropInView / s.geometry.m_nOutputSize;
+double SmallestScale(const OutputGeometry& geom, double viewScale) {
+    return viewScale * kSmallestCropInView / geom.m_nOutputSize;
 }
 
 // A target side of 0 (a very long, thin picture) would leave nothing to write.
@@ -84,94 +79,94 @@ Size ViewSize(unsigned width, unsigned height, double scale) {
     return {TruncToUnsigned(width / scale), TruncToUnsigned(height / scale)};
 }
 
-void SetSourceShape(ImageSession& s) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    if (w == 0 || h == 0) return;
-    s.geometry.m_dAspectWH = static_cast<double>(w) / h;
-    s.geometry.m_dAspectHW = static_cast<double>(h) / w;
-    const unsigned n = s.geometry.m_nOutputSize;
-    s.geometry.m_nTargetWidth = n;
-    s.geometry.m_nTargetHeight = n;
+OutputGeometry SetSourceShape(const GeometryInput& in, OutputGeometry geom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    if (w == 0 || h == 0) return geom;
+    geom.m_dAspectWH = static_cast<double>(w) / h;
+    geom.m_dAspectHW = static_cast<double>(h) / w;
+    const unsigned n = geom.m_nOutputSize;
+    geom.m_nTargetWidth = n;
+    geom.m_nTargetHeight = n;
     if (h < w)
-        s.geometry.m_nTargetHeight = AtLeastOne(TruncToUnsigned(s.geometry.m_dAspectHW * n));
+        geom.m_nTargetHeight = AtLeastOne(TruncToUnsigned(geom.m_dAspectHW * n));
     else
-        s.geometry.m_nTargetWidth = AtLeastOne(TruncToUnsigned(s.geometry.m_dAspectWH * n));
-    s.geometry.m_dViewScale = ViewScale(w, h);
-    const Size view = ViewSize(w, h, s.geometry.m_dViewScale);
-    s.geometry.m_nViewWidth = view.width;
-    s.geometry.m_nViewHeight = view.height;
+        geom.m_nTargetWidth = AtLeastOne(TruncToUnsigned(geom.m_dAspectWH * n));
+    geom.m_dViewScale = ViewScale(w, h);
+    const Size view = ViewSize(w, h, geom.m_dViewScale);
+    geom.m_nViewWidth = view.width;
+    geom.m_nViewHeight = view.height;
+    return geom;
 }
 
-void FitTargetToOutputSize(ImageSession& s) {
-    const unsigned n = s.geometry.m_nOutputSize;
-    s.geometry.m_nTargetWidth = n;
-    s.geometry.m_nTargetHeight = n;
-    if (s.geometry.m_nOutWidth > s.geometry.m_nOutHeight)
-        s.geometry.m_nTargetHeight = AtLeastOne(TruncToUnsigned(s.geometry.m_dAspectHW * n));
+OutputGeometry FitTargetToOutputSize(OutputGeometry geom) {
+    const unsigned n = geom.m_nOutputSize;
+    geom.m_nTargetWidth = n;
+    geom.m_nTargetHeight = n;
+    if (geom.m_nOutWidth > geom.m_nOutHeight)
+        geom.m_nTargetHeight = AtLeastOne(TruncToUnsigned(geom.m_dAspectHW * n));
     else
-        s.geometry.m_nTargetWidth = AtLeastOne(TruncToUnsigned(s.geometry.m_dAspectWH * n));
+        geom.m_nTargetWidth = AtLeastOne(TruncToUnsigned(geom.m_dAspectWH * n));
+    return geom;
 }
 
-void ComputeGeometry(ImageSession& s, int zoom) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    if (w == 0 || h == 0 || s.geometry.m_nOutputSize == 0) return;
-    SourceRect& crop = s.geometry.m_rcCrop;
+OutputGeometry ComputeGeometry(const GeometryInput& in, OutputGeometry geom, int zoom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    if (w == 0 || h == 0 || geom.m_nOutputSize == 0) return geom;
+    SourceRect& crop = geom.m_rcCrop;
     if (zoom == 100) {
         crop.left = 0;
         crop.top = 0;
     }
-    const double e = FullSizeScale(s);
-    const double g = SmallestScale(s, s.geometry.m_dViewScale);
+    const double e = FullSizeScale(in, geom);
+    const double g = SmallestScale(geom, geom.m_dViewScale);
     const int z = zoom <= 1 ? 1 : zoom;
     const double f = (e - g) * z * 0.01 + g;
 
-    s.geometry.m_nOutWidth = std::min(s.geometry.m_nTargetWidth, w);
-    s.geometry.m_nOutHeight = std::min(s.geometry.m_nTargetHeight, h);
+    geom.m_nOutWidth = std::min(geom.m_nTargetWidth, w);
+    geom.m_nOutHeight = std::min(geom.m_nTargetHeight, h);
 
-    const double cw = s.geometry.m_nTargetWidth * f;
-    const double ch = s.geometry.m_nTargetHeight * f;
-    if (s.view.m_bZoomTracking) {
+    const double cw = geom.m_nTargetWidth * f;
+    const double ch = geom.m_nTargetHeight * f;
+    if (in.tracking) {
         // A crop growing past the right or bottom edge is pushed back inside.
         if (crop.left + cw > w) {
-            crop.right = LastColumn(s);
-            crop.left = TruncToInt(LastColumn(s) - cw);
+            crop.right = LastColumn(in);
+            crop.left = TruncToInt(LastColumn(in) - cw);
         } else {
-            crop.right = std::min(TruncToInt(crop.left + cw), LastColumn(s));
+            crop.right = std::min(TruncToInt(crop.left + cw), LastColumn(in));
         }
         if (crop.top + ch > h) {
-            crop.bottom = LastRow(s);
-            crop.top = TruncToInt(LastRow(s) - ch);
+            crop.bottom = LastRow(in);
+            crop.top = TruncToInt(LastRow(in) - ch);
         } else {
-            crop.bottom = std::min(TruncToInt(crop.top + ch), LastRow(s));
+            crop.bottom = std::min(TruncToInt(crop.top + ch), LastRow(in));
         }
     } else {
-        crop.right = std::min(TruncToInt(cw + crop.left), LastColumn(s));
-        crop.bottom = std::min(TruncToInt(ch + crop.top), LastRow(s));
+        crop.right = std::min(TruncToInt(cw + crop.left), LastColumn(in));
+        crop.bottom = std::min(TruncToInt(ch + crop.top), LastRow(in));
     }
+    return geom;
 }
 
-void FitOriginalView(ImageSession& s) {
-    s.geometry.m_dViewScale = ViewScale(s.source.m_nSrcWidth, s.source.m_nSrcHeight);
-    const Size view =
-        ViewSize(s.source.m_nSrcWidth, s.source.m_nSrcHeight, s.geometry.m_dViewScale);
-    s.geometry.m_nViewWidth = view.width;
-    s.geometry.m_nViewHeight = view.height;
-    s.geometry.m_nCropSpanX = s.geometry.m_rcCrop.right - s.geometry.m_rcCrop.left;
-    s.geometry.m_nCropSpanY = s.geometry.m_rcCrop.bottom - s.geometry.m_rcCrop.top;
-    PlaceCropFrame(s, s.geometry.m_ptCropCentre);
+OutputGeometry FitOriginalView(const GeometryInput& in, OutputGeometry geom) {
+    geom.m_dViewScale = ViewScale(in.width, in.height);
+    const Size view = ViewSize(in.width, in.height, geom.m_dViewScale);
+    geom.m_nViewWidth = view.width;
+    geom.m_nViewHeight = view.height;
+    geom.m_nCropSpanX = geom.m_rcCrop.right - geom.m_rcCrop.left;
+    geom.m_nCropSpanY = geom.m_rcCrop.bottom - geom.m_rcCrop.top;
+    return PlaceCropFrame(in, geom, geom.m_ptCropCentre);
 }
 
-void PlaceCropFrame(ImageSession& s, Point centre) {
-    if (s.source.m_nSrcWidth == 0 || s.source.m_nSrcHeight == 0) return;
-    const double scale = s.geometry.m_dViewScale;
-    const int hw = TruncToInt(s.geometry.m_nCropSpanX / scale * 0.5) + 1;
-    const int hh = TruncToInt(s.geometry.m_nCropSpanY / scale * 0.5) + 1;
-    const int xmax =
-        std::min(TruncToInt(s.source.m_nSrcWidth / scale), AsInt(s.view.m_szViewArea.width));
-    const int ymax =
-        std::min(TruncToInt(s.source.m_nSrcHeight / scale), AsInt(s.view.m_szViewArea.height));
+OutputGeometry PlaceCropFrame(const GeometryInput& in, OutputGeometry geom, Point centre) {
+    if (in.width == 0 || in.height == 0) return geom;
+    const double scale = geom.m_dViewScale;
+    const int hw = TruncToInt(geom.m_nCropSpanX / scale * 0.5) + 1;
+    const int hh = TruncToInt(geom.m_nCropSpanY / scale * 0.5) + 1;
+    const int xmax = std::min(TruncToInt(in.width / scale), AsInt(in.viewArea.width));
+    const int ymax = std::min(TruncToInt(in.height / scale), AsInt(in.viewArea.height));
 
     int x = centre.x;
     int y = centre.y;
@@ -184,98 +179,95 @@ void PlaceCropFrame(ImageSession& s, Point centre) {
     else if (y - hh < 0)
         y = hh - 1;
 
-    SourceRect& crop = s.geometry.m_rcCrop;
+    SourceRect& crop = geom.m_rcCrop;
     crop.left = std::max(TruncToInt((x - hw) * scale), 0);
     crop.top = std::max(TruncToInt((y - hh) * scale), 0);
-    crop.right = std::min(crop.left + s.geometry.m_nCropSpanX, LastColumn(s));
-    crop.bottom = std::min(crop.top + s.geometry.m_nCropSpanY, LastRow(s));
+    crop.right = std::min(crop.left + geom.m_nCropSpanX, LastColumn(in));
+    crop.bottom = std::min(crop.top + geom.m_nCropSpanY, LastRow(in));
 
-    s.geometry.m_rcCropFrame = {x - hw, y - hh, x + hw, y + hh};
+    geom.m_rcCropFrame = {x - hw, y - hh, x + hw, y + hh};
+    return geom;
 }
 
-int MarkActualPixels(ImageSession& s) {
-    const unsigned longSide = LongSide(s);
-    s.geometry.m_dViewScale = longSide < kViewExtent ? 1.0 : longSide * kMarkScaleStep;
-    if (s.source.m_nSrcWidth == 0 || s.source.m_nSrcHeight == 0 || s.geometry.m_nOutputSize == 0)
-        return s.geometry.m_nZoomMark;
-    const double e = FullSizeScale(s);
-    const double g = SmallestScale(s, s.geometry.m_dViewScale);
+OutputGeometry MarkActualPixels(const GeometryInput& in, OutputGeometry geom) {
+    const unsigned longSide = LongSide(in);
+    geom.m_dViewScale = longSide < kViewExtent ? 1.0 : longSide * kMarkScaleStep;
+    if (in.width == 0 || in.height == 0 || geom.m_nOutputSize == 0) return geom;
+    const double e = FullSizeScale(in, geom);
+    const double g = SmallestScale(geom, geom.m_dViewScale);
     const double span = std::max(e, 1.0) - g;
     if (span == 0.0) {
         // No finite answer: every zoom enlarges when the smallest scale is at most 1:1, none
         // does otherwise.
-        s.geometry.m_nZoomMark = g <= 1.0 ? 100 : -1;
+        geom.m_nZoomMark = g <= 1.0 ? 100 : -1;
     } else {
-        s.geometry.m_nZoomMark = TruncToInt((1.0 - g) * 100.0 / span);
+        geom.m_nZoomMark = TruncToInt((1.0 - g) * 100.0 / span);
     }
-    return s.geometry.m_nZoomMark;
+    return geom;
 }
 
-void ApplyOutputSizeRule(ImageSession& s) {
-    s.geometry.m_nDisplayRatio = DisplayRatio(s.geometry.m_nOutputSize);
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    if (s.mode.m_bStandalone)
-        s.geometry.m_nOutputSize = std::max(std::max(w, h) / 2, kMinimumOutputSize);
-    if (w == 0 || h == 0) return;
-    const uint64_t n = s.geometry.m_nOutputSize;
-    s.geometry.m_nTargetWidth = s.geometry.m_nOutputSize;
-    s.geometry.m_nTargetHeight = s.geometry.m_nOutputSize;
+OutputGeometry ApplyOutputSizeRule(const GeometryInput& in, OutputGeometry geom) {
+    geom.m_nDisplayRatio = DisplayRatio(geom.m_nOutputSize);
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    if (in.standalone) geom.m_nOutputSize = std::max(std::max(w, h) / 2, kMinimumOutputSize);
+    if (w == 0 || h == 0) return geom;
+    const uint64_t n = geom.m_nOutputSize;
+    geom.m_nTargetWidth = geom.m_nOutputSize;
+    geom.m_nTargetHeight = geom.m_nOutputSize;
     if (h < w)
-        s.geometry.m_nTargetHeight = AtLeastOne(static_cast<unsigned>(h * n / w));
+        geom.m_nTargetHeight = AtLeastOne(static_cast<unsigned>(h * n / w));
     else
-        s.geometry.m_nTargetWidth = AtLeastOne(static_cast<unsigned>(n * w / h));
-    s.geometry.m_sizeSlider = {AsInt(kMinimumOutputSize), AsInt(SizeSliderMaximum(s)), 16,
-                               AsInt(s.geometry.m_nOutputSize)};
+        geom.m_nTargetWidth = AtLeastOne(static_cast<unsigned>(n * w / h));
+    geom.m_sizeSlider = {AsInt(kMinimumOutputSize), AsInt(SizeSliderMaximum(in)), 16,
+                         AsInt(geom.m_nOutputSize)};
+    return geom;
 }
 
-unsigned SizeSliderMaximum(const ImageSession& s) { return LongSide(s); }
+unsigned SizeSliderMaximum(const GeometryInput& in) { return LongSide(in); }
 
-unsigned FitSizeSliderRange(const ImageSession& s) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    if (h < w) return s.geometry.m_nOutWidth <= s.geometry.m_nOutHeight ? h : w;
-    if (h > w) return s.geometry.m_nOutWidth < s.geometry.m_nOutHeight ? h : w;
+unsigned FitSizeSliderRange(const GeometryInput& in, const OutputGeometry& geom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    if (h < w) return geom.m_nOutWidth <= geom.m_nOutHeight ? h : w;
+    if (h > w) return geom.m_nOutWidth < geom.m_nOutHeight ? h : w;
     return w;
 }
 
-Point DefaultCropCentre(const ImageSession& s) {
-    const double w = s.source.m_nSrcWidth;
-    const double h = s.source.m_nSrcHeight;
+Point DefaultCropCentre(const GeometryInput& in) {
+    const double w = in.width;
+    const double h = in.height;
     if (w == 0 || h == 0) return {kDefaultCentre, kDefaultCentre};
     if (h <= w) return {kDefaultCentre, TruncToInt(h / w * kDefaultCentre)};
     return {TruncToInt(w / h * kDefaultCentre), kDefaultCentre};
 }
 
-void ApplyOutputSize(ImageSession& s) {
-    s.geometry.m_nDisplayRatio = DisplayRatio(s.geometry.m_nOutputSize);
-    if (s.IsQuarterTurned()) {
-        s.geometry.m_nRenderWidth = s.geometry.m_nOutHeight;
-        s.geometry.m_nRenderHeight = s.geometry.m_nOutWidth;
+OutputGeometry ApplyOutputSize(const GeometryInput& in, OutputGeometry geom) {
+    geom.m_nDisplayRatio = DisplayRatio(geom.m_nOutputSize);
+    if (in.quarterTurned) {
+        geom.m_nRenderWidth = geom.m_nOutHeight;
+        geom.m_nRenderHeight = geom.m_nOutWidth;
     }
-    ComputeGeometry(s, s.geometry.m_nZoom);
-    MarkActualPixels(s);
-    FitOriginalView(s);
+    geom = ComputeGeometry(in, geom, geom.m_nZoom);
+    geom = MarkActualPixels(in, geom);
+    return FitOriginalView(in, geom);
 }
 
-void ResetAfterLoad(ImageSession& s) {
-    s.geometry.m_dViewScale = ViewScale(s.source.m_nSrcWidth, s.source.m_nSrcHeight);
-    if (s.geometry.m_nZoom < 0 || s.geometry.m_nZoom > 100) s.geometry.m_nZoom = 100;
-    ApplyOutputSizeRule(s);
-    ResetAdjustments(s);
-    s.geometry.m_rcCrop = s.geometry.m_rcRestore;
-    if (HasRestoredCrop(s.geometry.m_rcCrop)) {
-        s.geometry.m_ptCropCentre =
-            RestoredCropCentre(s.geometry.m_rcCrop, s.geometry.m_dViewScale);
+OutputGeometry ResetAfterLoad(const GeometryInput& in, OutputGeometry geom) {
+    geom.m_dViewScale = ViewScale(in.width, in.height);
+    if (geom.m_nZoom < 0 || geom.m_nZoom > 100) geom.m_nZoom = 100;
+    geom = ApplyOutputSizeRule(in, geom);
+    geom.m_rcCrop = geom.m_rcRestore;
+    if (HasRestoredCrop(geom.m_rcCrop)) {
+        geom.m_ptCropCentre = RestoredCropCentre(geom.m_rcCrop, geom.m_dViewScale);
     } else {
-        s.geometry.m_ptCropCentre = DefaultCropCentre(s);
+        geom.m_ptCropCentre = DefaultCropCentre(in);
     }
-    if (s.source.m_nSrcWidth < 150 && s.source.m_nSrcHeight < 150)
-        s.geometry.m_ptCropCentre = {static_cast<int>(s.source.m_nSrcWidth / 2),
-                                     static_cast<int>(s.source.m_nSrcHeight / 2)};
-    ComputeGeometry(s, s.geometry.m_nZoom);
-    MarkActualPixels(s);
-    FitOriginalView(s);
+    if (in.width < 150 && in.height < 150)
+        geom.m_ptCropCentre = {static_cast<int>(in.width / 2), static_cast<int>(in.height / 2)};
+    geom = ComputeGeometry(in, geom, geom.m_nZoom);
+    geom = MarkActualPixels(in, geom);
+    return FitOriginalView(in, geom);
 }
 
 bool HasRestoredCrop(const SourceRect& crop) { return crop.right != 0 && crop.bottom != 0; }
@@ -285,23 +277,51 @@ Point RestoredCropCentre(const SourceRect& crop, double scale) {
             TruncToInt((crop.top + TruncToInt((crop.bottom - crop.top) * 0.5)) / scale)};
 }
 
-void ShowWholeImage(ImageSession& s) {
-    s.geometry.m_nZoom = 100;
-    s.geometry.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
-    ComputeGeometry(s, 100);
-    FitOriginalView(s);
+OutputGeometry ShowWholeImage(const GeometryInput& in, OutputGeometry geom) {
+    geom.m_nZoom = 100;
+    geom.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
+    geom = ComputeGeometry(in, geom, 100);
+    return FitOriginalView(in, geom);
 }
 
-void ResetForDefaultImage(ImageSession& s) {
-    s.geometry.m_nZoom = 100;
-    s.adjustments.m_nBlurPos = 10;
-    s.geometry.m_ptCropCentre = DefaultCropCentre(s);
-    ComputeGeometry(s, 100);
-    MarkActualPixels(s);
-    FitOriginalView(s);
+OutputGeometry ResetForDefaultImage(const GeometryInput& in, OutputGeometry geom) {
+    geom.m_nZoom = 100;
+    geom.m_ptCropCentre = DefaultCropCentre(in);
+    geom = ComputeGeometry(in, geom, 100);
+    geom = MarkActualPixels(in, geom);
+    return FitOriginalView(in, geom);
 }
 
-void ResetZoom(ImageSession& s) { ShowWholeImage(s); }
+OutputGeometry ResetZoom(const GeometryInput& in, OutputGeometry geom) {
+    return ShowWholeImage(in, geom);
+}
+
+OutputGeometry BatchGeometry(const GeometryInput& in, OutputGeometry geom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    if (geom.m_nOutputSize > w && h < geom.m_nOutputSize) geom.m_nOutputSize = std::max(w, h);
+    geom = ComputeGeometry(in, geom, geom.m_nZoom);
+
+    SourceRect& crop = geom.m_rcCrop;
+    if (geom.m_nZoom == 100) {
+        // The whole source: (0, 0, W, H), which the pipeline takes as "no cut-out".
+        const unsigned c = std::max(w, h);
+        crop.left = c < w ? static_cast<int>((w - c) / 2) : 0;
+        crop.top = c < h ? static_cast<int>((h - c) / 2) : 0;
+        crop.right = static_cast<int>(std::min<unsigned>(crop.left + c, w));
+        crop.bottom = static_cast<int>(std::min<unsigned>(crop.top + c, h));
+        return geom;
+    }
+    // Another zoom: the extent that zoom gives, centred in the source (rather than the single
+    // centre pixel the whole-image rule would leave).
+    const int spanX = crop.right - crop.left;
+    const int spanY = crop.bottom - crop.top;
+    crop.left = std::max((static_cast<int>(w) - 1 - spanX) / 2, 0);
+    crop.top = std::max((static_cast<int>(h) - 1 - spanY) / 2, 0);
+    crop.right = std::min(crop.left + spanX, static_cast<int>(w) - 1);
+    crop.bottom = std::min(crop.top + spanY, static_cast<int>(h) - 1);
+    return geom;
+}
 
 Size OriginalViewArea(const ImageSession& s) {
     const double scale = s.geometry.m_dViewScale;

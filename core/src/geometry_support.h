@@ -2,7 +2,7 @@
 // square_geometry.cpp).
 #pragma once
 
-#include "core/image_session.h"
+#include "core/geometry_input.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,8 +14,8 @@ inline constexpr double kSmallestCropInView = 30.0;
 // Default frame centre coordinate in view pixels: the middle of the 300-pixel view.
 inline constexpr int kDefaultCentre = 150;
 
-inline int LastColumn(const ImageSession& s) { return static_cast<int>(s.source.m_nSrcWidth) - 1; }
-inline int LastRow(const ImageSession& s) { return static_cast<int>(s.source.m_nSrcHeight) - 1; }
+inline int LastColumn(const GeometryInput& in) { return static_cast<int>(in.width) - 1; }
+inline int LastRow(const GeometryInput& in) { return static_cast<int>(in.height) - 1; }
 inline int AsInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, INT_MAX)); }
 
 }  // namespace core::geometry_support

@@ -79,7 +79,7 @@ Error InstallSource(ImageSession& s, PixelBuffer source) {
     s.source.m_nSrcHeight = height;
     s.geometry.m_nOutWidth = width;
     s.geometry.m_nOutHeight = height;
-    SetSourceShape(s);
+    s.geometry = SetSourceShape(GeometryInputOf(s), s.geometry);
 
     // Unattended runs never show the original view; they skip its rendition.
     if (s.mode.m_bBatch) return {};

@@ -1,7 +1,7 @@
 #include "core/options_actions.h"
 
 #include "core/geometry.h"
-#include "core/geometry_policy.h"
+#include "core/geometry_steps.h"
 
 namespace core {
 namespace {
@@ -31,7 +31,7 @@ void FitTargetToEnteredSize(ImageSession& s) {
     s.geometry.m_rcCrop = {0, 0, static_cast<int>(w), static_cast<int>(h)};
     s.geometry.m_dAspectWH = static_cast<double>(w) / h;
     s.geometry.m_dAspectHW = static_cast<double>(h) / w;
-    s.Geometry().MarkActualPixels(s);
+    RunGeometryStep(s, GeometryStep::Mark);
     // A mark below 0 (a smallest crop already coarser than 1:1) is kept as the zoom: positions
     // up to 1 give the same crop, and the slider shows its nearest end.
     s.geometry.m_nZoom = s.geometry.m_nZoomMark;
@@ -43,7 +43,8 @@ ViewUpdate RefitAfterOptions(ImageSession& s) {
     if (!s.HasSource() || s.geometry.m_nOutWidth == 0 || s.geometry.m_nOutHeight == 0) return {};
     FitSizeSliderToOutput(s);
     if (s.options.m_bScaleMode) {
-        ResetZoom(s);  // zoom 100, the frame centred, the crop for the whole picture
+        // Zoom 100, the frame centred, the crop for the whole picture.
+        s.geometry = ResetZoom(GeometryInputOf(s), s.geometry);
         FitTargetToSource(s);
     } else {
         FitTargetToEnteredSize(s);

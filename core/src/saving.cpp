@@ -1,9 +1,9 @@
 #include "core/saving.h"
 
 #include "core/file_types.h"
-#include "core/geometry_policy.h"
 #include "core/output_pipeline.h"
 #include "core/pixel_memory.h"
+#include "core/square_geometry.h"
 #include "core/state_line.h"
 #include "platform/paths.h"
 
@@ -34,7 +34,7 @@ ImgPictureInfo PictureInfoToWrite(const ImageSession& s) {
 }
 
 Error RenderAndWrite(ImageSession& s, int type) {
-    const RenderResult image = s.Geometry().RenderForSave(s);
+    const RenderResult image = RenderForSave(s);
     if (!image.pixels) return image.error;
     return WriteOutputFile(s, s.files.m_strOutputFile, type, image.pixels.data(),
                            image.pixels.width, image.pixels.height);
@@ -47,6 +47,14 @@ int OutputTypeOfFilter(int filterIndex) {
 }
 
 }  // namespace
+
+RenderResult RenderForSave(ImageSession& s) {
+    const OutputGeometry& g = s.geometry;
+    if (s.program->layout == OutputLayout::Square &&
+        (g.m_nOutputSize > g.m_nOutWidth || g.m_nOutputSize > g.m_nOutHeight))
+        return PadToSquare(s);
+    return RenderOutput(s, false);
+}
 
 SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
     SaveDialogRequest request;

@@ -2,7 +2,7 @@
 
 #include "core/adjustments.h"
 #include "core/geometry.h"
-#include "core/geometry_policy.h"
+#include "core/geometry_steps.h"
 #include "core/image_loading.h"
 #include "core/output_pipeline.h"
 #include "src/geometry_support.h"
@@ -27,11 +27,7 @@ private:
 
 // The crop for the current zoom, the frame placed around its centre. Tracking is set by the
 // caller when the user is changing zoom or size.
-void RecomputeCrop(ImageSession& s) {
-    const GeometryPolicy& g = s.Geometry();
-    g.ComputeGeometry(s, s.geometry.m_nZoom);
-    g.FitOriginalView(s);
-}
+void RecomputeCrop(ImageSession& s) { RunGeometryStep(s, GeometryStep::Recompute); }
 
 // What the end of a scroll does whichever slider sent it: the crop for the zoom slider's
 // position, the original view redrawn and, when asked, the output view rendered.
@@ -113,11 +109,11 @@ ViewUpdate OpenImageFile(ImageSession& s, const std::string& path) {
     ViewUpdate update;
     update.error = LoadSourceImage(s, path);
     if (update.error) return update;
-    s.Geometry().ResetAfterLoad(s);
+    ResetAfterLoad(s);
     update.eraseOriginal = true;
     update += SizeOriginalView(s);
     if (s.mode.m_bStandalone) {
-        s.Geometry().ShowWholeImage(s);
+        RunGeometryStep(s, GeometryStep::WholeImage);
         update += UpdateOutputSize(s);
     }
     update.originalView = true;
@@ -130,12 +126,13 @@ ViewUpdate OpenBuiltInPicture(ImageSession& s, const ImgModule& pictures) {
     update.error = LoadBuiltInImage(s, pictures);
     if (update.error) return update;
     // The resets run once the new source is installed, so that they see its size.
-    s.Geometry().ResetForDefaultImage(s);
+    s.adjustments.m_nBlurPos = 10;
+    RunGeometryStep(s, GeometryStep::DefaultImage);
     update += RefreshOutputView(s);
     update += SizeOriginalView(s);
     update.originalView = true;
     update += RefreshOutputView(s);
-    s.Geometry().ApplyOutputSizeRule(s);
+    RunGeometryStep(s, GeometryStep::SizeRule);
     return update;
 }
 
@@ -157,7 +154,7 @@ ViewUpdate ZoomIn(ImageSession& s) { return StepZoom(s, std::max(s.geometry.m_nZ
 ViewUpdate ZoomOut(ImageSession& s) { return StepZoom(s, std::min(s.geometry.m_nZoom + 1, 100)); }
 
 ViewUpdate ChangeOutputSize(ImageSession& s, int position, ScrollPhase phase) {
-    s.Geometry().SetOutputSizeFromSlider(s, position);
+    s.geometry = WithOutputSizeFromSlider(s.program->layout, s.geometry, position);
     if (phase != ScrollPhase::End) return {};
     ZoomTracking tracking(s);
     // The frame's extent changed with the output's shape; it is shown in both modes.
@@ -169,7 +166,7 @@ ViewUpdate ChangeOutputSize(ImageSession& s, int position, ScrollPhase phase) {
 ViewUpdate UpdateOutputSize(ImageSession& s) {
     ViewUpdate update;
     update.eraseOriginal = true;
-    s.Geometry().ApplyOutputSize(s);
+    RunGeometryStep(s, GeometryStep::FullUpdate);
     update += RefreshOutputView(s);
     update.sizeOutputView = true;
     // The frame's extent follows the output's proportions; show the new one.
@@ -178,11 +175,18 @@ ViewUpdate UpdateOutputSize(ImageSession& s) {
 }
 
 void FitSizeSliderToOutput(ImageSession& s) {
-    s.geometry.m_sizeSlider.maximum =
-        static_cast<int>(std::min<unsigned>(FitSizeSliderRange(s), INT_MAX));
+    s.geometry.m_sizeSlider.maximum = static_cast<int>(
+        std::min<unsigned>(FitSizeSliderRange(GeometryInputOf(s), s.geometry), INT_MAX));
     s.geometry.m_sizeSlider.position =
         static_cast<int>(std::min<unsigned>(s.geometry.m_nOutputSize, INT_MAX));
 }
+
+void ResetAfterLoad(ImageSession& s) {
+    if (s.program->loadResetsAdjustments) ResetAdjustments(s);
+    RunGeometryStep(s, GeometryStep::AfterLoad);
+}
+
+void SetUpOutputSize(ImageSession& s) { RunGeometryStep(s, GeometryStep::SizeRule); }
 
 ViewUpdate AdjustSmoothSharpen(ImageSession& s, int position, ScrollPhase phase) {
     SetBlurPosition(s, position);
@@ -227,7 +231,7 @@ void PressFrame(ImageSession& s, Point point) {
 
 ViewUpdate MoveFrame(ImageSession& s, Point point) {
     if (!s.view.m_bDragging) return {};
-    PlaceCropFrame(s, point);
+    s.geometry = PlaceCropFrame(GeometryInputOf(s), s.geometry, point);
     s.geometry.m_ptCropCentre = point;
     return {};
 }

@@ -20,10 +20,10 @@ unsigned Pad(unsigned n, unsigned placed) { return n > placed ? (n - placed) / 2
 
 }  // namespace
 
-double SquareScale(const ImageSession& s, int zoom) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    const double n = s.geometry.m_nOutputSize;
+double SquareScale(const GeometryInput& in, const OutputGeometry& geom, int zoom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    const double n = geom.m_nOutputSize;
     const double shortSide = std::min(w, h);
     const double longSide = std::max(w, h);
     if (zoom < kFillZoom) {
@@ -38,67 +38,68 @@ double SquareScale(const ImageSession& s, int zoom) {
     return longSide / n + (zoom - kFitZoom) * 0.1;
 }
 
-void ComputeSquareGeometry(ImageSession& s, int zoom, bool recentre) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    const unsigned n = s.geometry.m_nOutputSize;
-    if (w == 0 || h == 0 || n == 0) return;
-    SourceRect& crop = s.geometry.m_rcCrop;
+OutputGeometry ComputeSquareGeometry(const GeometryInput& in, OutputGeometry geom, int zoom,
+                                     bool recentre) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    const unsigned n = geom.m_nOutputSize;
+    if (w == 0 || h == 0 || n == 0) return geom;
+    SourceRect& crop = geom.m_rcCrop;
     if (recentre || zoom >= kFillZoom) {
         crop.left = 0;
         crop.top = 0;
     }
-    const double a = SquareScale(s, zoom);
-    s.geometry.m_nOutWidth = std::min(TruncToUnsigned(w / a), n);
-    s.geometry.m_nOutHeight = std::min(TruncToUnsigned(h / a), n);
-    s.geometry.m_nPadX = Pad(n, s.geometry.m_nOutWidth);
-    s.geometry.m_nPadY = Pad(n, s.geometry.m_nOutHeight);
+    const double a = SquareScale(in, geom, zoom);
+    geom.m_nOutWidth = std::min(TruncToUnsigned(w / a), n);
+    geom.m_nOutHeight = std::min(TruncToUnsigned(h / a), n);
+    geom.m_nPadX = Pad(n, geom.m_nOutWidth);
+    geom.m_nPadY = Pad(n, geom.m_nOutHeight);
 
     const double side = a * n;
-    if (s.view.m_bZoomTracking && zoom < kFillZoom) {
+    if (in.tracking && zoom < kFillZoom) {
         // A window growing past the right or bottom edge while zooming out is pushed back.
         const int g = TruncToInt(side);
         if (crop.left != 0 && static_cast<long long>(crop.left) + g > w) {
-            crop.right = LastColumn(s);
+            crop.right = LastColumn(in);
             crop.left = std::max(static_cast<int>(w) - g - 1, 0);
         }
         if (crop.top != 0 && static_cast<long long>(crop.top) + g > h) {
-            crop.bottom = LastRow(s);
+            crop.bottom = LastRow(in);
             crop.top = std::max(static_cast<int>(h) - g - 1, 0);
         }
     }
-    crop.right = std::min(TruncToInt(crop.left + side), LastColumn(s));
-    crop.bottom = std::min(TruncToInt(crop.top + side), LastRow(s));
+    crop.right = std::min(TruncToInt(crop.left + side), LastColumn(in));
+    crop.bottom = std::min(TruncToInt(crop.top + side), LastRow(in));
     // Only above the filling zoom can the picture leave part of the square to the matte.
-    if (!s.mode.m_bBatch && s.mode.m_bStandalone) s.geometry.m_bMatteEnabled = zoom > kFillZoom;
+    if (!in.batch && in.standalone) geom.m_bMatteEnabled = zoom > kFillZoom;
+    return geom;
 }
 
-int MarkSquareActualPixels(ImageSession& s) {
-    const unsigned d = std::min(s.source.m_nSrcWidth, s.source.m_nSrcHeight);
-    const unsigned n = s.geometry.m_nOutputSize;
-    if (d == 0 || n == 0) return s.geometry.m_nZoomMark;
+OutputGeometry MarkSquareActualPixels(const GeometryInput& in, OutputGeometry geom) {
+    const unsigned d = std::min(in.width, in.height);
+    const unsigned n = geom.m_nOutputSize;
+    if (d == 0 || n == 0) return geom;
     if (d == n) {
-        s.geometry.m_nZoomMark = kFillZoom;
+        geom.m_nZoomMark = kFillZoom;
     } else if (d < n) {
-        s.geometry.m_nZoomMark = 0;
+        geom.m_nZoomMark = 0;
     } else {
         // m: the zoom position's scale at which A reaches 1, the window as large as the output.
-        const double m =
-            kSmallestCropInView * ViewScale(s.source.m_nSrcWidth, s.source.m_nSrcHeight) / n;
+        const double m = kSmallestCropInView * ViewScale(in.width, in.height) / n;
         const double mark = kFillZoom * (1.0 - m) / (std::max(static_cast<double>(d) / n, 1.0) - m);
-        s.geometry.m_nZoomMark = std::clamp(TruncToInt(mark), 0, 100);
+        geom.m_nZoomMark = std::clamp(TruncToInt(mark), 0, 100);
     }
-    return s.geometry.m_nZoomMark;
+    return geom;
 }
 
-void FitSquareOriginalView(ImageSession& s) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    s.geometry.m_dViewScale = ViewScale(w, h);
-    const Size view = ViewSize(w, h, s.geometry.m_dViewScale);
-    s.geometry.m_nViewWidth = view.width;
-    s.geometry.m_nViewHeight = view.height;
-    SourceRect& crop = s.geometry.m_rcCrop;
+OutputGeometry FitSquareOriginalView(const GeometryInput& in, OutputGeometry geom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    geom.m_dViewScale = ViewScale(w, h);
+    const Size view = ViewSize(w, h, geom.m_dViewScale);
+    geom.m_nViewWidth = view.width;
+    geom.m_nViewHeight = view.height;
+    SourceRect& crop = geom.m_rcCrop;
     const int width = crop.right - crop.left;
     const int height = crop.bottom - crop.top;
     if ((w > kViewExtent || h > kViewExtent) && width != height) {
@@ -108,41 +109,41 @@ void FitSquareOriginalView(ImageSession& s) {
         else if (height < width && static_cast<long long>(h) - height != 1)
             crop.top = crop.bottom - width;
     }
-    s.geometry.m_nCropSpanX = crop.right - crop.left;
-    s.geometry.m_nCropSpanY = crop.bottom - crop.top;
-    PlaceCropFrame(s, s.geometry.m_ptCropCentre);
+    geom.m_nCropSpanX = crop.right - crop.left;
+    geom.m_nCropSpanY = crop.bottom - crop.top;
+    return PlaceCropFrame(in, geom, geom.m_ptCropCentre);
 }
 
-void ApplySquareOutputSizeRule(ImageSession& s) {
-    s.geometry.m_nDisplayRatio = DisplayRatio(s.geometry.m_nOutputSize);
-    if (!s.mode.m_bStandalone) return;
-    const unsigned b = std::min({s.source.m_nSrcWidth, s.source.m_nSrcHeight, kSquareMaximumSide});
+OutputGeometry ApplySquareOutputSizeRule(const GeometryInput& in, OutputGeometry geom) {
+    geom.m_nDisplayRatio = DisplayRatio(geom.m_nOutputSize);
+    if (!in.standalone) return geom;
+    const unsigned b = std::min({in.width, in.height, kSquareMaximumSide});
     unsigned n = 256;
     for (const unsigned side : {128u, 64u, 32u, 16u})
         if (b < side * 2) n = side;
-    s.geometry.m_nOutputSize = n;
+    geom.m_nOutputSize = n;
     const int steps = std::max(AsInt(b / kSquareSizeStep), 1);
-    s.geometry.m_sizeSlider = {1, steps, b > 128 ? 4 : 2, AsInt(n / kSquareSizeStep)};
+    geom.m_sizeSlider = {1, steps, b > 128 ? 4 : 2, AsInt(n / kSquareSizeStep)};
+    return geom;
 }
 
-Point SquareDefaultCentre(const ImageSession& s) {
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
+Point SquareDefaultCentre(const GeometryInput& in) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
     if (w == 0 || h == 0) return {kDefaultCentre, kDefaultCentre};
     if (w < h) return {TruncToInt(kDefaultCentre * static_cast<double>(w) / h), kDefaultCentre};
     return {kDefaultCentre, TruncToInt(kDefaultCentre * static_cast<double>(h) / w)};
 }
 
-void MakeSquareInBatch(ImageSession& s) {
-    s.mode.m_bStandalone = false;
-    const unsigned w = s.source.m_nSrcWidth;
-    const unsigned h = s.source.m_nSrcHeight;
-    const unsigned n = s.geometry.m_nOutputSize;
-    if (w == 0 || h == 0 || n == 0) return;
+OutputGeometry MakeSquareInBatch(const GeometryInput& in, OutputGeometry geom) {
+    const unsigned w = in.width;
+    const unsigned h = in.height;
+    const unsigned n = geom.m_nOutputSize;
+    if (w == 0 || h == 0 || n == 0) return geom;
     const bool square = w == h;
-    if (square && n <= w) s.geometry.m_nZoom = kFillZoom;
-    const int zoom = s.geometry.m_nZoom;
-    ComputeSquareGeometry(s, zoom, true);
+    if (square && n <= w) geom.m_nZoom = kFillZoom;
+    const int zoom = geom.m_nZoom;
+    geom = ComputeSquareGeometry(in, geom, zoom, true);
 
     unsigned side = 0;
     if (zoom == kFillZoom) {
@@ -151,20 +152,21 @@ void MakeSquareInBatch(ImageSession& s) {
         side = std::max(w, h);
         if (square && n > w) {
             // A small square picture is padded, not enlarged.
-            s.geometry.m_nOutWidth = s.geometry.m_nOutHeight = w;
-            s.geometry.m_nPadX = s.geometry.m_nPadY = Pad(n, w);
+            geom.m_nOutWidth = geom.m_nOutHeight = w;
+            geom.m_nPadX = geom.m_nPadY = Pad(n, w);
         }
     } else {
         // Any other zoom: the geometry's window, centred instead of at the top-left corner.
-        side = std::max(TruncToUnsigned(SquareScale(s, zoom) * n), 1u);
+        side = std::max(TruncToUnsigned(SquareScale(in, geom, zoom) * n), 1u);
     }
-    SourceRect& crop = s.geometry.m_rcCrop;
+    SourceRect& crop = geom.m_rcCrop;
     crop.left = std::max((AsInt(w) - AsInt(side)) / 2, 0);
     crop.top = std::max((AsInt(h) - AsInt(side)) / 2, 0);
     crop.right = static_cast<int>(
-        std::min<long long>(crop.left + static_cast<long long>(side), LastColumn(s)));
+        std::min<long long>(crop.left + static_cast<long long>(side), LastColumn(in)));
     crop.bottom =
-        static_cast<int>(std::min<long long>(crop.top + static_cast<long long>(side), LastRow(s)));
+        static_cast<int>(std::min<long long>(crop.top + static_cast<long long>(side), LastRow(in)));
+    return geom;
 }
 
 RenderResult PadToSquare(ImageSession& s) {

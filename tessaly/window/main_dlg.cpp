@@ -2,7 +2,6 @@
 
 #include "core/adjustments.h"
 #include "core/geometry.h"
-#include "core/geometry_policy.h"
 #include "core/output_pipeline.h"
 #include "core/view_texts.h"
 #include "tessaly/main_dlg_template.h"

@@ -1,7 +1,9 @@
 // View scale and sizes, output size and target rules, zoom marks, crop extents and the frame.
 #include "core/geometry.h"
 #include "core/progress.h"
+#include "core/session_actions.h"
 #include "core/view_texts.h"
+#include "support/geometry_on_session.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,16 @@ void PrintTo(const PixelRect& r, std::ostream* os) {
 void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
 namespace {
+
+using geometry_on_session::ApplyOutputSizeRule;
+using geometry_on_session::ComputeGeometry;
+using geometry_on_session::DefaultCropCentre;
+using geometry_on_session::FitOriginalView;
+using geometry_on_session::FitTargetToOutputSize;
+using geometry_on_session::MarkActualPixels;
+using geometry_on_session::PlaceCropFrame;
+using geometry_on_session::SetSourceShape;
+using geometry_on_session::SizeSliderMaximum;
 
 // A session with a source of w x h (no pixels: the arithmetic needs none) and output size n,
 // installed as a load does.

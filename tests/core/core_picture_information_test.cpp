@@ -4,6 +4,7 @@
 #include "core/saving.h"
 #include "core_test_support.h"
 #include "imaging_library_handle.hpp"
+#include "support/geometry_on_session.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 namespace core {
 namespace {
+
+using geometry_on_session::ComputeGeometry;
 
 using namespace testing_support;
 

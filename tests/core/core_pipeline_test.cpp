@@ -6,6 +6,7 @@
 #include "core/saving.h"
 #include "core/unattended_runs.h"
 #include "core_test_support.h"
+#include "support/geometry_on_session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 namespace core {
 namespace {
+
+using geometry_on_session::ComputeGeometry;
 
 using namespace testing_support;
 

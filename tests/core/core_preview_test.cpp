@@ -6,6 +6,7 @@
 #include "core/geometry.h"
 #include "core/output_pipeline.h"
 #include "core_test_support.h"
+#include "support/geometry_on_session.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 namespace core {
 namespace {
+
+using geometry_on_session::ComputeGeometry;
 
 using testing_support::InstallPixels;
 using testing_support::ReadBytes;

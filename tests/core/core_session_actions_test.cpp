@@ -4,7 +4,7 @@
 #include "core/session_actions.h"
 
 #include "core/geometry.h"
-#include "core/geometry_policy.h"
+#include "core/output_pipeline.h"
 #include "core_test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 #include "core/square_geometry.h"
 
 #include "core/geometry.h"
-#include "core/geometry_policy.h"
 #include "core/output_pipeline.h"
 #include "core/saving.h"
 #include "core/session_actions.h"
@@ -11,11 +10,19 @@
 #include "core/view_texts.h"
 #include "core_test_support.h"
 #include "imaging_library_handle.hpp"
+#include "support/geometry_on_session.h"
 
 #include <gtest/gtest.h>
 
 namespace core {
 namespace {
+
+using geometry_on_session::ApplySquareOutputSizeRule;
+using geometry_on_session::ComputeSquareGeometry;
+using geometry_on_session::FitSquareOriginalView;
+using geometry_on_session::MakeSquareInBatch;
+using geometry_on_session::MarkSquareActualPixels;
+using geometry_on_session::SquareScale;
 
 using namespace testing_support;
 
@@ -157,9 +164,10 @@ TEST(ApplySquareOutputSizeRule, TakesNFromTheShorterSideAndTheSliderInSteps) {
 
 TEST(SquareGeometry, TheSizeSliderMovesNInStepsOf16AndTheTextShowsTheRatio) {
     ImageSession s = Shaped(1000, 1200);
-    SquareGeometry().SetOutputSizeFromSlider(s, 32);
+    s.geometry = WithOutputSizeFromSlider(OutputLayout::Square, s.geometry, 32);
     EXPECT_EQ(s.geometry.m_nOutputSize, 512u);
-    SquareGeometry().ApplyOutputSize(s);
+    s.geometry = NextGeometry(OutputLayout::Square, GeometryInputOf(s), s.geometry,
+                              GeometryStep::FullUpdate);
     EXPECT_EQ(s.geometry.m_nDisplayRatio, 2u);
     EXPECT_EQ(SquareOutputInfoText(s), "Output Image: 512 x 512 - Displayed at 1:2");
     s.adjustments.m_nRotation = 0;
@@ -174,7 +182,8 @@ TEST(SquareOutputViewControlSize, IsASquareOfNOverRatioCappedAt256PlusTheBorder)
     } cases[] = {{128, 132}, {256, 260}, {512, 260}, {768, 260}, {16, 20}};
     for (const auto& c : cases) {
         ImageSession s = Shaped(1000, 1000, c.n);
-        SquareGeometry().ApplyOutputSize(s);
+        s.geometry = NextGeometry(OutputLayout::Square, GeometryInputOf(s), s.geometry,
+                                  GeometryStep::FullUpdate);
         s.adjustments.m_nRotation = 0;  // a quarter turn changes nothing
         EXPECT_EQ(SquareOutputViewControlSize(s), (Size{c.side, c.side})) << c.n;
     }
@@ -234,7 +243,7 @@ TEST_P(BatchSquare, PlacesTheWholePictureAndPadsWithTheMatte) {
               (SourceRect{0, 0, static_cast<int>(c.side) - 1, static_cast<int>(c.side) - 1}));
     EXPECT_EQ(s.geometry.m_nOutWidth, c.placed);
 
-    const RenderResult out = s.Geometry().RenderForSave(s);
+    const RenderResult out = RenderForSave(s);
     ASSERT_TRUE(out.pixels);
     ASSERT_EQ(out.pixels.width, 256u);
     ASSERT_EQ(out.pixels.height, 256u);

@@ -2,7 +2,6 @@
 // buttons and the matte colour's button, the preview placed inside the square over the matte,
 // /I 4, hosted start with OK, Open and drag and drop with the rotation. The pictures are written
 // at test time with the library's writers.
-#include "core/geometry_policy.h"
 #include "core/image_session.h"
 #include "core/start_options.h"
 #include "imaging_library.h"

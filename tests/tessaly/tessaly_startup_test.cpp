@@ -1,6 +1,5 @@
 // CTessalyApp's start-up with a stand-in main window: the start modes, Tessaly's command-line
 // dialect and matte colour, and what reaches the window; and the built-in picture.
-#include "core/geometry_policy.h"
 #include "core/image_loading.h"
 #include "tessaly/tessaly_app.h"
 #include "tessaly/tessaly_resources.h"
@@ -29,7 +28,7 @@ TEST_P(StartUp, HandsTheWindowASquareSessionWithTessalysDefaults) {
     AppServices services;
     services.runMainWindow = [&](core::MainWindowRequest& request) {
         windowMode = request.mode;
-        EXPECT_EQ(&request.session.Geometry(), &core::SquareGeometry());
+        EXPECT_EQ(request.session.program->layout, core::OutputLayout::Square);
         return 0;
     };
     CTessalyApp app(services);

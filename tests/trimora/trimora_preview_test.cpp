@@ -77,7 +77,7 @@ void InstallOutput(core::ImageSession& session, unsigned width, unsigned height)
     const std::vector<uint8_t> rgb = MakePicture(width, height);
     session.geometry.m_nOutputSize = std::max(width, height);
     QVERIFY(!core::InstallSource(session, rgb.data(), width, height));
-    core::ComputeGeometry(session, 100);
+    session.geometry = core::ComputeGeometry(core::GeometryInputOf(session), session.geometry, 100);
 }
 
 class RecordingPresenter final : public platform::MessageBoxPresenter {

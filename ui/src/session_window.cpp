@@ -3,7 +3,6 @@
 #include "core/adjustments.h"
 #include "core/file_types.h"
 #include "core/geometry.h"
-#include "core/geometry_policy.h"
 #include "core/view_texts.h"
 #include "platform/qt_file_filter.h"
 #include "ui/wait_cursor.h"
@@ -142,7 +141,7 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
     Apply([this] { return core::OpenFirstImage(m_session, m_pictures); });
 
     InitControls();
-    m_session.Geometry().ApplyOutputSizeRule(m_session);
+    core::SetUpOutputSize(m_session);
     ReflectSession();
     open->setEnabled(!hosted);
     save->setEnabled(!hosted);

@@ -1,13 +1,13 @@
-// Crop, zoom, view and output-size arithmetic of the session for an output fitted to the
-// picture's shape (Trimora's geometry, FittedGeometry() in geometry_policy.h). Pure functions of
-// the session: no control is touched and nothing is drawn.
+// Crop, zoom, view and output-size arithmetic for an output fitted to the picture's shape
+// (Trimora's geometry; geometry_steps.h runs it). Each rule is a pure function: it takes the
+// input and the geometry as it stands and returns the new geometry.
 //
 // Sizes are unsigned 32-bit, reals are doubles, and every real-to-integer conversion truncates
 // toward zero. View positions (the frame, its centre) are pixels of the original view's picture
 // area, whose extent is m_szViewArea.
 #pragma once
 
-#include "core/image_session.h"
+#include "core/geometry_input.h"
 
 namespace core {
 
@@ -28,64 +28,69 @@ double ViewScale(unsigned width, unsigned height);
 // The view size for scale S: W x H when neither side exceeds 300, else trunc(W / S) x trunc(H / S).
 Size ViewSize(unsigned width, unsigned height, double scale);
 
-// Installing a source of m_nSrcWidth x m_nSrcHeight: aspect ratios, target size (from N),
-// view scale and view size.
-void SetSourceShape(ImageSession& session);
+// Installing a source of W x H: aspect ratios, target size (from N), view scale and view size.
+OutputGeometry SetSourceShape(const GeometryInput& in, OutputGeometry geom);
 
 // Target size after N changed by the size slider: both sides N, then the short side from the
 // aspect (height when m_nOutHeight < m_nOutWidth, otherwise width), truncated.
-void FitTargetToOutputSize(ImageSession& session);
+OutputGeometry FitTargetToOutputSize(OutputGeometry geom);
 
-// The output size and the crop's extent for zoom position z (0..100).
-void ComputeGeometry(ImageSession& session, int zoom);
+// The output size and the crop's extent for zoom position z (0..100). While the user changes
+// zoom or size (in.tracking), a crop growing past the right or bottom edge is pushed back.
+OutputGeometry ComputeGeometry(const GeometryInput& in, OutputGeometry geom, int zoom);
 
 // Recomputes the view scale and size, takes the crop spans and places the frame around
 // m_ptCropCentre.
-void FitOriginalView(ImageSession& session);
+OutputGeometry FitOriginalView(const GeometryInput& in, OutputGeometry geom);
 
 // Centres the frame on `centre` (view pixels), clamped to the image and the view area, and
 // derives the crop's position and m_rcCropFrame. The centre is not written back.
-void PlaceCropFrame(ImageSession& session, Point centre);
+OutputGeometry PlaceCropFrame(const GeometryInput& in, OutputGeometry geom, Point centre);
 
 // Stores in m_dViewScale the double-precision scale and in m_nZoomMark the zoom position at
-// which one output pixel equals one source pixel; returns the mark (may be negative or 100).
-int MarkActualPixels(ImageSession& session);
+// which one output pixel equals one source pixel (may be negative or 100).
+OutputGeometry MarkActualPixels(const GeometryInput& in, OutputGeometry geom);
 
 // For a newly loaded source: display ratio from the current N, in standalone mode N = long / 2
 // (at least 32), the target size in unsigned arithmetic, and the size slider: 32 up to the
 // source's longer side, page 16, at N.
-void ApplyOutputSizeRule(ImageSession& session);
+OutputGeometry ApplyOutputSizeRule(const GeometryInput& in, OutputGeometry geom);
 
 // The size slider's upper end after a load: the source's longer side.
-unsigned SizeSliderMaximum(const ImageSession& session);
+unsigned SizeSliderMaximum(const GeometryInput& in);
 // The size slider's upper end after the Options dialog changed the output size.
-unsigned FitSizeSliderRange(const ImageSession& session);
+unsigned FitSizeSliderRange(const GeometryInput& in, const OutputGeometry& geom);
 
 // The frame centre of a fresh image: about the middle of a 300-pixel view.
-Point DefaultCropCentre(const ImageSession& session);
+Point DefaultCropCentre(const GeometryInput& in);
 
 // The geometry of the full update after a change of output size, rotation or options: display
 // ratio, render size for a quarter turn, ComputeGeometry(m_nZoom), MarkActualPixels and
 // FitOriginalView.
-void ApplyOutputSize(ImageSession& session);
+OutputGeometry ApplyOutputSize(const GeometryInput& in, OutputGeometry geom);
 
 // The resets after a load (session_actions.h says when they run).
-// ResetAfterLoad: zoom kept when 0..100 (else 100), ApplyOutputSizeRule, rotation and
-// adjustments reset, crop = m_rcRestore, centre from it (or the default), then ComputeGeometry,
-// MarkActualPixels and FitOriginalView.
-void ResetAfterLoad(ImageSession& session);
+// ResetAfterLoad: zoom kept when 0..100 (else 100), ApplyOutputSizeRule, crop = m_rcRestore,
+// centre from it (or the default), then ComputeGeometry, MarkActualPixels and FitOriginalView.
+// (The session action resets rotation and adjustments before it.)
+OutputGeometry ResetAfterLoad(const GeometryInput& in, OutputGeometry geom);
 // A crop handed over for a restore: its right and bottom are both nonzero.
 bool HasRestoredCrop(const SourceRect& crop);
 // The frame centre in view pixels of a restored crop, at view scale `scale`.
 Point RestoredCropCentre(const SourceRect& crop, double scale);
 // ShowWholeImage: zoom 100, centre (150, 150), ComputeGeometry(100), FitOriginalView.
-void ShowWholeImage(ImageSession& session);
-// ResetForDefaultImage: zoom 100, m_nBlurPos 10, the default centre, ComputeGeometry(100),
-// MarkActualPixels, FitOriginalView.
-void ResetForDefaultImage(ImageSession& session);
+OutputGeometry ShowWholeImage(const GeometryInput& in, OutputGeometry geom);
+// ResetForDefaultImage: zoom 100, the default centre, ComputeGeometry(100), MarkActualPixels,
+// FitOriginalView.
+OutputGeometry ResetForDefaultImage(const GeometryInput& in, OutputGeometry geom);
 // ResetZoom (after the Options dialog in Scale mode): zoom 100, centre (150, 150),
 // ComputeGeometry(100), FitOriginalView.
-void ResetZoom(ImageSession& session);
+OutputGeometry ResetZoom(const GeometryInput& in, OutputGeometry geom);
+
+// The batch run's geometry: N capped at the source's longer side for a small source,
+// ComputeGeometry(m_nZoom), and the crop: the whole source at zoom 100, otherwise the extent of
+// that zoom centred in the source.
+OutputGeometry BatchGeometry(const GeometryInput& in, OutputGeometry geom);
 
 // The original view's picture area for the installed source: trunc(W / S) x trunc(H / S).
 Size OriginalViewArea(const ImageSession& session);

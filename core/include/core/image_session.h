@@ -59,8 +59,6 @@ struct SliderState {
     friend bool operator==(const SliderState&, const SliderState&) = default;
 };
 
-class GeometryPolicy;
-
 // Frees a pixel block allocated with the alignment it records, or, for a block taken over from
 // the imaging library, unlocks and frees the library's handle (see pixel_memory.h).
 struct PixelDeleter {
@@ -234,7 +232,6 @@ struct ImageSession {
         return crop.right - crop.left >= static_cast<long long>(source.m_nSrcWidth) - 1 &&
                crop.bottom - crop.top >= static_cast<long long>(source.m_nSrcHeight) - 1;
     }
-    const GeometryPolicy& Geometry() const;
     // The program's title, the caption of the session's message boxes.
     std::string Title() const { return program->title; }
 };

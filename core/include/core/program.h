@@ -21,9 +21,14 @@ struct Program {
     bool rotationRecomputesGeometry;
     // The zoom slider's end of scroll runs the full update in standalone mode.
     bool zoomEndUpdatesOutputSize;
+    // A picture loaded by the window starts with no rotation and neutral adjustments (else they
+    // carry over from the last picture).
+    bool loadResetsAdjustments;
 };
 
-inline constexpr Program kTrimora{"Trimora", OutputLayout::Fitted, 100, 85, false, true, false};
-inline constexpr Program kTessaly{"Tessaly", OutputLayout::Square, 80, 75, true, false, true};
+inline constexpr Program kTrimora{"Trimora", OutputLayout::Fitted, 100, 85, false, true, false,
+                                  true};
+inline constexpr Program kTessaly{"Tessaly", OutputLayout::Square, 80, 75, true, false, true,
+                                  false};
 
 }  // namespace core

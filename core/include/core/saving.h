@@ -3,6 +3,7 @@
 
 #include "core/error.h"
 #include "core/image_session.h"
+#include "core/output_pipeline.h"
 
 #include <string>
 
@@ -55,6 +56,10 @@ SaveDialogRequest MakeOneTimeSaveDialogRequest();
 // path becomes m_strOutputFile and the chosen entry's type is written for this save only;
 // m_nSaveAs and m_strOutputDir stay as they are.
 Error SaveOutputOnce(ImageSession& session, const SaveDialogChoice& choice);
+
+// The full-size picture a save writes; a square output that does not fill its N x N square is
+// padded with the matte colour (PadToSquare).
+RenderResult RenderForSave(ImageSession& session);
 
 // Writes a rendered w x h RGB picture as output type `type` (any unknown type as JPEG) with the
 // session's quality, progressive flag and colour.

@@ -68,6 +68,12 @@ ViewUpdate ChangeOutputSize(ImageSession& session, int position, ScrollPhase pha
 ViewUpdate UpdateOutputSize(ImageSession& session);
 // After the options chose another output size: the size slider's upper end for its shape.
 void FitSizeSliderToOutput(ImageSession& session);
+// The resets after the window loaded a picture: the program's adjustments (Trimora starts each
+// picture unturned and neutral), then N, crop, zoom and centre (the layout's AfterLoad step).
+void ResetAfterLoad(ImageSession& session);
+// The window's first set-up of the output size for the installed source: N, the target and the
+// size slider (the layout's output-size rule).
+void SetUpOutputSize(ImageSession& session);
 
 // ---- Adjustments and rotation.
 // The smooth/sharpen and lighten/darken sliders: the values follow at once; the end of scroll

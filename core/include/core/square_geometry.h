@@ -1,4 +1,5 @@
-// The square output's arithmetic (SquareGeometry() in geometry_policy.h): the output is always
+// The square output's arithmetic (geometry_steps.h runs it), pure functions like those of
+// geometry.h: the output is always
 // N x N; the zoom position c maps onto a square window of the source, the picture is placed
 // inside the square and padded with the matte colour m_crColor where it does not fill it.
 //
@@ -7,7 +8,7 @@
 // source) the picture shrinks inside the square. Reals are doubles, conversions truncate.
 #pragma once
 
-#include "core/image_session.h"
+#include "core/geometry_input.h"
 #include "core/output_pipeline.h"
 
 namespace core {
@@ -17,34 +18,35 @@ inline constexpr unsigned kSquareMaximumSide = 512;
 inline constexpr unsigned kSquareSizeStep = 16;
 
 // A: source pixels per output pixel at zoom position `zoom`.
-double SquareScale(const ImageSession& session, int zoom);
+double SquareScale(const GeometryInput& in, const OutputGeometry& geom, int zoom);
 
 // The placed size m_nOutWidth x m_nOutHeight, the padding m_nPadX/Y and the crop for zoom
 // position `zoom`. With `recentre`, or from zoom 80 up, the window starts at the top-left corner.
-// While m_bZoomTracking is set a window growing past the right or bottom edge is pushed back.
-// Outside a batch run in standalone mode, m_bMatteEnabled follows zoom > 80.
-void ComputeSquareGeometry(ImageSession& session, int zoom, bool recentre);
+// While the user changes zoom or size a window growing past the right or bottom edge is pushed
+// back. Outside a batch run in standalone mode, m_bMatteEnabled follows zoom > 80.
+OutputGeometry ComputeSquareGeometry(const GeometryInput& in, OutputGeometry geom, int zoom,
+                                     bool recentre);
 
 // m_nZoomMark: the zoom position up to which the output is not reduced (80 when the shorter
 // side is N, 0 when it is smaller).
-int MarkSquareActualPixels(ImageSession& session);
+OutputGeometry MarkSquareActualPixels(const GeometryInput& in, OutputGeometry geom);
 
 // The view scale and size; the crop widened to a square unless a side spans the whole picture;
 // the frame placed around m_ptCropCentre.
-void FitSquareOriginalView(ImageSession& session);
+OutputGeometry FitSquareOriginalView(const GeometryInput& in, OutputGeometry geom);
 
 // After a change of source: the display ratio, and in standalone mode N (the largest of 16, 32,
 // 64, 128, 256 within the shorter side) and the size slider (1 to min(short side, 512) / 16,
 // position N / 16).
-void ApplySquareOutputSizeRule(ImageSession& session);
+OutputGeometry ApplySquareOutputSizeRule(const GeometryInput& in, OutputGeometry geom);
 
 // The frame centre of a fresh picture: the middle of the 300-pixel view along the longer side.
-Point SquareDefaultCentre(const ImageSession& session);
+Point SquareDefaultCentre(const GeometryInput& in);
 
-// The batch square run: hosted geometry, a square source not smaller than N at zoom 80, and the
+// The batch square run (not standalone): a square source not smaller than N at zoom 80, and the
 // crop a centred square (the shorter side at 80, the whole picture at 90, the geometry's window
 // at any other zoom). A small square source at 90 is padded, not enlarged.
-void MakeSquareInBatch(ImageSession& session);
+OutputGeometry MakeSquareInBatch(const GeometryInput& in, OutputGeometry geom);
 
 // The full-size output rendered and centred on an N x N square of the matte colour; an odd
 // difference leaves the extra column or row on the right or at the bottom. Status

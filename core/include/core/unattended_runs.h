@@ -8,18 +8,13 @@
 
 namespace core {
 
-// The batch run's geometry: standalone off, pixel averaging on, N capped at the source's
-// longer side for a small source, ComputeGeometry(m_nZoom), and the crop: the whole source at
-// zoom 100, otherwise the extent of that zoom centred in the source.
+// The batch run's geometry: standalone off, pixel averaging on, then the layout's batch step
+// (geometry_steps.h).
 void PrepareBatchGeometry(ImageSession& session);
 
 // The restore run's geometry: the smooth/sharpen step from m_nBlurPos, standalone off,
 // ComputeGeometry(m_nZoom), crop = m_rcRestore.
 void PrepareRestoreGeometry(ImageSession& session);
-
-// The long side a batch run may decode a JPEG reduced to (LoadSourceImage's reducedLongSide):
-// N at zoom 100, where the whole picture is scaled to N; 0 (no reduction) otherwise.
-unsigned BatchReducedLongSide(const ImageSession& session);
 
 // Each prepares its geometry and saves without a dialog.
 Error RunBatch(ImageSession& session);
