@@ -163,7 +163,7 @@ TEST(PreviewFile, AFailedWriteLeavesTheStateFileAlone) {
     ImageSession s = PreviewSession(folder);
     const PreviewFile file = SavePreviewFile(s, folder.path() + "/missing/");
     EXPECT_TRUE(file.error);
-    EXPECT_EQ(file.error.kind(), Error::Kind::Library);
+    EXPECT_EQ(file.error.code(), Error::Code::Library);
     EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));
     EXPECT_TRUE(s.m_bPreviewWritten);
     EXPECT_EQ(s.m_strOutputFile, folder.File("kept.jpg"));
