@@ -19,7 +19,7 @@ Error LoadBuiltInImage(ImageSession& s, const ImgModule& module, int resourceId)
     bitmap.reset();
     if (!handle) return Error::LastLibraryError();
     PixelBuffer source = TakeOverHandle(handle, width, height);
-    if (!source) return Error::Message("Failed to lock ptr");
+    if (!source) return Error::LockFailed();
     return InstallSource(s, std::move(source));
 }
 

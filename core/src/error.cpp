@@ -1,41 +1,66 @@
 #include "core/error.h"
 
-#include "core/library_errors.h"
 #include "imaging_library.h"
-#include "platform/message_box.h"
+
+#include <utility>
 
 namespace core {
+namespace {
 
-Error::Error(Kind kind, int code, std::string text) : m_kind(kind), m_libraryCode(code) {
-    m_texts.push_back(std::move(text));
+Error::Failure Plain(Error::Code code) {
+    Error::Failure failure;
+    failure.code = code;
+    return failure;
 }
 
-Error Error::Library(int code) { return Error(Kind::Library, code, LibraryErrorText(code)); }
+}  // namespace
+
+Error::Error(Failure failure) { m_failures.push_back(std::move(failure)); }
+
+Error Error::Library(int code) {
+    Failure failure = Plain(Code::Library);
+    failure.libraryCode = code;
+    return Error(std::move(failure));
+}
 
 Error Error::LastLibraryError() { return Library(ImgGetLastError()); }
 
-Error Error::OutOfMemory() { return Error(Kind::OutOfMemory, 0, "Out of memory."); }
+Error Error::OutOfMemory() { return Error(Plain(Code::OutOfMemory)); }
 
-Error Error::Message(std::string text) { return Error(Kind::Message, 0, std::move(text)); }
+Error Error::CouldNotReadImage() { return Error(Plain(Code::CouldNotReadImage)); }
 
-Error& Error::Then(std::string text) {
-    m_texts.push_back(std::move(text));
-    return *this;
+Error Error::LockFailed() { return Error(Plain(Code::LockFailed)); }
+
+Error Error::IntegerOutOfRange(unsigned low, unsigned high) {
+    Failure failure = Plain(Code::IntegerOutOfRange);
+    failure.low = low;
+    failure.high = high;
+    return Error(std::move(failure));
+}
+
+Error Error::NotANumber() { return Error(Plain(Code::NotANumber)); }
+
+Error Error::DropRefused() { return Error(Plain(Code::DropRefused)); }
+
+Error Error::NoViewer(std::string extension) {
+    Failure failure = Plain(Code::NoViewer);
+    failure.name = std::move(extension);
+    return Error(std::move(failure));
+}
+
+Error Error::TipsFileTrouble() { return Error(Plain(Code::TipsFileTrouble)); }
+
+Error Error::NoDisplay() { return Error(Plain(Code::NoDisplay)); }
+
+Error Error::WindowModuleNotLoaded(std::string reason) {
+    Failure failure = Plain(Code::WindowModuleNotLoaded);
+    failure.name = std::move(reason);
+    return Error(std::move(failure));
 }
 
 Error& Error::Append(const Error& later) {
-    if (!later) return *this;
-    if (!*this) {
-        *this = later;
-        return *this;
-    }
-    m_texts.insert(m_texts.end(), later.m_texts.begin(), later.m_texts.end());
+    m_failures.insert(m_failures.end(), later.m_failures.begin(), later.m_failures.end());
     return *this;
-}
-
-void ReportError(const std::string& caption, const Error& error) {
-    for (const std::string& text : error.texts())
-        platform::ShowMessageBox(caption, text, platform::MessageButtons::Ok);
 }
 
 }  // namespace core

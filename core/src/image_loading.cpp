@@ -101,11 +101,11 @@ Error LoadSourceImage(ImageSession& s, const std::string& path, unsigned reduced
     unsigned width = 0;
     unsigned height = 0;
     imgdll::OwnedHandle handle = ReadImage(s, path, width, height, reducedLongSide);
-    if (!handle) return Error::LastLibraryError().Then("Could not read image file");
+    if (!handle) return Error::LastLibraryError().Append(Error::CouldNotReadImage());
     // The session keeps the reader's block itself: copying a large picture into fresh memory
     // costs as much again as faulting that memory in.
     PixelBuffer source = TakeOverHandle(handle, width, height);
-    if (!source) return Error::Message("Failed to lock ptr");
+    if (!source) return Error::LockFailed();
     if (Error error = InstallSource(s, std::move(source))) return error;
     KeepPictureInformation(s, path);
     return {};

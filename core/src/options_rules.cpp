@@ -6,14 +6,7 @@
 namespace core {
 namespace {
 
-constexpr const char* kNotANumber = "Please enter a positive integer.";
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-Error OutOfRange(unsigned low, unsigned high) {
-    return Error::Message("Please enter an integer between " + std::to_string(low) + " and " +
-                          std::to_string(high) + ".");
-}
 
 // A side's lower bound: 16 while it is below 32 and the other side is at least 32.
 unsigned LowerBound(unsigned side, unsigned other) {
@@ -76,16 +69,16 @@ std::optional<unsigned> ParseEditNumber(std::string_view text) {
 OutputSizeCheck CheckOutputSize(std::string_view widthText, std::string_view heightText,
                                 Size source) {
     const std::optional<unsigned> height = ParseEditNumber(heightText);
-    if (!height) return OptionsRefusal{SizeEdit::Height, Error::Message(kNotANumber)};
+    if (!height) return OptionsRefusal{SizeEdit::Height, Error::NotANumber()};
     const std::optional<unsigned> width = ParseEditNumber(widthText);
-    if (!width) return OptionsRefusal{SizeEdit::Width, Error::Message(kNotANumber)};
+    if (!width) return OptionsRefusal{SizeEdit::Width, Error::NotANumber()};
 
     const unsigned minWidth = LowerBound(*width, *height);
     if (*width < minWidth || *width > source.width)
-        return OptionsRefusal{SizeEdit::Width, OutOfRange(minWidth, source.width)};
+        return OptionsRefusal{SizeEdit::Width, Error::IntegerOutOfRange(minWidth, source.width)};
     const unsigned minHeight = LowerBound(*height, *width);
     if (*height < minHeight || *height > source.height)
-        return OptionsRefusal{SizeEdit::Height, OutOfRange(minHeight, source.height)};
+        return OptionsRefusal{SizeEdit::Height, Error::IntegerOutOfRange(minHeight, source.height)};
     return AcceptedSize{*width, *height};
 }
 

@@ -43,8 +43,7 @@ Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& 
                                              output.width, output.height));
     if (!handle) return Error::LastLibraryError();
     const imgdll::HandleLock lock = handle.Lock();
-    if (lock.data() == nullptr || handle.size() < output.size)
-        return Error::Message("Failed to lock ptr");
+    if (lock.data() == nullptr || handle.size() < output.size) return Error::LockFailed();
     std::memcpy(output.data(), lock.data(), output.size);
     return {};
 }

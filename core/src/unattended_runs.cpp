@@ -1,6 +1,7 @@
 #include "core/unattended_runs.h"
 
 #include "core/adjustments.h"
+#include "core/error_texts.h"
 #include "core/geometry_steps.h"
 #include "core/image_loading.h"
 #include "core/saving.h"
@@ -22,7 +23,7 @@ void SayWhyUnattendedRunFailed(const ImageSession& s, const std::string& file, c
     for (const char c : s.Title())
         line += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     line.append(": ").append(file).append(": ").append(what);
-    if (error) line.append(" (").append(error.texts().front()).append(")");
+    if (error) line.append(" (").append(FailureText(error.failures().front())).append(")");
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 

@@ -5,11 +5,15 @@
 
 namespace platform::native_library {
 
-// A handle, or null with `error` set.
-void* Open(const std::string& path, bool globalSymbols, std::string& error);
+// A library handle or a symbol's address; null with `failure` saying why.
+struct Lookup {
+    void* address = nullptr;
+    std::string failure;
+};
 
-// The symbol's address, or null with `error` set.
-void* Find(void* handle, const char* name, std::string& error);
+Lookup Open(const std::string& path, bool globalSymbols);
+
+Lookup Find(void* handle, const char* name);
 
 void Close(void* handle);
 

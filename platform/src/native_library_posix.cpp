@@ -14,19 +14,21 @@ std::string LastError(const char* fallback) {
 
 }  // namespace
 
-void* Open(const std::string& path, bool globalSymbols, std::string& error) {
+Lookup Open(const std::string& path, bool globalSymbols) {
     ::dlerror();  // forget a failure of someone else's earlier call
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | (globalSymbols ? RTLD_GLOBAL : RTLD_LOCAL));
-    if (handle == nullptr) error = LastError("cannot load the library");
-    return handle;
+    Lookup opened;
+    opened.address = ::dlopen(path.c_str(), RTLD_NOW | (globalSymbols ? RTLD_GLOBAL : RTLD_LOCAL));
+    if (opened.address == nullptr) opened.failure = LastError("cannot load the library");
+    return opened;
 }
 
-void* Find(void* handle, const char* name, std::string& error) {
+Lookup Find(void* handle, const char* name) {
     ::dlerror();
-    void* address = ::dlsym(handle, name);
+    Lookup found;
+    found.address = ::dlsym(handle, name);
     // A symbol may have the address null; only dlerror tells a missing one apart.
-    if (address == nullptr) error = LastError("");
-    return address;
+    if (found.address == nullptr) found.failure = LastError("");
+    return found;
 }
 
 void Close(void* handle) { ::dlclose(handle); }

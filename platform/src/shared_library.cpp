@@ -7,8 +7,10 @@
 namespace platform {
 
 SharedLibrary SharedLibrary::Open(const std::string& path, SymbolScope scope) {
+    native_library::Lookup opened = native_library::Open(path, scope == SymbolScope::Global);
     SharedLibrary library;
-    library.m_handle = native_library::Open(path, scope == SymbolScope::Global, library.m_error);
+    library.m_handle = opened.address;
+    library.m_error = std::move(opened.failure);
     return library;
 }
 
@@ -32,7 +34,9 @@ void* SharedLibrary::SymbolAddress(const char* name) {
         m_error = "no library is loaded";
         return nullptr;
     }
-    return native_library::Find(m_handle, name, m_error);
+    native_library::Lookup found = native_library::Find(m_handle, name);
+    m_error = std::move(found.failure);
+    return found.address;
 }
 
 void SharedLibrary::KeepLoadedUntilExit() { m_handle = nullptr; }

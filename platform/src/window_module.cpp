@@ -7,8 +7,8 @@
 
 namespace platform {
 
-void* OpenWindowModuleEntry(const std::string& fileName, const char* entryName,
-                            const char* installedFolder, std::string& error) {
+WindowModuleEntry OpenWindowModuleEntry(const std::string& fileName, const char* entryName,
+                                        const char* installedFolder) {
     const std::string folder = ExecutableDirectory();
     std::vector<std::string> candidates;
     if (installedFolder != nullptr)
@@ -16,18 +16,21 @@ void* OpenWindowModuleEntry(const std::string& fileName, const char* entryName,
     candidates.push_back(folder + "/../lib/" + fileName);
     candidates.push_back(folder + "/" + fileName);
 
+    WindowModuleEntry result;
     SharedLibrary module;
     for (const std::string& path : candidates) {
         module = SharedLibrary::Open(path, SymbolScope::Local);
         if (module.IsOpen()) break;
-        if (error.empty()) error = module.Error();
+        if (result.failure.empty()) result.failure = module.Error();
     }
-    if (!module.IsOpen()) return nullptr;
-    void* entry = module.SymbolAddress(entryName);
+    if (!module.IsOpen()) return result;
+    result.entry = module.SymbolAddress(entryName);
     // The entry and whatever it hands out point into the module for the rest of the process.
     module.KeepLoadedUntilExit();
-    if (entry == nullptr) error = "the window module has no entry " + std::string(entryName);
-    return entry;
+    result.failure = result.entry == nullptr
+                         ? "the window module has no entry " + std::string(entryName)
+                         : std::string();
+    return result;
 }
 
 }  // namespace platform

@@ -1,18 +1,22 @@
+#include "core/error_report.h"
 #include "platform/window_module.h"
 #include "startup/window_module.h"
-
-#include <string>
 
 namespace tessaly {
 
 AppServices LoadedWindowServices() {
     AppServices services;
+    // Without its module the window cannot open: the run says why and ends with exit code 1.
     services.runMainWindow = [](core::MainWindowRequest& request) {
-        std::string error;
-        const AppServices* module = platform::LoadWindowModuleServices<AppServices>(
-            "libtessaly_window_module.so", "TessalyWindowServices", KELVANE_INSTALLED_MODULE_DIR,
-            error);
-        return platform::RunModuleWindow(module, error, "Tessaly", request);
+        const platform::WindowModule<AppServices>& module =
+            platform::LoadWindowModuleServices<AppServices>("libtessaly_window_module.so",
+                                                            "TessalyWindowServices",
+                                                            KELVANE_INSTALLED_MODULE_DIR);
+        if (module.services == nullptr) {
+            core::ReportError("Tessaly", core::Error::WindowModuleNotLoaded(module.failure));
+            return 1;
+        }
+        return module.services->runMainWindow(request);
     };
     return services;
 }

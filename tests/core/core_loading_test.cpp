@@ -1,4 +1,5 @@
 // Loading: the reader chosen by the name, what a load installs, and what a failed load says.
+#include "core/error_texts.h"
 #include "core/image_loading.h"
 #include "core/pixel_memory.h"
 
@@ -155,7 +156,7 @@ TEST(LoadSourceImage, TheContentChoosesTheReaderBeforeTheName) {
     for (const std::string& path : {pngNamedJpg, bmpNamedTiff, jpegWithoutName}) {
         ImageSession session;
         const Error error = LoadSourceImage(session, path);
-        EXPECT_FALSE(error) << path << ": " << (error ? error.texts().front() : "");
+        EXPECT_FALSE(error) << path << ": " << (error ? ErrorTexts(error).front() : "");
         EXPECT_EQ(session.source.m_nSrcWidth, 12u) << path;
         EXPECT_EQ(session.source.m_nSrcHeight, 10u) << path;
     }
@@ -189,14 +190,14 @@ TEST(LoadSourceImage, ReadsTheNewerFormatsFullAndReduced) {
 
         ImageSession full;
         Error error = LoadSourceImage(full, path);
-        ASSERT_FALSE(error) << encoding.extension << ": " << error.texts().front();
+        ASSERT_FALSE(error) << encoding.extension << ": " << ErrorTexts(error).front();
         EXPECT_EQ(full.source.m_nSrcWidth, 640u) << encoding.extension;
         EXPECT_EQ(full.source.m_nSrcHeight, 480u) << encoding.extension;
 
         ImageSession reduced;
         reduced.mode.m_bBatch = true;
         error = LoadSourceImage(reduced, path, 160);
-        ASSERT_FALSE(error) << encoding.extension << ": " << error.texts().front();
+        ASSERT_FALSE(error) << encoding.extension << ": " << ErrorTexts(error).front();
         EXPECT_GE(reduced.source.m_nSrcWidth, 160u) << encoding.extension;
         EXPECT_LE(reduced.source.m_nSrcWidth, 640u) << encoding.extension;
         EXPECT_EQ(reduced.source.m_nSrcWidth * 3, reduced.source.m_nSrcHeight * 4)
@@ -237,15 +238,15 @@ TEST(LoadSourceImage, AFailedReadSaysWhyAndKeepsThePreviousSource) {
     ImageSession session;
     ASSERT_FALSE(LoadSourceImage(session, good));
     const Error error = LoadSourceImage(session, tiff);
-    EXPECT_EQ(error.kind(), Error::Kind::Library);
-    EXPECT_EQ(error.texts(),
+    EXPECT_EQ(error.code(), Error::Code::Library);
+    EXPECT_EQ(ErrorTexts(error),
               (std::vector<std::string>{"Bad jpg file", "Could not read image file"}));
     EXPECT_EQ(session.source.m_nSrcWidth, 64u);
     EXPECT_EQ(session.source.m_nSrcHeight, 48u);
     EXPECT_TRUE(session.HasSource());
 
     const Error missing = LoadSourceImage(session, folder.File("missing.jpg"));
-    EXPECT_EQ(missing.texts(),
+    EXPECT_EQ(ErrorTexts(missing),
               (std::vector<std::string>{"Error on file open", "Could not read image file"}));
     EXPECT_TRUE(session.HasSource());
 }
@@ -291,8 +292,8 @@ TEST(InstallSource, AFailedAllocationLeavesNoSource) {
     uint8_t pixel[3] = {};
     // 2^15 x 2^15 pixels exceeds the library's picture limit: reported as out of memory.
     const Error error = InstallSource(session, pixel, 1u << 15, 1u << 15);
-    EXPECT_EQ(error.kind(), Error::Kind::OutOfMemory);
-    EXPECT_EQ(error.texts(), std::vector<std::string>{"Out of memory."});
+    EXPECT_EQ(error.code(), Error::Code::OutOfMemory);
+    EXPECT_EQ(ErrorTexts(error), std::vector<std::string>{"Out of memory."});
     EXPECT_FALSE(session.HasSource());
     EXPECT_EQ(session.source.m_nSrcWidth, 0u);
 }

@@ -1,6 +1,7 @@
 // The Options dialog's rules without its widgets: how the numeric edits are read, what OK
 // accepts, how the width and height edits follow each other, what OK writes back, and the main
 // window's refit afterwards in Scale and in Crop mode.
+#include "core/error_texts.h"
 #include "core/file_types.h"
 #include "core/geometry.h"
 #include "core/options_actions.h"
@@ -84,7 +85,7 @@ TEST(OptionsRules, OkAcceptsSidesInTheirRangesAndNamesTheFirstOffendingEdit) {
         ASSERT_TRUE(std::holds_alternative<OptionsRefusal>(check));
         const auto& refusal = std::get<OptionsRefusal>(check);
         EXPECT_EQ(refusal.edit, *c.refused);
-        EXPECT_EQ(refusal.error.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(ErrorTexts(refusal.error), std::vector<std::string>{c.message});
     }
 }
 

@@ -1,5 +1,6 @@
 // The session's picture information: loaded with its file, gone with it, and carried by the
 // saved files of the types that can hold it unless the session keeps none.
+#include "core/error_texts.h"
 #include "core/geometry.h"
 #include "core/saving.h"
 #include "core_test_support.h"
@@ -82,7 +83,7 @@ TEST_P(SavedPictureInformation, CarriedByJpegPngWebpAndAvifOnly) {
         s.options.m_nSaveAs = GetParam().type;
         const Error error = SaveOutput(s);
         ASSERT_FALSE(error) << "type " << GetParam().type << " keep " << keep << ": "
-                            << (error.texts().empty() ? "" : error.texts().front());
+                            << (ErrorTexts(error).empty() ? "" : ErrorTexts(error).front());
         EXPECT_EQ(InfoOf(out),
                   keep && GetParam().carries ? s.source.pictureInfo : std::vector<uint8_t>{})
             << "type " << GetParam().type << " keep " << keep;

@@ -2,6 +2,8 @@
 #include "core/output_pipeline.h"
 
 #include "core/adjustments.h"
+#include "core/error_report.h"
+#include "core/error_texts.h"
 #include "core/geometry.h"
 #include "core/saving.h"
 #include "core/unattended_runs.h"
@@ -232,7 +234,7 @@ TEST(SaveOutput, WithoutDialogTheNameAsksForWebpOrAvif) {
             s.options.m_nSaveAs = kOutputPng24;
             s.files.m_strOutputFile = folder.File(c.name);
             const Error error = SaveOutput(s);
-            ASSERT_FALSE(error) << c.name << ": " << error.texts().front();
+            ASSERT_FALSE(error) << c.name << ": " << ErrorTexts(error).front();
             EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.files.m_strOutputFile), c.type)) << c.name;
         }
     }
@@ -244,7 +246,7 @@ TEST(SaveOutput, WebpAndAvifEntriesOfTheDialogAndPreviewsWriteThoseTypes) {
         TempFolder folder;
         ImageSession s = Session400x300();
         const Error error = SaveOutputAs(s, SaveDialogChoice{folder.File("chosen.jpg"), filter});
-        ASSERT_FALSE(error) << type << ": " << error.texts().front();
+        ASSERT_FALSE(error) << type << ": " << ErrorTexts(error).front();
         EXPECT_EQ(s.options.m_nSaveAs, type);
         EXPECT_TRUE(HasSignatureOfType(ReadBytes(folder.File("chosen.jpg")), type)) << type;
 
@@ -265,15 +267,16 @@ TEST(SaveOutput, AWriterFailureIsTheLibrarysErrorAndLeavesTheStateFile) {
     const Error error = SaveOutput(s);
     EXPECT_EQ(ReadBytes(s.files.m_strStateFile),
               "earlier\n");  // no line for an output that is not there
-    EXPECT_EQ(error.kind(), Error::Kind::Library);
+    EXPECT_EQ(error.code(), Error::Code::Library);
     // The library's text for the failure: "Error on file open" or "... write".
-    ASSERT_EQ(error.texts().size(), 1u);
-    EXPECT_THAT(error.texts().front(), testing::MatchesRegex("Error on file (open|write)"));
+    ASSERT_EQ(ErrorTexts(error).size(), 1u);
+    EXPECT_THAT(ErrorTexts(error).front(), testing::MatchesRegex("Error on file (open|write)"));
 
     // The reporter shows it captioned with the program's title.
     testing::internal::CaptureStderr();
     ReportError(s.Title(), error);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Trimora: " + error.texts().front() + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Trimora: " + ErrorTexts(error).front() + "\n");
 }
 
 TEST(BatchGeometry, WholePictureReducedToN) {

@@ -166,7 +166,7 @@ TEST(PreviewFile, AFailedWriteLeavesTheStateFileAlone) {
     ImageSession s = PreviewSession(folder);
     const PreviewFile file = SavePreviewFile(s, folder.path() + "/missing/");
     EXPECT_TRUE(file.error);
-    EXPECT_EQ(file.error.kind(), Error::Kind::Library);
+    EXPECT_EQ(file.error.code(), Error::Code::Library);
     EXPECT_FALSE(std::filesystem::exists(s.files.m_strStateFile));
     EXPECT_TRUE(s.files.m_bPreviewWritten);
     EXPECT_EQ(s.files.m_strOutputFile, folder.File("kept.jpg"));

@@ -3,6 +3,7 @@
 // assert what every program must do, so a new program adds itself to the list of programs.
 #include "core/session_actions.h"
 
+#include "core/error_texts.h"
 #include "core/geometry.h"
 #include "core/output_pipeline.h"
 #include "core_test_support.h"
@@ -81,7 +82,7 @@ TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAsTheProgramSaysAndAFail
     EXPECT_EQ(s.adjustments.m_bSharpen, !reset);
 
     const ViewUpdate failed = OpenImageFile(s, folder_.File("missing.jpg"));
-    EXPECT_EQ(failed.error.texts(),
+    EXPECT_EQ(ErrorTexts(failed.error),
               (std::vector<std::string>{"Error on file open", "Could not read image file"}));
     EXPECT_FALSE(failed.originalView || Repaints(failed) || failed.title);
     EXPECT_EQ(s.source.m_nSrcWidth, 1024u);

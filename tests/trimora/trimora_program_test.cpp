@@ -319,6 +319,27 @@ TEST_F(Program, DisplayThatCannotBeOpenedEndsWithExitCode1AndAMessage) {
     }
 }
 
+// A copy of the program in a folder without its window module: the window cannot open, and the
+// reporter says why under the program's title, naming the module the loader looked for.
+TEST_F(Program, WindowModuleThatCannotBeLoadedIsReportedUnderTheTitle) {
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    const fs::path copy = bin / "trimora";
+    ASSERT_TRUE(fs::copy_file(TRIMORA_PROGRAM, copy));
+    const std::vector<std::string> environment = {
+        "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + config_.string(), "PATH=/usr/bin:/bin"};
+    const test_support::ProgramRun run =
+        test_support::RunProgram(copy.string(), {photo_.string()}, work_, environment);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string said = "Trimora: The main window cannot be loaded: ";
+    const size_t line = run.stdErr.find(said);
+    ASSERT_NE(line, std::string::npos) << run.stdErr;
+    EXPECT_TRUE(line == 0 || run.stdErr[line - 1] == '\n') << run.stdErr;
+    const std::string reason = run.stdErr.substr(line + said.size());
+    EXPECT_NE(reason.find("libtrimora_window_module.so"), std::string::npos) << run.stdErr;
+    EXPECT_EQ(reason.find('\n'), reason.size() - 1) << run.stdErr;  // one line, the last
+}
+
 TEST_F(Program, OutputsThatAreNotRegularFilesStayWhatTheyAre) {
     // A FIFO nobody reads: the run fails at once instead of waiting or replacing it.
     const fs::path fifo = work_ / "pipe";

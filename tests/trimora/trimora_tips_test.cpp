@@ -1,5 +1,6 @@
 // The Tip of the Day without its window: the time stamp layout, reading the tips file in pieces
 // with comments and blank lines skipped, wrapping, and the three stored values across showings.
+#include "core/error_texts.h"
 #include "platform/file_times.h"
 #include "platform/settings_store.h"
 #include "trimora/tip_of_the_day.h"
@@ -42,8 +43,9 @@ protected:
     }
     // One showing: construct (reading a tip), optionally step on, destroy (storing FilePos).
     std::vector<std::string> Show(int nextTips = 0) {
-        TipOfTheDay tips(m_store, m_path,
-                         [this](const std::string& text) { m_troubles.push_back(text); });
+        TipOfTheDay tips(m_store, m_path, [this](const core::Error& error) {
+            for (const std::string& text : core::ErrorTexts(error)) m_troubles.push_back(text);
+        });
         std::vector<std::string> shown{tips.TipText()};
         for (int i = 0; i < nextTips; ++i) {
             tips.ReadNextTip();
@@ -133,7 +135,7 @@ TEST_F(TipsFolder, PositionTheFileRefusesIsReportedAndShowsNothing) {
     Show();
     m_store.ints["FilePos"] = -5;
     EXPECT_EQ(Show().front(), "");
-    EXPECT_EQ(m_troubles, std::vector<std::string>{trimora::kTipsTroubleText});
+    EXPECT_EQ(m_troubles, std::vector<std::string>{"Trouble reading the tips file"});
 }
 
 // No file, or something that is no regular file in its place (a FIFO without a writer would

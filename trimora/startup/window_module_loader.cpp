@@ -1,3 +1,4 @@
+#include "core/error_report.h"
 #include "platform/window_module.h"
 #include "startup/window_module.h"
 
@@ -6,10 +7,9 @@
 namespace trimora {
 namespace {
 
-const AppServices* ModuleServices(std::string& error) {
-    return platform::LoadWindowModuleServices<AppServices>("libtrimora_window_module.so",
-                                                           "TrimoraWindowServices",
-                                                           KELVANE_INSTALLED_MODULE_DIR, error);
+const platform::WindowModule<AppServices>& ModuleServices() {
+    return platform::LoadWindowModuleServices<AppServices>(
+        "libtrimora_window_module.so", "TrimoraWindowServices", KELVANE_INSTALLED_MODULE_DIR);
 }
 
 }  // namespace
@@ -17,24 +17,25 @@ const AppServices* ModuleServices(std::string& error) {
 AppServices LoadedWindowServices() {
     AppServices services;
     services.openStoredSettings = []() -> std::unique_ptr<platform::SettingsStore> {
-        std::string error;
-        const AppServices* module = ModuleServices(error);
+        const AppServices* module = ModuleServices().services;
         return module != nullptr ? module->openStoredSettings() : nullptr;
     };
     services.openProfileSettings = []() -> std::unique_ptr<platform::SettingsStore> {
-        std::string error;
-        const AppServices* module = ModuleServices(error);
+        const AppServices* module = ModuleServices().services;
         return module != nullptr ? module->openProfileSettings() : nullptr;
     };
     services.defaultFolder = []() -> std::string {
-        std::string error;
-        const AppServices* module = ModuleServices(error);
+        const AppServices* module = ModuleServices().services;
         return module != nullptr ? module->defaultFolder() : std::string();
     };
+    // Without its module the window cannot open: the run says why and ends with exit code 1.
     services.runMainWindow = [](MainWindowRequest& request) {
-        std::string error;
-        const AppServices* module = ModuleServices(error);
-        return platform::RunModuleWindow(module, error, "Trimora", request);
+        const platform::WindowModule<AppServices>& module = ModuleServices();
+        if (module.services == nullptr) {
+            core::ReportError("Trimora", core::Error::WindowModuleNotLoaded(module.failure));
+            return 1;
+        }
+        return module.services->runMainWindow(request);
     };
     return services;
 }

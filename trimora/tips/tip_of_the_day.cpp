@@ -14,7 +14,7 @@ std::string TipsFilePath() {
 }
 
 TipOfTheDay::TipOfTheDay(platform::SettingsStore& store, const std::string& tipsPath,
-                         std::function<void(const std::string&)> reportTrouble)
+                         std::function<void(const core::Error&)> reportTrouble)
     : m_store(store), m_reportTrouble(std::move(reportTrouble)), m_file(tipsPath) {
     m_bShowAtStartup = m_store.ReadInt("StartUp", 0) == 0;
     long position = m_store.ReadInt("FilePos", 0);
@@ -29,7 +29,7 @@ TipOfTheDay::TipOfTheDay(platform::SettingsStore& store, const std::string& tips
         m_store.WriteString("TimeStamp", created);
     }
     if (!m_file.Seek(position)) {
-        if (m_reportTrouble) m_reportTrouble(kTipsTroubleText);
+        if (m_reportTrouble) m_reportTrouble(core::Error::TipsFileTrouble());
         return;
     }
     ReadNextTip();
@@ -51,7 +51,7 @@ void TipOfTheDay::ReadNextTip() {
             break;
         case TipSearch::RewindFailed:
             m_strTipText.clear();
-            if (m_reportTrouble) m_reportTrouble(kTipsTroubleText);
+            if (m_reportTrouble) m_reportTrouble(core::Error::TipsFileTrouble());
             break;
     }
 }

@@ -1,5 +1,6 @@
 #include "trimora/options_dlg.h"
 
+#include "core/error_report.h"
 #include "core/file_types.h"
 #include "trimora/options_dlg_template.h"
 #include "ui/trackbar.h"

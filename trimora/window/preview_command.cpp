@@ -1,7 +1,6 @@
 #include "trimora/preview_command.h"
 
 #include "core/preview.h"
-#include "platform/message_box.h"
 #include "platform/private_folder.h"
 #include "trimora/main_dlg.h"
 #include "trimora/preview_dlg.h"
@@ -77,7 +76,7 @@ private:
         const QString path = QFile::decodeName(QByteArray::fromStdString(file.path));
         if (!m_services.openFile || !m_services.openFile(path)) {
             if (m_services.beep) m_services.beep();
-            platform::ShowMessageBox(m_session.Title(), kNoViewerText + file.extension);
+            m_dialog.Report(core::Error::NoViewer(file.extension));
         }
     }
 

@@ -1,6 +1,6 @@
 #include "trimora/tip_dlg.h"
 
-#include "platform/message_box.h"
+#include "core/error_report.h"
 #include "window/light_bulb.h"
 
 #include <QCheckBox>
@@ -33,10 +33,7 @@ const ui::ControlTemplate kTipDlgControls[] = {
 
 const ui::DialogTemplate kTipDlgTemplate{109, 231, 164, kTipDlgControls};
 
-void ReportTrouble(const std::string& text) {
-    platform::ShowMessageBox(kApplicationTitle, text, platform::MessageButtons::Ok,
-                             platform::MessageIcon::None);
-}
+void ReportTrouble(const core::Error& error) { core::ReportError(kApplicationTitle, error); }
 
 }  // namespace
 

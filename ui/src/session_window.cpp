@@ -1,6 +1,7 @@
 #include "ui/session_window.h"
 
 #include "core/adjustments.h"
+#include "core/error_report.h"
 #include "core/file_types.h"
 #include "core/geometry.h"
 #include "core/view_texts.h"
@@ -32,7 +33,6 @@ QString FromPath(const std::string& path) {
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 constexpr const char* kOpenTitle = "File to load";
-constexpr const char* kDropRefused = "Drag and Drop is not supported when running from 3DQuoxel";
 
 // Marks a view's paint as under way for its duration.
 class PaintScope {
@@ -415,7 +415,7 @@ void SessionWindow::dragEnterEvent(QDragEnterEvent* event) {
 void SessionWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (!m_session.mode.m_bStandalone) {
-        Report(core::Error::Message(kDropRefused));
+        Report(core::Error::DropRefused());
         return;
     }
     const QList<QUrl> urls = event->mimeData()->urls();

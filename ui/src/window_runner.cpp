@@ -1,6 +1,6 @@
 #include "ui/window_runner.h"
 
-#include "platform/message_box.h"
+#include "core/error_report.h"
 #include "platform/qt_display_probe.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
@@ -28,7 +28,7 @@ int RunSessionWindow(core::MainWindowRequest& request, const char* program, cons
     char* fallbackArgv[] = {name.data(), nullptr};
     if (QApplication::instance() == nullptr) {
         if (!CanOpenDisplay()) {
-            platform::ShowMessageBox(caption, "No display can be opened for the main window");
+            core::ReportError(caption, core::Error::NoDisplay());
             return 1;
         }
         const bool given = request.argc >= 1 && request.argv != nullptr;

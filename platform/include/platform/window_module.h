@@ -3,50 +3,47 @@
 // runs need no display. The module exports one entry that fills the program's services.
 #pragma once
 
-#include "platform/message_box.h"
-
 #include <string>
 
 namespace platform {
 
+// The module's entry, or null with `failure` saying why.
+struct WindowModuleEntry {
+    void* entry = nullptr;
+    std::string failure;
+};
+
 // Opens the module `fileName` and returns its exported entry `entryName`, keeping the module
 // loaded for the rest of the process. Looked for in `installedFolder` relative to the program's
-// folder (skipped when null), then the build tree's lib/, then the program's own folder. Null,
-// with `error` set, when no candidate opens or the entry is missing.
-void* OpenWindowModuleEntry(const std::string& fileName, const char* entryName,
-                            const char* installedFolder, std::string& error);
+// folder (skipped when null), then the build tree's lib/, then the program's own folder. The
+// failure is the first candidate's when none opens, or names the missing entry.
+WindowModuleEntry OpenWindowModuleEntry(const std::string& fileName, const char* entryName,
+                                        const char* installedFolder);
+
+// A module's services, or null with `failure` saying why. The caller reports the failure.
+template <typename Services>
+struct WindowModule {
+    const Services* services = nullptr;
+    std::string failure;
+};
 
 // The services `Services` filled by the module's entry `bool entry(Services*)`, loaded on the
-// first call and kept for the life of the process; null with `error` when that failed.
+// first call and kept, with the outcome, for the life of the process.
 template <typename Services>
-const Services* LoadWindowModuleServices(const std::string& fileName, const char* entryName,
-                                         const char* installedFolder, std::string& error) {
+const WindowModule<Services>& LoadWindowModuleServices(const std::string& fileName,
+                                                       const char* entryName,
+                                                       const char* installedFolder) {
     static Services services;
-    static std::string loadError;
-    static const bool loaded = [&] {
+    static const WindowModule<Services> loaded = [&] {
         using Entry = bool (*)(Services*);
-        void* symbol = OpenWindowModuleEntry(fileName, entryName, installedFolder, loadError);
-        if (symbol == nullptr) return false;
-        if (!reinterpret_cast<Entry>(symbol)(&services)) {
-            loadError = "the window module has no services";
-            return false;
-        }
-        return true;
+        const WindowModuleEntry opened =
+            OpenWindowModuleEntry(fileName, entryName, installedFolder);
+        if (opened.entry == nullptr) return WindowModule<Services>{nullptr, opened.failure};
+        if (!reinterpret_cast<Entry>(opened.entry)(&services))
+            return WindowModule<Services>{nullptr, "the window module has no services"};
+        return WindowModule<Services>{&services, {}};
     }();
-    error = loadError;
-    return loaded ? &services : nullptr;
-}
-
-// Runs the module's main window for `request`, or, when the module could not be loaded, says why
-// in a message box captioned `caption` and gives exit code 1.
-template <typename Services, typename Request>
-int RunModuleWindow(const Services* module, const std::string& error, const char* caption,
-                    Request& request) {
-    if (module == nullptr) {
-        ShowMessageBox(caption, "The main window cannot be loaded: " + error);
-        return 1;
-    }
-    return module->runMainWindow(request);
+    return loaded;
 }
 
 }  // namespace platform

@@ -13,8 +13,6 @@ namespace trimora {
 
 class CMainDlg;
 
-inline constexpr const char* kNoViewerText = "Sorry - No viewer available for this type of file: ";
-
 // What the command needs from the desktop; tests put their own in place.
 struct PreviewServices {
     // Opens a file with the viewer the desktop associates with its type; false when none can.

@@ -6,6 +6,7 @@
 // Destruction stores the position for the next showing (only when the file was open).
 #pragma once
 
+#include "core/error.h"
 #include "platform/settings_store.h"
 #include "trimora/tips_file.h"
 
@@ -17,7 +18,6 @@ namespace trimora {
 inline constexpr const char* kTipsFileName = "tips_VEXALD.txt";
 inline constexpr const char* kTipsMissingText =  // string 113
     "Tips file does not exist in the prescribed directory";
-inline constexpr const char* kTipsTroubleText = "Trouble reading the tips file";  // string 114
 // Shown when the tips file opens but holds nothing but comments and blank lines.
 inline constexpr const char* kNoTipsText = "The tips file holds no tips.";
 
@@ -26,9 +26,10 @@ std::string TipsFilePath();
 
 class TipOfTheDay {
 public:
-    // `reportTrouble` shows string 114 when the file cannot be positioned or rewound.
+    // `reportTrouble` gets the tips file's trouble (Error::TipsFileTrouble) when the file cannot
+    // be positioned or rewound.
     TipOfTheDay(platform::SettingsStore& store, const std::string& tipsPath,
-                std::function<void(const std::string&)> reportTrouble);
+                std::function<void(const core::Error&)> reportTrouble);
     ~TipOfTheDay();
     TipOfTheDay(const TipOfTheDay&) = delete;
     TipOfTheDay& operator=(const TipOfTheDay&) = delete;
@@ -47,7 +48,7 @@ public:
 
 private:
     platform::SettingsStore& m_store;
-    std::function<void(const std::string&)> m_reportTrouble;
+    std::function<void(const core::Error&)> m_reportTrouble;
     TipsFile m_file;
     bool m_bShowAtStartup = true;
     bool m_bNoTips = false;
