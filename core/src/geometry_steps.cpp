@@ -14,24 +14,16 @@ constexpr int kSquareFillZoom = 80;
 
 OutputGeometry FittedStep(const GeometryInput& in, OutputGeometry geom, GeometryStep step) {
     switch (step) {
-        case GeometryStep::Compute:
-            return ComputeGeometry(in, geom, geom.m_nZoom);
+        case GeometryStep::Compute: return ComputeGeometry(in, geom, geom.m_nZoom);
         case GeometryStep::Recompute:
             return FitOriginalView(in, ComputeGeometry(in, geom, geom.m_nZoom));
-        case GeometryStep::FullUpdate:
-            return ApplyOutputSize(in, geom);
-        case GeometryStep::AfterLoad:
-            return ResetAfterLoad(in, geom);
-        case GeometryStep::DefaultImage:
-            return ResetForDefaultImage(in, geom);
-        case GeometryStep::WholeImage:
-            return ShowWholeImage(in, geom);
-        case GeometryStep::SizeRule:
-            return ApplyOutputSizeRule(in, geom);
-        case GeometryStep::Mark:
-            return MarkActualPixels(in, geom);
-        case GeometryStep::Batch:
-            return BatchGeometry(in, geom);
+        case GeometryStep::FullUpdate: return ApplyOutputSize(in, geom);
+        case GeometryStep::AfterLoad: return ResetAfterLoad(in, geom);
+        case GeometryStep::DefaultImage: return ResetForDefaultImage(in, geom);
+        case GeometryStep::WholeImage: return ShowWholeImage(in, geom);
+        case GeometryStep::SizeRule: return ApplyOutputSizeRule(in, geom);
+        case GeometryStep::Mark: return MarkActualPixels(in, geom);
+        case GeometryStep::Batch: return BatchGeometry(in, geom);
     }
     return geom;
 }
@@ -45,8 +37,7 @@ OutputGeometry SquareFullUpdate(const GeometryInput& in, OutputGeometry geom) {
 
 OutputGeometry SquareStep(const GeometryInput& in, OutputGeometry geom, GeometryStep step) {
     switch (step) {
-        case GeometryStep::Compute:
-            return ComputeSquareGeometry(in, geom, geom.m_nZoom, false);
+        case GeometryStep::Compute: return ComputeSquareGeometry(in, geom, geom.m_nZoom, false);
         case GeometryStep::Recompute:
             return FitSquareOriginalView(in, ComputeSquareGeometry(in, geom, geom.m_nZoom, false));
         case GeometryStep::FullUpdate:
@@ -79,12 +70,9 @@ OutputGeometry SquareStep(const GeometryInput& in, OutputGeometry geom, Geometry
             geom.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
             return FitSquareOriginalView(in,
                                          ComputeSquareGeometry(in, geom, kSquareFillZoom, true));
-        case GeometryStep::SizeRule:
-            return ApplySquareOutputSizeRule(in, geom);
-        case GeometryStep::Mark:
-            return MarkSquareActualPixels(in, geom);
-        case GeometryStep::Batch:
-            return MakeSquareInBatch(in, geom);
+        case GeometryStep::SizeRule: return ApplySquareOutputSizeRule(in, geom);
+        case GeometryStep::Mark: return MarkSquareActualPixels(in, geom);
+        case GeometryStep::Batch: return MakeSquareInBatch(in, geom);
     }
     return geom;
 }
@@ -93,8 +81,7 @@ OutputGeometry SquareStep(const GeometryInput& in, OutputGeometry geom, Geometry
 
 OutputGeometry NextGeometry(OutputLayout layout, const GeometryInput& in, OutputGeometry geom,
                             GeometryStep step) {
-    return layout == OutputLayout::Square ? SquareStep(in, geom, step)
-                                          : FittedStep(in, geom, step);
+    return layout == OutputLayout::Square ? SquareStep(in, geom, step) : FittedStep(in, geom, step);
 }
 
 OutputGeometry WithOutputSizeFromSlider(OutputLayout layout, OutputGeometry geom, int position) {
@@ -115,8 +102,8 @@ unsigned BatchReducedLongSide(OutputLayout layout, const OutputGeometry& geom) {
 }
 
 GeometryInput GeometryInputOf(const ImageSession& s) {
-    return {s.source.m_nSrcWidth, s.source.m_nSrcHeight, s.mode.m_bStandalone, s.mode.m_bBatch,
-            s.view.m_bZoomTracking, s.IsQuarterTurned(), s.view.m_szViewArea};
+    return {s.source.m_nSrcWidth,   s.source.m_nSrcHeight, s.mode.m_bStandalone, s.mode.m_bBatch,
+            s.view.m_bZoomTracking, s.IsQuarterTurned(),   s.view.m_szViewArea};
 }
 
 void RunGeometryStep(ImageSession& s, GeometryStep step) {

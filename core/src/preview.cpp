@@ -40,6 +40,8 @@ std::string PreviewExtension(int saveAs) {
     return ".JPG";
 }
 
+void ReleasePreviewImage(ImageSession& s) { s.view.m_pPreviewImage.reset(); }
+
 Error RenderPreviewImage(ImageSession& s) {
     const PreviewSaving preview(s);
     RenderResult image = RenderOutput(s, false);

@@ -5,6 +5,7 @@
 #include "core/geometry_steps.h"
 #include "core/image_loading.h"
 #include "core/output_pipeline.h"
+#include "platform/paths.h"
 #include "src/geometry_support.h"
 
 #include <algorithm>
@@ -184,6 +185,14 @@ void FitSizeSliderToOutput(ImageSession& s) {
 void ResetAfterLoad(ImageSession& s) {
     if (s.program->loadResetsAdjustments) ResetAdjustments(s);
     RunGeometryStep(s, GeometryStep::AfterLoad);
+}
+
+void SetStartColour(ImageSession& s, ImgColorRef colour) { s.adjustments.m_crColor = colour; }
+
+void NoteDisplaying(ImageSession& s) { s.view.m_strStatus = "Displaying"; }
+
+void RememberInputFolder(ImageSession& s, const std::string& file) {
+    s.files.m_strInputDir = platform::FolderOf(file);
 }
 
 void SetUpOutputSize(ImageSession& s) { RunGeometryStep(s, GeometryStep::SizeRule); }

@@ -1,5 +1,7 @@
 #include "trimora/trimora_settings.h"
 
+#include "core/stored_settings.h"
+
 #include <optional>
 
 namespace trimora {
@@ -23,27 +25,30 @@ int ReadIntInRange(platform::SettingsStore& store, const char* name, int lowest,
 void ReadStoredSettings(core::ImageSession& s, platform::SettingsStore& store,
                         const std::string& defaultFolder) {
     bool corrected = false;
-    s.options.m_nSaveAs = ReadIntInRange(store, "SaveAs", 1, 9, 1, corrected);
-    s.options.m_bProgressive = ReadIntInRange(store, "Progressive", 0, 1, 0, corrected) != 0;
-    s.options.m_nQuality = ReadIntInRange(store, "Quality", 0, 100, 85, corrected);
-    s.files.m_strInputDir = store.ReadString("InputDir", defaultFolder);
-    s.files.m_strOutputDir = store.ReadString("OutputDir", defaultFolder);
-    s.options.m_bDecimate = ReadIntInRange(store, "Decimate", 0, 1, 1, corrected) != 0;
-    s.options.m_bPreviewSave = ReadIntInRange(store, "PreviewSave", 0, 1, 0, corrected) != 0;
-    s.options.keepPictureInformation =
+    core::StoredSettings v;
+    v.saveAs = ReadIntInRange(store, "SaveAs", 1, 9, 1, corrected);
+    v.progressive = ReadIntInRange(store, "Progressive", 0, 1, 0, corrected) != 0;
+    v.quality = ReadIntInRange(store, "Quality", 0, 100, 85, corrected);
+    v.inputDir = store.ReadString("InputDir", defaultFolder);
+    v.outputDir = store.ReadString("OutputDir", defaultFolder);
+    v.decimate = ReadIntInRange(store, "Decimate", 0, 1, 1, corrected) != 0;
+    v.previewSave = ReadIntInRange(store, "PreviewSave", 0, 1, 0, corrected) != 0;
+    v.keepPictureInformation =
         ReadIntInRange(store, "KeepPictureInformation", 0, 1, 1, corrected) != 0;
     if (corrected) store.Flush();
+    core::ApplyStoredSettings(s, v);
 }
 
 void WriteStoredSettings(const core::ImageSession& s, platform::SettingsStore& store) {
-    store.WriteInt("SaveAs", s.options.m_nSaveAs);
-    store.WriteInt("Progressive", s.options.m_bProgressive ? 1 : 0);
-    store.WriteInt("Quality", s.options.m_nQuality);
-    store.WriteString("InputDir", s.files.m_strInputDir);
-    store.WriteString("OutputDir", s.files.m_strOutputDir);
-    store.WriteInt("Decimate", s.options.m_bDecimate ? 1 : 0);
-    store.WriteInt("PreviewSave", s.options.m_bPreviewSave ? 1 : 0);
-    store.WriteInt("KeepPictureInformation", s.options.keepPictureInformation ? 1 : 0);
+    const core::StoredSettings v = core::StoredSettingsOf(s);
+    store.WriteInt("SaveAs", v.saveAs);
+    store.WriteInt("Progressive", v.progressive ? 1 : 0);
+    store.WriteInt("Quality", v.quality);
+    store.WriteString("InputDir", v.inputDir);
+    store.WriteString("OutputDir", v.outputDir);
+    store.WriteInt("Decimate", v.decimate ? 1 : 0);
+    store.WriteInt("PreviewSave", v.previewSave ? 1 : 0);
+    store.WriteInt("KeepPictureInformation", v.keepPictureInformation ? 1 : 0);
     store.Flush();
 }
 

@@ -3,7 +3,6 @@
 #include "core/adjustments.h"
 #include "core/geometry.h"
 #include "core/view_texts.h"
-#include "platform/paths.h"
 #include "trimora/main_dlg_template.h"
 
 #include <QCheckBox>
@@ -109,7 +108,7 @@ void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
 // The rendition is painted at its own size: the display ratio may have changed since it was
 // rendered (a size change in hosted mode renders without the full update).
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
-    m_session.view.m_strStatus = "Displaying";
+    core::NoteDisplaying(m_session);
     const core::PixelBuffer& view = m_session.view.m_pOutputView;
     if (view) ui::DrawRgb(painter, view.data(), view.width, view.height, inner.topLeft());
 }
@@ -120,7 +119,7 @@ void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
 void CMainDlg::OnOpen() {
     const QString path = ChooseOpenFile(m_session.files.m_strInputDir);
     if (path.isEmpty()) return;
-    m_session.files.m_strInputDir = platform::FolderOf(QFile::encodeName(path).toStdString());
+    core::RememberInputFolder(m_session, QFile::encodeName(path).toStdString());
     LoadInteractive(path);
 }
 

@@ -57,7 +57,7 @@ private:
             preview.OnInitDialog();
             preview.exec();
         }
-        m_session.view.m_pPreviewImage.reset();
+        core::ReleasePreviewImage(m_session);
     }
 
     void ShowInViewer() {

@@ -1,6 +1,7 @@
 #include "ui/window_runner.h"
 
 #include "core/error_report.h"
+#include "core/session_actions.h"
 #include "platform/qt_display_probe.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"
@@ -40,7 +41,7 @@ int RunSessionWindow(core::MainWindowRequest& request, const char* program, cons
     // Without a command line the session colour is the platform's button face.
     if (request.mode == core::kStartEmpty) {
         const QColor face = QApplication::palette().color(QPalette::Button);
-        request.session.adjustments.m_crColor = IMG_RGB(face.red(), face.green(), face.blue());
+        core::SetStartColour(request.session, IMG_RGB(face.red(), face.green(), face.blue()));
     }
 
     int exitCode = 1;

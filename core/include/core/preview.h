@@ -22,6 +22,8 @@ std::string PreviewExtension(int saveAs);
 // Renders the full-size output, as a save would, into m_pPreviewImage (empty when nothing could
 // be rendered, with the error).
 Error RenderPreviewImage(ImageSession& session);
+// Frees the full-size render once the Preview window has closed.
+void ReleasePreviewImage(ImageSession& session);
 
 struct PreviewFile {
     std::string path;       // the file written, or attempted

@@ -71,6 +71,12 @@ void FitSizeSliderToOutput(ImageSession& session);
 // The resets after the window loaded a picture: the program's adjustments (Trimora starts each
 // picture unturned and neutral), then N, crop, zoom and centre (the layout's AfterLoad step).
 void ResetAfterLoad(ImageSession& session);
+// The colour a session started without a command line takes: the platform's button face.
+void SetStartColour(ImageSession& session, ImgColorRef colour);
+// The status word while the output view is painted: "Displaying".
+void NoteDisplaying(ImageSession& session);
+// The folder the next Open dialog starts in: that of `file`, the file just chosen.
+void RememberInputFolder(ImageSession& session, const std::string& file);
 // The window's first set-up of the output size for the installed source: N, the target and the
 // size slider (the layout's output-size rule).
 void SetUpOutputSize(ImageSession& session);
