@@ -25,12 +25,12 @@ bool ReportProgress(unsigned done, unsigned total) {
 }
 
 ProgressTicker::ProgressTicker(unsigned total, unsigned steps)
-    : total_(total), stride_(std::max(1u, total / std::max(1u, steps))) {}
+    : m_total(total), m_stride(std::max(1u, total / std::max(1u, steps))) {}
 
 bool ProgressTicker::Tick(unsigned done) {
-    if (done < next_) return true;
-    next_ = done + stride_;
-    return ReportProgress(done, total_);
+    if (done < m_next) return true;
+    m_next = done + m_stride;
+    return ReportProgress(done, m_total);
 }
 
 namespace {
