@@ -37,17 +37,19 @@ constexpr uint16_t kEbu3213 = 22;
 constexpr double kReferenceWhite = 203.0;
 
 double PqToRelative(double encoded) {
-    constexpr double m1 = 2610.0 / 16384.0, m2 = 2523.0 / 4096.0 * 128.0;
-    constexpr double c1 = 3424.0 / 4096.0, c2 = 2413.0 / 4096.0 * 32.0, c3 = 2392.0 / 4096.0 * 32.0;
-    const double p = std::pow(encoded, 1.0 / m2);
-    const double luminance = 10000.0 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1.0 / m1);
+    constexpr double kM1 = 2610.0 / 16384.0, kM2 = 2523.0 / 4096.0 * 128.0;
+    constexpr double kC1 = 3424.0 / 4096.0, kC2 = 2413.0 / 4096.0 * 32.0,
+                     kC3 = 2392.0 / 4096.0 * 32.0;
+    const double p = std::pow(encoded, 1.0 / kM2);
+    const double luminance =
+        10000.0 * std::pow(std::max(p - kC1, 0.0) / (kC2 - kC3 * p), 1.0 / kM1);
     return std::min(luminance / kReferenceWhite, 1.0);
 }
 
 double HlgToRelative(double encoded) {
-    constexpr double a = 0.17883277, b = 0.28466892, c = 0.55991073;
+    constexpr double kA = 0.17883277, kB = 0.28466892, kC = 0.55991073;
     const double scene =
-        encoded <= 0.5 ? encoded * encoded / 3.0 : (std::exp((encoded - c) / a) + b) / 12.0;
+        encoded <= 0.5 ? encoded * encoded / 3.0 : (std::exp((encoded - kC) / kA) + kB) / 12.0;
     // The system gamma of a 1000 cd/m^2 display, applied per channel: neutrals stay neutral.
     const double display = 1000.0 * std::pow(scene, 1.2);
     return std::min(display / kReferenceWhite, 1.0);

@@ -7,11 +7,11 @@ namespace imgdll::colour {
 SharedTransform TransformToSrgb(const SourceColours& colours) {
     // Untagged pictures, and those that say sRGB in code points, cost nothing.
     if (colours.IsSrgb()) return nullptr;
-    const auto unspecified_or = [](uint16_t code, uint16_t meant) {
+    const auto unspecifiedOr = [](uint16_t code, uint16_t meant) {
         return code == 2 || code == meant;
     };
-    if (colours.icc_profile.empty() && unspecified_or(colours.cicp_primaries, 1) &&
-        unspecified_or(colours.cicp_transfer, 13)) {
+    if (colours.icc_profile.empty() && unspecifiedOr(colours.cicp_primaries, 1) &&
+        unspecifiedOr(colours.cicp_transfer, 13)) {
         return nullptr;
     }
     return colours.icc_profile.empty()
