@@ -30,7 +30,7 @@ struct DibLayout {
 // Parses the header that starts at `header_pos`. `bits_offset` is the file header's pixel
 // offset, or nothing for a packed DIB (the bits follow the colour table). Returns
 // IMG_ERR_NONE, IMG_ERR_BAD_BMP or IMG_ERR_NO_MEMORY (over IMG_MAX_PIXELS).
-int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint64_t> bits_offset,
+int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64_t> bitsOffset,
                    DibLayout& layout);
 
 // Bytes per stored row (padded to four bytes); the layout's sizes keep it far below 2^40.

@@ -50,8 +50,8 @@ public:
     int ReadRow(uint8_t* row);
 
 private:
-    GifFileType* gif_ = nullptr;
-    unsigned row_width_ = 0;
+    GifFileType* m_gif = nullptr;
+    unsigned m_rowWidth = 0;
 };
 
 }  // namespace imgdll::gif

@@ -28,7 +28,7 @@ namespace imgdll::gif {
 namespace {
 
 const GifColourTable& GreyRamp() {
-    static const GifColourTable ramp = [] {
+    static const GifColourTable kRamp = [] {
         GifColourTable table;
         table.present = true;
         for (int i = 0; i < 256; ++i) {
@@ -37,7 +37,7 @@ const GifColourTable& GreyRamp() {
         }
         return table;
     }();
-    return ramp;
+    return kRamp;
 }
 
 ImgColorRef ColourRefOf(const GifColourTable& table, unsigned index) {
@@ -67,7 +67,7 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
 }
 
 ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               ImgColorRef* colour, unsigned min_long_side) {
+                               ImgColorRef* colour, unsigned minLongSide) {
     GifDecoder decoder;
     GifFirstImage image;
     if (const int code = decoder.Open(stream, image); code != IMG_ERR_NONE) {
@@ -79,9 +79,9 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     if (!PixelBytes(image.screen_width, image.screen_height)) {
         return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     }
-    const unsigned visible_columns = image.left < image.screen_width
-                                         ? std::min(image.width, image.screen_width - image.left)
-                                         : 0;
+    const unsigned visibleColumns = image.left < image.screen_width
+                                        ? std::min(image.width, image.screen_width - image.left)
+                                        : 0;
     // Decoding stops once every row that shows on the screen is in: a frame reaching far past
     // the screen costs no more than its visible part (interlaced rows may still come late).
     const unsigned visible_rows = image.top < image.screen_height
@@ -100,7 +100,7 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     const GifColourTable& colours = image.local_colours.present ? image.local_colours : global;
     const ImgColorRef background = ColourRefOf(global, image.background_index);
     const uint8_t fill[3] = {IMG_GET_R(background), IMG_GET_G(background), IMG_GET_B(background)};
-    const unsigned factor = ReductionFactor(image.screen_width, image.screen_height, min_long_side);
+    const unsigned factor = ReductionFactor(image.screen_width, image.screen_height, minLongSide);
 
     // The screen is set up once the first row has shown that data follows. A frame stored in
     // order goes to the screen row by row, background rows around it; an interlaced one is
@@ -111,15 +111,15 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     BlockSums blocks;
     std::unique_ptr<uint8_t[]> screen_row;  // one full screen row, for the block sums
     bool begun = false;
-    unsigned screen_rows_done = 0;
+    unsigned screenRowsDone = 0;
     auto background_row = [&](uint8_t* out) {
         for (unsigned x = 0; x < image.screen_width; ++x) std::memcpy(out + size_t{x} * 3, fill, 3);
     };
     // Screen rows up to `end` that the frame does not cover (none while the screen is whole).
     auto background_rows_to = [&](unsigned end) {
-        for (; screen_rows_done < end; ++screen_rows_done) {
-            background_row(screen.Row(screen_rows_done));
-            screen.Done(screen_rows_done);
+        for (; screenRowsDone < end; ++screenRowsDone) {
+            background_row(screen.Row(screenRowsDone));
+            screen.Done(screenRowsDone);
         }
     };
     // Once only; IMG_ERR_NO_MEMORY when the screen cannot be held.
@@ -143,27 +143,27 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         begun = true;
         if (image.interlaced) {
             for (unsigned y = 0; y < image.screen_height; ++y) background_row(screen.Row(y));
-            screen_rows_done = image.screen_height;
+            screenRowsDone = image.screen_height;
         }
         return IMG_ERR_NONE;
     };
     auto paint = [&](const uint8_t* indices, uint8_t* out) {
-        if (visible_columns == 0) return;  // the frame starts right of the screen
+        if (visibleColumns == 0) return;  // the frame starts right of the screen
         PaletteToRgb(
-            colours.entries, visible_columns, [indices](size_t x) { return indices[x]; },
+            colours.entries, visibleColumns, [indices](size_t x) { return indices[x]; },
             out + size_t{image.left} * 3);
     };
 
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
     if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     const int decoded = WithProgress(image.height, [&](ProgressTicker& ticker) -> int {
-        unsigned visible_done = 0;
-        for (unsigned n = 0; n < image.height && visible_done < visible_rows; ++n) {
-            const unsigned frame_row = FrameRowAt(n, image.height, image.interlaced);
+        unsigned visibleDone = 0;
+        for (unsigned n = 0; n < image.height && visibleDone < visible_rows; ++n) {
+            const unsigned frameRow = FrameRowAt(n, image.height, image.interlaced);
             if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) return code;
             if (const int code = begin_screen(); code != IMG_ERR_NONE) return code;
-            if (frame_row < visible_rows) {
-                const unsigned y = image.top + frame_row;
+            if (frameRow < visible_rows) {
+                const unsigned y = image.top + frameRow;
                 if (by_blocks) {
                     background_row(screen_row.get());
                     paint(row.get(), screen_row.get());
@@ -176,9 +176,9 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
                     background_row(out);
                     paint(row.get(), out);
                     screen.Done(y);
-                    screen_rows_done = y + 1;
+                    screenRowsDone = y + 1;
                 }
-                ++visible_done;
+                ++visibleDone;
             }
             if (!ticker.Tick(n + 1)) return IMG_ERR_CANCELLED;
         }
@@ -218,9 +218,9 @@ extern "C" ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* hei
 }
 
 extern "C" ImgHandle ImgReadGifReduced(const char* file, unsigned* width, unsigned* height,
-                                       ImgColorRef* color, unsigned min_long_side) {
+                                       ImgColorRef* color, unsigned minLongSide) {
     if (color == nullptr) return imgdll::FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
-        return imgdll::gif::ReadGifStreamReduced(stream, width, height, color, min_long_side);
+        return imgdll::gif::ReadGifStreamReduced(stream, width, height, color, minLongSide);
     });
 }

@@ -13,6 +13,6 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
 
 // ImgReadGifReduced's stream entry point; min_long_side UINT_MAX reads at full size.
 ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               ImgColorRef* colour, unsigned min_long_side);
+                               ImgColorRef* colour, unsigned minLongSide);
 
 }  // namespace imgdll::gif

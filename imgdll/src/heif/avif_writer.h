@@ -10,7 +10,7 @@ inline constexpr unsigned kMaxAvifSide = 65536;
 
 // The AVIF quality (libheif's 0-100 lossy quality) that matches JPEG quality `jpeg_quality`
 // (0-100, clamped): AVIF holds the same detail at a lower number, most of all at the high end.
-int AvifQualityFor(int jpeg_quality);
+int AvifQualityFor(int jpegQuality);
 
 // ImgWriteAvif: lossy AV1 through libheif's aom encoder, 4:2:0, 8 bits, marked sRGB, the EXIF
 // block of `info` attached; written through the library's one writer.

@@ -129,8 +129,8 @@ void ConvertPlanarRow(const HeifDecoder& decoder, unsigned y, uint8_t* rgb) {
         }
         return;
     }
-    const bool wide = decoder.plane_bits > 8, wide_alpha = decoder.alpha_bits > 8;
-    const unsigned max = (1U << decoder.plane_bits) - 1, alpha_max = (1U << decoder.alpha_bits) - 1;
+    const bool wide = decoder.plane_bits > 8, wideAlpha = decoder.alpha_bits > 8;
+    const unsigned max = (1U << decoder.plane_bits) - 1, alphaMax = (1U << decoder.alpha_bits) - 1;
     for (unsigned x = 0; x < width; ++x, rgb += 3) {
         unsigned colour[3];
         for (size_t c = 0; c < 3; ++c) {
@@ -141,7 +141,7 @@ void ConvertPlanarRow(const HeifDecoder& decoder, unsigned y, uint8_t* rgb) {
             continue;
         }
         const unsigned a =
-            wide_alpha ? Rounded(PlaneSample(rows[3], x, true), alpha_max) : rows[3][x];
+            wideAlpha ? Rounded(PlaneSample(rows[3], x, true), alphaMax) : rows[3][x];
         for (size_t c = 0; c < 3; ++c) rgb[c] = OverWhite(colour[c], a);
     }
 }
@@ -178,24 +178,23 @@ int TakePlanes(HeifDecoder& decoder) {
         PlaneBits(image, heif_channel_B, header) != bits || (header.bits <= 8) != (bits <= 8)) {
         return IMG_ERR_FILE_READ;
     }
-    unsigned alpha_bits = 0;
+    unsigned alphaBits = 0;
     if (header.has_alpha) {
-        alpha_bits = PlaneBits(image, heif_channel_Alpha, header);
-        if (alpha_bits == 0) return IMG_ERR_FILE_READ;
+        alphaBits = PlaneBits(image, heif_channel_Alpha, header);
+        if (alphaBits == 0) return IMG_ERR_FILE_READ;
     }
-    const size_t plane_count = header.has_alpha ? 4 : 3;
-    for (size_t c = 0; c < plane_count; ++c) {
+    const size_t planeCount = header.has_alpha ? 4 : 3;
+    for (size_t c = 0; c < planeCount; ++c) {
         int stride = 0;
         decoder.planes[c] = heif_image_get_plane_readonly(image, channels[c], &stride);
-        const size_t row_bytes = size_t{header.width} * ((c < 3 ? bits : alpha_bits) > 8 ? 2 : 1);
-        if (decoder.planes[c] == nullptr || stride <= 0 ||
-            static_cast<size_t>(stride) < row_bytes) {
+        const size_t rowBytes = size_t{header.width} * ((c < 3 ? bits : alphaBits) > 8 ? 2 : 1);
+        if (decoder.planes[c] == nullptr || stride <= 0 || static_cast<size_t>(stride) < rowBytes) {
             return IMG_ERR_FILE_READ;
         }
         decoder.strides[c] = static_cast<size_t>(stride);
     }
     decoder.plane_bits = bits;
-    decoder.alpha_bits = alpha_bits;
+    decoder.alpha_bits = alphaBits;
     decoder.planar = true;
     return IMG_ERR_NONE;
 }
@@ -260,17 +259,17 @@ int DecodeInterleaved(HeifDecoder& decoder, const heif_decoding_options* options
             static_cast<int>(header.height)) {
         return IMG_ERR_FILE_READ;
     }
-    const int plane_bits =
+    const int planeBits =
         heif_image_get_bits_per_pixel_range(decoder.image, heif_channel_interleaved);
-    if (plane_bits < 1 || plane_bits > 16 || (header.bits <= 8) != (plane_bits <= 8)) {
+    if (planeBits < 1 || planeBits > 16 || (header.bits <= 8) != (planeBits <= 8)) {
         return IMG_ERR_FILE_READ;
     }
-    decoder.plane_bits = static_cast<unsigned>(plane_bits);
+    decoder.plane_bits = static_cast<unsigned>(planeBits);
     int stride = 0;
     decoder.plane = heif_image_get_plane_readonly(decoder.image, heif_channel_interleaved, &stride);
-    const size_t pixel_bytes = (plane_bits > 8 ? 2 : 1) * (header.has_alpha ? 4 : 3);
+    const size_t pixelBytes = (planeBits > 8 ? 2 : 1) * (header.has_alpha ? 4 : 3);
     if (decoder.plane == nullptr || stride <= 0 ||
-        static_cast<size_t>(stride) < size_t{header.width} * pixel_bytes) {
+        static_cast<size_t>(stride) < size_t{header.width} * pixelBytes) {
         return IMG_ERR_FILE_READ;
     }
     decoder.stride = static_cast<size_t>(stride);

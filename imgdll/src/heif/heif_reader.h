@@ -11,6 +11,6 @@ namespace imgdll::heif {
 // min_long_side as ImgReadHeifReduced is (UINT_MAX reads at full size); ImgReadHeif's results
 // and error codes.
 ImgHandle ReadHeifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                                unsigned min_long_side);
+                                unsigned minLongSide);
 
 }  // namespace imgdll::heif

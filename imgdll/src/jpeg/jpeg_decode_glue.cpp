@@ -109,10 +109,10 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
         decoder->cinfo.jpeg_color_space == JCS_CMYK || decoder->cinfo.jpeg_color_space == JCS_YCCK;
     header->inverted_cmyk = decoder->cinfo.saw_Adobe_marker != 0;
     // libjpeg checks the chunks' numbering and joins them; a gap or a duplicate gives none.
-    unsigned icc_size = 0;
-    if (jpeg_read_icc_profile(&decoder->cinfo, &decoder->icc_profile, &icc_size)) {
+    unsigned iccSize = 0;
+    if (jpeg_read_icc_profile(&decoder->cinfo, &decoder->icc_profile, &iccSize)) {
         header->icc_profile = decoder->icc_profile;
-        header->icc_profile_size = icc_size;
+        header->icc_profile_size = iccSize;
     }
     for (auto* marker = decoder->cinfo.marker_list; marker != nullptr; marker = marker->next) {
         if (IsExif(marker)) {
@@ -163,20 +163,20 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
 
     // CMYK goes through a band of libjpeg's own memory (freed with the decoder); every other
     // colour space is converted by libjpeg straight into the caller's rows.
-    JSAMPARRAY cmyk_band = nullptr;
+    JSAMPARRAY cmykBand = nullptr;
     if (cmyk) {
-        cmyk_band = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                width * 4, kRowsPerCall);
+        cmykBand = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                               width * 4, kRowsPerCall);
     }
     JSAMPROW rows[kRowsPerCall];
     while (cinfo->output_scanline < height) {
         const unsigned first = cinfo->output_scanline;
         const unsigned wanted = height - first < kRowsPerCall ? height - first : kRowsPerCall;
         for (unsigned i = 0; i < wanted; ++i) rows[i] = rgb + (first + i) * stride;
-        const JDIMENSION got = jpeg_read_scanlines(cinfo, cmyk ? cmyk_band : rows, wanted);
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, cmyk ? cmykBand : rows, wanted);
         if (got == 0) return IMG_ERR_BAD_JPEG;
         if (cmyk) {
-            for (unsigned i = 0; i < got; ++i) converter->Convert(cmyk_band[i], rows[i], width);
+            for (unsigned i = 0; i < got; ++i) converter->Convert(cmykBand[i], rows[i], width);
         }
         if (!progress->Report(cinfo->output_scanline)) return IMG_ERR_CANCELLED;
     }
@@ -203,17 +203,17 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header) {
     return ReadHeader(&decoder, &header);
 }
 
-void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes) {
+void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t fileBytes) {
     const uint64_t blocks = std::max<uint64_t>(header.blocks, 1);
-    const uint64_t per_block = file_bytes / blocks;
-    const uint64_t extra = per_block > uint64_t{kMaxScans} / kScansPerBytePerBlock
+    const uint64_t perBlock = fileBytes / blocks;
+    const uint64_t extra = perBlock > uint64_t{kMaxScans} / kScansPerBytePerBlock
                                ? uint64_t{kMaxScans}
-                               : per_block * kScansPerBytePerBlock;
+                               : perBlock * kScansPerBytePerBlock;
     decoder.progress.max_scans =
         static_cast<int>(std::min<uint64_t>(uint64_t{kMinScans} + extra, kMaxScans));
-    const uint64_t memory = file_bytes > uint64_t{kMaxLibjpegMemory} / kLibjpegMemoryPerFileByte
+    const uint64_t memory = fileBytes > uint64_t{kMaxLibjpegMemory} / kLibjpegMemoryPerFileByte
                                 ? uint64_t{kMaxLibjpegMemory}
-                                : file_bytes * kLibjpegMemoryPerFileByte;
+                                : fileBytes * kLibjpegMemoryPerFileByte;
     decoder.cinfo.mem->max_memory_to_use =
         static_cast<long>(std::clamp<uint64_t>(memory, kMinLibjpegMemory, kMaxLibjpegMemory));
 }

@@ -58,7 +58,7 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
 // Bounds what decoding may cost by what the file can justify: libjpeg's own memory (the
 // coefficients of a progressive or multi-scan file) and the number of scans, each of which is a
 // pass over the coefficients. Call after ReadJpegHeader with the file's size in bytes.
-void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes);
+void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t fileBytes);
 
 // Starts decoding at scale `eighths`/8: libjpeg allocates its buffers and, for a progressive
 // or multi-scan file, reads every scan into its coefficients, within the budget. Called before

@@ -22,12 +22,12 @@ void IgnoreOutput(j_common_ptr) {}
 
 }  // namespace
 
-void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int other_errors) {
+void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int otherErrors) {
     cinfo.err = jpeg_std_error(&escape.pub);
     escape.pub.error_exit = OnFatalError;
     escape.pub.emit_message = IgnoreMessage;
     escape.pub.output_message = IgnoreOutput;
-    escape.other_errors = other_errors;
+    escape.other_errors = otherErrors;
 }
 
 void EscapeWith(j_common_ptr cinfo, int code) {

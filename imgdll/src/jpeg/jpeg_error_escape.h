@@ -22,7 +22,7 @@ struct JpegErrorEscape {
 
 // Makes `escape` the error manager of `cinfo`; `other_errors` is the code for fatal errors
 // other than running out of memory (IMG_ERR_NO_MEMORY) and a failed write (IMG_ERR_FILE_WRITE).
-void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int other_errors);
+void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int otherErrors);
 
 // Ends the running libjpeg call with `code`, through the setjmp of the glue function.
 [[noreturn]] void EscapeWith(j_common_ptr cinfo, int code);

@@ -19,7 +19,7 @@ ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height) {
 }
 
 ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               unsigned min_long_side) {
+                               unsigned minLongSide) {
     PngDecoderPtr decoder = CreatePngDecoder(stream);
     if (!decoder) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     PngHeader header;
@@ -35,12 +35,12 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     }
     // Adam7 passes spread every row over the whole picture: a reduced interlaced file is
     // summed block by block as its passes come, never held at full size.
-    const unsigned factor = ReductionFactor(header.width, header.height, min_long_side);
-    const bool by_blocks = header.interlaced && factor > 1;
+    const unsigned factor = ReductionFactor(header.width, header.height, minLongSide);
+    const bool byBlocks = header.interlaced && factor > 1;
     RowReducer rows;
     BlockSums blocks;
-    if (by_blocks ? blocks.Begin(header.width, header.height, factor) != IMG_ERR_NONE
-                  : rows.Begin(header.width, header.height, factor) != IMG_ERR_NONE) {
+    if (byBlocks ? blocks.Begin(header.width, header.height, factor) != IMG_ERR_NONE
+                 : rows.Begin(header.width, header.height, factor) != IMG_ERR_NONE) {
         return nullptr;
     }
 
@@ -48,12 +48,12 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
                                       [&](ProgressTicker& ticker) -> int {
                                           return DecodePngPixels(*decoder, rows,
                                                                  ProgressThrough(ticker),
-                                                                 by_blocks ? &blocks : nullptr);
+                                                                 byBlocks ? &blocks : nullptr);
                                       });
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    UniqueHandle pixels = by_blocks ? blocks.Finish() : rows.Release();
+    UniqueHandle pixels = byBlocks ? blocks.Finish() : rows.Release();
     if (!pixels) return nullptr;
     *width = header.width / factor;
     *height = header.height / factor;
@@ -72,8 +72,8 @@ extern "C" ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* hei
 }
 
 extern "C" ImgHandle ImgReadPngReduced(const char* file, unsigned* width, unsigned* height,
-                                       unsigned min_long_side) {
+                                       unsigned minLongSide) {
     return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
-        return imgdll::png::ReadPngStreamReduced(stream, width, height, min_long_side);
+        return imgdll::png::ReadPngStreamReduced(stream, width, height, minLongSide);
     });
 }

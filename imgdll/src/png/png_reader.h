@@ -12,6 +12,6 @@ ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height);
 
 // ImgReadPngReduced's stream entry point; min_long_side UINT_MAX reads at full size.
 ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               unsigned min_long_side);
+                               unsigned minLongSide);
 
 }  // namespace imgdll::png

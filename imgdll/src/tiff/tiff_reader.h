@@ -13,6 +13,6 @@ ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsi
 
 // The same reduced as ImgReadTiffReduced reduces; min_long_side UINT_MAX reads at full size.
 ImgHandle ReadTiffMemoryReduced(const uint8_t* data, size_t size, unsigned* width, unsigned* height,
-                                unsigned min_long_side);
+                                unsigned minLongSide);
 
 }  // namespace imgdll::tiff

@@ -64,38 +64,38 @@ void ReadWebpColours(std::span<const uint8_t> file, colour::SourceColours& colou
     WebPDemuxReleaseChunkIterator(&chunk);
 }
 
-int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, unsigned out_width,
-                    unsigned out_height, RgbImage& image, RowProgress progress) {
-    UniqueHandle pixels = NewRgbHandle(out_width, out_height);
+int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, unsigned outWidth,
+                    unsigned outHeight, RgbImage& image, RowProgress progress) {
+    UniqueHandle pixels = NewRgbHandle(outWidth, outHeight);
     if (!pixels) return IMG_ERR_NO_MEMORY;
     // Without alpha libwebp writes R G B straight into the picture; with it, premultiplied
     // R G B A into a block of its own that is composited over white afterwards.
     std::unique_ptr<uint8_t[]> rgba;
-    const auto rgba_bytes = PixelBytes(out_width, out_height, 4);
+    const auto rgbaBytes = PixelBytes(outWidth, outHeight, 4);
     if (header.has_alpha) {
-        if (!rgba_bytes) return IMG_ERR_NO_MEMORY;
-        rgba.reset(new (std::nothrow) uint8_t[*rgba_bytes]);
+        if (!rgbaBytes) return IMG_ERR_NO_MEMORY;
+        rgba.reset(new (std::nothrow) uint8_t[*rgbaBytes]);
         if (!rgba) return IMG_ERR_NO_MEMORY;
     }
 
     WebPDecoderConfig config;
     if (WebPInitDecoderConfig(&config) == 0) return IMG_ERR_INTERNAL;
-    if (out_width != header.width || out_height != header.height) {
+    if (outWidth != header.width || outHeight != header.height) {
         config.options.use_scaling = 1;
-        config.options.scaled_width = static_cast<int>(out_width);
-        config.options.scaled_height = static_cast<int>(out_height);
+        config.options.scaled_width = static_cast<int>(outWidth);
+        config.options.scaled_height = static_cast<int>(outHeight);
     }
     WebPDecBuffer& output = config.output;
     output.is_external_memory = 1;
     if (header.has_alpha) {
         output.colorspace = MODE_rgbA;
         output.u.RGBA.rgba = rgba.get();
-        output.u.RGBA.stride = static_cast<int>(out_width * 4);
-        output.u.RGBA.size = *rgba_bytes;
+        output.u.RGBA.stride = static_cast<int>(outWidth * 4);
+        output.u.RGBA.size = *rgbaBytes;
     } else {
         output.colorspace = MODE_RGB;
         output.u.RGBA.rgba = HandleBytes(pixels);
-        output.u.RGBA.stride = static_cast<int>(out_width * 3);
+        output.u.RGBA.stride = static_cast<int>(outWidth * 3);
         output.u.RGBA.size = pixels->size;
     }
 
@@ -118,14 +118,14 @@ int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, uns
     if (status != VP8_STATUS_OK) return IMG_ERR_FILE_READ;
 
     if (header.has_alpha) {
-        const size_t row_bytes = size_t{out_width} * 4;
-        for (unsigned y = 0; y < out_height; ++y) {
-            PremultipliedOverWhite(rgba.get() + y * row_bytes,
-                                   HandleBytes(pixels) + size_t{y} * out_width * 3, out_width);
+        const size_t rowBytes = size_t{outWidth} * 4;
+        for (unsigned y = 0; y < outHeight; ++y) {
+            PremultipliedOverWhite(rgba.get() + y * rowBytes,
+                                   HandleBytes(pixels) + size_t{y} * outWidth * 3, outWidth);
         }
     }
-    image.width = out_width;
-    image.height = out_height;
+    image.width = outWidth;
+    image.height = outHeight;
     image.pixels = std::move(pixels);
     return IMG_ERR_NONE;
 }

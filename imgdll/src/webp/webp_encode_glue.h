@@ -16,6 +16,6 @@ namespace imgdll::webp {
 // IMG_ERR_INTERNAL on failure.
 int EncodeWebp(const uint8_t* rgb, unsigned width, unsigned height, int quality,
                std::span<const uint8_t> exif, ProgressTicker& ticker,
-               std::vector<uint8_t>& file_bytes);
+               std::vector<uint8_t>& fileBytes);
 
 }  // namespace imgdll::webp
