@@ -21,9 +21,9 @@ int ParseWmfHeader(const ByteView& bytes, WmfFile& file) {
     }
     if (!bytes.Has(pos, kMetaHeaderSize)) return IMG_ERR_FILE_READ;
     const unsigned type = bytes.U16(pos);
-    const unsigned header_words = bytes.U16(pos + 2);
+    const unsigned headerWords = bytes.U16(pos + 2);
     const unsigned version = bytes.U16(pos + 4);
-    if ((type != 1 && type != 2) || header_words != kMetaHeaderSize / 2 ||
+    if ((type != 1 && type != 2) || headerWords != kMetaHeaderSize / 2 ||
         (version != 0x0100 && version != 0x0300)) {
         return IMG_ERR_FILE_READ;
     }

@@ -17,7 +17,7 @@ namespace imgdll::wmf {
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ (malformed or hostile file, or one whose drawing
 // exceeds the work budget), IMG_ERR_BAD_PARAM (a zero maximum), IMG_ERR_NO_MEMORY or
 // IMG_ERR_CANCELLED.
-int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_height,
-              ImgColorRef background, RgbImage& image, bool report_progress);
+int RenderWmf(std::span<const uint8_t> file, unsigned maxWidth, unsigned maxHeight,
+              ImgColorRef background, RgbImage& image, bool reportProgress);
 
 }  // namespace imgdll::wmf
