@@ -160,7 +160,7 @@ inline std::vector<uint8_t> LinearGreyProfile() {
 inline std::vector<uint8_t> CornerCmykProfile() {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM to_lab =
+    cmsHTRANSFORM toLab =
         cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     cmsCloseProfile(srgb);
     cmsCloseProfile(lab);
@@ -176,8 +176,8 @@ inline std::vector<uint8_t> CornerCmykProfile() {
             cmsFloat2LabEncoded(out, &colour);
             return 1;
         },
-        to_lab, 0);
-    cmsDeleteTransform(to_lab);
+        toLab, 0);
+    cmsDeleteTransform(toLab);
     cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
     cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
     cmsPipelineInsertStage(pipeline, cmsAT_END, table);

@@ -84,9 +84,9 @@ TEST(BmpWriter, Rgb24RoundTripsWithPaddedRows) {
         EXPECT_EQ((24u << 16) | 1u, facts.planes_bits);
         EXPECT_EQ(54u + stride * height, bytes.size());
         // The bottom-left pixel is stored first, as B, G, R.
-        const uint8_t* bottom_left = &rgb[size_t{height - 1} * width * 3];
-        EXPECT_EQ(bottom_left[2], bytes[54]);
-        EXPECT_EQ(bottom_left[0], bytes[56]);
+        const uint8_t* bottomLeft = &rgb[size_t{height - 1} * width * 3];
+        EXPECT_EQ(bottomLeft[2], bytes[54]);
+        EXPECT_EQ(bottomLeft[0], bytes[56]);
 
         unsigned w = 0, h = 0;
         ImgHandle handle = ImgReadBmp(path.string().c_str(), &w, &h);
@@ -190,9 +190,9 @@ TEST(BmpWriter, BadArgumentsAndFailuresLeaveNoFile) {
     EXPECT_EQ(IMG_ERR_BAD_PARAM, ImgGetLastError());
 
     // An index a 4-bit file cannot hold is refused, and nothing is left behind.
-    std::vector<uint8_t> too_big(16, 2);
-    too_big[9] = 16;
-    EXPECT_EQ(0, ImgWriteBmpIndexed(name.c_str(), too_big.data(), 4, 4, 4, 16, palette.data()));
+    std::vector<uint8_t> tooBig(16, 2);
+    tooBig[9] = 16;
+    EXPECT_EQ(0, ImgWriteBmpIndexed(name.c_str(), tooBig.data(), 4, 4, 4, 16, palette.data()));
     EXPECT_EQ(IMG_ERR_BAD_PARAM, ImgGetLastError());
 
     // A folder that does not exist.

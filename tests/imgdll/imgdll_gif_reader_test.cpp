@@ -213,9 +213,9 @@ TEST(GifReaderErrors, BadFilesGiveCode8AndUnopenableOnesCode2) {
     auto bytes = EncodeGifFixture(fixture);
     bytes.resize(bytes.size() - 8);  // cut inside the image data
     WriteBytes(dir.File("cut.gif"), bytes);
-    GifFixture no_image = fixture;
-    no_image.frames.clear();
-    WriteBytes(dir.File("empty.gif"), EncodeGifFixture(no_image));
+    GifFixture noImage = fixture;
+    noImage.frames.clear();
+    WriteBytes(dir.File("empty.gif"), EncodeGifFixture(noImage));
 
     EXPECT_EQ(ReadGif(dir.File("text.gif")).code, IMG_ERR_BAD_GIF);
     EXPECT_EQ(ReadGif(dir.File("cut.gif")).code, IMG_ERR_BAD_GIF);

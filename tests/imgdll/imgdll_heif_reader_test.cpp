@@ -403,29 +403,29 @@ long ResidentKib() {
 // grew: the child starts with the test's own pages, which earlier tests (and a sanitizer's
 // bookkeeping) have made large.
 ChildOutcome ReadInChild(const fs::path& file) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return {};
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
-        close(pipe_ends[0]);
-        const long start_kib = ResidentKib();
+        close(pipeEnds[0]);
+        const long startKib = ResidentKib();
         unsigned width = 0, height = 0;
         ImgHandle handle = ImgReadHeif(file.string().c_str(), &width, &height);
         const int code = handle != nullptr ? 100 : ImgGetLastError();
         ImgHandleFree(handle);
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        const long grown = usage.ru_maxrss - start_kib;
-        const bool written = write(pipe_ends[1], &grown, sizeof grown) == sizeof grown;
+        const long grown = usage.ru_maxrss - startKib;
+        const bool written = write(pipeEnds[1], &grown, sizeof grown) == sizeof grown;
         _exit(written ? code : 101);
     }
-    close(pipe_ends[1]);
+    close(pipeEnds[1]);
     ChildOutcome outcome;
     long grown = -1;
-    const bool read_back = child > 0 && read(pipe_ends[0], &grown, sizeof grown) == sizeof grown;
-    close(pipe_ends[0]);
+    const bool readBack = child > 0 && read(pipeEnds[0], &grown, sizeof grown) == sizeof grown;
+    close(pipeEnds[0]);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && read_back) {
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && readBack) {
         outcome.code = WEXITSTATUS(status);
         outcome.grown_kib = grown;
     }

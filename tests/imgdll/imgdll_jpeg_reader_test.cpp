@@ -54,11 +54,11 @@ TEST(JpegReaderCorpus, ValidYCbCrAndGreyFilesMatchLibjpegExactly) {
         const auto reference = ReadJpegFacts((*corpus / row.path).string(), false);
         ASSERT_TRUE(reference.has_value());
         if (reference->colour_space == JCS_CMYK || reference->colour_space == JCS_YCCK) continue;
-        const auto decoded_reference = ReadJpegFacts((*corpus / row.path).string(), true);
-        ASSERT_TRUE(decoded_reference.has_value());
+        const auto decodedReference = ReadJpegFacts((*corpus / row.path).string(), true);
+        ASSERT_TRUE(decodedReference.has_value());
         const Decoded decoded = Read(ImgReadJpeg, *corpus / row.path);
         ASSERT_TRUE(decoded.ok());
-        EXPECT_EQ(decoded.rgb, decoded_reference->rgb);
+        EXPECT_EQ(decoded.rgb, decodedReference->rgb);
         ++compared;
     }
     EXPECT_GT(compared, 20);
@@ -90,21 +90,21 @@ TEST(JpegReaderCorpus, CmykFilesLookLikeTheirReferenceRenderings) {
         ASSERT_TRUE(reference.ok());
         ASSERT_EQ(decoded.width, reference.width);
         ASSERT_EQ(decoded.height, reference.height);
-        double total_error = 0;
+        double totalError = 0;
         for (size_t i = 0; i < decoded.rgb.size(); ++i) {
-            total_error += std::abs(int{decoded.rgb[i]} - int{reference.rgb[i]});
+            totalError += std::abs(int{decoded.rgb[i]} - int{reference.rgb[i]});
         }
-        EXPECT_LT(total_error / static_cast<double>(decoded.rgb.size()), mean_error);
+        EXPECT_LT(totalError / static_cast<double>(decoded.rgb.size()), mean_error);
     }
 }
 
 // ---- EXIF orientation -------------------------------------------------------------------------
 
 // APP1 payload "Exif\0\0" + a TIFF header and IFD0 holding one Orientation entry.
-std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool big_endian = false) {
+std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool bigEndian = false) {
     std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
     auto put16 = [&](uint16_t value) {
-        if (big_endian) {
+        if (bigEndian) {
             exif.push_back(static_cast<uint8_t>(value >> 8));
             exif.push_back(static_cast<uint8_t>(value));
         } else {
@@ -113,7 +113,7 @@ std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool big_endian =
         }
     };
     auto put32 = [&](uint32_t value) {
-        if (big_endian) {
+        if (bigEndian) {
             put16(static_cast<uint16_t>(value >> 16));
             put16(static_cast<uint16_t>(value));
         } else {
@@ -121,8 +121,8 @@ std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool big_endian =
             put16(static_cast<uint16_t>(value >> 16));
         }
     };
-    exif.push_back(big_endian ? 'M' : 'I');
-    exif.push_back(big_endian ? 'M' : 'I');
+    exif.push_back(bigEndian ? 'M' : 'I');
+    exif.push_back(bigEndian ? 'M' : 'I');
     put16(42);
     put32(8);       // IFD0 right after the header
     put16(1);       // one entry
@@ -151,11 +151,11 @@ std::vector<uint8_t> QuadrantPicture() {
 }
 
 Colour NearestColour(const uint8_t* pixel) {
-    int best = 0, best_distance = 1 << 30;
+    int best = 0, bestDistance = 1 << 30;
     for (int c = 0; c < 4; ++c) {
         int distance = 0;
         for (int i = 0; i < 3; ++i) distance += std::abs(int{pixel[i]} - int{kColours[c][i]});
-        if (distance < best_distance) best = c, best_distance = distance;
+        if (distance < bestDistance) best = c, bestDistance = distance;
     }
     return static_cast<Colour>(best);
 }

@@ -13,9 +13,9 @@ namespace {
 
 using namespace codec_test;
 
-Decoded ReadReduced(const fs::path& file, unsigned min_long_side) {
+Decoded ReadReduced(const fs::path& file, unsigned minLongSide) {
     unsigned width = 0, height = 0;
-    ImgHandle handle = ImgReadJpegReduced(file.string().c_str(), &width, &height, min_long_side);
+    ImgHandle handle = ImgReadJpegReduced(file.string().c_str(), &width, &height, minLongSide);
     return Take(handle, width, height);
 }
 

@@ -53,7 +53,7 @@ Picture g_dst(kW, kH);
 Picture g_small(kW / 3, kH / 3);
 std::vector<uint8_t> g_indices(size_t{kW} * kH);
 std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> g_palette;
-const std::array<double, 9> g_kernel = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+const std::array<double, 9> kGKernel = {0, -1, 0, -1, 5, -1, 0, -1, 0};
 
 std::vector<Operation> Operations() {
     return {
@@ -62,7 +62,7 @@ std::vector<Operation> Operations() {
         {"SmoothZero", [] { return ImgSmooth(g_src.data(), g_dst.data(), kW, kH, 0) != 0; }},
         {"Filter3x3",
          [] {
-             return ImgFilter3x3(g_src.data(), g_dst.data(), kW, kH, 7, 0, 1, g_kernel.data()) != 0;
+             return ImgFilter3x3(g_src.data(), g_dst.data(), kW, kH, 7, 0, 1, kGKernel.data()) != 0;
          }},
         {"Resize",
          [] { return ImgResize(g_src.data(), kW, kH, g_small.data(), kW / 3, kH / 3) != 0; }},

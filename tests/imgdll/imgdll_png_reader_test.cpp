@@ -52,12 +52,12 @@ TEST(PngReaderCorpus, PixelsMatchAnIndependentDecoding) {
         const std::vector<uint8_t> expected = ExpectedRgbOverWhite(*raw);
         ASSERT_EQ(decoded.rgb.size(), expected.size());
         int worst = 0;
-        size_t worst_at = 0;
+        size_t worstAt = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
             const int difference = std::abs(int{decoded.rgb[i]} - int{expected[i]});
-            if (difference > worst) worst = difference, worst_at = i;
+            if (difference > worst) worst = difference, worstAt = i;
         }
-        EXPECT_LE(worst, 1) << "at byte " << worst_at;
+        EXPECT_LE(worst, 1) << "at byte " << worstAt;
         ++compared;
     }
     EXPECT_GE(compared, 140);

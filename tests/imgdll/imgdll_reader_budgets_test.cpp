@@ -81,11 +81,11 @@ struct ChildRun {
 
 // Runs `read` on `file` in a child; nullptr runs an idle child (the baseline).
 ChildRun RunInChild(const Path* path, const std::string& file) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return {};
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
-        close(pipe_ends[0]);
+        close(pipeEnds[0]);
         uint64_t report[2] = {IMG_ERR_NONE, 0};
         if (path != nullptr) {
             unsigned width = 0, height = 0;
@@ -95,18 +95,18 @@ ChildRun RunInChild(const Path* path, const std::string& file) {
             report[1] = handle != nullptr ? uint64_t{width} * height : 0;
             ImgHandleFree(handle);
         }
-        const bool written = write(pipe_ends[1], report, sizeof report) == sizeof report;
+        const bool written = write(pipeEnds[1], report, sizeof report) == sizeof report;
         _exit(written ? 0 : 1);
     }
-    close(pipe_ends[1]);
+    close(pipeEnds[1]);
     ChildRun run;
     if (child < 0) {
-        close(pipe_ends[0]);
+        close(pipeEnds[0]);
         return run;
     }
     uint64_t report[2] = {0, 0};
-    const bool got = read(pipe_ends[0], report, sizeof report) == sizeof report;
-    close(pipe_ends[0]);
+    const bool got = read(pipeEnds[0], report, sizeof report) == sizeof report;
+    close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return run;

@@ -165,8 +165,8 @@ TEST(TiffReaderAlpha, AlphaIsCompositedOverWhite) {
         TiffFixture f;
         f.width = 3, f.height = 1, f.samples = 4, f.extra_sample = extra;
         // Opaque red, fully transparent, and half-covered red (premultiplied for ASSOCALPHA).
-        const uint8_t half_red = extra == EXTRASAMPLE_ASSOCALPHA ? 128 : 255;
-        f.samples_data = {255, 0, 0, 255, 0, 0, 0, 0, half_red, 0, 0, 128};
+        const uint8_t halfRed = extra == EXTRASAMPLE_ASSOCALPHA ? 128 : 255;
+        f.samples_data = {255, 0, 0, 255, 0, 0, 0, 0, halfRed, 0, 0, 128};
         ScratchDir dir;
         ASSERT_TRUE(WriteTiffFixture(dir.File("alpha.tif").string(), f));
         const Decoded decoded = Read(ImgReadTiff, dir.File("alpha.tif"));

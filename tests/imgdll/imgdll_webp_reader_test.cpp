@@ -41,9 +41,9 @@ Fixture MakeWebp(const ScratchDir& dir, bool alpha, const std::string& options) 
     return fixture;
 }
 
-Decoded ReadReduced(const fs::path& file, unsigned min_long_side) {
+Decoded ReadReduced(const fs::path& file, unsigned minLongSide) {
     unsigned width = 0, height = 0;
-    ImgHandle handle = ImgReadWebpReduced(file.c_str(), &width, &height, min_long_side);
+    ImgHandle handle = ImgReadWebpReduced(file.c_str(), &width, &height, minLongSide);
     return Take(handle, width, height);
 }
 
@@ -205,7 +205,7 @@ TEST(WebpReader, ProgressRunsToTheEndAndCanCancel) {
         EXPECT_EQ(ProgressProbe::last_done, ProgressProbe::last_total);
         EXPECT_GE(ProgressProbe::calls, 2u);
     }
-    const ProgressProbe stop_at_once(/*stop=*/1);
+    const ProgressProbe stopAtOnce(/*stop=*/1);
     EXPECT_EQ(Read(ImgReadWebp, fixture.file).code, IMG_ERR_CANCELLED);
 }
 

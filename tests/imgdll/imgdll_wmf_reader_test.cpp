@@ -17,10 +17,9 @@ using namespace own_codec_test;
 
 constexpr ImgColorRef kBackground = IMG_RGB(250, 240, 230);
 
-Picture ReadWmf(const std::filesystem::path& path, unsigned max_w, unsigned max_h, int& error) {
+Picture ReadWmf(const std::filesystem::path& path, unsigned maxW, unsigned maxH, int& error) {
     unsigned width = 0, height = 0;
-    ImgHandle handle =
-        ImgReadWmf(path.string().c_str(), &width, &height, max_w, max_h, kBackground);
+    ImgHandle handle = ImgReadWmf(path.string().c_str(), &width, &height, maxW, maxH, kBackground);
     error = ImgGetLastError();
     return TakePicture(handle, width, height);
 }
@@ -70,12 +69,12 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
                 return codec_test::Outcome(decoded) + (open ? " open" : " covered");
             },
         .check_file =
-            [](const ManifestRow& row, const codec_test::Decoded& at_300) {
+            [](const ManifestRow& row, const codec_test::Decoded& at300) {
                 for (const auto& [max_w, max_h] :
                      {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
-                    int error = at_300.code;
+                    int error = at300.code;
                     const Picture p = max_w == 300
-                                          ? AsPicture(at_300)
+                                          ? AsPicture(at300)
                                           : ReadWmf(CorpusDir() / row.path, max_w, max_h, error);
                     ASSERT_FALSE(p.rgb.empty()) << row.path << " code " << error;
                     EXPECT_LE(p.width, max_w) << row.path;
@@ -130,34 +129,35 @@ TEST(WmfCorpus, OneShapeFilesShowTheirShape) {
 class WmfBuilder {
 public:
     // A placeable metafile whose frame is (0, 0)-(width, height).
-    WmfBuilder(int16_t width, int16_t height) : placeable_(true), width_(width), height_(height) {}
+    WmfBuilder(int16_t width, int16_t height)
+        : m_placeable(true), m_width(width), m_height(height) {}
     WmfBuilder() = default;  // plain
 
     WmfBuilder& Record(uint16_t function, std::initializer_list<int> words) {
-        records_.push_back(uint16_t(3 + words.size()));
-        records_.push_back(0);
-        records_.push_back(function);
-        for (int w : words) records_.push_back(static_cast<uint16_t>(w));
+        m_records.push_back(uint16_t(3 + words.size()));
+        m_records.push_back(0);
+        m_records.push_back(function);
+        for (int w : words) m_records.push_back(static_cast<uint16_t>(w));
         return *this;
     }
     WmfBuilder& Words(const std::vector<uint16_t>& raw) {
-        records_.insert(records_.end(), raw.begin(), raw.end());
+        m_records.insert(m_records.end(), raw.begin(), raw.end());
         return *this;
     }
     WmfBuilder& Objects(uint16_t count) {
-        objects_ = count;
+        m_objects = count;
         return *this;
     }
     std::vector<uint8_t> Bytes(bool end = true) const {
         std::vector<uint16_t> words;
-        if (placeable_) {
-            words = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(width_), uint16_t(height_), 1000, 0, 0, 0};
+        if (m_placeable) {
+            words = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(m_width), uint16_t(m_height), 1000, 0, 0, 0};
         }
-        std::vector<uint16_t> body = records_;
+        std::vector<uint16_t> body = m_records;
         if (end) body.insert(body.end(), {3, 0, 0});
         const uint32_t total = uint32_t(9 + body.size());
         words.insert(words.end(),
-                     {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), objects_, 0, 0, 0});
+                     {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), m_objects, 0, 0, 0});
         words.insert(words.end(), body.begin(), body.end());
         std::vector<uint8_t> bytes;
         for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
@@ -165,10 +165,10 @@ public:
     }
 
 private:
-    bool placeable_ = false;
-    int16_t width_ = 0, height_ = 0;
-    uint16_t objects_ = 8;
-    std::vector<uint16_t> records_;
+    bool m_placeable = false;
+    int16_t m_width = 0, m_height = 0;
+    uint16_t m_objects = 8;
+    std::vector<uint16_t> m_records;
 };
 
 enum : uint16_t {
@@ -197,9 +197,9 @@ WmfBuilder& NullPenAndBrush(WmfBuilder& b, uint8_t r, uint8_t g, uint8_t blue) {
     return b;
 }
 
-Picture Render(const std::vector<uint8_t>& bytes, unsigned max_w, unsigned max_h, int& error) {
+Picture Render(const std::vector<uint8_t>& bytes, unsigned maxW, unsigned maxH, int& error) {
     imgdll::RgbImage image;
-    error = imgdll::wmf::RenderWmf(bytes, max_w, max_h, kBackground, image, false);
+    error = imgdll::wmf::RenderWmf(bytes, maxW, maxH, kBackground, image, false);
     return PictureOf(image, error);
 }
 const Pixel kBack{250, 240, 230};

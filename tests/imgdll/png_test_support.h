@@ -40,25 +40,25 @@ inline bool ReadRaw(std::FILE* file, png_structp png, png_infop info, RawPng* ra
     png_get_IHDR(png, info, &raw->width, &raw->height, &raw->bit_depth, &raw->colour_type,
                  &raw->interlace, &compression, &filter);
     png_colorp palette = nullptr;
-    int palette_size = 0;
-    if (png_get_PLTE(png, info, &palette, &palette_size) != 0) {
-        raw->palette.assign(palette, palette + palette_size);
+    int paletteSize = 0;
+    if (png_get_PLTE(png, info, &palette, &paletteSize) != 0) {
+        raw->palette.assign(palette, palette + paletteSize);
     }
-    png_bytep trans_alpha = nullptr;
-    int trans_count = 0;
-    png_color_16p trans_colour = nullptr;
-    if (png_get_tRNS(png, info, &trans_alpha, &trans_count, &trans_colour) != 0) {
+    png_bytep transAlpha = nullptr;
+    int transCount = 0;
+    png_color_16p transColour = nullptr;
+    if (png_get_tRNS(png, info, &transAlpha, &transCount, &transColour) != 0) {
         if (raw->colour_type == PNG_COLOR_TYPE_PALETTE) {
-            raw->palette_alpha.assign(trans_alpha, trans_alpha + trans_count);
-        } else if (trans_colour != nullptr) {
+            raw->palette_alpha.assign(transAlpha, transAlpha + transCount);
+        } else if (transColour != nullptr) {
             raw->has_trns_colour = true;
-            raw->trns_colour = *trans_colour;
+            raw->trns_colour = *transColour;
         }
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const size_t row_bytes = png_get_rowbytes(png, info);
-    raw->rows.assign(raw->height, std::vector<png_byte>(row_bytes));
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    raw->rows.assign(raw->height, std::vector<png_byte>(rowBytes));
     std::vector<png_bytep> pointers;
     for (auto& row : raw->rows) pointers.push_back(row.data());
     png_read_image(png, pointers.data());
@@ -92,10 +92,10 @@ inline unsigned RawSample(const std::vector<png_byte>& row, size_t index, int de
 // The expected R G B of a PNG: samples scaled to 8 bits, palette indices past PLTE black,
 // alpha (channel or tRNS) composited over white; no gamma correction.
 inline std::vector<uint8_t> ExpectedRgbOverWhite(const RawPng& png) {
-    const int channels_by_type[7] = {1, 0, 3, 1, 2, 0, 4};
-    const int channels = channels_by_type[png.colour_type];
-    const double max_value = std::pow(2.0, png.bit_depth) - 1;
-    auto to8 = [&](unsigned v) { return static_cast<double>(v) * 255.0 / max_value; };
+    const int channelsByType[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = channelsByType[png.colour_type];
+    const double maxValue = std::pow(2.0, png.bit_depth) - 1;
+    auto to8 = [&](unsigned v) { return static_cast<double>(v) * 255.0 / maxValue; };
     std::vector<uint8_t> rgb;
     rgb.reserve(size_t{png.width} * png.height * 3);
     for (const auto& row : png.rows) {
