@@ -86,7 +86,7 @@ struct ManifestRow {
     std::string expect;  // valid, questionable, broken, ref, doc
     std::string note;
     std::string probe;
-    std::string reference_for;
+    std::string referenceFor;
 };
 
 // The manifest rows whose path starts with `prefix`, inputs only (no ref/doc rows).
@@ -182,7 +182,7 @@ private:
 // How one reader test walks its share of the corpus: every input row of the manifest whose
 // path starts with `prefix` is decoded with `read`; its outcome (by default "ok WxH" or
 // "error N") must match the golden table `golden`, and files the manifest calls valid must
-// decode. `check_file` adds the format's own checks for every file. With
+// decode. `checkFile` adds the format's own checks for every file. With
 // KELVANE_UPDATE_GOLDEN=1 the table is rewritten from the actual results under `header`.
 struct CorpusWalk {
     std::string prefix;
@@ -190,7 +190,7 @@ struct CorpusWalk {
     std::string header;
     std::function<Decoded(const fs::path&)> read;
     std::function<std::string(const ManifestRow&, const Decoded&)> outcome;
-    std::function<void(const ManifestRow&, const Decoded&)> check_file;
+    std::function<void(const ManifestRow&, const Decoded&)> checkFile;
 };
 
 inline void ExpectCorpusMatchesGolden(const CorpusWalk& walk) {
@@ -208,7 +208,7 @@ inline void ExpectCorpusMatchesGolden(const CorpusWalk& walk) {
         if (row.expect == "valid") {
             EXPECT_TRUE(decoded.ok()) << outcome;
         }
-        if (walk.check_file) walk.check_file(row, decoded);
+        if (walk.checkFile) walk.checkFile(row, decoded);
         const auto expected = golden.find(row.path);
         if (expected == golden.end()) {
             ADD_FAILURE() << "not in " << walk.golden << "; actual: " << outcome;
@@ -294,23 +294,23 @@ inline std::vector<uint8_t> GradientPicture(unsigned width, unsigned height) {
 
 // ---- Progress ------------------------------------------------------------------------------
 
-// Counts the progress calls on this thread and stops after `stop_after` calls (never when 0).
+// Counts the progress calls on this thread and stops after `stopAfter` calls (never when 0).
 struct ProgressProbe {
     static inline thread_local unsigned calls = 0;
-    static inline thread_local unsigned stop_after = 0;
-    static inline thread_local unsigned last_done = 0;
-    static inline thread_local unsigned last_total = 0;
+    static inline thread_local unsigned stopAfter = 0;
+    static inline thread_local unsigned lastDone = 0;
+    static inline thread_local unsigned lastTotal = 0;
 
     static int Callback(unsigned done, unsigned total) {
         ++calls;
-        last_done = done;
-        last_total = total;
-        return stop_after != 0 && calls >= stop_after ? 0 : 1;
+        lastDone = done;
+        lastTotal = total;
+        return stopAfter != 0 && calls >= stopAfter ? 0 : 1;
     }
     explicit ProgressProbe(unsigned stop = 0) {
         calls = 0;
-        stop_after = stop;
-        last_done = last_total = 0;
+        stopAfter = stop;
+        lastDone = lastTotal = 0;
         ImgSetProgressCallback(Callback);
     }
     ~ProgressProbe() { ImgSetProgressCallback(nullptr); }

@@ -29,7 +29,7 @@ TEST(AvifWriter, RoundTripsThroughTheReader) {
     struct Case {
         unsigned width, height;
         int quality;
-        double most_mean_difference;
+        double mostMeanDifference;
     };
     // Odd sizes too: 4:2:0 needs even sides inside the codec, the file keeps the exact size.
     const Case cases[] = {
@@ -48,7 +48,7 @@ TEST(AvifWriter, RoundTripsThroughTheReader) {
         const Decoded decoded = Read(ImgReadHeif, file);
         ASSERT_EQ(decoded.width, c.width) << Outcome(decoded);
         ASSERT_EQ(decoded.height, c.height);
-        EXPECT_LE(MeanDifference(decoded.rgb, picture), c.most_mean_difference);
+        EXPECT_LE(MeanDifference(decoded.rgb, picture), c.mostMeanDifference);
     }
 }
 

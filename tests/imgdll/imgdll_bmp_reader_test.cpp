@@ -91,7 +91,7 @@ TEST(BmpCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
         .read =
             [](const std::filesystem::path& file) { return codec_test::Read(ImgReadBmp, file); },
         .outcome = {},
-        .check_file = {},
+        .checkFile = {},
     });
 }
 

@@ -99,8 +99,8 @@ Written WritePatches(const ScratchDir& dir, Format format, const std::vector<uin
             fixture.width = width;
             fixture.height = kPatch;
             fixture.samples = grey ? 1 : 3;
-            fixture.samples_data = samples;
-            fixture.icc_profile = profile;
+            fixture.samplesData = samples;
+            fixture.iccProfile = profile;
             EXPECT_TRUE(WriteTiffFixture(written.file.string(), fixture));
             written.stored = samples;
             break;
@@ -330,8 +330,8 @@ TEST_F(ColourManagement, CmykMatchesTransiccWithAndWithoutProfile) {
             fixture.height = kPatch;
             fixture.samples = 4;
             fixture.cmyk = true;
-            fixture.samples_data = stored = Patches(inks);
-            fixture.icc_profile = embedded;
+            fixture.samplesData = stored = Patches(inks);
+            fixture.iccProfile = embedded;
             ASSERT_TRUE(WriteTiffFixture(file.string(), fixture));
         } else {
             // Adobe's way, which libjpeg follows: 0 is full ink.
@@ -440,8 +440,8 @@ TEST(ColourCodePoints, ConvertAsTheirPrimariesAndTransferSay) {
                                         static_cast<uint8_t>(colour[1]),
                                         static_cast<uint8_t>(colour[2])};
         imgdll::colour::SourceColours p3;
-        p3.cicp_primaries = 12;
-        p3.cicp_transfer = 13;
+        p3.cicpPrimaries = 12;
+        p3.cicpTransfer = 13;
         imgdll::colour::ConvertToSrgb(pixel.data(), 1, p3);
         EXPECT_TRUE(Near({pixel[0], pixel[1], pixel[2]}, expected, 2))
             << Show({pixel[0], pixel[1], pixel[2]}) << ", expected " << Show(expected);
@@ -450,16 +450,16 @@ TEST(ColourCodePoints, ConvertAsTheirPrimariesAndTransferSay) {
                                        static_cast<uint8_t>(colour[1]),
                                        static_cast<uint8_t>(colour[2])};
         imgdll::colour::SourceColours srgb;
-        srgb.cicp_primaries = 1;
-        srgb.cicp_transfer = 13;
+        srgb.cicpPrimaries = 1;
+        srgb.cicpTransfer = 13;
         imgdll::colour::ConvertToSrgb(same.data(), 1, srgb);
         EXPECT_EQ(Show({same[0], same[1], same[2]}), Show(colour));
     }
     // PQ's reference white (203 cd/m^2, code 0.58) becomes sRGB white.
     std::array<uint8_t, 3> white = {148, 148, 148};
     imgdll::colour::SourceColours pq;
-    pq.cicp_primaries = 9;
-    pq.cicp_transfer = 16;
+    pq.cicpPrimaries = 9;
+    pq.cicpTransfer = 16;
     imgdll::colour::ConvertToSrgb(white.data(), 1, pq);
     EXPECT_GE(white[1], 250);
 }

@@ -259,16 +259,16 @@ TEST(HeifReader, ReducedReadIsTheFullReadAveragedInBlocks) {
         const Decoded full = Read(ImgReadHeif, file);
         ASSERT_TRUE(full.ok());
         struct Case {
-            unsigned min_long_side;
+            unsigned minLongSide;
             unsigned factor;
         };
         // gcd(64, 48) = 16: the largest divisor that keeps the long side.
         for (const Case c :
              {Case{16, 4}, Case{30, 2}, Case{64, 1}, Case{UINT_MAX, 1}, Case{1, 16}}) {
-            SCOPED_TRACE("min_long_side " + std::to_string(c.min_long_side));
+            SCOPED_TRACE("min_long_side " + std::to_string(c.minLongSide));
             unsigned width = 0, height = 0;
             ImgHandle handle =
-                ImgReadHeifReduced(file.string().c_str(), &width, &height, c.min_long_side);
+                ImgReadHeifReduced(file.string().c_str(), &width, &height, c.minLongSide);
             const Decoded reduced = Take(handle, width, height);
             ASSERT_EQ(reduced.width, kWidth / c.factor) << Outcome(reduced);
             ASSERT_EQ(reduced.height, kHeight / c.factor);
@@ -387,7 +387,7 @@ std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> bytes, uint32_t width,
 
 struct ChildOutcome {
     int code = -1;
-    long grown_kib = -1;  // the child's peak resident memory above what it started with
+    long grownKib = -1;  // the child's peak resident memory above what it started with
 };
 
 long ResidentKib() {
@@ -427,7 +427,7 @@ ChildOutcome ReadInChild(const fs::path& file) {
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && readBack) {
         outcome.code = WEXITSTATUS(status);
-        outcome.grown_kib = grown;
+        outcome.grownKib = grown;
     }
     return outcome;
 }
@@ -461,8 +461,8 @@ TEST(HeifReader, RefusesGiantClaimsWithoutAllocatingForThem) {
         WriteBytes(lying, WithClaimedSize(FileBytes(encoded), c.width, c.height));
         const ChildOutcome outcome = ReadInChild(lying);
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_GE(outcome.grown_kib, 0);
-        EXPECT_LT(outcome.grown_kib, 64 * 1024);
+        EXPECT_GE(outcome.grownKib, 0);
+        EXPECT_LT(outcome.grownKib, 64 * 1024);
     }
 }
 

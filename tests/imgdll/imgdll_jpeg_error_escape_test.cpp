@@ -24,7 +24,7 @@ int CodeOfFatalError(imgdll::jpeg::JpegErrorEscape* escape, jpeg_compress_struct
 TEST(JpegErrorEscape, FatalErrorsBecomeTheLibrarysCodes) {
     struct Case {
         int message;
-        int other_errors;
+        int otherErrors;
         int expected;
     };
     const Case cases[] = {
@@ -38,7 +38,7 @@ TEST(JpegErrorEscape, FatalErrorsBecomeTheLibrarysCodes) {
         SCOPED_TRACE(c.message);
         imgdll::jpeg::JpegErrorEscape escape{};
         jpeg_compress_struct cinfo{};
-        EXPECT_EQ(CodeOfFatalError(&escape, &cinfo, c.message, c.other_errors), c.expected);
+        EXPECT_EQ(CodeOfFatalError(&escape, &cinfo, c.message, c.otherErrors), c.expected);
     }
 }
 

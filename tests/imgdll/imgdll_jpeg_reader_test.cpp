@@ -25,7 +25,7 @@ TEST(JpegReaderCorpus, EveryFileHasItsGoldenOutcome) {
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadJpeg, file); },
         .outcome = {},
-        .check_file =
+        .checkFile =
             [](const ManifestRow& row, const Decoded& decoded) {
                 if (decoded.ok()) {
                     EXPECT_EQ(decoded.rgb.size(), size_t{decoded.width} * decoded.height * 3);
@@ -53,7 +53,7 @@ TEST(JpegReaderCorpus, ValidYCbCrAndGreyFilesMatchLibjpegExactly) {
         SCOPED_TRACE(row.path);
         const auto reference = ReadJpegFacts((*corpus / row.path).string(), false);
         ASSERT_TRUE(reference.has_value());
-        if (reference->colour_space == JCS_CMYK || reference->colour_space == JCS_YCCK) continue;
+        if (reference->colourSpace == JCS_CMYK || reference->colourSpace == JCS_YCCK) continue;
         const auto decodedReference = ReadJpegFacts((*corpus / row.path).string(), true);
         ASSERT_TRUE(decodedReference.has_value());
         const Decoded decoded = Read(ImgReadJpeg, *corpus / row.path);
@@ -75,14 +75,14 @@ TEST(JpegReaderCorpus, CmykFilesLookLikeTheirReferenceRenderings) {
     struct Case {
         const char* jpeg;
         const char* png;
-        double mean_error;
+        double meanError;
     };
     const std::array<Case, 2> cases = {{
         {"jpeg/jpeg-decoder/reftest/mozilla/jpg-cmyk-2.jpg",
          "jpeg/jpeg-decoder/reftest/mozilla/jpg-cmyk-2.png", 3.0},
         {"jpeg/jpeg-decoder/reftest/ycck.jpg", "jpeg/jpeg-decoder/reftest/ycck.png", 16.0},
     }};
-    for (const auto& [jpeg, png, mean_error] : cases) {
+    for (const auto& [jpeg, png, meanError] : cases) {
         SCOPED_TRACE(jpeg);
         const Decoded decoded = Read(ImgReadJpeg, *corpus / jpeg);
         const Decoded reference = Read(ImgReadPng, *corpus / png);
@@ -94,7 +94,7 @@ TEST(JpegReaderCorpus, CmykFilesLookLikeTheirReferenceRenderings) {
         for (size_t i = 0; i < decoded.rgb.size(); ++i) {
             totalError += std::abs(int{decoded.rgb[i]} - int{reference.rgb[i]});
         }
-        EXPECT_LT(totalError / static_cast<double>(decoded.rgb.size()), mean_error);
+        EXPECT_LT(totalError / static_cast<double>(decoded.rgb.size()), meanError);
     }
 }
 
@@ -162,7 +162,7 @@ Colour NearestColour(const uint8_t* pixel) {
 
 struct OrientationCase {
     uint16_t orientation;
-    bool big_endian;
+    bool bigEndian;
     unsigned width, height;
     // Colours at the centres of the top-left, top-right, bottom-left, bottom-right quarters, as
     // a viewer shows the photo (EXIF: 2 mirror, 3 half turn, 4 flip, 5 transpose,
@@ -176,7 +176,7 @@ TEST_P(JpegOrientation, PhotoIsShownUpright) {
     const OrientationCase& c = GetParam();
     JpegFixtureOptions options;
     options.quality = 100;
-    options.app1 = ExifWithOrientation(c.orientation, c.big_endian);
+    options.app1 = ExifWithOrientation(c.orientation, c.bigEndian);
     ScratchDir dir;
     const auto file = dir.File("photo.jpg");
     WriteBytes(file, EncodeJpegFixture(QuadrantPicture(), 32, 16, options));
@@ -292,8 +292,8 @@ TEST(JpegReaderProgress, ReportsRowsAndStopsWhenAsked) {
         const Decoded decoded = Read(ImgReadJpeg, file);
         ASSERT_TRUE(decoded.ok());
         EXPECT_GT(ProgressProbe::calls, 10u);
-        EXPECT_EQ(ProgressProbe::last_done, 480u);
-        EXPECT_EQ(ProgressProbe::last_total, 480u);
+        EXPECT_EQ(ProgressProbe::lastDone, 480u);
+        EXPECT_EQ(ProgressProbe::lastTotal, 480u);
     }
     {
         ProgressProbe probe(/*stop=*/3);

@@ -311,7 +311,7 @@ TEST(JxlReader, DamagedFilesAndHugeClaimsAreRefused) {
     {
         const ProgressProbe probe;
         EXPECT_TRUE(Read(ImgReadJxl, file).ok());
-        EXPECT_EQ(ProgressProbe::last_done, ProgressProbe::last_total);
+        EXPECT_EQ(ProgressProbe::lastDone, ProgressProbe::lastTotal);
     }
     const ProgressProbe stopAtOnce(/*stop=*/1);
     EXPECT_EQ(Read(ImgReadJxl, file).code, IMG_ERR_CANCELLED);

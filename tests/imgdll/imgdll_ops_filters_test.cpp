@@ -206,7 +206,7 @@ TEST(Filters, RefuseOverlappingBuffersUntouchedAndAcceptAdjacentOnes) {
     // Offsets of src and dst in one arena of two pictures.
     struct Case {
         const char* what;
-        size_t src_at, dst_at;
+        size_t srcAt, dstAt;
         bool accepted;
     };
     const Case cases[] = {
@@ -223,7 +223,7 @@ TEST(Filters, RefuseOverlappingBuffersUntouchedAndAcceptAdjacentOnes) {
             std::vector<uint8_t> arena(2 * kBytes);
             for (size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<uint8_t>(i * 37 + 11);
             const std::vector<uint8_t> before = arena;
-            const int result = filter.run(arena.data() + c.src_at, arena.data() + c.dst_at, kW, kH);
+            const int result = filter.run(arena.data() + c.srcAt, arena.data() + c.dstAt, kW, kH);
             EXPECT_EQ(result, c.accepted ? 1 : 0) << filter.name << ": " << c.what;
             if (!c.accepted) {
                 EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM) << filter.name << ": " << c.what;

@@ -34,7 +34,7 @@ TEST(PcxCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
         .read =
             [](const std::filesystem::path& file) { return codec_test::Read(ImgReadPcx, file); },
         .outcome = {},
-        .check_file = {},
+        .checkFile = {},
     });
 }
 
@@ -174,7 +174,7 @@ TEST(PcxDecoder, MalformedAndTruncatedFilesAreRejected) {
     std::vector<uint8_t> notPcx = Header(5, 8, 1, 2, 2, 2);
     notPcx[0] = 0x0B;
     std::vector<uint8_t> inverted = Header(5, 8, 1, 2, 2, 2);
-    inverted[4] = 9;  // x_min beyond x_max
+    inverted[4] = 9;  // xMin beyond xMax
     const Case cases[] = {
         {"empty", {}, IMG_ERR_FILE_READ},
         {"short header", std::vector<uint8_t>(100, 0x0A), IMG_ERR_FILE_READ},

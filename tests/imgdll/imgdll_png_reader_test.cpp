@@ -28,7 +28,7 @@ TEST(PngReaderCorpus, EveryFileHasItsGoldenOutcome) {
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadPng, file); },
         .outcome = {},
-        .check_file =
+        .checkFile =
             [](const ManifestRow& row, const Decoded& decoded) {
                 ExpectFailureCode(decoded, IMG_ERR_FILE_READ);
                 ExpectProbeSize(row, decoded);
@@ -129,7 +129,7 @@ TEST(PngReaderProgress, ReportsRowsAndStopsWhenAskedPlainAndInterlaced) {
             const Decoded decoded = Read(ImgReadPng, file);
             ASSERT_TRUE(decoded.ok());
             EXPECT_GT(ProgressProbe::calls, 5u);
-            EXPECT_EQ(ProgressProbe::last_done, ProgressProbe::last_total);
+            EXPECT_EQ(ProgressProbe::lastDone, ProgressProbe::lastTotal);
         }
         {
             ProgressProbe probe(/*stop=*/2);

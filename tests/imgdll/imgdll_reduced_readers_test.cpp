@@ -25,14 +25,14 @@ using namespace codec_test;
 // ---- The factor --------------------------------------------------------------------------------
 
 struct FactorCase {
-    unsigned width, height, min_long_side, factor;
+    unsigned width, height, minLongSide, factor;
 };
 
 class ReductionFactorChoice : public ::testing::TestWithParam<FactorCase> {};
 
 TEST_P(ReductionFactorChoice, IsTheLargestCommonDivisorKeepingTheLongSide) {
     const FactorCase& c = GetParam();
-    EXPECT_EQ(imgdll::ReductionFactor(c.width, c.height, c.min_long_side), c.factor);
+    EXPECT_EQ(imgdll::ReductionFactor(c.width, c.height, c.minLongSide), c.factor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,14 +205,13 @@ std::vector<uint8_t> EncodePcx(unsigned width, unsigned height, bool planar24, u
 std::vector<uint8_t> EncodeGif(unsigned width, unsigned height, bool framed, bool interlaced,
                                uint32_t seed) {
     GifFixture gif;
-    gif.screen_width = static_cast<int>(width);
-    gif.screen_height = static_cast<int>(height);
+    gif.screenWidth = static_cast<int>(width);
+    gif.screenHeight = static_cast<int>(height);
     for (int i = 0; i < 256; ++i) {
-        gif.global_colours.push_back({static_cast<GifByteType>(i),
-                                      static_cast<GifByteType>(255 - i),
-                                      static_cast<GifByteType>(i * 5)});
+        gif.globalColours.push_back({static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+                                     static_cast<GifByteType>(i * 5)});
     }
-    gif.background_index = 77;
+    gif.backgroundIndex = 77;
     GifFixtureFrame frame;
     // A frame smaller than the screen, off its corner: the rows and columns around it are
     // background.
@@ -232,15 +231,15 @@ bool WriteTiff(const fs::path& file, unsigned width, unsigned height, uint16_t o
     tiff.width = width;
     tiff.height = height;
     tiff.orientation = orientation;
-    tiff.rows_per_strip = 3;  // bands that do not line up with the blocks
-    tiff.tile_side = tileSide;
-    tiff.samples_data = Noise(size_t{width} * height * 3, seed);
+    tiff.rowsPerStrip = 3;  // bands that do not line up with the blocks
+    tiff.tileSide = tileSide;
+    tiff.samplesData = Noise(size_t{width} * height * 3, seed);
     return WriteTiffFixture(file.string(), tiff);
 }
 
 // ---- Readers -----------------------------------------------------------------------------------
 
-// A format's full-size read, and its reduced read (min_long_side), of the same file.
+// A format's full-size read, and its reduced read (minLongSide), of the same file.
 struct ReaderPair {
     std::function<Decoded(const fs::path&)> full;
     std::function<Decoded(const fs::path&, unsigned)> reduced;
@@ -316,12 +315,12 @@ struct Storage {
 };
 
 struct SizeCase {
-    unsigned width, height, min_long_side, factor;
+    unsigned width, height, minLongSide, factor;
 };
 
 void PrintTo(const Storage& storage, std::ostream* os) { *os << storage.name; }
 void PrintTo(const SizeCase& size, std::ostream* os) {
-    *os << size.width << "x" << size.height << " for " << size.min_long_side;
+    *os << size.width << "x" << size.height << " for " << size.minLongSide;
 }
 
 bool WriteAll(const fs::path& file, const std::vector<uint8_t>& bytes) {
@@ -380,7 +379,7 @@ std::vector<Storage> Storages() {
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Storage, SizeCase>>& info) {
     const auto& [storage, size] = info.param;
     return storage.name + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-           "_min" + std::to_string(size.min_long_side);
+           "_min" + std::to_string(size.minLongSide);
 }
 
 class ReducedRead : public ::testing::TestWithParam<std::tuple<Storage, SizeCase>> {};
@@ -393,7 +392,7 @@ TEST_P(ReducedRead, EqualsTheFullReadAveragedInBlocks) {
     const Decoded full = storage.readers.full(file);
     ASSERT_TRUE(full.ok()) << Outcome(full);
     ASSERT_EQ(full.width, size.width);
-    const Decoded reduced = storage.readers.reduced(file, size.min_long_side);
+    const Decoded reduced = storage.readers.reduced(file, size.minLongSide);
     ASSERT_TRUE(reduced.ok()) << Outcome(reduced);
     EXPECT_EQ(reduced.width, size.width / size.factor);
     EXPECT_EQ(reduced.height, size.height / size.factor);
@@ -445,13 +444,13 @@ TEST_P(ReducedReadFailure, ReportsProgressAndCancelsAsTheFullReadDoes) {
         const ProgressProbe probe;
         ASSERT_TRUE(storage.readers.full(file).ok());
         fullCalls = ProgressProbe::calls;
-        fullTotal = ProgressProbe::last_total;
+        fullTotal = ProgressProbe::lastTotal;
     }
     {
         const ProgressProbe probe;
         ASSERT_TRUE(storage.readers.reduced(file, 1).ok());
         EXPECT_EQ(ProgressProbe::calls, fullCalls);
-        EXPECT_EQ(ProgressProbe::last_total, fullTotal);
+        EXPECT_EQ(ProgressProbe::lastTotal, fullTotal);
     }
     const ProgressProbe stopping(2);
     EXPECT_EQ(storage.readers.reduced(file, 1).code, IMG_ERR_CANCELLED);

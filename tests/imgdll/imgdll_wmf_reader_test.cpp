@@ -68,25 +68,24 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
                 const bool open = CountBackground(AsPicture(decoded)) > 0;
                 return codec_test::Outcome(decoded) + (open ? " open" : " covered");
             },
-        .check_file =
+        .checkFile =
             [](const ManifestRow& row, const codec_test::Decoded& at300) {
-                for (const auto& [max_w, max_h] :
-                     {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
+                for (const auto& [maxW, maxH] : {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
                     int error = at300.code;
-                    const Picture p = max_w == 300
+                    const Picture p = maxW == 300
                                           ? AsPicture(at300)
-                                          : ReadWmf(CorpusDir() / row.path, max_w, max_h, error);
+                                          : ReadWmf(CorpusDir() / row.path, maxW, maxH, error);
                     ASSERT_FALSE(p.rgb.empty()) << row.path << " code " << error;
-                    EXPECT_LE(p.width, max_w) << row.path;
-                    EXPECT_LE(p.height, max_h) << row.path;
+                    EXPECT_LE(p.width, maxW) << row.path;
+                    EXPECT_LE(p.height, maxH) << row.path;
                     // As large as fits: one side reaches its maximum.
-                    EXPECT_TRUE(p.width == max_w || p.height == max_h) << row.path;
+                    EXPECT_TRUE(p.width == maxW || p.height == maxH) << row.path;
                     if (const auto frame = PlaceableFrame(CorpusDir() / row.path)) {
-                        const double scale = std::min(max_w / frame->first, max_h / frame->second);
+                        const double scale = std::min(maxW / frame->first, maxH / frame->second);
                         EXPECT_NEAR(frame->first * scale, p.width, 1.0) << row.path;
                         EXPECT_NEAR(frame->second * scale, p.height, 1.0) << row.path;
                     }
-                    if (max_w != 300) continue;
+                    if (maxW != 300) continue;
 
                     const size_t background = CountBackground(p);
                     EXPECT_LT(background, size_t{p.width} * p.height)
@@ -95,8 +94,8 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
                         unsigned w = 0, h = 0;
                         const std::string path = (CorpusDir() / row.path).string();
                         const Picture other = TakePicture(
-                            ImgReadWmf(path.c_str(), &w, &h, max_w, max_h, IMG_RGB(1, 2, 3)),
-                            p.width, p.height);
+                            ImgReadWmf(path.c_str(), &w, &h, maxW, maxH, IMG_RGB(1, 2, 3)), p.width,
+                            p.height);
                         EXPECT_EQ(p.rgb, other.rgb) << row.path << ": the background shows through";
                     }
                 }
@@ -342,7 +341,7 @@ TEST(WmfRenderer, MalformedAndHostileFilesFailCleanly) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        unsigned max_w = 100;
+        unsigned maxW = 100;
         int code = IMG_ERR_FILE_READ;
     };
     std::vector<Case> cases;
@@ -384,7 +383,7 @@ TEST(WmfRenderer, MalformedAndHostileFilesFailCleanly) {
     }
     for (const Case& c : cases) {
         int error = 0;
-        const Picture p = Render(c.bytes, c.max_w, 2000, error);
+        const Picture p = Render(c.bytes, c.maxW, 2000, error);
         EXPECT_TRUE(p.rgb.empty()) << c.what;
         EXPECT_EQ(c.code, error) << c.what;
     }

@@ -16,13 +16,13 @@ struct TiffFixture {
     uint32_t width = 0, height = 0;
     uint16_t samples = 3;  // 1 grey, 3 RGB, 4 RGBA
     bool cmyk = false;     // 4 samples C M Y K (0 = no ink) instead of RGBA
-    uint16_t extra_sample = EXTRASAMPLE_UNASSALPHA;
+    uint16_t extraSample = EXTRASAMPLE_UNASSALPHA;
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    uint32_t rows_per_strip = 8;
-    uint32_t tile_side = 0;  // tiled with square tiles when > 0
+    uint32_t rowsPerStrip = 8;
+    uint32_t tileSide = 0;  // tiled with square tiles when > 0
     uint16_t compression = COMPRESSION_NONE;
-    std::vector<uint8_t> samples_data;  // width x height x samples, rows as stored
-    std::vector<uint8_t> icc_profile;   // tag 34675 when not empty
+    std::vector<uint8_t> samplesData;  // width x height x samples, rows as stored
+    std::vector<uint8_t> iccProfile;   // tag 34675 when not empty
 };
 
 inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
@@ -36,30 +36,30 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                  f.cmyk ? PHOTOMETRIC_SEPARATED
                         : (f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
-    if (!f.icc_profile.empty()) {
-        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(f.icc_profile.size()),
-                     f.icc_profile.data());
+    if (!f.iccProfile.empty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(f.iccProfile.size()),
+                     f.iccProfile.data());
     }
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, f.orientation);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
     if ((f.samples == 4 && !f.cmyk) || f.samples == 2) {
-        const uint16_t extra[1] = {f.extra_sample};
+        const uint16_t extra[1] = {f.extraSample};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
     const size_t rowBytes = size_t{f.width} * f.samples;
     bool ok = true;
-    if (f.tile_side > 0) {
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, f.tile_side);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, f.tile_side);
-        std::vector<uint8_t> tile(size_t{f.tile_side} * f.tile_side * f.samples, 0);
-        for (uint32_t ty = 0; ty < f.height; ty += f.tile_side) {
-            for (uint32_t tx = 0; tx < f.width; tx += f.tile_side) {
+    if (f.tileSide > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, f.tileSide);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, f.tileSide);
+        std::vector<uint8_t> tile(size_t{f.tileSide} * f.tileSide * f.samples, 0);
+        for (uint32_t ty = 0; ty < f.height; ty += f.tileSide) {
+            for (uint32_t tx = 0; tx < f.width; tx += f.tileSide) {
                 std::fill(tile.begin(), tile.end(), 0);
-                for (uint32_t y = 0; y < f.tile_side && ty + y < f.height; ++y) {
-                    for (uint32_t x = 0; x < f.tile_side && tx + x < f.width; ++x) {
+                for (uint32_t y = 0; y < f.tileSide && ty + y < f.height; ++y) {
+                    for (uint32_t x = 0; x < f.tileSide && tx + x < f.width; ++x) {
                         for (uint16_t s = 0; s < f.samples; ++s) {
-                            tile[(size_t{y} * f.tile_side + x) * f.samples + s] =
-                                f.samples_data[(ty + y) * rowBytes + (tx + x) * f.samples + s];
+                            tile[(size_t{y} * f.tileSide + x) * f.samples + s] =
+                                f.samplesData[(ty + y) * rowBytes + (tx + x) * f.samples + s];
                         }
                     }
                 }
@@ -67,10 +67,10 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
             }
         }
     } else {
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rows_per_strip);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
         for (uint32_t y = 0; y < f.height; ++y) {
-            std::vector<uint8_t> row(f.samples_data.begin() + y * rowBytes,
-                                     f.samples_data.begin() + (y + 1) * rowBytes);
+            std::vector<uint8_t> row(f.samplesData.begin() + y * rowBytes,
+                                     f.samplesData.begin() + (y + 1) * rowBytes);
             ok &= TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
         }
     }

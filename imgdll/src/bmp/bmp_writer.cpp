@@ -57,7 +57,7 @@ std::vector<uint8_t> Headers(unsigned width, unsigned height, unsigned bits,
     return out;
 }
 
-// Writes the headers, then each stored row (bottom row first) built by `fill_row`, which
+// Writes the headers, then each stored row (bottom row first) built by `fillRow`, which
 // returns false when the row cannot be written (bad input). Reports progress per row.
 template <typename FillRow>
 int WriteBmp(const char* file, unsigned width, unsigned height, unsigned bits,

@@ -32,8 +32,8 @@ struct RawHeader {
     bool core = false;  // 12-byte header: 16-bit sizes, 3-byte colour entries
     bool os2 = false;   // OS/2 2.x header: compression 3/4 mean Huffman/RLE24
     int64_t width = 0, height = 0;
-    uint32_t planes = 0, bits = 0, compression = 0, colours_used = 0;
-    std::array<uint32_t, 4> header_masks{};
+    uint32_t planes = 0, bits = 0, compression = 0, coloursUsed = 0;
+    std::array<uint32_t, 4> headerMasks{};
 };
 
 int ReadRawHeader(const ByteView& bytes, size_t pos, RawHeader& h) {
@@ -60,14 +60,14 @@ int ReadRawHeader(const ByteView& bytes, size_t pos, RawHeader& h) {
     h.planes = bytes.U16(pos + 12);
     h.bits = bytes.U16(pos + 14);
     h.compression = field(16);
-    h.colours_used = field(32);
+    h.coloursUsed = field(32);
     if (!h.os2 && h.size >= kV2Header) {
-        h.header_masks = {field(40), field(44), field(48), field(52)};
+        h.headerMasks = {field(40), field(44), field(48), field(52)};
     }
     return IMG_ERR_NONE;
 }
 
-// Chooses the coding and bit masks; `masks_after_header` receives the size of a mask block that
+// Chooses the coding and bit masks; `masksAfterHeader` receives the size of a mask block that
 // follows a 40-byte header.
 int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masksAfterHeader) {
     masksAfterHeader = 0;
@@ -96,7 +96,7 @@ int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masksAfterHeader
             if (h.size == kInfoHeader) {
                 masksAfterHeader = h.compression == kBiAlphaBitFields ? 16 : 12;
             } else {
-                layout.masks = h.header_masks;
+                layout.masks = h.headerMasks;
                 // Headers shorter than V3 carry no alpha mask.
                 if (h.size < kV3Header) layout.masks[3] = 0;
             }
@@ -120,7 +120,7 @@ int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64
     }
     if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return IMG_ERR_BAD_BMP;
     layout.width = static_cast<unsigned>(h.width);
-    layout.top_down = h.height < 0;
+    layout.topDown = h.height < 0;
     layout.height = static_cast<unsigned>(h.height < 0 ? -h.height : h.height);
     layout.bits = h.bits;
     if (uint64_t{layout.width} * layout.height > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
@@ -131,7 +131,7 @@ int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64
     }
     const bool rle = layout.coding == DibCoding::kRle8 || layout.coding == DibCoding::kRle4 ||
                      layout.coding == DibCoding::kRle24;
-    if (rle && layout.top_down) return IMG_ERR_BAD_BMP;  // top-down RLE is not allowed
+    if (rle && layout.topDown) return IMG_ERR_BAD_BMP;  // top-down RLE is not allowed
 
     const uint64_t masksPos = uint64_t{headerPos} + h.size;
     if (masksAfterHeader != 0) {
@@ -153,9 +153,9 @@ int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64
     const bool paletted = h.bits <= 8;
     const uint64_t fullTable = paletted ? (uint64_t{1} << h.bits) : 0;
     // Entries stored in the file: the declared count, or the full table when it is 0.
-    uint64_t stored = h.colours_used != 0 ? h.colours_used : fullTable;
+    uint64_t stored = h.coloursUsed != 0 ? h.coloursUsed : fullTable;
     if (bitsOffset && *bitsOffset < palettePos) return IMG_ERR_BAD_BMP;
-    if ((h.core || h.colours_used == 0) && bitsOffset) {
+    if ((h.core || h.coloursUsed == 0) && bitsOffset) {
         // Without a count (always so in OS/2 1.x) the table runs at most up to the bits.
         stored = std::min(stored, (*bitsOffset - palettePos) / entrySize);
     }
@@ -165,8 +165,8 @@ int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64
         uint64_t used = std::min(stored, fullTable);
         if (bitsOffset) used = std::min(used, (*bitsOffset - palettePos) / entrySize);
         if (used == 0) return IMG_ERR_BAD_BMP;
-        layout.palette_used = static_cast<unsigned>(used);
-        for (unsigned i = 0; i < layout.palette_used; ++i) {
+        layout.paletteUsed = static_cast<unsigned>(used);
+        for (unsigned i = 0; i < layout.paletteUsed; ++i) {
             const size_t at = palettePos + i * entrySize;
             layout.palette[i] = RgbColour{bytes.U8(at + 2), bytes.U8(at + 1), bytes.U8(at)};
         }
@@ -174,7 +174,7 @@ int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64
 
     const uint64_t bitsPos = bitsOffset ? *bitsOffset : palettePos + stored * entrySize;
     if (bitsPos >= bytes.size()) return IMG_ERR_BAD_BMP;
-    layout.bits_offset = static_cast<size_t>(bitsPos);
+    layout.bitsOffset = static_cast<size_t>(bitsPos);
 
     const uint64_t pixels = uint64_t{layout.width} * layout.height;
     if (rle) {

@@ -19,7 +19,7 @@ public:
     }
 
     void PutIndex(unsigned index) {
-        Put(ColourAt(std::span(m_layout.palette).first(m_layout.palette_used), index));
+        Put(ColourAt(std::span(m_layout.palette).first(m_layout.paletteUsed), index));
     }
     // Writes at the cursor and advances it; pixels past the row end are dropped.
     void Put(const RgbColour& colour) {
@@ -82,7 +82,7 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
 
     const uint8_t* data = bytes.data();
     const size_t end = bytes.size();
-    size_t pos = layout.bits_offset;
+    size_t pos = layout.bitsOffset;
     const unsigned pixelBytes = layout.coding == DibCoding::kRle24 ? 3 : 1;
     auto pixelAt = [&](size_t at) { return RgbColour{data[at + 2], data[at + 1], data[at]}; };
     uint64_t passedRow = 0;  // the codes only move forward through the data

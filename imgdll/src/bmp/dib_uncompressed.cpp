@@ -49,8 +49,8 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReduce
         ChannelScale(layout.masks[3])};
     const unsigned pixelBytes = layout.bits / 8;
     auto sourceRow = [&](unsigned y) {
-        const unsigned stored = layout.top_down ? y : layout.height - 1 - y;
-        return bytes.data() + layout.bits_offset + stride * stored;
+        const unsigned stored = layout.topDown ? y : layout.height - 1 - y;
+        return bytes.data() + layout.bitsOffset + stride * stored;
     };
 
     // Alpha counts only when some sample is nonzero: many writers leave it all zero.
@@ -67,16 +67,16 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReduce
         }
     }
 
-    // Rows go out in the order the file stores them (bottom-up unless top_down), so the file is
+    // Rows go out in the order the file stores them (bottom-up unless topDown), so the file is
     // walked forward and what lies before the next stored row is never read again.
     for (unsigned stored = 0; stored < layout.height; ++stored) {
         if (ticker != nullptr && !ticker->Tick(stored)) return IMG_ERR_CANCELLED;
-        const unsigned y = layout.top_down ? stored : layout.height - 1 - stored;
+        const unsigned y = layout.topDown ? stored : layout.height - 1 - stored;
         const uint8_t* src = sourceRow(y);
         uint8_t* out = rows.Row(y);
         if (layout.bits <= 8) {
             PaletteToRgb(
-                std::span(layout.palette).first(layout.palette_used), width,
+                std::span(layout.palette).first(layout.paletteUsed), width,
                 [&](size_t x) { return PackedIndex(src, x, layout.bits); }, out);
         } else if (layout.bits == 24) {
             for (size_t x = 0; x < width; ++x) {
@@ -100,7 +100,7 @@ int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReduce
             }
         }
         rows.Done(y);
-        if (source != nullptr) source->ReleaseBefore(layout.bits_offset + stride * (stored + 1));
+        if (source != nullptr) source->ReleaseBefore(layout.bitsOffset + stride * (stored + 1));
     }
     return IMG_ERR_NONE;
 }

@@ -40,7 +40,7 @@ private:
     size_t m_released = 0;  // the mapping's pages before this offset are handed back
 };
 
-// Reads at most `max_bytes` of the file at `path` into `bytes` (a longer file is read up to
+// Reads at most `maxBytes` of the file at `path` into `bytes` (a longer file is read up to
 // that limit; the rest can never matter to a picture within IMG_MAX_PIXELS). Returns
 // IMG_ERR_NONE, IMG_ERR_FILE_OPEN when the file cannot be opened, IMG_ERR_FILE_READ when
 // reading fails, or IMG_ERR_NO_MEMORY.

@@ -29,9 +29,9 @@ std::array<Slot, kSlots> g_slots;
 static_assert(std::atomic<uint8_t*>::is_always_lock_free &&
               std::atomic<size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-size_t g_page_size = 4096;
+size_t g_pageSize = 4096;
 struct sigaction g_previous {};
-std::mutex g_install_mutex;
+std::mutex g_installMutex;
 
 // Replaces the pages from the faulting one to the mapping's end with zero-filled ones. Only
 // system calls and lock-free atomics: safe in a signal handler.
@@ -43,7 +43,7 @@ bool ZeroFillFrom(uintptr_t address) {
         const uintptr_t first = reinterpret_cast<uintptr_t>(start);
         if (address < first || address - first >= length) continue;
         // A mapping starts on a page boundary, so whole pages from the faulting one on.
-        const size_t offset = (address - first) & ~(g_page_size - 1);
+        const size_t offset = (address - first) & ~(g_pageSize - 1);
         void* const zeros = mmap(start + offset, length - offset, PROT_READ,
                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros == MAP_FAILED) return false;
@@ -71,12 +71,12 @@ void OnBusError(int signalNumber, siginfo_t* info, void* context) {
 
 // Installs the handler, again if a program replaced it since (keeping theirs as the one before).
 bool InstallHandler() {
-    const std::lock_guard<std::mutex> lock(g_install_mutex);
+    const std::lock_guard<std::mutex> lock(g_installMutex);
     struct sigaction current {};
     if (sigaction(SIGBUS, nullptr, &current) != 0) return false;
     if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == &OnBusError) return true;
     const long page = sysconf(_SC_PAGESIZE);
-    if (page > 0) g_page_size = static_cast<size_t>(page);
+    if (page > 0) g_pageSize = static_cast<size_t>(page);
     struct sigaction ours {};
     ours.sa_sigaction = &OnBusError;
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;

@@ -27,7 +27,7 @@ inline RgbColour ColourAt(std::span<const RgbColour> palette, size_t index) {
     return index < palette.size() ? palette[index] : RgbColour{};
 }
 
-// Writes `width` R G B pixels to `out`, pixel x in the colour of palette entry index_at(x); an
+// Writes `width` R G B pixels to `out`, pixel x in the colour of palette entry indexAt(x); an
 // index past the palette is black.
 template <typename IndexAt>
 void PaletteToRgb(std::span<const RgbColour> palette, size_t width, IndexAt indexAt, uint8_t* out) {

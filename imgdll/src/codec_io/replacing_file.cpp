@@ -19,7 +19,7 @@
 namespace imgdll {
 namespace {
 
-std::atomic<bool> g_named_only{false};
+std::atomic<bool> g_namedOnly{false};
 
 // A short hidden name, so that any name the file system accepts for the target can still be
 // written: ".kv" and six characters from the process, a counter and the clock.
@@ -64,7 +64,7 @@ std::string SelfDescriptorPath(int fd) { return "/proc/self/fd/" + std::to_strin
 
 }  // namespace
 
-void ReplacingFile::UseNamedTemporaryOnly(bool namedOnly) { g_named_only = namedOnly; }
+void ReplacingFile::UseNamedTemporaryOnly(bool namedOnly) { g_namedOnly = namedOnly; }
 
 ReplacingFile::ReplacingFile(const char* target) {
     if (target == nullptr || target[0] == '\0') return;
@@ -131,7 +131,7 @@ bool ReplacingFile::OpenReplacement(const std::string& path, const void* oldInfo
     // Mode 0666 as the umask allows, as any newly created file; an old file's bits replace it.
     int fd = -1;
 #if defined(O_TMPFILE)
-    if (!g_named_only) {
+    if (!g_namedOnly) {
         fd = openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         // The unnamed file is named through /proc/self/fd; where /proc is not mounted (chroots,
         // build sandboxes) it could never be named, so the named temporary file is used instead.

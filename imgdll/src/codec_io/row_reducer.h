@@ -15,8 +15,8 @@ namespace imgdll {
 inline constexpr unsigned kMaxReductionFactor = 4096;
 
 // The largest k (at most kMaxReductionFactor) that divides both width and height and leaves
-// max(width, height) / k >= min_long_side, so the reduced picture keeps the exact aspect; 1 when
-// no k above 1 does (a prime side, or a long side already at most min_long_side).
+// max(width, height) / k >= minLongSide, so the reduced picture keeps the exact aspect; 1 when
+// no k above 1 does (a prime side, or a long side already at most minLongSide).
 IMGDLL_INTERNAL unsigned ReductionFactor(unsigned width, unsigned height, unsigned minLongSide);
 
 class IMGDLL_INTERNAL RowReducer {

@@ -12,7 +12,7 @@ namespace {
 
 struct Chromaticities {
     uint16_t code;
-    double red_x, red_y, green_x, green_y, blue_x, blue_y, white_x, white_y;
+    double redX, redY, greenX, greenY, blueX, blueY, whiteX, whiteY;
 };
 
 constexpr double kD65X = 0.3127, kD65Y = 0.3290;
@@ -99,10 +99,10 @@ void* CreateCodePointProfile(uint16_t primaries, uint16_t transfer) {
         if (entry.code == primaries) found = &entry;
     }
     if (found == nullptr) return nullptr;
-    const cmsCIExyY white = {found->white_x, found->white_y, 1.0};
-    const cmsCIExyYTRIPLE rgb = {{found->red_x, found->red_y, 1.0},
-                                 {found->green_x, found->green_y, 1.0},
-                                 {found->blue_x, found->blue_y, 1.0}};
+    const cmsCIExyY white = {found->whiteX, found->whiteY, 1.0};
+    const cmsCIExyYTRIPLE rgb = {{found->redX, found->redY, 1.0},
+                                 {found->greenX, found->greenY, 1.0},
+                                 {found->blueX, found->blueY, 1.0}};
     cmsToneCurve* curve = TransferCurve(transfer);
     if (curve == nullptr) return nullptr;
     cmsToneCurve* curves[3] = {curve, curve, curve};

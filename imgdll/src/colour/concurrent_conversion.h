@@ -40,8 +40,8 @@ private:
     SourceColours m_colours;
     std::mutex m_mutex;
     std::condition_variable m_rowsArrived;
-    unsigned m_rowsDone = 0;  // guarded by mutex_
-    bool m_stopping = false;  // guarded by mutex_
+    unsigned m_rowsDone = 0;  // guarded by m_mutex
+    bool m_stopping = false;  // guarded by m_mutex
     std::thread m_helper;
 };
 

@@ -11,7 +11,7 @@ namespace imgdll {
 // loader's own search is used.
 std::string LibraryFolder();
 
-// The address of `symbol` in `module_file` (a file name, no folder), loading the module on the
+// The address of `symbol` in `moduleFile` (a file name, no folder), loading the module on the
 // first call; null when the module or the symbol cannot be found. Modules stay loaded.
 void* DeferredSymbol(const char* moduleFile, const char* symbol);
 

@@ -53,10 +53,10 @@ int GifDecoder::Open(std::FILE* source, GifFirstImage& image) {
         return error == D_GIF_ERR_NOT_ENOUGH_MEM ? IMG_ERR_NO_MEMORY : IMG_ERR_BAD_GIF;
     }
     if (m_gif->SWidth <= 0 || m_gif->SHeight <= 0) return IMG_ERR_BAD_GIF;
-    image.screen_width = static_cast<unsigned>(m_gif->SWidth);
-    image.screen_height = static_cast<unsigned>(m_gif->SHeight);
-    image.background_index = static_cast<unsigned>(m_gif->SBackGroundColor);
-    ExpandColourMap(m_gif->SColorMap, image.global_colours);
+    image.screenWidth = static_cast<unsigned>(m_gif->SWidth);
+    image.screenHeight = static_cast<unsigned>(m_gif->SHeight);
+    image.backgroundIndex = static_cast<unsigned>(m_gif->SBackGroundColor);
+    ExpandColourMap(m_gif->SColorMap, image.globalColours);
 
     // A Graphic Control Extension applies to the image that follows it; a later one replaces
     // an earlier one.
@@ -81,8 +81,8 @@ int GifDecoder::Open(std::FILE* source, GifFirstImage& image) {
         image.width = static_cast<unsigned>(desc.Width);
         image.height = static_cast<unsigned>(desc.Height);
         image.interlaced = desc.Interlace;
-        ExpandColourMap(desc.ColorMap, image.local_colours);
-        image.transparent_index = transparentIndex;
+        ExpandColourMap(desc.ColorMap, image.localColours);
+        image.transparentIndex = transparentIndex;
         m_rowWidth = image.width;
         return IMG_ERR_NONE;
     }

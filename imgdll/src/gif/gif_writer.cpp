@@ -28,8 +28,8 @@ extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indic
     image.indices = indices;
     image.width = width;
     image.height = height;
-    image.palette_rgb = paletteRgb.data();
-    image.transparent_index = transparentIndex;
+    image.paletteRgb = paletteRgb.data();
+    image.transparentIndex = transparentIndex;
 
     return ReplaceWithProgress(file, height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
         return gif::EncodeGif(stream, image, ProgressThrough(ticker));

@@ -8,7 +8,7 @@ namespace imgdll::heif {
 // AV1's largest side with libheif's encoders; larger pictures are refused as bad arguments.
 inline constexpr unsigned kMaxAvifSide = 65536;
 
-// The AVIF quality (libheif's 0-100 lossy quality) that matches JPEG quality `jpeg_quality`
+// The AVIF quality (libheif's 0-100 lossy quality) that matches JPEG quality `jpegQuality`
 // (0-100, clamped): AVIF holds the same detail at a lower number, most of all at the high end.
 int AvifQualityFor(int jpegQuality);
 

@@ -43,7 +43,7 @@ UniqueHandle OrientPixels(const uint8_t* rgb, unsigned width, unsigned height, i
     // Source pixel of output pixel (x, y), with W x H the source size:
     //   2: (W-1-x, y)  3: (W-1-x, H-1-y)  4: (x, H-1-y)      5: (y, x)
     //   6: (y, H-1-x)  7: (W-1-y, H-1-x)  8: (W-1-y, x)
-    // The byte offset is linear in x and y: origin + x * step_x + y * step_y.
+    // The byte offset is linear in x and y: origin + x * stepX + y * stepY.
     const int64_t w = width, h = height, row = w * 3, lastX = (w - 1) * 3, lastY = (h - 1) * row;
     int64_t origin = 0, stepX = 3, stepY = row;
     switch (orientation) {

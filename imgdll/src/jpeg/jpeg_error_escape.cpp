@@ -13,7 +13,7 @@ namespace {
         case JERR_FILE_WRITE: EscapeWith(cinfo, IMG_ERR_FILE_WRITE);
         case JERR_OUT_OF_MEMORY:
         case JERR_NO_BACKING_STORE: EscapeWith(cinfo, IMG_ERR_NO_MEMORY);
-        default: EscapeWith(cinfo, escape->other_errors);
+        default: EscapeWith(cinfo, escape->otherErrors);
     }
 }
 
@@ -27,7 +27,7 @@ void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int othe
     escape.pub.error_exit = OnFatalError;
     escape.pub.emit_message = IgnoreMessage;
     escape.pub.output_message = IgnoreOutput;
-    escape.other_errors = otherErrors;
+    escape.otherErrors = otherErrors;
 }
 
 void EscapeWith(j_common_ptr cinfo, int code) {

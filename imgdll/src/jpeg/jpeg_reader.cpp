@@ -46,8 +46,8 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     // A file too short to hold the picture it claims is refused before the picture is
     // allocated: libjpeg would otherwise fill every missing row, at full cost in memory and time.
     const auto left = BytesLeft(stream);
-    const uint64_t dataBytes = left ? *left + header.buffered_bytes : 0;
-    if (left && dataBytes < header.least_coded_bytes) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
+    const uint64_t dataBytes = left ? *left + header.bufferedBytes : 0;
+    if (left && dataBytes < header.leastCodedBytes) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
     SetJpegBudget(*decoder, header, dataBytes);
     const unsigned eighths = JpegScaleEighths(header.width, header.height, minLongSide);
     const auto decodedWidth = static_cast<unsigned>(uint64_t{header.width} * eighths / 8);
@@ -58,9 +58,9 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     UniqueHandle pixels = NewRgbHandle(decodedWidth, decodedHeight);
     if (!pixels) return nullptr;
 
-    const std::span<const uint8_t> profile(header.icc_profile, header.icc_profile_size);
+    const std::span<const uint8_t> profile(header.iccProfile, header.iccProfileSize);
     std::optional<colour::CmykConverter> cmyk;
-    if (header.cmyk) cmyk.emplace(profile, header.inverted_cmyk);
+    if (header.cmyk) cmyk.emplace(profile, header.invertedCmyk);
 
     // Colour pictures are converted to sRGB by a second thread as their rows are decoded;
     // CMYK goes through its profile row by row in the decoder.
@@ -94,7 +94,7 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     }
 
     unsigned outWidth = decodedWidth, outHeight = decodedHeight;
-    const int orientation = ReadExifOrientation(header.exif, header.exif_size);
+    const int orientation = ReadExifOrientation(header.exif, header.exifSize);
     if (orientation != 1) {
         pixels = OrientPixels(HandleBytes(pixels), decodedWidth, decodedHeight, orientation,
                               outWidth, outHeight);

@@ -74,10 +74,10 @@ int ChooseColours(JxlDecoder* decoder, const JxlBasicInfo& info, colour::SourceC
         size == 0 || size > kMostIccBytes) {
         return IMG_ERR_NONE;  // no usable description: taken as sRGB
     }
-    colours.icc_profile.resize(size);
+    colours.iccProfile.resize(size);
     if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                       colours.icc_profile.data(), size) != JXL_DEC_SUCCESS) {
-        colours.icc_profile.clear();
+                                       colours.iccProfile.data(), size) != JXL_DEC_SUCCESS) {
+        colours.iccProfile.clear();
     }
     return IMG_ERR_NONE;
 }

@@ -46,17 +46,17 @@ extern "C" int ImgPaste(uint8_t* dst, unsigned dstWidth, unsigned dstHeight, con
         return ReportProgress(0, 1) && ReportProgress(1, 1) ? Succeed() : Fail(IMG_ERR_CANCELLED);
     }
     const size_t span = size_t(x1 - x0) * 3;
-    const size_t dst_row = size_t{dstWidth} * 3;
-    const size_t src_row = size_t{srcWidth} * 3;
-    const uint8_t* src_origin = src + size_t(y0 - y) * src_row + size_t(x0 - x) * 3;
-    uint8_t* dst_origin = dst + size_t(y0) * dst_row + size_t(x0) * 3;
+    const size_t dstRow = size_t{dstWidth} * 3;
+    const size_t srcRow = size_t{srcWidth} * 3;
+    const uint8_t* srcOrigin = src + size_t(y0 - y) * srcRow + size_t(x0 - x) * 3;
+    uint8_t* dstOrigin = dst + size_t(y0) * dstRow + size_t(x0) * 3;
     // Opacity in 1/65536 steps; 0 and 1 are exact.
     const uint32_t alpha = static_cast<uint32_t>(std::lround(opacity * 65536.0));
     const unsigned rows = static_cast<unsigned>(y1 - y0);
     const int result = RunRowBands(rows, span, [&](unsigned first, unsigned end) {
         for (unsigned row = first; row < end; ++row) {
-            const uint8_t* in = src_origin + row * src_row;
-            uint8_t* out = dst_origin + row * dst_row;
+            const uint8_t* in = srcOrigin + row * srcRow;
+            uint8_t* out = dstOrigin + row * dstRow;
             if (alpha == 65536) {
                 std::memcpy(out, in, span);
             } else if (alpha != 0) {

@@ -44,24 +44,24 @@ int RunBands(unsigned rows, size_t workPerRow, const RowBandBody& body, Progress
         std::clamp<size_t>(std::min<size_t>(rowsForWork, rows / 64 + 1), 1, rows));
     const unsigned bands = (rows + bandRows - 1) / bandRows;
 
-    std::atomic<unsigned> next_band{0};
-    std::atomic<unsigned> rows_done{0};
+    std::atomic<unsigned> nextBand{0};
+    std::atomic<unsigned> rowsDone{0};
     std::atomic<bool> stop{false};
-    std::atomic<bool> out_of_memory{false};
+    std::atomic<bool> outOfMemory{false};
 
     // Takes bands until none is left or the run stops; true when it did a band.
     auto runOneBand = [&]() {
         if (stop.load(std::memory_order_relaxed)) return false;
-        const unsigned band = next_band.fetch_add(1, std::memory_order_relaxed);
+        const unsigned band = nextBand.fetch_add(1, std::memory_order_relaxed);
         if (band >= bands) return false;
         const unsigned first = band * bandRows;
         const unsigned end = std::min(rows, first + bandRows);
         if (!body(first, end)) {
-            out_of_memory = true;
+            outOfMemory = true;
             stop = true;
             return false;
         }
-        rows_done.fetch_add(end - first, std::memory_order_relaxed);
+        rowsDone.fetch_add(end - first, std::memory_order_relaxed);
         return true;
     };
 
@@ -78,14 +78,14 @@ int RunBands(unsigned rows, size_t workPerRow, const RowBandBody& body, Progress
     }
     bool cancelled = false;
     while (runOneBand()) {
-        if (!ticker.Tick(rows_done.load(std::memory_order_relaxed))) {
+        if (!ticker.Tick(rowsDone.load(std::memory_order_relaxed))) {
             cancelled = true;
             stop = true;
         }
     }
     for (auto& thread : threads) thread.join();
 
-    if (out_of_memory) return IMG_ERR_NO_MEMORY;
+    if (outOfMemory) return IMG_ERR_NO_MEMORY;
     return cancelled ? IMG_ERR_CANCELLED : IMG_ERR_NONE;
 }
 

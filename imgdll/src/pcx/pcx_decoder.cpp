@@ -44,7 +44,7 @@ struct Header {
     unsigned planes = 0;
     unsigned width = 0;
     unsigned height = 0;
-    unsigned bytes_per_line = 0;
+    unsigned bytesPerLine = 0;
 };
 
 int ReadHeader(const ByteView& bytes, Header& h) {
@@ -60,7 +60,7 @@ int ReadHeader(const ByteView& bytes, Header& h) {
     h.width = xMax - xMin + 1;
     h.height = yMax - yMin + 1;
     h.planes = bytes.U8(65);
-    h.bytes_per_line = bytes.U16(66);
+    h.bytesPerLine = bytes.U16(66);
 
     const bool supported = (h.bits == 1 && h.planes >= 1 && h.planes <= 4) ||
                            (h.bits == 2 && h.planes == 1) || (h.bits == 4 && h.planes == 1) ||
@@ -68,7 +68,7 @@ int ReadHeader(const ByteView& bytes, Header& h) {
     if (!supported) return IMG_ERR_FILE_READ;
     if (uint64_t{h.width} * h.height > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
     // Every plane line must hold the picture's width (odd counts occur and are accepted).
-    if (uint64_t{h.bytes_per_line} * 8 < uint64_t{h.width} * h.bits) return IMG_ERR_FILE_READ;
+    if (uint64_t{h.bytesPerLine} * 8 < uint64_t{h.width} * h.bits) return IMG_ERR_FILE_READ;
     return IMG_ERR_NONE;
 }
 
@@ -176,7 +176,7 @@ private:
 
 void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint8_t>& line,
                  uint8_t* out) {
-    const size_t bpl = h.bytes_per_line;
+    const size_t bpl = h.bytesPerLine;
     if (h.bits == 8 && h.planes >= 3) {
         for (size_t x = 0; x < h.width; ++x) {
             out[3 * x] = line[x];
@@ -215,7 +215,7 @@ int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool reportProgres
     const std::span<const uint8_t> data = file.subspan(kHeaderSize, dataEnd - kHeaderSize);
     // A file too short for its picture, even at the best compression, is refused before the
     // picture is allocated.
-    const uint64_t lineBytes = uint64_t{h.bytes_per_line} * h.planes;
+    const uint64_t lineBytes = uint64_t{h.bytesPerLine} * h.planes;
     const uint64_t needed = lineBytes * h.height;
     if ((h.rle ? uint64_t{data.size()} * kMaxRunLength : data.size()) < needed) {
         return IMG_ERR_FILE_READ;

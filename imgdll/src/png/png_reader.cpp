@@ -30,7 +30,7 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     // too short for the picture it claims is refused before the picture is allocated.
     constexpr uint64_t kMostDeflateRatio = 1032;
     if (const auto left = BytesLeft(stream);
-        left && header.image_data_bytes > (*left + 64) * kMostDeflateRatio) {
+        left && header.imageDataBytes > (*left + 64) * kMostDeflateRatio) {
         return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     }
     // Adam7 passes spread every row over the whole picture: a reduced interlaced file is
@@ -44,7 +44,7 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         return nullptr;
     }
 
-    if (const int code = WithProgress(header.progress_rows,
+    if (const int code = WithProgress(header.progressRows,
                                       [&](ProgressTicker& ticker) -> int {
                                           return DecodePngPixels(*decoder, rows,
                                                                  ProgressThrough(ticker),
@@ -58,9 +58,9 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     *width = header.width / factor;
     *height = header.height / factor;
     // Converted once, on the picture as reduced.
-    colour::ConvertToSrgb(HandleBytes(pixels), size_t{*width} * *height,
-                          colour::EmbeddedColours({header.icc_profile, header.icc_profile_size},
-                                                  header.grey ? 1 : 3));
+    colour::ConvertToSrgb(
+        HandleBytes(pixels), size_t{*width} * *height,
+        colour::EmbeddedColours({header.iccProfile, header.iccProfileSize}, header.grey ? 1 : 3));
     Succeed();
     return pixels.release();
 }

@@ -52,8 +52,8 @@ int WritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned
     image.pixels = indices;
     image.width = width;
     image.height = height;
-    image.palette_rgb = paletteRgb.data();
-    image.palette_size = colours;
+    image.paletteRgb = paletteRgb.data();
+    image.paletteSize = colours;
     return WritePng(file, image, info);
 }
 

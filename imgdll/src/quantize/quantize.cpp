@@ -27,14 +27,14 @@ struct ResultDeleter {
 
 struct RgbSource {
     const uint8_t* rgb;
-    size_t row_bytes;
+    size_t rowBytes;
 };
 
 // Hands libimagequant one row as RGBA on demand, so the picture is never copied whole.
 // libimagequant may call this from several threads at once; it only reads.
 void ReadRgbaRow(liq_color rowOut[], int row, int width, void* userInfo) {
     const auto* source = static_cast<const RgbSource*>(userInfo);
-    const uint8_t* in = source->rgb + size_t(row) * source->row_bytes;
+    const uint8_t* in = source->rgb + size_t(row) * source->rowBytes;
     for (int x = 0; x < width; ++x, in += 3) rowOut[x] = liq_color{in[0], in[1], in[2], 255};
 }
 

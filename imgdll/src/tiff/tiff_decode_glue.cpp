@@ -283,17 +283,17 @@ int TiffFile::OpenFile(const char* path) {
                                FileSource::Map, FileSource::Unmap, options.get());
 #else
     SilenceGlobalHandlers();
-    tiff_ = TIFFClientOpen(path, "r", file_.get(), FileSource::Read, FileSource::Write,
-                           FileSource::Seek, FileSource::Close, FileSource::Size, FileSource::Map,
-                           FileSource::Unmap);
+    m_tiff = TIFFClientOpen(path, "r", m_file.get(), FileSource::Read, FileSource::Write,
+                            FileSource::Seek, FileSource::Close, FileSource::Size, FileSource::Map,
+                            FileSource::Unmap);
 #endif
 #elif TIFFLIB_VERSION >= 20221213
     OptionsPtr options = QuietLimitedOptions();
     if (!options) return IMG_ERR_NO_MEMORY;
-    tiff_ = TIFFOpenExt(path, "r", options.get());
+    m_tiff = TIFFOpenExt(path, "r", options.get());
 #else
     SilenceGlobalHandlers();
-    tiff_ = TIFFOpen(path, "r");
+    m_tiff = TIFFOpen(path, "r");
 #endif
     return m_tiff != nullptr ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
 }
@@ -326,9 +326,9 @@ int TiffFile::OpenMemory(const uint8_t* data, size_t size) {
                           MemorySource::Map, MemorySource::Unmap, options.get());
 #else
     SilenceGlobalHandlers();
-    tiff_ = TIFFClientOpen("memory", "r", memory_.get(), MemorySource::Read, MemorySource::Write,
-                           MemorySource::Seek, MemorySource::Close, MemorySource::Size,
-                           MemorySource::Map, MemorySource::Unmap);
+    m_tiff = TIFFClientOpen("memory", "r", m_memory.get(), MemorySource::Read, MemorySource::Write,
+                            MemorySource::Seek, MemorySource::Close, MemorySource::Size,
+                            MemorySource::Map, MemorySource::Unmap);
 #endif
     return m_tiff != nullptr ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
 }
@@ -338,15 +338,15 @@ int TiffFile::OpenMemory(const uint8_t* data, size_t size) {
 struct TiffPixelReader::SampleLayout {
     uint16_t photometric = 0;
     uint16_t bits = 0;
-    uint16_t samples_per_pixel = 0;
+    uint16_t samplesPerPixel = 0;
     bool planar = false;
-    unsigned colour_samples = 0;  // 1 grey or palette, 3 RGB, 4 CMYK
-    int alpha_sample = -1;        // index of an alpha extra sample, if any
-    bool alpha_associated = false;
-    const uint16_t* colour_map[3] = {nullptr, nullptr, nullptr};
-    uint32_t rows_per_strip = 0;
-    bool by_row = false;          // one band of rows read with TIFFReadScanline
-    tmsize_t scanline_bytes = 0;  // of one plane (planar) or all samples (contiguous)
+    unsigned colourSamples = 0;  // 1 grey or palette, 3 RGB, 4 CMYK
+    int alphaSample = -1;        // index of an alpha extra sample, if any
+    bool alphaAssociated = false;
+    const uint16_t* colourMap[3] = {nullptr, nullptr, nullptr};
+    uint32_t rowsPerStrip = 0;
+    bool byRow = false;          // one band of rows read with TIFFReadScanline
+    tmsize_t scanlineBytes = 0;  // of one plane (planar) or all samples (contiguous)
     std::vector<std::unique_ptr<uint8_t[]>> strips;  // one decoded strip per plane
 };
 
@@ -435,54 +435,54 @@ int TiffPixelReader::BeginSamples(TIFF* tiff) {
         return IMG_ERR_FILE_READ;
     }
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout->bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout->samples_per_pixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout->samplesPerPixel);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &layout->rows_per_strip);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &layout->rowsPerStrip);
     if (width == 0 || height == 0 || format != SAMPLEFORMAT_UINT || layout->bits == 0 ||
         layout->bits > 16) {
         return IMG_ERR_FILE_READ;
     }
     switch (layout->photometric) {
         case PHOTOMETRIC_MINISBLACK:
-        case PHOTOMETRIC_MINISWHITE: layout->colour_samples = 1; break;
+        case PHOTOMETRIC_MINISWHITE: layout->colourSamples = 1; break;
         case PHOTOMETRIC_PALETTE:
-            layout->colour_samples = 1;
-            if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &layout->colour_map[0],
-                              &layout->colour_map[1], &layout->colour_map[2])) {
+            layout->colourSamples = 1;
+            if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &layout->colourMap[0], &layout->colourMap[1],
+                              &layout->colourMap[2])) {
                 return IMG_ERR_FILE_READ;
             }
             break;
-        case PHOTOMETRIC_RGB: layout->colour_samples = 3; break;
+        case PHOTOMETRIC_RGB: layout->colourSamples = 3; break;
         case PHOTOMETRIC_SEPARATED:
             if (inkSet != INKSET_CMYK) return IMG_ERR_FILE_READ;
-            layout->colour_samples = 4;
+            layout->colourSamples = 4;
             break;
         default: return IMG_ERR_FILE_READ;
     }
-    if (layout->samples_per_pixel < layout->colour_samples) return IMG_ERR_FILE_READ;
+    if (layout->samplesPerPixel < layout->colourSamples) return IMG_ERR_FILE_READ;
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0 &&
-        layout->samples_per_pixel > layout->colour_samples &&
+        layout->samplesPerPixel > layout->colourSamples &&
         (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA)) {
-        layout->alpha_sample = static_cast<int>(layout->colour_samples);
-        layout->alpha_associated = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+        layout->alphaSample = static_cast<int>(layout->colourSamples);
+        layout->alphaAssociated = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     }
     layout->planar = planar == PLANARCONFIG_SEPARATE;
-    layout->scanline_bytes = TIFFScanlineSize(tiff);
-    layout->by_row = !layout->planar && ReadsByRow(tiff, width, layout->rows_per_strip, height);
+    layout->scanlineBytes = TIFFScanlineSize(tiff);
+    layout->byRow = !layout->planar && ReadsByRow(tiff, width, layout->rowsPerStrip, height);
     const tmsize_t bandRows =
-        layout->by_row ? static_cast<tmsize_t>(std::min(kPreferredBandRows, height)) : 0;
-    const tmsize_t stripBytes = layout->by_row && layout->scanline_bytes > 0 &&
-                                        layout->scanline_bytes <= kMaxSingleAllocation / bandRows
-                                    ? layout->scanline_bytes * bandRows
+        layout->byRow ? static_cast<tmsize_t>(std::min(kPreferredBandRows, height)) : 0;
+    const tmsize_t stripBytes = layout->byRow && layout->scanlineBytes > 0 &&
+                                        layout->scanlineBytes <= kMaxSingleAllocation / bandRows
+                                    ? layout->scanlineBytes * bandRows
                                     : TIFFStripSize(tiff);
-    if (stripBytes <= 0 || stripBytes > kMaxSingleAllocation || layout->scanline_bytes <= 0) {
+    if (stripBytes <= 0 || stripBytes > kMaxSingleAllocation || layout->scanlineBytes <= 0) {
         return stripBytes > kMaxSingleAllocation ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
     }
-    const unsigned planes = layout->planar ? layout->samples_per_pixel : 1;
+    const unsigned planes = layout->planar ? layout->samplesPerPixel : 1;
     for (unsigned plane = 0; plane < planes; ++plane) {
         // Zeroed: a damaged strip may be decoded only in part.
         layout->strips.emplace_back(new (std::nothrow) uint8_t[static_cast<size_t>(stripBytes)]());
@@ -493,10 +493,9 @@ int TiffPixelReader::BeginSamples(TIFF* tiff) {
     m_cmyk = layout->photometric == PHOTOMETRIC_SEPARATED;
     // One band is one strip, so every strip is decoded once; a tall strip read by rows is
     // read in short bands.
-    m_bandRows = layout->rows_per_strip == 0 || layout->rows_per_strip >= height
-                     ? height
-                     : layout->rows_per_strip;
-    if (layout->by_row) m_bandRows = static_cast<unsigned>(bandRows);
+    m_bandRows =
+        layout->rowsPerStrip == 0 || layout->rowsPerStrip >= height ? height : layout->rowsPerStrip;
+    if (layout->byRow) m_bandRows = static_cast<unsigned>(bandRows);
     m_samples = std::move(layout);
     return IMG_ERR_NONE;
 }
@@ -542,24 +541,24 @@ inline uint32_t Pack(unsigned r, unsigned g, unsigned b, unsigned a) {
 
 int TiffPixelReader::ReadSampleBand(unsigned firstRow, unsigned rows, uint32_t* raster) {
     SampleLayout& layout = *m_samples;
-    const unsigned planes = layout.planar ? layout.samples_per_pixel : 1;
-    for (unsigned row = 0; layout.by_row && row < rows; ++row) {
-        uint8_t* line = layout.strips[0].get() + static_cast<size_t>(layout.scanline_bytes) * row;
+    const unsigned planes = layout.planar ? layout.samplesPerPixel : 1;
+    for (unsigned row = 0; layout.byRow && row < rows; ++row) {
+        uint8_t* line = layout.strips[0].get() + static_cast<size_t>(layout.scanlineBytes) * row;
         if (TIFFReadScanline(m_tiff, line, firstRow + row, 0) < 0) return IMG_ERR_FILE_READ;
     }
-    for (unsigned plane = 0; !layout.by_row && plane < planes; ++plane) {
+    for (unsigned plane = 0; !layout.byRow && plane < planes; ++plane) {
         const uint32_t strip = TIFFComputeStrip(m_tiff, firstRow, static_cast<uint16_t>(plane));
-        const tmsize_t wanted = layout.scanline_bytes * static_cast<tmsize_t>(rows);
+        const tmsize_t wanted = layout.scanlineBytes * static_cast<tmsize_t>(rows);
         if (TIFFReadEncodedStrip(m_tiff, strip, layout.strips[plane].get(), wanted) < wanted) {
             return IMG_ERR_FILE_READ;
         }
     }
     const unsigned bits = layout.bits;
     const unsigned maxValue = (1u << bits) - 1;
-    const unsigned spp = layout.samples_per_pixel;
+    const unsigned spp = layout.samplesPerPixel;
     auto to8 = [maxValue](unsigned v) { return (v * 255 + maxValue / 2) / maxValue; };
     for (unsigned row = 0; row < rows; ++row) {
-        const size_t offset = static_cast<size_t>(layout.scanline_bytes) * row;
+        const size_t offset = static_cast<size_t>(layout.scanlineBytes) * row;
         uint32_t* out = raster + size_t{row} * m_width;
         for (unsigned x = 0; x < m_width; ++x) {
             auto sample = [&](unsigned s) {
@@ -580,9 +579,9 @@ int TiffPixelReader::ReadSampleBand(unsigned firstRow, unsigned rows, uint32_t* 
                 case PHOTOMETRIC_MINISWHITE: r = g = b = 255 - to8(sample(0)); break;
                 case PHOTOMETRIC_PALETTE: {
                     const unsigned index = sample(0);
-                    r = layout.colour_map[0][index] >> 8;
-                    g = layout.colour_map[1][index] >> 8;
-                    b = layout.colour_map[2][index] >> 8;
+                    r = layout.colourMap[0][index] >> 8;
+                    g = layout.colourMap[1][index] >> 8;
+                    b = layout.colourMap[2][index] >> 8;
                     break;
                 }
                 case PHOTOMETRIC_RGB:
@@ -597,9 +596,9 @@ int TiffPixelReader::ReadSampleBand(unsigned firstRow, unsigned rows, uint32_t* 
                 }
             }
             unsigned a = 255;
-            if (layout.alpha_sample >= 0) {
-                a = to8(sample(static_cast<unsigned>(layout.alpha_sample)));
-                if (!layout.alpha_associated) {
+            if (layout.alphaSample >= 0) {
+                a = to8(sample(static_cast<unsigned>(layout.alphaSample)));
+                if (!layout.alphaAssociated) {
                     r = r * a / 255, g = g * a / 255, b = b * a / 255;
                 }
             }

@@ -68,8 +68,8 @@ public:
     // The raster holds C M Y K bytes (alpha is dropped) rather than ABGR words.
     bool cmyk() const { return m_cmyk; }
 
-    // Reads rows [first_row, first_row + rows) into `raster` (width x rows words); first_row is
-    // a multiple of band_rows(). IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
+    // Reads rows [firstRow, firstRow + rows) into `raster` (width x rows words); firstRow is
+    // a multiple of bandRows(). IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
     int ReadBand(unsigned firstRow, unsigned rows, uint32_t* raster);
 
 private:

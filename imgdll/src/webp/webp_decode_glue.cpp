@@ -47,7 +47,7 @@ int ReadWebpHeader(std::span<const uint8_t> file, WebpHeader& header) {
     header.width = static_cast<unsigned>(features.width);
     header.height = static_cast<unsigned>(features.height);
     header.animated = features.has_animation != 0;
-    header.has_alpha = features.has_alpha != 0;
+    header.hasAlpha = features.has_alpha != 0;
     header.lossy = !header.animated && features.format == 1;
     return IMG_ERR_NONE;
 }
@@ -59,7 +59,7 @@ void ReadWebpColours(std::span<const uint8_t> file, colour::SourceColours& colou
     if (!demux || (WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0) return;
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk) != 0) {
-        colours.icc_profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        colours.iccProfile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
     }
     WebPDemuxReleaseChunkIterator(&chunk);
 }
@@ -72,7 +72,7 @@ int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, uns
     // R G B A into a block of its own that is composited over white afterwards.
     std::unique_ptr<uint8_t[]> rgba;
     const auto rgbaBytes = PixelBytes(outWidth, outHeight, 4);
-    if (header.has_alpha) {
+    if (header.hasAlpha) {
         if (!rgbaBytes) return IMG_ERR_NO_MEMORY;
         rgba.reset(new (std::nothrow) uint8_t[*rgbaBytes]);
         if (!rgba) return IMG_ERR_NO_MEMORY;
@@ -87,7 +87,7 @@ int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, uns
     }
     WebPDecBuffer& output = config.output;
     output.is_external_memory = 1;
-    if (header.has_alpha) {
+    if (header.hasAlpha) {
         output.colorspace = MODE_rgbA;
         output.u.RGBA.rgba = rgba.get();
         output.u.RGBA.stride = static_cast<int>(outWidth * 4);
@@ -117,7 +117,7 @@ int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, uns
     if (status == VP8_STATUS_OUT_OF_MEMORY) return IMG_ERR_NO_MEMORY;
     if (status != VP8_STATUS_OK) return IMG_ERR_FILE_READ;
 
-    if (header.has_alpha) {
+    if (header.hasAlpha) {
         const size_t rowBytes = size_t{outWidth} * 4;
         for (unsigned y = 0; y < outHeight; ++y) {
             PremultipliedOverWhite(rgba.get() + y * rowBytes,

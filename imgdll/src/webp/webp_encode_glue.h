@@ -10,7 +10,7 @@
 
 namespace imgdll::webp {
 
-// Encodes width x height R G B pixels lossily at `quality` (0-100) into `file_bytes`, a whole
+// Encodes width x height R G B pixels lossily at `quality` (0-100) into `fileBytes`, a whole
 // WebP file; with a non-empty `exif` (a TIFF-structured block) the file carries it in an EXIF
 // chunk. Progress goes to `ticker` in percent. IMG_ERR_CANCELLED, IMG_ERR_NO_MEMORY or
 // IMG_ERR_INTERNAL on failure.

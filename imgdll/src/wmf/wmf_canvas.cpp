@@ -64,7 +64,7 @@ bool Paint::At(int x, int y, Colour& out) const {
                 out = colour;
                 return true;
             }
-            if (!opaque_background) return false;
+            if (!opaqueBackground) return false;
             out = background;
             return true;
         }

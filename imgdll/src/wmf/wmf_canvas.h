@@ -26,7 +26,7 @@ struct Paint {
     enum class Kind { kSolid, kHatch, kPattern } kind = Kind::kSolid;
     Colour colour;
     int hatch = 0;  // HS_ style for kHatch
-    bool opaque_background = false;
+    bool opaqueBackground = false;
     Colour background;
     std::shared_ptr<const RgbImage> pattern;  // for kPattern
 

@@ -117,16 +117,16 @@ Path EllipsePoints(double cx, double cy, double rx, double ry, double from, doub
 
 WmfPlayer::WmfPlayer(Canvas& canvas, const LogicalRect& window, unsigned objectSlots)
     : m_canvas(canvas), m_objects(objectSlots) {
-    m_state.window_x = window.left;
-    m_state.window_y = window.top;
-    m_state.window_width = window.right - window.left;
-    m_state.window_height = window.bottom - window.top;
+    m_state.windowX = window.left;
+    m_state.windowY = window.top;
+    m_state.windowWidth = window.right - window.left;
+    m_state.windowHeight = window.bottom - window.top;
     m_state.clip = canvas.Bounds();
 }
 
 Point WmfPlayer::ToDevice(double x, double y) const {
-    return {(x - m_state.window_x) * m_canvas.width() / m_state.window_width,
-            (y - m_state.window_y) * m_canvas.height() / m_state.window_height};
+    return {(x - m_state.windowX) * m_canvas.width() / m_state.windowWidth,
+            (y - m_state.windowY) * m_canvas.height() / m_state.windowHeight};
 }
 
 Path WmfPlayer::ToDevice(const Path& logical) const {
@@ -137,7 +137,7 @@ Path WmfPlayer::ToDevice(const Path& logical) const {
 }
 
 double WmfPlayer::PenWidth() const {
-    const double scale = std::abs(m_canvas.width() / m_state.window_width);
+    const double scale = std::abs(m_canvas.width() / m_state.windowWidth);
     return std::max(1.0, m_state.pen.width * scale);
 }
 
@@ -154,7 +154,7 @@ Paint WmfPlayer::BrushPaint() const {
     } else if (m_state.brush.style == kBrushHatched) {
         paint.kind = Paint::Kind::kHatch;
         paint.hatch = m_state.brush.hatch;
-        paint.opaque_background = m_state.opaque_background;
+        paint.opaqueBackground = m_state.opaqueBackground;
         paint.background = m_state.background;
     }
     return paint;
@@ -175,7 +175,7 @@ void WmfPlayer::Select(unsigned index) {
     const GdiObject& object = m_objects[index];
     if (object.kind == GdiObject::Kind::kPen) m_state.pen = object.pen;
     if (object.kind == GdiObject::Kind::kBrush) m_state.brush = object.brush;
-    if (object.kind == GdiObject::Kind::kFont) m_state.font_height = object.font_height;
+    if (object.kind == GdiObject::Kind::kFont) m_state.fontHeight = object.fontHeight;
 }
 
 void WmfPlayer::Text(const Record& record, size_t textAt, size_t count, double x, double y,
@@ -183,15 +183,14 @@ void WmfPlayer::Text(const Record& record, size_t textAt, size_t count, double x
     if (!record.params.Has(textAt, count)) return;
     const auto text = record.params.Sub(textAt, count);
     const bool hasAdvances = advancesAt != 0 && record.params.Has(advancesAt, 2 * count);
-    const double scaleX = m_canvas.width() / m_state.window_width;
-    const double scaleY = std::abs(m_canvas.height() / m_state.window_height);
-    const unsigned align = m_state.text_align;
+    const double scaleX = m_canvas.width() / m_state.windowWidth;
+    const double scaleY = std::abs(m_canvas.height() / m_state.windowHeight);
+    const unsigned align = m_state.textAlign;
     if ((align & kAlignUpdateCp) != 0) {
         x = m_state.position.x;
         y = m_state.position.y;
     }
-    const double font =
-        m_state.font_height != 0 ? std::abs(m_state.font_height) : kDefaultFontHeight;
+    const double font = m_state.fontHeight != 0 ? std::abs(m_state.fontHeight) : kDefaultFontHeight;
     const double unit = font * scaleY / kCellRows;  // device pixels per font cell unit
 
     // Advances in device pixels, along the device x axis.
@@ -218,7 +217,7 @@ void WmfPlayer::Text(const Record& record, size_t textAt, size_t count, double x
         top -= kCellRows * unit;
     }
     m_canvas.SetClip(m_state.clip);
-    if (m_state.opaque_background) {
+    if (m_state.opaqueBackground) {
         const Point a{left, top}, b{left + total, top + kCellRows * unit};
         Paint paint;
         paint.colour = m_state.background;
@@ -243,7 +242,7 @@ void WmfPlayer::Text(const Record& record, size_t textAt, size_t count, double x
         penX += advances[i];
     }
     Paint paint;
-    paint.colour = m_state.text_colour;
+    paint.colour = m_state.textColour;
     m_canvas.FillPaths(cells, FillRule::kWinding, paint);
 }
 
@@ -269,7 +268,7 @@ void WmfPlayer::Shape(const std::vector<Path>& logical, bool closed, bool filled
         if (!path.empty()) device.push_back(ToDevice(path));
     }
     if (device.empty()) return;
-    if (filled && HasBrush()) m_canvas.FillPaths(device, m_state.fill_rule, BrushPaint());
+    if (filled && HasBrush()) m_canvas.FillPaths(device, m_state.fillRule, BrushPaint());
     if (HasPen()) {
         for (const Path& path : device)
             m_canvas.Stroke(path, closed, PenWidth(), m_state.pen.colour);
@@ -377,23 +376,23 @@ void WmfPlayer::Blit(const Record& record, size_t bitsAt, int srcX, int srcY, in
 void WmfPlayer::Play(const Record& r) {
     switch (r.function) {
         case kSetWindowOrg:
-            m_state.window_y = r.S(0);
-            m_state.window_x = r.S(1);
+            m_state.windowY = r.S(0);
+            m_state.windowX = r.S(1);
             break;
         case kSetWindowExt:
             if (r.S(0) != 0 && r.S(1) != 0) {
-                m_state.window_height = r.S(0);
-                m_state.window_width = r.S(1);
+                m_state.windowHeight = r.S(0);
+                m_state.windowWidth = r.S(1);
             }
             break;
         case kOffsetWindowOrg:
-            m_state.window_y += r.S(0);
-            m_state.window_x += r.S(1);
+            m_state.windowY += r.S(0);
+            m_state.windowX += r.S(1);
             break;
         case kScaleWindowExt:
             if (r.S(0) != 0 && r.S(1) != 0 && r.S(2) != 0 && r.S(3) != 0) {
-                m_state.window_height = m_state.window_height * r.S(1) / r.S(0);
-                m_state.window_width = m_state.window_width * r.S(3) / r.S(2);
+                m_state.windowHeight = m_state.windowHeight * r.S(1) / r.S(0);
+                m_state.windowWidth = m_state.windowWidth * r.S(3) / r.S(2);
             }
             break;
         case kSaveDc:
@@ -401,12 +400,12 @@ void WmfPlayer::Play(const Record& r) {
             break;
         case kRestoreDc: RestoreDc(r.S(0)); break;
         case kSetBkColor: m_state.background = ColourRef(r.U32(0)); break;
-        case kSetBkMode: m_state.opaque_background = r.U(0) == 2; break;
+        case kSetBkMode: m_state.opaqueBackground = r.U(0) == 2; break;
         case kSetPolyFillMode:
-            m_state.fill_rule = r.U(0) == 2 ? FillRule::kWinding : FillRule::kEvenOdd;
+            m_state.fillRule = r.U(0) == 2 ? FillRule::kWinding : FillRule::kEvenOdd;
             break;
-        case kSetTextColor: m_state.text_colour = ColourRef(r.U32(0)); break;
-        case kSetTextAlign: m_state.text_align = r.U(0); break;
+        case kSetTextColor: m_state.textColour = ColourRef(r.U32(0)); break;
+        case kSetTextAlign: m_state.textAlign = r.U(0); break;
         case kTextOut: {
             const size_t count = r.U(0);
             const size_t after = 1 + (count + 1) / 2;
@@ -466,7 +465,7 @@ void WmfPlayer::Play(const Record& r) {
         case kCreateFontIndirect: {
             GdiObject object;
             object.kind = GdiObject::Kind::kFont;
-            object.font_height = r.S(0);
+            object.fontHeight = r.S(0);
             AddObject(std::move(object));
             break;
         }

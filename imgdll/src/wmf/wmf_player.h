@@ -41,20 +41,20 @@ private:
         enum class Kind { kFree, kPen, kBrush, kFont, kOther } kind = Kind::kFree;
         Pen pen;
         Brush brush;
-        int font_height = 0;
+        int fontHeight = 0;
     };
     struct State {
-        double window_x = 0, window_y = 0, window_width = 1, window_height = 1;
+        double windowX = 0, windowY = 0, windowWidth = 1, windowHeight = 1;
         Pen pen;
         Brush brush;
-        FillRule fill_rule = FillRule::kEvenOdd;
+        FillRule fillRule = FillRule::kEvenOdd;
         Colour background{255, 255, 255};
-        bool opaque_background = true;
+        bool opaqueBackground = true;
         Point position;  // logical
         IntRect clip;
-        int font_height = 0;  // logical; 0 is the default size
-        unsigned text_align = 0;
-        Colour text_colour;
+        int fontHeight = 0;  // logical; 0 is the default size
+        unsigned textAlign = 0;
+        Colour textColour;
     };
 
     Point ToDevice(double x, double y) const;

@@ -127,8 +127,8 @@ int RenderWmf(std::span<const uint8_t> file, unsigned maxWidth, unsigned maxHeig
     if (checked != IMG_ERR_NONE) return checked;
 
     LogicalRect frame;
-    if (wmf.placeable_bounds) {
-        frame = *wmf.placeable_bounds;
+    if (wmf.placeableBounds) {
+        frame = *wmf.placeableBounds;
     } else if (extent) {
         const auto [x, y] = origin.value_or(std::pair{0, 0});
         frame = {x, y, x + extent->first, y + extent->second};
