@@ -213,7 +213,7 @@ int Screenshot(const QString& output) {
     const QString picture = WriteJpeg(dir, 1600, 1200);
     if (picture.isEmpty()) return 1;
     core::ImageSession session;
-    session.m_strImageFile = QFile::encodeName(picture).toStdString();
+    session.files.m_strImageFile = QFile::encodeName(picture).toStdString();
     trimora::CMainDlg dialog(session, trimora::TrimoraBitmapModule());
     dialog.OnInitDialog();
     dialog.setWindowTitle(QStringLiteral("Trimora - lake.jpg"));
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     core::ImageSession session;
-    session.m_strImageFile = QFile::encodeName(picture).toStdString();
+    session.files.m_strImageFile = QFile::encodeName(picture).toStdString();
     trimora::CMainDlg dialog(session, trimora::TrimoraBitmapModule());
     const auto startStart = Clock::now();
     dialog.OnInitDialog();
@@ -263,10 +263,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     std::printf("start-up (load, view, first render): %.1f ms\n",
                 Milliseconds(Clock::now() - startStart));
-    std::printf("source %u x %u, output %u x %u shown at 1:%u\n", session.m_nSrcWidth,
-                session.m_nSrcHeight, session.m_nOutWidth, session.m_nOutHeight,
-                session.m_nDisplayRatio);
-    if (session.m_nSrcWidth != width || session.m_nSrcHeight != height) {
+    std::printf("source %u x %u, output %u x %u shown at 1:%u\n", session.source.m_nSrcWidth,
+                session.source.m_nSrcHeight, session.geometry.m_nOutWidth,
+                session.geometry.m_nOutHeight, session.geometry.m_nDisplayRatio);
+    if (session.source.m_nSrcWidth != width || session.source.m_nSrcHeight != height) {
         std::fprintf(stderr, "the picture was not loaded\n");
         return 1;
     }
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
         zoom->SetPosition(40 + (i % 2) * 30);
         dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
     });
-    const core::SourceRect& crop = session.m_rcCrop;
+    const core::SourceRect& crop = session.geometry.m_rcCrop;
     std::printf("last crop %d,%d - %d,%d\n", crop.left, crop.top, crop.right, crop.bottom);
     std::printf(
         "zoom slider end of scroll -> re-render + paint: min %.1f  median %.1f  max %.1f ms"

@@ -25,23 +25,26 @@ int32_t Take(const uint8_t*& data, size_t& size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Values a session holds: crop and sizes not negative, rotation -1 to 2, blur 0 to 20.
     core::ImageSession session;
-    session.m_rcCrop.left = Take(data, size) & INT32_MAX;
-    session.m_rcCrop.right = Take(data, size) & INT32_MAX;
-    session.m_rcCrop.top = Take(data, size) & INT32_MAX;
-    session.m_rcCrop.bottom = Take(data, size) & INT32_MAX;
-    session.m_nRotation = static_cast<int>(static_cast<uint32_t>(Take(data, size)) % 4) - 1;
-    session.m_nZoom = Take(data, size) & INT32_MAX;
-    session.m_nOutputSize = static_cast<uint32_t>(Take(data, size) & INT32_MAX);
-    session.m_nBlurPos = static_cast<int>(static_cast<uint32_t>(Take(data, size)) % 21);
+    session.geometry.m_rcCrop.left = Take(data, size) & INT32_MAX;
+    session.geometry.m_rcCrop.right = Take(data, size) & INT32_MAX;
+    session.geometry.m_rcCrop.top = Take(data, size) & INT32_MAX;
+    session.geometry.m_rcCrop.bottom = Take(data, size) & INT32_MAX;
+    session.adjustments.m_nRotation =
+        static_cast<int>(static_cast<uint32_t>(Take(data, size)) % 4) - 1;
+    session.geometry.m_nZoom = Take(data, size) & INT32_MAX;
+    session.geometry.m_nOutputSize = static_cast<uint32_t>(Take(data, size) & INT32_MAX);
+    session.adjustments.m_nBlurPos = static_cast<int>(static_cast<uint32_t>(Take(data, size)) % 21);
 
     const core::ParsedCommandLine back =
         core::ParseStartOptions(core::FormatStateLine(session) + " image.jpg");
     const core::StartOptions& o = back.options;
-    if (o.restore.left != session.m_rcCrop.left || o.restore.right != session.m_rcCrop.right ||
-        o.restore.top != session.m_rcCrop.top || o.restore.bottom != session.m_rcCrop.bottom ||
-        o.rotation != session.m_nRotation || o.zoom != session.m_nZoom ||
-        o.outputSize != static_cast<int>(session.m_nOutputSize) ||
-        o.blurPosition != session.m_nBlurPos || back.mode != core::kStartRestore) {
+    if (o.restore.left != session.geometry.m_rcCrop.left ||
+        o.restore.right != session.geometry.m_rcCrop.right ||
+        o.restore.top != session.geometry.m_rcCrop.top ||
+        o.restore.bottom != session.geometry.m_rcCrop.bottom ||
+        o.rotation != session.adjustments.m_nRotation || o.zoom != session.geometry.m_nZoom ||
+        o.outputSize != static_cast<int>(session.geometry.m_nOutputSize) ||
+        o.blurPosition != session.adjustments.m_nBlurPos || back.mode != core::kStartRestore) {
         std::abort();
     }
     core::ParseStartOptions(std::string(reinterpret_cast<const char*>(data), size));

@@ -11,33 +11,33 @@ constexpr int kCentre = 4;  // index of the centre coefficient of the 3 x 3 matr
 }  // namespace
 
 void SetBlurPosition(ImageSession& s, int position) {
-    s.m_nBlurPos = position;
-    s.m_bSmooth = false;
-    s.m_bSharpen = false;
-    s.m_nSmoothAmount = 0;
-    s.m_nSharpenAmount = 0;
+    s.adjustments.m_nBlurPos = position;
+    s.adjustments.m_bSmooth = false;
+    s.adjustments.m_bSharpen = false;
+    s.adjustments.m_nSmoothAmount = 0;
+    s.adjustments.m_nSharpenAmount = 0;
     // In 64 bits: any int the command line gives stays a valid amount, capped at 100.
     const auto amount = [](int64_t steps) {
         return static_cast<int>(std::min<int64_t>(steps * 10, 100));
     };
     if (position < kNeutralPosition) {
-        s.m_bSmooth = true;
-        s.m_nSmoothAmount = amount(int64_t{kNeutralPosition} - position);
+        s.adjustments.m_bSmooth = true;
+        s.adjustments.m_nSmoothAmount = amount(int64_t{kNeutralPosition} - position);
     } else if (position > kNeutralPosition) {
-        s.m_bSharpen = true;
-        s.m_nSharpenAmount = amount(int64_t{position} - kNeutralPosition);
+        s.adjustments.m_bSharpen = true;
+        s.adjustments.m_nSharpenAmount = amount(int64_t{position} - kNeutralPosition);
     }
 }
 
 void SetLightPosition(ImageSession& s, int position) {
-    s.m_nLightPos = position;
-    s.m_bLightDark = position != kNeutralPosition;
+    s.adjustments.m_nLightPos = position;
+    s.adjustments.m_bLightDark = position != kNeutralPosition;
     if (position < kNeutralPosition)
-        s.m_dLightMatrix[kCentre] = 0.5 + 0.05 * position;
+        s.adjustments.m_dLightMatrix[kCentre] = 0.5 + 0.05 * position;
     else if (position > kNeutralPosition)
-        s.m_dLightMatrix[kCentre] = 1.0 + 0.1 * (position - kNeutralPosition);
+        s.adjustments.m_dLightMatrix[kCentre] = 1.0 + 0.1 * (position - kNeutralPosition);
     else
-        s.m_dLightMatrix[kCentre] = 1.0;
+        s.adjustments.m_dLightMatrix[kCentre] = 1.0;
 }
 
 int DarkeningPercent(int position) {
@@ -67,30 +67,30 @@ int DegreesForRotationCode(int code) {
 }
 
 void RotateRight(ImageSession& s) {
-    s.m_nRotationDegrees = (s.m_nRotationDegrees + 90) % 360;
-    s.m_nRotation = RotationCodeForDegrees(s.m_nRotationDegrees);
+    s.adjustments.m_nRotationDegrees = (s.adjustments.m_nRotationDegrees + 90) % 360;
+    s.adjustments.m_nRotation = RotationCodeForDegrees(s.adjustments.m_nRotationDegrees);
 }
 
 void RotateLeft(ImageSession& s) {
-    s.m_nRotationDegrees = (s.m_nRotationDegrees + 270) % 360;
-    s.m_nRotation = RotationCodeForDegrees(s.m_nRotationDegrees);
+    s.adjustments.m_nRotationDegrees = (s.adjustments.m_nRotationDegrees + 270) % 360;
+    s.adjustments.m_nRotation = RotationCodeForDegrees(s.adjustments.m_nRotationDegrees);
 }
 
 void ResetRotation(ImageSession& s) {
-    s.m_nRotationDegrees = 0;
-    s.m_nRotation = -1;
+    s.adjustments.m_nRotationDegrees = 0;
+    s.adjustments.m_nRotation = -1;
 }
 
 void ResetAdjustments(ImageSession& s) {
-    s.m_nRotationDegrees = 0;
-    s.m_nRotation = -1;
-    s.m_bSharpen = false;
-    s.m_bSmooth = false;
-    s.m_bLightDark = false;
-    s.m_nSharpenAmount = 0;
-    s.m_nSmoothAmount = 0;
-    s.m_nBlurPos = kNeutralPosition;
-    s.m_nLightPos = kNeutralPosition;
+    s.adjustments.m_nRotationDegrees = 0;
+    s.adjustments.m_nRotation = -1;
+    s.adjustments.m_bSharpen = false;
+    s.adjustments.m_bSmooth = false;
+    s.adjustments.m_bLightDark = false;
+    s.adjustments.m_nSharpenAmount = 0;
+    s.adjustments.m_nSmoothAmount = 0;
+    s.adjustments.m_nBlurPos = kNeutralPosition;
+    s.adjustments.m_nLightPos = kNeutralPosition;
 }
 
 std::string PercentText(int percent) {

@@ -10,11 +10,12 @@ using detail::ClearSource;
 
 Error LoadBuiltInImage(ImageSession& s, const ImgModule& module, int resourceId) {
     ClearSource(s);
-    LibraryBitmap bitmap(ImgLoadBitmapResource(&module, resourceId, s.m_palette.data()));
+    LibraryBitmap bitmap(ImgLoadBitmapResource(&module, resourceId, s.view.m_palette.data()));
     if (!bitmap) return Error::LastLibraryError();
     unsigned width = 0;
     unsigned height = 0;
-    imgdll::OwnedHandle handle(ImgBitmapToRgb(bitmap.get(), &width, &height, s.m_palette.data()));
+    imgdll::OwnedHandle handle(
+        ImgBitmapToRgb(bitmap.get(), &width, &height, s.view.m_palette.data()));
     bitmap.reset();
     if (!handle) return Error::LastLibraryError();
     PixelBuffer source = TakeOverHandle(handle, width, height);

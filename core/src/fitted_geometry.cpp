@@ -14,8 +14,8 @@ public:
     void MarkActualPixels(ImageSession& s) const override { core::MarkActualPixels(s); }
     void ApplyOutputSizeRule(ImageSession& s) const override { core::ApplyOutputSizeRule(s); }
     void SetOutputSizeFromSlider(ImageSession& s, int position) const override {
-        s.m_nOutputSize = static_cast<unsigned>(position > 0 ? position : 0);
-        s.m_sizeSlider.position = position;
+        s.geometry.m_nOutputSize = static_cast<unsigned>(position > 0 ? position : 0);
+        s.geometry.m_sizeSlider.position = position;
         FitTargetToOutputSize(s);
     }
     void ApplyOutputSize(ImageSession& s) const override { core::ApplyOutputSize(s); }

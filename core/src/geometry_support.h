@@ -14,8 +14,8 @@ inline constexpr double kSmallestCropInView = 30.0;
 // Default frame centre coordinate in view pixels: the middle of the 300-pixel view.
 inline constexpr int kDefaultCentre = 150;
 
-inline int LastColumn(const ImageSession& s) { return static_cast<int>(s.m_nSrcWidth) - 1; }
-inline int LastRow(const ImageSession& s) { return static_cast<int>(s.m_nSrcHeight) - 1; }
+inline int LastColumn(const ImageSession& s) { return static_cast<int>(s.source.m_nSrcWidth) - 1; }
+inline int LastRow(const ImageSession& s) { return static_cast<int>(s.source.m_nSrcHeight) - 1; }
 inline int AsInt(unsigned value) { return static_cast<int>(std::min<unsigned>(value, INT_MAX)); }
 
 }  // namespace core::geometry_support

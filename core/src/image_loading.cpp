@@ -30,12 +30,13 @@ imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned
         case ImageReader::Pcx:
             return imgdll::OwnedHandle(ImgReadPcxReduced(file, &width, &height, longSide));
         case ImageReader::Wmf:
-            return imgdll::OwnedHandle(
-                ImgReadWmf(file, &width, &height, s.m_nOutputSize, s.m_nOutputSize, s.m_crColor));
+            return imgdll::OwnedHandle(ImgReadWmf(file, &width, &height, s.geometry.m_nOutputSize,
+                                                  s.geometry.m_nOutputSize,
+                                                  s.adjustments.m_crColor));
         case ImageReader::Gif: {
             ImgColorRef color = 0;
             imgdll::OwnedHandle handle(ImgReadGifReduced(file, &width, &height, &color, longSide));
-            if (handle && s.m_bStandalone && !s.m_bBatch) s.m_crColor = color;
+            if (handle && s.mode.m_bStandalone && !s.mode.m_bBatch) s.adjustments.m_crColor = color;
             return handle;
         }
         case ImageReader::Heif:
@@ -52,11 +53,11 @@ imgdll::OwnedHandle ReadImage(ImageSession& s, const std::string& path, unsigned
 // Keeps the picture information of the file just loaded. A file whose information cannot be
 // read is still a picture: it is saved without any.
 void KeepPictureInformation(ImageSession& s, const std::string& path) {
-    if (!s.keepPictureInformation) return;
+    if (!s.options.keepPictureInformation) return;
     const imgdll::OwnedHandle info(ImgReadPictureInfo(path.c_str()));
     if (!info) return;
     const imgdll::HandleLock bytes = info.Lock();
-    if (bytes) s.pictureInfo.assign(bytes.begin(), bytes.end());
+    if (bytes) s.source.pictureInfo.assign(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -73,30 +74,30 @@ Error InstallSource(ImageSession& s, PixelBuffer source) {
     ClearSource(s);
     const unsigned width = source.width;
     const unsigned height = source.height;
-    s.m_pSource = std::move(source);
-    s.m_nSrcWidth = width;
-    s.m_nSrcHeight = height;
-    s.m_nOutWidth = width;
-    s.m_nOutHeight = height;
+    s.source.m_pSource = std::move(source);
+    s.source.m_nSrcWidth = width;
+    s.source.m_nSrcHeight = height;
+    s.geometry.m_nOutWidth = width;
+    s.geometry.m_nOutHeight = height;
     SetSourceShape(s);
 
     // Unattended runs never show the original view; they skip its rendition.
-    if (s.m_bBatch) return {};
-    s.m_strStatus = "Retrieving";
-    PixelBuffer view = AllocateRgb(s.m_nViewWidth, s.m_nViewHeight);
+    if (s.mode.m_bBatch) return {};
+    s.view.m_strStatus = "Retrieving";
+    PixelBuffer view = AllocateRgb(s.geometry.m_nViewWidth, s.geometry.m_nViewHeight);
     if (!view) {
         ClearSource(s);
         return Error::OutOfMemory();
     }
-    const auto resize = s.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
+    const auto resize = s.options.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
     // A view whose resize failed stays empty rather than showing unfilled memory.
-    if (resize(s.m_pSource.data(), width, height, view.data(), view.width, view.height))
-        s.m_pOriginalView = std::move(view);
+    if (resize(s.source.m_pSource.data(), width, height, view.data(), view.width, view.height))
+        s.view.m_pOriginalView = std::move(view);
     return {};
 }
 
 Error LoadSourceImage(ImageSession& s, const std::string& path, unsigned reducedLongSide) {
-    s.m_strImageFile = path;
+    s.files.m_strImageFile = path;
     unsigned width = 0;
     unsigned height = 0;
     imgdll::OwnedHandle handle = ReadImage(s, path, width, height, reducedLongSide);

@@ -3,13 +3,13 @@
 namespace core::detail {
 
 void ClearSource(ImageSession& s) {
-    s.m_pSource.reset();
-    s.m_pOriginalView.reset();
-    s.pictureInfo.clear();
-    s.m_nSrcWidth = 0;
-    s.m_nSrcHeight = 0;
-    s.m_nOutWidth = 0;
-    s.m_nOutHeight = 0;
+    s.source.m_pSource.reset();
+    s.view.m_pOriginalView.reset();
+    s.source.pictureInfo.clear();
+    s.source.m_nSrcWidth = 0;
+    s.source.m_nSrcHeight = 0;
+    s.geometry.m_nOutWidth = 0;
+    s.geometry.m_nOutHeight = 0;
 }
 
 }  // namespace core::detail

@@ -31,31 +31,31 @@ unsigned Proportional(unsigned side, unsigned sourceSide, unsigned otherSourceSi
 
 OptionsValues OptionsFromSession(const ImageSession& s) {
     OptionsValues v;
-    v.progressive = s.m_bProgressive;
-    v.quality = static_cast<unsigned>(s.m_nQuality);
-    v.decimate = s.m_bDecimate;
-    v.previewSave = s.m_bPreviewSave;
-    v.scaleMode = s.m_bScaleMode;
-    v.typeIndex = s.m_nSaveAs - 1;
-    v.outputWidth = s.m_nOutWidth;
-    v.outputHeight = s.m_nOutHeight;
+    v.progressive = s.options.m_bProgressive;
+    v.quality = static_cast<unsigned>(s.options.m_nQuality);
+    v.decimate = s.options.m_bDecimate;
+    v.previewSave = s.options.m_bPreviewSave;
+    v.scaleMode = s.options.m_bScaleMode;
+    v.typeIndex = s.options.m_nSaveAs - 1;
+    v.outputWidth = s.geometry.m_nOutWidth;
+    v.outputHeight = s.geometry.m_nOutHeight;
     return v;
 }
 
 void WriteOptions(ImageSession& s, const OptionsValues& v) {
-    s.m_bProgressive = v.progressive;
-    s.m_bScaleMode = v.scaleMode;
-    s.m_bDecimate = v.decimate;
-    s.m_bPreviewSave = v.previewSave;
-    s.m_nQuality = static_cast<int>(v.quality);
-    s.m_nOutputSize = std::max(v.outputWidth, v.outputHeight);
-    s.m_nOutHeight = v.outputHeight;
-    s.m_nOutWidth = v.outputWidth;
-    s.m_nSaveAs = v.typeIndex + 1;
+    s.options.m_bProgressive = v.progressive;
+    s.options.m_bScaleMode = v.scaleMode;
+    s.options.m_bDecimate = v.decimate;
+    s.options.m_bPreviewSave = v.previewSave;
+    s.options.m_nQuality = static_cast<int>(v.quality);
+    s.geometry.m_nOutputSize = std::max(v.outputWidth, v.outputHeight);
+    s.geometry.m_nOutHeight = v.outputHeight;
+    s.geometry.m_nOutWidth = v.outputWidth;
+    s.options.m_nSaveAs = v.typeIndex + 1;
 }
 
 Size CropSize(const ImageSession& s) {
-    const SourceRect& c = s.m_rcCrop;
+    const SourceRect& c = s.geometry.m_rcCrop;
     return {static_cast<unsigned>(c.right - c.left + 1),
             static_cast<unsigned>(c.bottom - c.top + 1)};
 }

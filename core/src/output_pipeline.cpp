@@ -14,12 +14,12 @@ namespace {
 // result) and writes a new buffer of the source's size; the source itself is never changed.
 class FilterChain {
 public:
-    explicit FilterChain(ImageSession& s) : m_session(s), m_current(s.m_pSource.data()) {}
+    explicit FilterChain(ImageSession& s) : m_session(s), m_current(s.source.m_pSource.data()) {}
 
     template <typename Filter>
     Error Run(const char* status, Filter filter) {
-        m_session.m_strStatus = status;
-        PixelBuffer next = AllocateRgb(m_session.m_nSrcWidth, m_session.m_nSrcHeight);
+        m_session.view.m_strStatus = status;
+        PixelBuffer next = AllocateRgb(m_session.source.m_nSrcWidth, m_session.source.m_nSrcHeight);
         if (!next) return Error::OutOfMemory();
         if (!filter(m_current, next.data())) return Error::LastLibraryError();
         m_result = std::move(next);
@@ -37,10 +37,10 @@ private:
 
 // Cuts the crop out of `picture` (the source's size) and scales it into `output`.
 Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
-    const SourceRect& crop = s.m_rcCrop;
-    imgdll::OwnedHandle handle(ImgCropResize(picture, s.m_nSrcWidth, s.m_nSrcHeight, crop.left,
-                                             crop.top, crop.right, crop.bottom, output.width,
-                                             output.height));
+    const SourceRect& crop = s.geometry.m_rcCrop;
+    imgdll::OwnedHandle handle(ImgCropResize(picture, s.source.m_nSrcWidth, s.source.m_nSrcHeight,
+                                             crop.left, crop.top, crop.right, crop.bottom,
+                                             output.width, output.height));
     if (!handle) return Error::LastLibraryError();
     const imgdll::HandleLock lock = handle.Lock();
     if (lock.data() == nullptr || handle.size() < output.size)
@@ -51,8 +51,9 @@ Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& 
 
 // Scales the whole of `picture` into `output` with the resizer the session names.
 Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
-    const auto resize = s.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
-    if (!resize(picture, s.m_nSrcWidth, s.m_nSrcHeight, output.data(), output.width, output.height))
+    const auto resize = s.options.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
+    if (!resize(picture, s.source.m_nSrcWidth, s.source.m_nSrcHeight, output.data(), output.width,
+                output.height))
         return Error::LastLibraryError();
     return {};
 }
@@ -61,77 +62,86 @@ Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& ou
 
 RenderResult RenderOutput(ImageSession& s, bool onScreen) {
     if (!s.HasSource()) return {};
-    const unsigned n = onScreen ? DisplayRatio(s.m_nOutputSize) : 1;
-    const bool adjust = s.m_bAutoUpdate || !onScreen;
-    const unsigned w = s.m_nSrcWidth;
-    const unsigned h = s.m_nSrcHeight;
+    const unsigned n = onScreen ? DisplayRatio(s.geometry.m_nOutputSize) : 1;
+    const bool adjust = s.adjustments.m_bAutoUpdate || !onScreen;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
 
-    s.m_nRenderWidth = s.m_nOutWidth;
-    s.m_nRenderHeight = s.m_nOutHeight;
+    s.geometry.m_nRenderWidth = s.geometry.m_nOutWidth;
+    s.geometry.m_nRenderHeight = s.geometry.m_nOutHeight;
 
     // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
     FilterChain filters(s);
-    if (adjust && s.m_bSharpen) {
+    if (adjust && s.adjustments.m_bSharpen) {
         if (Error e = filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
-                return ImgSharpen(src, dst, w, h, s.m_nSharpenAmount);
+                return ImgSharpen(src, dst, w, h, s.adjustments.m_nSharpenAmount);
             }))
             return {{}, e};
     }
-    if (adjust && s.m_bLightDark) {
-        if (Error e = filters.Run(s.m_nLightPos > 9 ? "Lightening" : "Darkening",
+    if (adjust && s.adjustments.m_bLightDark) {
+        if (Error e = filters.Run(s.adjustments.m_nLightPos > 9 ? "Lightening" : "Darkening",
                                   [&](const uint8_t* src, uint8_t* dst) {
-                                      return ImgFilter3x3(src, dst, w, h, s.m_nChannelMask, 0.0,
-                                                          1.0, s.m_dLightMatrix.data());
+                                      return ImgFilter3x3(src, dst, w, h,
+                                                          s.adjustments.m_nChannelMask, 0.0, 1.0,
+                                                          s.adjustments.m_dLightMatrix.data());
                                   }))
             return {{}, e};
     }
-    if (adjust && s.m_bSmooth) {
+    if (adjust && s.adjustments.m_bSmooth) {
         if (Error e = filters.Run("Smoothing", [&](const uint8_t* src, uint8_t* dst) {
-                return ImgSmooth(src, dst, w, h, s.m_nSmoothAmount);
+                return ImgSmooth(src, dst, w, h, s.adjustments.m_nSmoothAmount);
             }))
             return {{}, e};
     }
 
     // Cut out and scale, or scale the whole picture; the result is the output buffer, which the
     // rotation then turns in place (a quarter turn keeps its byte count).
-    s.m_strStatus = "Resizing";
+    s.view.m_strStatus = "Resizing";
     const bool whole = s.CropCoversWholeSource();
     // A side that the reduction 1:n would make 0 keeps one pixel, so that there is a picture.
     const unsigned outW =
-        std::max((whole ? s.m_nOutWidth : std::min(s.m_nOutWidth, s.m_nOutputSize)) / n, 1u);
+        std::max((whole ? s.geometry.m_nOutWidth
+                        : std::min(s.geometry.m_nOutWidth, s.geometry.m_nOutputSize)) /
+                     n,
+                 1u);
     const unsigned outH =
-        std::max((whole ? s.m_nOutHeight : std::min(s.m_nOutHeight, s.m_nOutputSize)) / n, 1u);
+        std::max((whole ? s.geometry.m_nOutHeight
+                        : std::min(s.geometry.m_nOutHeight, s.geometry.m_nOutputSize)) /
+                     n,
+                 1u);
     PixelBuffer output = AllocateRgb(outW, outH);
     if (!output) return {{}, Error::OutOfMemory()};
     if (Error e = whole ? ResizeWhole(s, filters.Current(), output)
                         : CropAndResize(s, filters.Current(), output))
         return {{}, e};
 
-    if (s.m_nRotation != -1) {
-        s.m_strStatus = "Rotating";
-        if (!ImgRotate(output.data(), outW, outH, s.m_nRotation))
+    if (s.adjustments.m_nRotation != -1) {
+        s.view.m_strStatus = "Rotating";
+        if (!ImgRotate(output.data(), outW, outH, s.adjustments.m_nRotation))
             return {{}, Error::LastLibraryError()};
     }
     if (s.IsQuarterTurned()) {
-        std::swap(s.m_nRenderWidth, s.m_nRenderHeight);
+        std::swap(s.geometry.m_nRenderWidth, s.geometry.m_nRenderHeight);
         std::swap(output.width, output.height);
     }
     if (onScreen) {
         // Where the preview sits inside an N x N square (used by a square output).
-        const unsigned side = s.m_nOutputSize;
-        s.m_nPadX = side > s.m_nRenderWidth ? (side - s.m_nRenderWidth) / n / 2 : 0;
-        s.m_nPadY = side > s.m_nRenderHeight ? (side - s.m_nRenderHeight) / n / 2 : 0;
+        const unsigned side = s.geometry.m_nOutputSize;
+        s.geometry.m_nPadX =
+            side > s.geometry.m_nRenderWidth ? (side - s.geometry.m_nRenderWidth) / n / 2 : 0;
+        s.geometry.m_nPadY =
+            side > s.geometry.m_nRenderHeight ? (side - s.geometry.m_nRenderHeight) / n / 2 : 0;
     }
     return {std::move(output), {}};
 }
 
 RenderResult RenderOriginalView(ImageSession& s) {
     if (!s.HasSource()) return {};
-    s.m_strStatus = "Loading";
-    PixelBuffer view = AllocateRgb(s.m_nViewWidth, s.m_nViewHeight);
+    s.view.m_strStatus = "Loading";
+    PixelBuffer view = AllocateRgb(s.geometry.m_nViewWidth, s.geometry.m_nViewHeight);
     if (!view) return {{}, Error::OutOfMemory()};
-    if (!ImgResize(s.m_pSource.data(), s.m_nSrcWidth, s.m_nSrcHeight, view.data(), view.width,
-                   view.height))
+    if (!ImgResize(s.source.m_pSource.data(), s.source.m_nSrcWidth, s.source.m_nSrcHeight,
+                   view.data(), view.width, view.height))
         return {{}, Error::LastLibraryError()};
     return {std::move(view), {}};
 }

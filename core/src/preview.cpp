@@ -15,12 +15,12 @@ constexpr const char* kPreviewExtensions[] = {".PNG", ".BMP", ".JPG", ".WEBP", "
 // afterwards, whatever the save did.
 class PreviewSaving {
 public:
-    explicit PreviewSaving(ImageSession& s) : m_s(s), m_keptOutputFile(s.m_strOutputFile) {
-        m_s.m_bPreviewSaving = true;
+    explicit PreviewSaving(ImageSession& s) : m_s(s), m_keptOutputFile(s.files.m_strOutputFile) {
+        m_s.mode.m_bPreviewSaving = true;
     }
     ~PreviewSaving() {
-        m_s.m_bPreviewSaving = false;
-        m_s.m_strOutputFile = std::move(m_keptOutputFile);
+        m_s.mode.m_bPreviewSaving = false;
+        m_s.files.m_strOutputFile = std::move(m_keptOutputFile);
     }
     PreviewSaving(const PreviewSaving&) = delete;
     PreviewSaving& operator=(const PreviewSaving&) = delete;
@@ -43,27 +43,27 @@ std::string PreviewExtension(int saveAs) {
 Error RenderPreviewImage(ImageSession& s) {
     const PreviewSaving preview(s);
     RenderResult image = RenderOutput(s, false);
-    s.m_pPreviewImage = std::move(image.pixels);
+    s.view.m_pPreviewImage = std::move(image.pixels);
     return image.error;
 }
 
 PreviewFile SavePreviewFile(ImageSession& s, const std::string& folder) {
     const PreviewSaving preview(s);
     PreviewFile file;
-    file.extension = PreviewExtension(s.m_nSaveAs);
-    s.m_strPreviewBase = folder + kPreviewBaseName;
-    file.path = s.m_strPreviewBase + file.extension;
-    s.m_strOutputFile = file.path;
+    file.extension = PreviewExtension(s.options.m_nSaveAs);
+    s.files.m_strPreviewBase = folder + kPreviewBaseName;
+    file.path = s.files.m_strPreviewBase + file.extension;
+    s.files.m_strOutputFile = file.path;
     file.error = SaveOutput(s);
     // Even a failed save may have left a file behind.
-    s.m_bPreviewWritten = true;
+    s.files.m_bPreviewWritten = true;
     return file;
 }
 
 void RemovePreviewFiles(ImageSession& s) {
-    if (!s.m_bPreviewWritten) return;
+    if (!s.files.m_bPreviewWritten) return;
     for (const char* extension : kPreviewExtensions)
-        std::remove((s.m_strPreviewBase + extension).c_str());
+        std::remove((s.files.m_strPreviewBase + extension).c_str());
 }
 
 }  // namespace core

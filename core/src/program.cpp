@@ -8,9 +8,9 @@ namespace core {
 ImageSession NewSession(const Program& program) {
     ImageSession s;
     s.program = &program;
-    s.m_nZoom = program.startZoom;
-    s.m_nQuality = program.jpegQuality;
-    s.keepPictureInformation = KeepPictureInformationFromEnvironment();
+    s.geometry.m_nZoom = program.startZoom;
+    s.options.m_nQuality = program.jpegQuality;
+    s.options.keepPictureInformation = KeepPictureInformationFromEnvironment();
     return s;
 }
 

@@ -27,7 +27,7 @@ int ProgressPercent(unsigned done, unsigned total) {
 }
 
 int ProgressHideThreshold(const ImageSession& s) {
-    return s.m_nTargetWidth >= 155 && s.m_nTargetHeight >= 155 ? 98 : 90;
+    return s.geometry.m_nTargetWidth >= 155 && s.geometry.m_nTargetHeight >= 155 ? 98 : 90;
 }
 
 }  // namespace core

@@ -29,15 +29,15 @@ Error WriteIndexed(const uint8_t* rgb, unsigned w, unsigned h, int colours, Writ
 
 // What a written file carries of the source's picture information.
 ImgPictureInfo PictureInfoToWrite(const ImageSession& s) {
-    if (!s.keepPictureInformation || s.pictureInfo.empty()) return {nullptr, 0};
-    return {s.pictureInfo.data(), s.pictureInfo.size()};
+    if (!s.options.keepPictureInformation || s.source.pictureInfo.empty()) return {nullptr, 0};
+    return {s.source.pictureInfo.data(), s.source.pictureInfo.size()};
 }
 
 Error RenderAndWrite(ImageSession& s, int type) {
     const RenderResult image = s.Geometry().RenderForSave(s);
     if (!image.pixels) return image.error;
-    return WriteOutputFile(s, s.m_strOutputFile, type, image.pixels.data(), image.pixels.width,
-                           image.pixels.height);
+    return WriteOutputFile(s, s.files.m_strOutputFile, type, image.pixels.data(),
+                           image.pixels.width, image.pixels.height);
 }
 
 // The output type of a Save dialog's filter entry; JPEG for an entry the dialog does not have.
@@ -53,18 +53,18 @@ SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
     request.title = "File to save as";
     request.filter = kSaveDialogFilter;
     // A type without an entry (7, or a stored number out of range) selects none.
-    request.selectedFilter = ListPositionOfOutputType(s.m_nSaveAs) + 1;
-    if (s.m_nSaveAs == kOutputWebp)
+    request.selectedFilter = ListPositionOfOutputType(s.options.m_nSaveAs) + 1;
+    if (s.options.m_nSaveAs == kOutputWebp)
         request.initialFileName = "*.webp";
-    else if (s.m_nSaveAs == kOutputAvif)
+    else if (s.options.m_nSaveAs == kOutputAvif)
         request.initialFileName = "*.avif";
-    else if (s.m_nSaveAs >= kOutputBmp24)
+    else if (s.options.m_nSaveAs >= kOutputBmp24)
         request.initialFileName = "*.bmp";
-    else if (s.m_nSaveAs == kOutputPng24 || s.m_nSaveAs == kOutputPng8)
+    else if (s.options.m_nSaveAs == kOutputPng24 || s.options.m_nSaveAs == kOutputPng8)
         request.initialFileName = "*.png";
     else
         request.initialFileName = "*.jpg";
-    request.initialFolder = s.m_strOutputDir;
+    request.initialFolder = s.files.m_strOutputDir;
     return request;
 }
 
@@ -79,7 +79,7 @@ SaveDialogRequest MakeOneTimeSaveDialogRequest() {
 }
 
 bool SavesWithoutDialog(const ImageSession& s) {
-    return !s.m_bStandalone || s.m_bBatch || s.m_bPreviewSaving;
+    return !s.mode.m_bStandalone || s.mode.m_bBatch || s.mode.m_bPreviewSaving;
 }
 
 Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
@@ -105,40 +105,46 @@ Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, 
                 return ImgWriteBmpIndexed(name, idx, w, h, 4, 16, pal);
             });
         case kOutputIndexedTransparent:
-            return WriteIndexed(
-                rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                    return ImgWriteIndexedTransparent(name, idx, w, h, s.m_crColor, -1, pal);
-                });
-        case kOutputWebp: written = ImgWriteWebp(name, rgb, w, h, s.m_nQuality, &info) != 0; break;
-        case kOutputAvif: written = ImgWriteAvif(name, rgb, w, h, s.m_nQuality, &info) != 0; break;
+            return WriteIndexed(rgb, w, h, 256,
+                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                    return ImgWriteIndexedTransparent(
+                                        name, idx, w, h, s.adjustments.m_crColor, -1, pal);
+                                });
+        case kOutputWebp:
+            written = ImgWriteWebp(name, rgb, w, h, s.options.m_nQuality, &info) != 0;
+            break;
+        case kOutputAvif:
+            written = ImgWriteAvif(name, rgb, w, h, s.options.m_nQuality, &info) != 0;
+            break;
         default:
-            written = ImgWriteJpegWithInfo(name, rgb, w, h, s.m_nQuality, s.m_bProgressive ? 1 : 0,
-                                           &info) != 0;
+            written = ImgWriteJpegWithInfo(name, rgb, w, h, s.options.m_nQuality,
+                                           s.options.m_bProgressive ? 1 : 0, &info) != 0;
             break;
     }
     return written ? Error{} : Error::LastLibraryError();
 }
 
 Error SaveOutput(ImageSession& s) {
-    const int type = s.m_bPreviewSaving ? s.m_nSaveAs : OutputTypeForName(s.m_strOutputFile);
-    if (s.m_strOutputFile.empty()) s.m_strOutputFile = kDefaultOutputFile;
+    const int type =
+        s.mode.m_bPreviewSaving ? s.options.m_nSaveAs : OutputTypeForName(s.files.m_strOutputFile);
+    if (s.files.m_strOutputFile.empty()) s.files.m_strOutputFile = kDefaultOutputFile;
     if (Error error = RenderAndWrite(s, type)) return error;
     // The caller takes a state line as "the output is there": it follows a written output only.
     // A state file that cannot be created is skipped silently.
-    if (!s.m_bBatch && !s.m_strStateFile.empty())
-        WriteStateFile(s.m_strStateFile, FormatStateLine(s));
+    if (!s.mode.m_bBatch && !s.files.m_strStateFile.empty())
+        WriteStateFile(s.files.m_strStateFile, FormatStateLine(s));
     return {};
 }
 
 Error SaveOutputAs(ImageSession& s, const SaveDialogChoice& choice) {
-    s.m_strOutputFile = choice.path;
-    s.m_nSaveAs = OutputTypeOfFilter(choice.filterIndex);
-    s.m_strOutputDir = platform::FolderOf(choice.path);
-    return RenderAndWrite(s, s.m_nSaveAs);
+    s.files.m_strOutputFile = choice.path;
+    s.options.m_nSaveAs = OutputTypeOfFilter(choice.filterIndex);
+    s.files.m_strOutputDir = platform::FolderOf(choice.path);
+    return RenderAndWrite(s, s.options.m_nSaveAs);
 }
 
 Error SaveOutputOnce(ImageSession& s, const SaveDialogChoice& choice) {
-    s.m_strOutputFile = choice.path;
+    s.files.m_strOutputFile = choice.path;
     return RenderAndWrite(s, OutputTypeOfFilter(choice.filterIndex));
 }
 

@@ -16,8 +16,8 @@ namespace {
 // Geometry steps run while the user changes zoom or size see m_bZoomTracking set.
 class ZoomTracking {
 public:
-    explicit ZoomTracking(ImageSession& s) : m_session(s) { m_session.m_bZoomTracking = true; }
-    ~ZoomTracking() { m_session.m_bZoomTracking = false; }
+    explicit ZoomTracking(ImageSession& s) : m_session(s) { m_session.view.m_bZoomTracking = true; }
+    ~ZoomTracking() { m_session.view.m_bZoomTracking = false; }
     ZoomTracking(const ZoomTracking&) = delete;
     ZoomTracking& operator=(const ZoomTracking&) = delete;
 
@@ -29,7 +29,7 @@ private:
 // caller when the user is changing zoom or size.
 void RecomputeCrop(ImageSession& s) {
     const GeometryPolicy& g = s.Geometry();
-    g.ComputeGeometry(s, s.m_nZoom);
+    g.ComputeGeometry(s, s.geometry.m_nZoom);
     g.FitOriginalView(s);
 }
 
@@ -45,14 +45,14 @@ ViewUpdate EndOfScroll(ImageSession& s, bool render) {
 
 // The original view's control takes the new source's size.
 ViewUpdate SizeOriginalView(ImageSession& s) {
-    s.m_szViewArea = OriginalViewArea(s);
+    s.view.m_szViewArea = OriginalViewArea(s);
     ViewUpdate update;
     update.sizeOriginalView = true;
     return update;
 }
 
 ViewUpdate StepZoom(ImageSession& s, int zoom) {
-    s.m_nZoom = zoom;
+    s.geometry.m_nZoom = zoom;
     {
         ZoomTracking tracking(s);
         RecomputeCrop(s);
@@ -63,17 +63,18 @@ ViewUpdate StepZoom(ImageSession& s, int zoom) {
 
 // Zoom `zoom` with the frame in the middle of the view area.
 ViewUpdate SetBestSize(ImageSession& s, int zoom) {
-    s.m_nZoom = zoom;
-    s.m_ptCropCentre = {geometry_support::kDefaultCentre, geometry_support::kDefaultCentre};
+    s.geometry.m_nZoom = zoom;
+    s.geometry.m_ptCropCentre = {geometry_support::kDefaultCentre,
+                                 geometry_support::kDefaultCentre};
     RecomputeCrop(s);
     ViewUpdate update = RefreshOutputView(s);
     update.originalView = true;
-    if (s.m_bStandalone) update += UpdateOutputSize(s);
+    if (s.mode.m_bStandalone) update += UpdateOutputSize(s);
     return update;
 }
 
 ViewUpdate AfterAdjustment(ImageSession& s, ScrollPhase phase) {
-    if (phase == ScrollPhase::End && s.m_bAutoUpdate) return RefreshOutputView(s);
+    if (phase == ScrollPhase::End && s.adjustments.m_bAutoUpdate) return RefreshOutputView(s);
     return {};
 }
 
@@ -92,16 +93,16 @@ ViewUpdate& ViewUpdate::operator+=(const ViewUpdate& later) {
 }
 
 void BeginWindowSession(ImageSession& s, Size originalViewArea) {
-    s.m_bPreviewWritten = false;
-    s.m_strStatus = "Loading";
-    s.m_bStandalone = s.m_strImageFile.empty() || s.m_strOutputFile.empty();
-    s.m_szViewArea = originalViewArea;
+    s.files.m_bPreviewWritten = false;
+    s.view.m_strStatus = "Loading";
+    s.mode.m_bStandalone = s.files.m_strImageFile.empty() || s.files.m_strOutputFile.empty();
+    s.view.m_szViewArea = originalViewArea;
 }
 
 ViewUpdate OpenFirstImage(ImageSession& s, const ImgModule& pictures) {
     ViewUpdate update;
-    if (!s.m_strImageFile.empty()) {
-        update = OpenImageFile(s, s.m_strImageFile);
+    if (!s.files.m_strImageFile.empty()) {
+        update = OpenImageFile(s, s.files.m_strImageFile);
         if (!update.error) return update;
     }
     update += OpenBuiltInPicture(s, pictures);
@@ -115,7 +116,7 @@ ViewUpdate OpenImageFile(ImageSession& s, const std::string& path) {
     s.Geometry().ResetAfterLoad(s);
     update.eraseOriginal = true;
     update += SizeOriginalView(s);
-    if (s.m_bStandalone) {
+    if (s.mode.m_bStandalone) {
         s.Geometry().ShowWholeImage(s);
         update += UpdateOutputSize(s);
     }
@@ -139,7 +140,7 @@ ViewUpdate OpenBuiltInPicture(ImageSession& s, const ImgModule& pictures) {
 }
 
 ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
-    s.m_nZoom = position;
+    s.geometry.m_nZoom = position;
     if (phase == ScrollPhase::Step) return {};
     ZoomTracking tracking(s);
     if (phase == ScrollPhase::Tracking) {
@@ -147,13 +148,13 @@ ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
         return {};
     }
     ViewUpdate update = EndOfScroll(s, true);
-    if (s.m_bStandalone && s.program->zoomEndUpdatesOutputSize) update += UpdateOutputSize(s);
+    if (s.mode.m_bStandalone && s.program->zoomEndUpdatesOutputSize) update += UpdateOutputSize(s);
     return update;
 }
 
-ViewUpdate ZoomIn(ImageSession& s) { return StepZoom(s, std::max(s.m_nZoom - 1, 0)); }
+ViewUpdate ZoomIn(ImageSession& s) { return StepZoom(s, std::max(s.geometry.m_nZoom - 1, 0)); }
 
-ViewUpdate ZoomOut(ImageSession& s) { return StepZoom(s, std::min(s.m_nZoom + 1, 100)); }
+ViewUpdate ZoomOut(ImageSession& s) { return StepZoom(s, std::min(s.geometry.m_nZoom + 1, 100)); }
 
 ViewUpdate ChangeOutputSize(ImageSession& s, int position, ScrollPhase phase) {
     s.Geometry().SetOutputSizeFromSlider(s, position);
@@ -161,7 +162,7 @@ ViewUpdate ChangeOutputSize(ImageSession& s, int position, ScrollPhase phase) {
     ZoomTracking tracking(s);
     // The frame's extent changed with the output's shape; it is shown in both modes.
     ViewUpdate update = EndOfScroll(s, false);
-    if (s.m_bStandalone) update += UpdateOutputSize(s);
+    if (s.mode.m_bStandalone) update += UpdateOutputSize(s);
     return update;
 }
 
@@ -177,8 +178,10 @@ ViewUpdate UpdateOutputSize(ImageSession& s) {
 }
 
 void FitSizeSliderToOutput(ImageSession& s) {
-    s.m_sizeSlider.maximum = static_cast<int>(std::min<unsigned>(FitSizeSliderRange(s), INT_MAX));
-    s.m_sizeSlider.position = static_cast<int>(std::min<unsigned>(s.m_nOutputSize, INT_MAX));
+    s.geometry.m_sizeSlider.maximum =
+        static_cast<int>(std::min<unsigned>(FitSizeSliderRange(s), INT_MAX));
+    s.geometry.m_sizeSlider.position =
+        static_cast<int>(std::min<unsigned>(s.geometry.m_nOutputSize, INT_MAX));
 }
 
 ViewUpdate AdjustSmoothSharpen(ImageSession& s, int position, ScrollPhase phase) {
@@ -192,7 +195,7 @@ ViewUpdate AdjustLightDark(ImageSession& s, int position, ScrollPhase phase) {
 }
 
 ViewUpdate SetAutoUpdate(ImageSession& s, bool on) {
-    s.m_bAutoUpdate = on;
+    s.adjustments.m_bAutoUpdate = on;
     return RefreshOutputView(s);
 }
 
@@ -205,34 +208,34 @@ ViewUpdate Rotate(ImageSession& s, Turn turn) {
     if (!s.program->rotationRecomputesGeometry) return update;
     {
         ZoomTracking tracking(s);
-        update += EndOfScroll(s, s.m_bAutoUpdate);
+        update += EndOfScroll(s, s.adjustments.m_bAutoUpdate);
     }
     update += UpdateOutputSize(s);
     return update;
 }
 
 bool IsOverMovableFrame(const ImageSession& s, Point point) {
-    return s.HasSource() && s.m_rcCropFrame.Contains(point.x, point.y) &&
+    return s.HasSource() && s.geometry.m_rcCropFrame.Contains(point.x, point.y) &&
            !s.CropCoversWholeSource();
 }
 
 void PressFrame(ImageSession& s, Point point) {
     if (!IsOverMovableFrame(s, point)) return;
-    s.m_bDragging = true;
-    s.m_ptCropCentre = point;
+    s.view.m_bDragging = true;
+    s.geometry.m_ptCropCentre = point;
 }
 
 ViewUpdate MoveFrame(ImageSession& s, Point point) {
-    if (!s.m_bDragging) return {};
+    if (!s.view.m_bDragging) return {};
     PlaceCropFrame(s, point);
-    s.m_ptCropCentre = point;
+    s.geometry.m_ptCropCentre = point;
     return {};
 }
 
 ViewUpdate ReleaseFrame(ImageSession& s) {
     ViewUpdate update;
-    if (s.m_bDragging) update = RefreshOutputView(s);
-    s.m_bDragging = false;
+    if (s.view.m_bDragging) update = RefreshOutputView(s);
+    s.view.m_bDragging = false;
     return update;
 }
 
@@ -241,23 +244,23 @@ ViewUpdate SetBestSizeNoPadding(ImageSession& s) { return SetBestSize(s, 80); }
 ViewUpdate SetBestSizeNoCropping(ImageSession& s) { return SetBestSize(s, 90); }
 
 ViewUpdate SetMatteColour(ImageSession& s, ImgColorRef colour) {
-    s.m_crColor = colour;
+    s.adjustments.m_crColor = colour;
     return RefreshOutputView(s);
 }
 
 ViewUpdate RefreshOutputView(ImageSession& s) {
-    s.m_pOutputView.reset();
+    s.view.m_pOutputView.reset();
     ViewUpdate update;
     if (s.program->rendersOnEveryPaint) {
         update.outputView = true;
         return update;
     }
-    s.m_strStatus = "Rendering";
+    s.view.m_strStatus = "Rendering";
     RenderResult rendered = RenderOutput(s, true);
     update.outputRenders = 1;
     update.error = std::move(rendered.error);
     if (!rendered.pixels) return update;
-    s.m_pOutputView = std::move(rendered.pixels);
+    s.view.m_pOutputView = std::move(rendered.pixels);
     update.sizeOutputView = s.IsQuarterTurned();
     return update;
 }

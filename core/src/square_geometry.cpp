@@ -21,9 +21,9 @@ unsigned Pad(unsigned n, unsigned placed) { return n > placed ? (n - placed) / 2
 }  // namespace
 
 double SquareScale(const ImageSession& s, int zoom) {
-    const unsigned w = s.m_nSrcWidth;
-    const unsigned h = s.m_nSrcHeight;
-    const double n = s.m_nOutputSize;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
+    const double n = s.geometry.m_nOutputSize;
     const double shortSide = std::min(w, h);
     const double longSide = std::max(w, h);
     if (zoom < kFillZoom) {
@@ -39,23 +39,23 @@ double SquareScale(const ImageSession& s, int zoom) {
 }
 
 void ComputeSquareGeometry(ImageSession& s, int zoom, bool recentre) {
-    const unsigned w = s.m_nSrcWidth;
-    const unsigned h = s.m_nSrcHeight;
-    const unsigned n = s.m_nOutputSize;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
+    const unsigned n = s.geometry.m_nOutputSize;
     if (w == 0 || h == 0 || n == 0) return;
-    SourceRect& crop = s.m_rcCrop;
+    SourceRect& crop = s.geometry.m_rcCrop;
     if (recentre || zoom >= kFillZoom) {
         crop.left = 0;
         crop.top = 0;
     }
     const double a = SquareScale(s, zoom);
-    s.m_nOutWidth = std::min(TruncToUnsigned(w / a), n);
-    s.m_nOutHeight = std::min(TruncToUnsigned(h / a), n);
-    s.m_nPadX = Pad(n, s.m_nOutWidth);
-    s.m_nPadY = Pad(n, s.m_nOutHeight);
+    s.geometry.m_nOutWidth = std::min(TruncToUnsigned(w / a), n);
+    s.geometry.m_nOutHeight = std::min(TruncToUnsigned(h / a), n);
+    s.geometry.m_nPadX = Pad(n, s.geometry.m_nOutWidth);
+    s.geometry.m_nPadY = Pad(n, s.geometry.m_nOutHeight);
 
     const double side = a * n;
-    if (s.m_bZoomTracking && zoom < kFillZoom) {
+    if (s.view.m_bZoomTracking && zoom < kFillZoom) {
         // A window growing past the right or bottom edge while zooming out is pushed back.
         const int g = TruncToInt(side);
         if (crop.left != 0 && static_cast<long long>(crop.left) + g > w) {
@@ -70,34 +70,35 @@ void ComputeSquareGeometry(ImageSession& s, int zoom, bool recentre) {
     crop.right = std::min(TruncToInt(crop.left + side), LastColumn(s));
     crop.bottom = std::min(TruncToInt(crop.top + side), LastRow(s));
     // Only above the filling zoom can the picture leave part of the square to the matte.
-    if (!s.m_bBatch && s.m_bStandalone) s.m_bMatteEnabled = zoom > kFillZoom;
+    if (!s.mode.m_bBatch && s.mode.m_bStandalone) s.geometry.m_bMatteEnabled = zoom > kFillZoom;
 }
 
 int MarkSquareActualPixels(ImageSession& s) {
-    const unsigned d = std::min(s.m_nSrcWidth, s.m_nSrcHeight);
-    const unsigned n = s.m_nOutputSize;
-    if (d == 0 || n == 0) return s.m_nZoomMark;
+    const unsigned d = std::min(s.source.m_nSrcWidth, s.source.m_nSrcHeight);
+    const unsigned n = s.geometry.m_nOutputSize;
+    if (d == 0 || n == 0) return s.geometry.m_nZoomMark;
     if (d == n) {
-        s.m_nZoomMark = kFillZoom;
+        s.geometry.m_nZoomMark = kFillZoom;
     } else if (d < n) {
-        s.m_nZoomMark = 0;
+        s.geometry.m_nZoomMark = 0;
     } else {
         // m: the zoom position's scale at which A reaches 1, the window as large as the output.
-        const double m = kSmallestCropInView * ViewScale(s.m_nSrcWidth, s.m_nSrcHeight) / n;
+        const double m =
+            kSmallestCropInView * ViewScale(s.source.m_nSrcWidth, s.source.m_nSrcHeight) / n;
         const double mark = kFillZoom * (1.0 - m) / (std::max(static_cast<double>(d) / n, 1.0) - m);
-        s.m_nZoomMark = std::clamp(TruncToInt(mark), 0, 100);
+        s.geometry.m_nZoomMark = std::clamp(TruncToInt(mark), 0, 100);
     }
-    return s.m_nZoomMark;
+    return s.geometry.m_nZoomMark;
 }
 
 void FitSquareOriginalView(ImageSession& s) {
-    const unsigned w = s.m_nSrcWidth;
-    const unsigned h = s.m_nSrcHeight;
-    s.m_dViewScale = ViewScale(w, h);
-    const Size view = ViewSize(w, h, s.m_dViewScale);
-    s.m_nViewWidth = view.width;
-    s.m_nViewHeight = view.height;
-    SourceRect& crop = s.m_rcCrop;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
+    s.geometry.m_dViewScale = ViewScale(w, h);
+    const Size view = ViewSize(w, h, s.geometry.m_dViewScale);
+    s.geometry.m_nViewWidth = view.width;
+    s.geometry.m_nViewHeight = view.height;
+    SourceRect& crop = s.geometry.m_rcCrop;
     const int width = crop.right - crop.left;
     const int height = crop.bottom - crop.top;
     if ((w > kViewExtent || h > kViewExtent) && width != height) {
@@ -107,40 +108,40 @@ void FitSquareOriginalView(ImageSession& s) {
         else if (height < width && static_cast<long long>(h) - height != 1)
             crop.top = crop.bottom - width;
     }
-    s.m_nCropSpanX = crop.right - crop.left;
-    s.m_nCropSpanY = crop.bottom - crop.top;
-    PlaceCropFrame(s, s.m_ptCropCentre);
+    s.geometry.m_nCropSpanX = crop.right - crop.left;
+    s.geometry.m_nCropSpanY = crop.bottom - crop.top;
+    PlaceCropFrame(s, s.geometry.m_ptCropCentre);
 }
 
 void ApplySquareOutputSizeRule(ImageSession& s) {
-    s.m_nDisplayRatio = DisplayRatio(s.m_nOutputSize);
-    if (!s.m_bStandalone) return;
-    const unsigned b = std::min({s.m_nSrcWidth, s.m_nSrcHeight, kSquareMaximumSide});
+    s.geometry.m_nDisplayRatio = DisplayRatio(s.geometry.m_nOutputSize);
+    if (!s.mode.m_bStandalone) return;
+    const unsigned b = std::min({s.source.m_nSrcWidth, s.source.m_nSrcHeight, kSquareMaximumSide});
     unsigned n = 256;
     for (const unsigned side : {128u, 64u, 32u, 16u})
         if (b < side * 2) n = side;
-    s.m_nOutputSize = n;
+    s.geometry.m_nOutputSize = n;
     const int steps = std::max(AsInt(b / kSquareSizeStep), 1);
-    s.m_sizeSlider = {1, steps, b > 128 ? 4 : 2, AsInt(n / kSquareSizeStep)};
+    s.geometry.m_sizeSlider = {1, steps, b > 128 ? 4 : 2, AsInt(n / kSquareSizeStep)};
 }
 
 Point SquareDefaultCentre(const ImageSession& s) {
-    const unsigned w = s.m_nSrcWidth;
-    const unsigned h = s.m_nSrcHeight;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
     if (w == 0 || h == 0) return {kDefaultCentre, kDefaultCentre};
     if (w < h) return {TruncToInt(kDefaultCentre * static_cast<double>(w) / h), kDefaultCentre};
     return {kDefaultCentre, TruncToInt(kDefaultCentre * static_cast<double>(h) / w)};
 }
 
 void MakeSquareInBatch(ImageSession& s) {
-    s.m_bStandalone = false;
-    const unsigned w = s.m_nSrcWidth;
-    const unsigned h = s.m_nSrcHeight;
-    const unsigned n = s.m_nOutputSize;
+    s.mode.m_bStandalone = false;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
+    const unsigned n = s.geometry.m_nOutputSize;
     if (w == 0 || h == 0 || n == 0) return;
     const bool square = w == h;
-    if (square && n <= w) s.m_nZoom = kFillZoom;
-    const int zoom = s.m_nZoom;
+    if (square && n <= w) s.geometry.m_nZoom = kFillZoom;
+    const int zoom = s.geometry.m_nZoom;
     ComputeSquareGeometry(s, zoom, true);
 
     unsigned side = 0;
@@ -150,14 +151,14 @@ void MakeSquareInBatch(ImageSession& s) {
         side = std::max(w, h);
         if (square && n > w) {
             // A small square picture is padded, not enlarged.
-            s.m_nOutWidth = s.m_nOutHeight = w;
-            s.m_nPadX = s.m_nPadY = Pad(n, w);
+            s.geometry.m_nOutWidth = s.geometry.m_nOutHeight = w;
+            s.geometry.m_nPadX = s.geometry.m_nPadY = Pad(n, w);
         }
     } else {
         // Any other zoom: the geometry's window, centred instead of at the top-left corner.
         side = std::max(TruncToUnsigned(SquareScale(s, zoom) * n), 1u);
     }
-    SourceRect& crop = s.m_rcCrop;
+    SourceRect& crop = s.geometry.m_rcCrop;
     crop.left = std::max((AsInt(w) - AsInt(side)) / 2, 0);
     crop.top = std::max((AsInt(h) - AsInt(side)) / 2, 0);
     crop.right = static_cast<int>(
@@ -169,12 +170,12 @@ void MakeSquareInBatch(ImageSession& s) {
 RenderResult PadToSquare(ImageSession& s) {
     RenderResult rendered = RenderOutput(s, false);
     if (!rendered.pixels) return rendered;
-    const unsigned n = s.m_nOutputSize;
+    const unsigned n = s.geometry.m_nOutputSize;
     PixelBuffer square = AllocateRgb(n, n);
     if (!square) return {{}, Error::OutOfMemory()};
     std::memset(square.data(), 0, square.size);
-    s.m_strStatus = "Padding Image";
-    ImgFill(square.data(), n, n, 0, s.m_crColor);
+    s.view.m_strStatus = "Padding Image";
+    ImgFill(square.data(), n, n, 0, s.adjustments.m_crColor);
     const PixelBuffer& picture = rendered.pixels;
     // Integer halves: an odd difference leaves the extra matte on the right or at the bottom.
     ImgPaste(square.data(), n, n, picture.data(), picture.width, picture.height,

@@ -195,22 +195,22 @@ std::string StartOptionsError(const StartOptions& o) {
 }
 
 void ApplyStartOptions(ImageSession& s, const StartOptions& o) {
-    s.m_strImageFile = o.imageFile;
-    s.m_strOutputFile = o.outputFile;
-    s.m_strStateFile = o.stateFile;
+    s.files.m_strImageFile = o.imageFile;
+    s.files.m_strOutputFile = o.outputFile;
+    s.files.m_strStateFile = o.stateFile;
     // Only the command line can give a size below 1; it would leave no output at all.
-    s.m_nOutputSize = o.outputSize >= 1 ? static_cast<unsigned>(o.outputSize) : 256u;
-    s.m_nZoom = o.zoom;
+    s.geometry.m_nOutputSize = o.outputSize >= 1 ? static_cast<unsigned>(o.outputSize) : 256u;
+    s.geometry.m_nZoom = o.zoom;
     SetBlurPosition(s, o.blurPosition);
-    s.m_bProgressive = o.progressive;
-    s.m_nQuality = o.quality;
+    s.options.m_bProgressive = o.progressive;
+    s.options.m_nQuality = o.quality;
     // 0xRRGGBB becomes a COLORREF (0x00BBGGRR) by exchanging red and blue.
     const uint32_t rgb = static_cast<uint32_t>(o.color);
-    s.m_crColor = IMG_RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    s.m_nRotation = (o.rotation >= 0 && o.rotation <= 2) ? o.rotation : -1;
-    s.m_nRotationDegrees = DegreesForRotationCode(s.m_nRotation);
-    s.m_rcRestore = o.restore;
-    s.m_nInterfaceMode = o.interfaceMode;
+    s.adjustments.m_crColor = IMG_RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    s.adjustments.m_nRotation = (o.rotation >= 0 && o.rotation <= 2) ? o.rotation : -1;
+    s.adjustments.m_nRotationDegrees = DegreesForRotationCode(s.adjustments.m_nRotation);
+    s.geometry.m_rcRestore = o.restore;
+    s.mode.m_nInterfaceMode = o.interfaceMode;
 }
 
 }  // namespace core

@@ -9,9 +9,10 @@ namespace core {
 std::string FormatStateLine(const ImageSession& s) {
     // Eight integers of at most 11 characters and the switches fit well within 180 characters.
     char line[180];
-    std::snprintf(line, sizeof line, "-r %d %d %d %d -f %d -z %d -s %d -u %d", s.m_rcCrop.left,
-                  s.m_rcCrop.right, s.m_rcCrop.top, s.m_rcCrop.bottom, s.m_nRotation, s.m_nZoom,
-                  static_cast<int>(s.m_nOutputSize), s.m_nBlurPos);
+    std::snprintf(line, sizeof line, "-r %d %d %d %d -f %d -z %d -s %d -u %d",
+                  s.geometry.m_rcCrop.left, s.geometry.m_rcCrop.right, s.geometry.m_rcCrop.top,
+                  s.geometry.m_rcCrop.bottom, s.adjustments.m_nRotation, s.geometry.m_nZoom,
+                  static_cast<int>(s.geometry.m_nOutputSize), s.adjustments.m_nBlurPos);
     return line;
 }
 

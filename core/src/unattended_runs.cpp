@@ -42,15 +42,16 @@ Error OutOfMemoryAsError(Step step) {
 }  // namespace
 
 void PrepareBatchGeometry(ImageSession& s) {
-    s.m_bStandalone = false;
-    s.m_bDecimate = true;
-    const unsigned w = s.m_nSrcWidth;
-    const unsigned h = s.m_nSrcHeight;
-    if (s.m_nOutputSize > w && h < s.m_nOutputSize) s.m_nOutputSize = std::max(w, h);
-    ComputeGeometry(s, s.m_nZoom);
+    s.mode.m_bStandalone = false;
+    s.options.m_bDecimate = true;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
+    if (s.geometry.m_nOutputSize > w && h < s.geometry.m_nOutputSize)
+        s.geometry.m_nOutputSize = std::max(w, h);
+    ComputeGeometry(s, s.geometry.m_nZoom);
 
-    SourceRect& crop = s.m_rcCrop;
-    if (s.m_nZoom == 100) {
+    SourceRect& crop = s.geometry.m_rcCrop;
+    if (s.geometry.m_nZoom == 100) {
         // The whole source: (0, 0, W, H), which the pipeline takes as "no cut-out".
         const unsigned c = std::max(w, h);
         crop.left = c < w ? static_cast<int>((w - c) / 2) : 0;
@@ -70,14 +71,14 @@ void PrepareBatchGeometry(ImageSession& s) {
 }
 
 void PrepareRestoreGeometry(ImageSession& s) {
-    SetBlurPosition(s, s.m_nBlurPos);
-    s.m_bStandalone = false;
-    s.Geometry().ComputeGeometry(s, s.m_nZoom);
-    s.m_rcCrop = s.m_rcRestore;
+    SetBlurPosition(s, s.adjustments.m_nBlurPos);
+    s.mode.m_bStandalone = false;
+    s.Geometry().ComputeGeometry(s, s.geometry.m_nZoom);
+    s.geometry.m_rcCrop = s.geometry.m_rcRestore;
 }
 
 unsigned BatchReducedLongSide(const ImageSession& s) {
-    return s.m_nZoom == 100 ? s.m_nOutputSize : 0;
+    return s.geometry.m_nZoom == 100 ? s.geometry.m_nOutputSize : 0;
 }
 
 Error RunBatch(ImageSession& s) {
@@ -94,18 +95,18 @@ int RunUnattended(ImageSession& s, const StartOptions& options, int mode) {
     StartOptions unattended = options;
     unattended.stateFile.clear();
     ApplyStartOptions(s, unattended);
-    s.m_bBatch = true;
+    s.mode.m_bBatch = true;
 
     const bool batch = mode == kStartBatch;
     const unsigned reduced = batch ? s.Geometry().BatchReducedLongSide(s) : 0;
-    if (const Error error =
-            OutOfMemoryAsError([&] { return LoadSourceImage(s, s.m_strImageFile, reduced); })) {
-        SayWhyUnattendedRunFailed(s, s.m_strImageFile, "cannot be read", error);
+    if (const Error error = OutOfMemoryAsError(
+            [&] { return LoadSourceImage(s, s.files.m_strImageFile, reduced); })) {
+        SayWhyUnattendedRunFailed(s, s.files.m_strImageFile, "cannot be read", error);
         return 1;
     }
     if (const Error error =
             OutOfMemoryAsError([&] { return batch ? RunBatch(s) : RunRestore(s); })) {
-        SayWhyUnattendedRunFailed(s, s.m_strOutputFile, "cannot be written", error);
+        SayWhyUnattendedRunFailed(s, s.files.m_strOutputFile, "cannot be written", error);
         return 1;
     }
     return 0;

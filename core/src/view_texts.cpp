@@ -20,19 +20,21 @@ std::string OutputText(unsigned width, unsigned height, unsigned ratio) {
 
 std::string OriginalInfoText(const ImageSession& s) {
     char text[96];
-    std::snprintf(text, sizeof text, "Original Image: %d x %d", static_cast<int>(s.m_nSrcWidth),
-                  static_cast<int>(s.m_nSrcHeight));
+    std::snprintf(text, sizeof text, "Original Image: %d x %d",
+                  static_cast<int>(s.source.m_nSrcWidth), static_cast<int>(s.source.m_nSrcHeight));
     return text;
 }
 
 std::string OutputInfoText(const ImageSession& s) {
     const bool quarterTurn = s.IsQuarterTurned();
-    return OutputText(quarterTurn ? s.m_nOutHeight : s.m_nOutWidth,
-                      quarterTurn ? s.m_nOutWidth : s.m_nOutHeight, s.m_nDisplayRatio);
+    return OutputText(quarterTurn ? s.geometry.m_nOutHeight : s.geometry.m_nOutWidth,
+                      quarterTurn ? s.geometry.m_nOutWidth : s.geometry.m_nOutHeight,
+                      s.geometry.m_nDisplayRatio);
 }
 
 std::string SquareOutputInfoText(const ImageSession& s) {
-    return OutputText(s.m_nOutputSize, s.m_nOutputSize, s.m_bStandalone ? s.m_nDisplayRatio : 1);
+    return OutputText(s.geometry.m_nOutputSize, s.geometry.m_nOutputSize,
+                      s.mode.m_bStandalone ? s.geometry.m_nDisplayRatio : 1);
 }
 
 }  // namespace core

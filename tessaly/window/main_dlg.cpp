@@ -57,7 +57,7 @@ void CMainDlg::ConnectControls() {
 // No title is set and no tip is shown; in hosted mode the matte stays the command line's.
 bool CMainDlg::OnInitDialog() {
     StartWindow(TessalyIcons(), MainDlgToolTips(), TessalyStrings());
-    if (!m_session.m_bStandalone) {
+    if (!m_session.mode.m_bStandalone) {
         auto* color = m_controls.Get<QPushButton>(IDC_COLOR);
         color->setVisible(false);
         color->setEnabled(false);
@@ -69,7 +69,7 @@ void CMainDlg::InitControls() {
     InitSharedControls(TessalyIcons());
     SetButtonIcon(IDC_BEST_NO_PADDING, TessalyIcons(), IDI_BEST_NO_PADDING);
     SetButtonIcon(IDC_BEST_NO_CROPPING, TessalyIcons(), IDI_BEST_NO_CROPPING);
-    if (m_session.m_nInterfaceMode == 4) {
+    if (m_session.mode.m_nInterfaceMode == 4) {
         m_controls.Find(IDC_ROTATE_RIGHT)->setVisible(false);
         m_controls.Find(IDC_ROTATE_LEFT)->setVisible(false);
     }
@@ -84,11 +84,13 @@ void CMainDlg::ReflectSession() {
     ReflectSharedControls(core::SquareOutputInfoText(s));
     // The size controls belong to standalone mode; hosted mode keeps the command line's N.
     for (const int id : {int(IDC_SIZE_SLIDER), int(IDC_SIZE_EDIT), int(IDC_SIZE_LABEL)})
-        m_controls.Find(id)->setVisible(s.m_bStandalone);
+        m_controls.Find(id)->setVisible(s.mode.m_bStandalone);
     // Padding, and so a matte to choose, comes only above zoom 80.
-    if (s.m_bStandalone && !s.m_bBatch) m_controls.Find(IDC_COLOR)->setEnabled(s.m_bMatteEnabled);
+    if (s.mode.m_bStandalone && !s.mode.m_bBatch)
+        m_controls.Find(IDC_COLOR)->setEnabled(s.geometry.m_bMatteEnabled);
     // Fitting the longer side equals filling the shorter one for a square source.
-    m_controls.Find(IDC_BEST_NO_CROPPING)->setVisible(s.m_nSrcWidth != s.m_nSrcHeight);
+    m_controls.Find(IDC_BEST_NO_CROPPING)
+        ->setVisible(s.source.m_nSrcWidth != s.source.m_nSrcHeight);
 }
 
 void CMainDlg::SizeOutputView() {
@@ -101,21 +103,22 @@ void CMainDlg::SizeOutputView() {
 void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
     const core::RenderResult view = core::RenderOriginalView(m_session);
     PaintRendered(m_originalView, view.error);
-    DrawOriginalView(painter, inner, view.pixels, m_session.m_nViewWidth, m_session.m_nViewHeight);
+    DrawOriginalView(painter, inner, view.pixels, m_session.geometry.m_nViewWidth,
+                     m_session.geometry.m_nViewHeight);
 }
 
 // The matte fill follows the padding in force when the paint starts; the render then places the
 // preview inside the square.
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
-    if (m_session.m_nPadX != 0 || m_session.m_nPadY != 0)
-        painter.fillRect(inner, ToQColor(m_session.m_crColor));
+    if (m_session.geometry.m_nPadX != 0 || m_session.geometry.m_nPadY != 0)
+        painter.fillRect(inner, ToQColor(m_session.adjustments.m_crColor));
     const core::RenderResult preview = core::RenderOutput(m_session, true);
     AddRenders(1);
     PaintRendered(m_outputView, preview.error);
     const core::PixelBuffer& pixels = preview.pixels;
     if (!pixels) return;
-    const QPoint at = inner.topLeft() + QPoint(static_cast<int>(m_session.m_nPadX),
-                                               static_cast<int>(m_session.m_nPadY));
+    const QPoint at = inner.topLeft() + QPoint(static_cast<int>(m_session.geometry.m_nPadX),
+                                               static_cast<int>(m_session.geometry.m_nPadY));
     ui::DrawRgb(painter, pixels.data(), pixels.width, pixels.height, at);
 }
 
@@ -139,7 +142,7 @@ core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {
 }
 
 void CMainDlg::ChooseMatteColour() {
-    const QColor initial = ToQColor(m_session.m_crColor);
+    const QColor initial = ToQColor(m_session.adjustments.m_crColor);
     std::optional<QColor> chosen;
     if (chooseColour) {
         chosen = chooseColour(initial);

@@ -21,14 +21,14 @@ class BlurMapping : public testing::TestWithParam<BlurCase> {};
 TEST_P(BlurMapping, TurnsOnAtMostOneStep) {
     const BlurCase& c = GetParam();
     ImageSession s;
-    s.m_bSmooth = s.m_bSharpen = true;
-    s.m_nSmoothAmount = s.m_nSharpenAmount = 77;
+    s.adjustments.m_bSmooth = s.adjustments.m_bSharpen = true;
+    s.adjustments.m_nSmoothAmount = s.adjustments.m_nSharpenAmount = 77;
     SetBlurPosition(s, c.position);
-    EXPECT_EQ(s.m_nBlurPos, c.position);
-    EXPECT_EQ(s.m_bSmooth, c.smooth);
-    EXPECT_EQ(s.m_nSmoothAmount, c.smoothAmount);
-    EXPECT_EQ(s.m_bSharpen, c.sharpen);
-    EXPECT_EQ(s.m_nSharpenAmount, c.sharpenAmount);
+    EXPECT_EQ(s.adjustments.m_nBlurPos, c.position);
+    EXPECT_EQ(s.adjustments.m_bSmooth, c.smooth);
+    EXPECT_EQ(s.adjustments.m_nSmoothAmount, c.smoothAmount);
+    EXPECT_EQ(s.adjustments.m_bSharpen, c.sharpen);
+    EXPECT_EQ(s.adjustments.m_nSharpenAmount, c.sharpenAmount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,13 +59,13 @@ TEST_P(LightMapping, SetsOnlyTheCentreCoefficient) {
     const LightCase& c = GetParam();
     ImageSession s;
     SetLightPosition(s, c.position);
-    EXPECT_DOUBLE_EQ(s.m_dLightMatrix[4], c.centre);
-    EXPECT_EQ(s.m_bLightDark, c.position != 10);
+    EXPECT_DOUBLE_EQ(s.adjustments.m_dLightMatrix[4], c.centre);
+    EXPECT_EQ(s.adjustments.m_bLightDark, c.position != 10);
     EXPECT_EQ(DarkeningPercent(c.position), c.darkening);
     EXPECT_EQ(LighteningPercent(c.position), c.lightening);
     for (int i = 0; i < 9; ++i) {
         if (i != 4) {
-            EXPECT_EQ(s.m_dLightMatrix[i], 0.0);
+            EXPECT_EQ(s.adjustments.m_dLightMatrix[i], 0.0);
         }
     }
 }
@@ -79,21 +79,21 @@ INSTANTIATE_TEST_SUITE_P(Positions, LightMapping,
 TEST(Rotation, FourRightTurnsOrARightAndALeftTurnComeBack) {
     ImageSession s;
     RotateRight(s);
-    EXPECT_EQ(s.m_nRotationDegrees, 90);
-    EXPECT_EQ(s.m_nRotation, 0);
+    EXPECT_EQ(s.adjustments.m_nRotationDegrees, 90);
+    EXPECT_EQ(s.adjustments.m_nRotation, 0);
     RotateRight(s);
-    EXPECT_EQ(s.m_nRotation, 1);
+    EXPECT_EQ(s.adjustments.m_nRotation, 1);
     RotateRight(s);
-    EXPECT_EQ(s.m_nRotation, 2);
+    EXPECT_EQ(s.adjustments.m_nRotation, 2);
     RotateRight(s);
-    EXPECT_EQ(s.m_nRotationDegrees, 0);
-    EXPECT_EQ(s.m_nRotation, -1);
+    EXPECT_EQ(s.adjustments.m_nRotationDegrees, 0);
+    EXPECT_EQ(s.adjustments.m_nRotation, -1);
     RotateRight(s);
     RotateLeft(s);
-    EXPECT_EQ(s.m_nRotation, -1);
+    EXPECT_EQ(s.adjustments.m_nRotation, -1);
     RotateLeft(s);
-    EXPECT_EQ(s.m_nRotationDegrees, 270);
-    EXPECT_EQ(s.m_nRotation, 2);
+    EXPECT_EQ(s.adjustments.m_nRotationDegrees, 270);
+    EXPECT_EQ(s.adjustments.m_nRotation, 2);
 }
 
 TEST(PercentText, RightAlignsInThreePlaces) {

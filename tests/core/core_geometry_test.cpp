@@ -23,11 +23,11 @@ namespace {
 // installed as a load does.
 ImageSession SessionWithSource(unsigned w, unsigned h, unsigned n = 256) {
     ImageSession s;
-    s.m_nSrcWidth = w;
-    s.m_nSrcHeight = h;
-    s.m_nOutWidth = w;
-    s.m_nOutHeight = h;
-    s.m_nOutputSize = n;
+    s.source.m_nSrcWidth = w;
+    s.source.m_nSrcHeight = h;
+    s.geometry.m_nOutWidth = w;
+    s.geometry.m_nOutHeight = h;
+    s.geometry.m_nOutputSize = n;
     SetSourceShape(s);
     return s;
 }
@@ -42,8 +42,8 @@ class ViewSizes : public testing::TestWithParam<ViewCase> {};
 TEST_P(ViewSizes, LongSideIs299AboveThe300Limit) {
     const ViewCase& c = GetParam();
     const ImageSession s = SessionWithSource(c.w, c.h);
-    EXPECT_EQ(s.m_nViewWidth, c.viewW) << c.w << " x " << c.h;
-    EXPECT_EQ(s.m_nViewHeight, c.viewH) << c.w << " x " << c.h;
+    EXPECT_EQ(s.geometry.m_nViewWidth, c.viewW) << c.w << " x " << c.h;
+    EXPECT_EQ(s.geometry.m_nViewHeight, c.viewH) << c.w << " x " << c.h;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ViewSizes,
@@ -74,35 +74,35 @@ TEST(DisplayRatio, IsOutputSizeOver256RoundedUp) {
 }
 
 TEST(TargetSize, FollowsTheSourceShape) {
-    EXPECT_EQ(SessionWithSource(1024, 768).m_nTargetWidth, 256u);
-    EXPECT_EQ(SessionWithSource(1024, 768).m_nTargetHeight, 192u);
-    EXPECT_EQ(SessionWithSource(768, 1024).m_nTargetWidth, 192u);
-    EXPECT_EQ(SessionWithSource(768, 1024).m_nTargetHeight, 256u);
-    EXPECT_EQ(SessionWithSource(3000, 2000).m_nTargetHeight, 170u);
-    EXPECT_EQ(SessionWithSource(500, 500).m_nTargetWidth, 256u);
-    EXPECT_EQ(SessionWithSource(500, 500).m_nTargetHeight, 256u);
+    EXPECT_EQ(SessionWithSource(1024, 768).geometry.m_nTargetWidth, 256u);
+    EXPECT_EQ(SessionWithSource(1024, 768).geometry.m_nTargetHeight, 192u);
+    EXPECT_EQ(SessionWithSource(768, 1024).geometry.m_nTargetWidth, 192u);
+    EXPECT_EQ(SessionWithSource(768, 1024).geometry.m_nTargetHeight, 256u);
+    EXPECT_EQ(SessionWithSource(3000, 2000).geometry.m_nTargetHeight, 170u);
+    EXPECT_EQ(SessionWithSource(500, 500).geometry.m_nTargetWidth, 256u);
+    EXPECT_EQ(SessionWithSource(500, 500).geometry.m_nTargetHeight, 256u);
 }
 
 TEST(TargetSize, SizeSliderSetsTheShortSideFromTheAspect) {
     ImageSession s = SessionWithSource(1024, 768);
-    s.m_nOutWidth = 400;
-    s.m_nOutHeight = 300;
-    s.m_nOutputSize = 333;
+    s.geometry.m_nOutWidth = 400;
+    s.geometry.m_nOutHeight = 300;
+    s.geometry.m_nOutputSize = 333;
     FitTargetToOutputSize(s);
-    EXPECT_EQ(s.m_nTargetWidth, 333u);
-    EXPECT_EQ(s.m_nTargetHeight, 249u);  // trunc(0.75 x 333)
-    s.m_nOutWidth = 300;
-    s.m_nOutHeight = 400;
+    EXPECT_EQ(s.geometry.m_nTargetWidth, 333u);
+    EXPECT_EQ(s.geometry.m_nTargetHeight, 249u);  // trunc(0.75 x 333)
+    s.geometry.m_nOutWidth = 300;
+    s.geometry.m_nOutHeight = 400;
     FitTargetToOutputSize(s);
-    EXPECT_EQ(s.m_nTargetWidth, 444u);  // trunc(1.333.. x 333)
-    EXPECT_EQ(s.m_nTargetHeight, 333u);
+    EXPECT_EQ(s.geometry.m_nTargetWidth, 444u);  // trunc(1.333.. x 333)
+    EXPECT_EQ(s.geometry.m_nTargetHeight, 333u);
     // A square output takes the portrait branch: the width comes from the aspect.
-    s.m_nOutWidth = 300;
-    s.m_nOutHeight = 300;
-    s.m_dAspectWH = 0.5;
+    s.geometry.m_nOutWidth = 300;
+    s.geometry.m_nOutHeight = 300;
+    s.geometry.m_dAspectWH = 0.5;
     FitTargetToOutputSize(s);
-    EXPECT_EQ(s.m_nTargetWidth, 166u);
-    EXPECT_EQ(s.m_nTargetHeight, 333u);
+    EXPECT_EQ(s.geometry.m_nTargetWidth, 166u);
+    EXPECT_EQ(s.geometry.m_nTargetHeight, 333u);
 }
 
 struct SizeRuleCase {
@@ -117,11 +117,11 @@ class OutputSizeRule : public testing::TestWithParam<SizeRuleCase> {};
 TEST_P(OutputSizeRule, SetsNAndTheTarget) {
     const SizeRuleCase& c = GetParam();
     ImageSession s = SessionWithSource(c.w, c.h);
-    s.m_bStandalone = c.standalone;
+    s.mode.m_bStandalone = c.standalone;
     ApplyOutputSizeRule(s);
-    EXPECT_EQ(s.m_nOutputSize, c.n);
-    EXPECT_EQ(s.m_nTargetWidth, c.targetW);
-    EXPECT_EQ(s.m_nTargetHeight, c.targetH);
+    EXPECT_EQ(s.geometry.m_nOutputSize, c.n);
+    EXPECT_EQ(s.geometry.m_nTargetWidth, c.targetW);
+    EXPECT_EQ(s.geometry.m_nTargetHeight, c.targetH);
     EXPECT_EQ(SizeSliderMaximum(s), std::max(c.w, c.h));
 }
 
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, OutputSizeRule,
 TEST(OutputSizeRule, DisplayRatioComesFromTheSizeBeforeTheRule) {
     ImageSession s = SessionWithSource(2000, 1000, 600);
     ApplyOutputSizeRule(s);
-    EXPECT_EQ(s.m_nDisplayRatio, 3u);  // from 600, not from the new 1000
-    EXPECT_EQ(s.m_nOutputSize, 1000u);
+    EXPECT_EQ(s.geometry.m_nDisplayRatio, 3u);  // from 600, not from the new 1000
+    EXPECT_EQ(s.geometry.m_nOutputSize, 1000u);
 }
 
 struct MarkCase {
@@ -151,7 +151,7 @@ TEST_P(ZoomMarks, MarkWhereOneOutputPixelIsOneSourcePixel) {
     const MarkCase& c = GetParam();
     ImageSession s = SessionWithSource(c.w, c.h, c.n);
     EXPECT_EQ(MarkActualPixels(s), c.mark) << c.w << " x " << c.h << " N " << c.n;
-    EXPECT_EQ(s.m_nZoomMark, c.mark);
+    EXPECT_EQ(s.geometry.m_nZoomMark, c.mark);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ZoomMarks,
@@ -163,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(Sources, ZoomMarks,
 TEST(ZoomMarks, StandaloneLoadOf1024x768Gives44) {
     ImageSession s = SessionWithSource(1024, 768);
     ApplyOutputSizeRule(s);
-    EXPECT_EQ(s.m_nOutputSize, 512u);
+    EXPECT_EQ(s.geometry.m_nOutputSize, 512u);
     EXPECT_EQ(MarkActualPixels(s), 44);
 }
 
 TEST(ZoomMarks, MarkUsesTheDoublePrecisionScale) {
     ImageSession s = SessionWithSource(1024, 768);
     MarkActualPixels(s);
-    EXPECT_EQ(s.m_dViewScale, 1024 * (1.0 / 300.0));
+    EXPECT_EQ(s.geometry.m_dViewScale, 1024 * (1.0 / 300.0));
 }
 
 struct CropCase {
@@ -183,9 +183,9 @@ class CropExtents : public testing::TestWithParam<CropCase> {};
 TEST_P(CropExtents, Of1024x768AtN256) {
     ImageSession s = SessionWithSource(1024, 768);
     ComputeGeometry(s, GetParam().zoom);
-    EXPECT_EQ(s.m_rcCrop, GetParam().crop) << "zoom " << GetParam().zoom;
-    EXPECT_EQ(s.m_nOutWidth, 256u);
-    EXPECT_EQ(s.m_nOutHeight, 192u);
+    EXPECT_EQ(s.geometry.m_rcCrop, GetParam().crop) << "zoom " << GetParam().zoom;
+    EXPECT_EQ(s.geometry.m_nOutWidth, 256u);
+    EXPECT_EQ(s.geometry.m_nOutHeight, 192u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, CropExtents,
@@ -196,108 +196,108 @@ INSTANTIATE_TEST_SUITE_P(Zooms, CropExtents,
 
 TEST(ComputeGeometry, ZoomTrackingPushesAGrowingCropBackInside) {
     ImageSession s = SessionWithSource(1024, 768);
-    s.m_rcCrop = {900, 700, 1000, 760};
-    s.m_bZoomTracking = true;
+    s.geometry.m_rcCrop = {900, 700, 1000, 760};
+    s.view.m_bZoomTracking = true;
     ComputeGeometry(s, 50);
-    EXPECT_EQ(s.m_rcCrop,
+    EXPECT_EQ(s.geometry.m_rcCrop,
               (SourceRect{459, 344, 1023, 767}));  // trunc(1023 - 563.2), trunc(767 - 422.4)
-    s.m_rcCrop = {900, 700, 1000, 760};
-    s.m_bZoomTracking = false;
+    s.geometry.m_rcCrop = {900, 700, 1000, 760};
+    s.view.m_bZoomTracking = false;
     ComputeGeometry(s, 50);
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{900, 700, 1023, 767}));  // cut off at the edges
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{900, 700, 1023, 767}));  // cut off at the edges
 }
 
 TEST(ComputeGeometry, OutputNeverExceedsTheSource) {
     ImageSession s = SessionWithSource(200, 150, 256);
     ComputeGeometry(s, 100);
-    EXPECT_EQ(s.m_nOutWidth, 200u);
-    EXPECT_EQ(s.m_nOutHeight, 150u);
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 199, 149}));
+    EXPECT_EQ(s.geometry.m_nOutWidth, 200u);
+    EXPECT_EQ(s.geometry.m_nOutHeight, 150u);
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{0, 0, 199, 149}));
 }
 
 TEST(PlaceCropFrame, ClampsTheCentreToTheImage) {
     ImageSession s = SessionWithSource(1024, 768);
     ComputeGeometry(s, 50);
-    s.m_szViewArea = {299, 224};
-    s.m_ptCropCentre = {1000, 1000};
+    s.view.m_szViewArea = {299, 224};
+    s.geometry.m_ptCropCentre = {1000, 1000};
     FitOriginalView(s);
-    EXPECT_EQ(s.m_nCropSpanX, 563);
-    EXPECT_EQ(s.m_nCropSpanY, 422);
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{453, 341, 1016, 763}));
-    EXPECT_EQ(s.m_rcCropFrame, (PixelRect{133, 100, 299, 224}));
-    EXPECT_EQ(s.m_ptCropCentre, (Point{1000, 1000}));  // not written back
+    EXPECT_EQ(s.geometry.m_nCropSpanX, 563);
+    EXPECT_EQ(s.geometry.m_nCropSpanY, 422);
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{453, 341, 1016, 763}));
+    EXPECT_EQ(s.geometry.m_rcCropFrame, (PixelRect{133, 100, 299, 224}));
+    EXPECT_EQ(s.geometry.m_ptCropCentre, (Point{1000, 1000}));  // not written back
 
     PlaceCropFrame(s, {0, 0});
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 563, 422}));
-    EXPECT_EQ(s.m_rcCropFrame, (PixelRect{-1, -1, 165, 123}));
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{0, 0, 563, 422}));
+    EXPECT_EQ(s.geometry.m_rcCropFrame, (PixelRect{-1, -1, 165, 123}));
 }
 
 TEST(ResetAfterLoad, CentresOnTheRestoredCropAndKeepsAValidZoom) {
     ImageSession s = SessionWithSource(1024, 768);
-    s.m_rcRestore = {0, 0, 1023, 767};
-    s.m_nZoom = 140;
-    s.m_nRotation = 0;
-    s.m_bSharpen = true;
-    s.m_szViewArea = {299, 224};
+    s.geometry.m_rcRestore = {0, 0, 1023, 767};
+    s.geometry.m_nZoom = 140;
+    s.adjustments.m_nRotation = 0;
+    s.adjustments.m_bSharpen = true;
+    s.view.m_szViewArea = {299, 224};
     ResetAfterLoad(s);
-    EXPECT_EQ(s.m_ptCropCentre, (Point{149, 112}));
-    EXPECT_EQ(s.m_nZoom, 100);
-    EXPECT_EQ(s.m_nOutputSize, 512u);
-    EXPECT_EQ(s.m_nRotation, -1);
-    EXPECT_FALSE(s.m_bSharpen);
-    EXPECT_EQ(s.m_nZoomMark, 44);
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 1023, 767}));
+    EXPECT_EQ(s.geometry.m_ptCropCentre, (Point{149, 112}));
+    EXPECT_EQ(s.geometry.m_nZoom, 100);
+    EXPECT_EQ(s.geometry.m_nOutputSize, 512u);
+    EXPECT_EQ(s.adjustments.m_nRotation, -1);
+    EXPECT_FALSE(s.adjustments.m_bSharpen);
+    EXPECT_EQ(s.geometry.m_nZoomMark, 44);
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{0, 0, 1023, 767}));
 }
 
 TEST(ResetAfterLoad, DefaultCentreAndSmallPictures) {
     EXPECT_EQ(DefaultCropCentre(SessionWithSource(1024, 768)), (Point{150, 112}));
     EXPECT_EQ(DefaultCropCentre(SessionWithSource(768, 1024)), (Point{112, 150}));
     ImageSession small = SessionWithSource(100, 80);
-    small.m_szViewArea = {100, 80};
+    small.view.m_szViewArea = {100, 80};
     ResetAfterLoad(small);
-    EXPECT_EQ(small.m_ptCropCentre, (Point{50, 40}));
+    EXPECT_EQ(small.geometry.m_ptCropCentre, (Point{50, 40}));
 }
 
 TEST(ViewControls, SizesFollowTheViewAndTheRotatedOutput) {
     ImageSession s = SessionWithSource(1024, 768);
     EXPECT_EQ(OriginalViewControlSize(s), (Size{303, 228}));
-    s.m_nOutWidth = 600;
-    s.m_nOutHeight = 600;
-    s.m_nDisplayRatio = 3;
+    s.geometry.m_nOutWidth = 600;
+    s.geometry.m_nOutHeight = 600;
+    s.geometry.m_nDisplayRatio = 3;
     EXPECT_EQ(OutputViewControlSize(s), (Size{204, 204}));
-    s.m_nOutWidth = 1024;
-    s.m_nOutHeight = 1024;
-    s.m_nDisplayRatio = 4;
+    s.geometry.m_nOutWidth = 1024;
+    s.geometry.m_nOutHeight = 1024;
+    s.geometry.m_nDisplayRatio = 4;
     EXPECT_EQ(OutputViewControlSize(s), (Size{260, 260}));
-    s.m_nOutWidth = 256;
-    s.m_nOutHeight = 192;
-    s.m_nRenderWidth = 192;
-    s.m_nRenderHeight = 256;
-    s.m_nRotation = 0;
-    s.m_nDisplayRatio = 1;
+    s.geometry.m_nOutWidth = 256;
+    s.geometry.m_nOutHeight = 192;
+    s.geometry.m_nRenderWidth = 192;
+    s.geometry.m_nRenderHeight = 256;
+    s.adjustments.m_nRotation = 0;
+    s.geometry.m_nDisplayRatio = 1;
     EXPECT_EQ(OutputViewControlSize(s), (Size{196, 260}));
 }
 
 TEST(SizeTexts, NameTheRatioAndPutTheHeightFirstAfterAQuarterTurn) {
     ImageSession s = SessionWithSource(1024, 768);
-    s.m_nOutWidth = 256;
-    s.m_nOutHeight = 192;
+    s.geometry.m_nOutWidth = 256;
+    s.geometry.m_nOutHeight = 192;
     EXPECT_EQ(OriginalInfoText(s), "Original Image: 1024 x 768");
     EXPECT_EQ(OutputInfoText(s), "Output Image: 256 x 192");
-    s.m_nDisplayRatio = 2;
+    s.geometry.m_nDisplayRatio = 2;
     EXPECT_EQ(OutputInfoText(s), "Output Image: 256 x 192 - Displayed at 1:2");
-    s.m_nDisplayRatio = 1;
-    s.m_nRotation = 2;
+    s.geometry.m_nDisplayRatio = 1;
+    s.adjustments.m_nRotation = 2;
     EXPECT_EQ(OutputInfoText(s), "Output Image: 192 x 256");
 }
 
 TEST(Progress, ThresholdAndPercent) {
     ImageSession s;
-    s.m_nTargetWidth = 120;
-    s.m_nTargetHeight = 90;
+    s.geometry.m_nTargetWidth = 120;
+    s.geometry.m_nTargetHeight = 90;
     EXPECT_EQ(ProgressHideThreshold(s), 90);
-    s.m_nTargetWidth = 640;
-    s.m_nTargetHeight = 480;
+    s.geometry.m_nTargetWidth = 640;
+    s.geometry.m_nTargetHeight = 480;
     EXPECT_EQ(ProgressHideThreshold(s), 98);
     EXPECT_EQ(ProgressPercent(1, 3), 33);
     EXPECT_EQ(ProgressPercent(3, 3), 100);

@@ -156,8 +156,8 @@ TEST(LoadSourceImage, TheContentChoosesTheReaderBeforeTheName) {
         ImageSession session;
         const Error error = LoadSourceImage(session, path);
         EXPECT_FALSE(error) << path << ": " << (error ? error.texts().front() : "");
-        EXPECT_EQ(session.m_nSrcWidth, 12u) << path;
-        EXPECT_EQ(session.m_nSrcHeight, 10u) << path;
+        EXPECT_EQ(session.source.m_nSrcWidth, 12u) << path;
+        EXPECT_EQ(session.source.m_nSrcHeight, 10u) << path;
     }
     EXPECT_EQ(ReaderForFile(pngNamedJpg), ImageReader::Png);
     EXPECT_EQ(ReaderForFile(folder.File("missing.png")), ImageReader::Png);
@@ -190,16 +190,17 @@ TEST(LoadSourceImage, ReadsTheNewerFormatsFullAndReduced) {
         ImageSession full;
         Error error = LoadSourceImage(full, path);
         ASSERT_FALSE(error) << encoding.extension << ": " << error.texts().front();
-        EXPECT_EQ(full.m_nSrcWidth, 640u) << encoding.extension;
-        EXPECT_EQ(full.m_nSrcHeight, 480u) << encoding.extension;
+        EXPECT_EQ(full.source.m_nSrcWidth, 640u) << encoding.extension;
+        EXPECT_EQ(full.source.m_nSrcHeight, 480u) << encoding.extension;
 
         ImageSession reduced;
-        reduced.m_bBatch = true;
+        reduced.mode.m_bBatch = true;
         error = LoadSourceImage(reduced, path, 160);
         ASSERT_FALSE(error) << encoding.extension << ": " << error.texts().front();
-        EXPECT_GE(reduced.m_nSrcWidth, 160u) << encoding.extension;
-        EXPECT_LE(reduced.m_nSrcWidth, 640u) << encoding.extension;
-        EXPECT_EQ(reduced.m_nSrcWidth * 3, reduced.m_nSrcHeight * 4) << encoding.extension;
+        EXPECT_GE(reduced.source.m_nSrcWidth, 160u) << encoding.extension;
+        EXPECT_LE(reduced.source.m_nSrcWidth, 640u) << encoding.extension;
+        EXPECT_EQ(reduced.source.m_nSrcWidth * 3, reduced.source.m_nSrcHeight * 4)
+            << encoding.extension;
     }
 }
 
@@ -209,20 +210,20 @@ TEST(LoadSourceImage, OnlyInstallsTheSource) {
     ASSERT_TRUE(WriteTestJpeg(path, 640, 480));
     ImageSession session;
     ASSERT_FALSE(LoadSourceImage(session, path));
-    EXPECT_EQ(session.m_strImageFile, path);
-    EXPECT_EQ(session.m_nSrcWidth, 640u);
-    EXPECT_EQ(session.m_nSrcHeight, 480u);
-    EXPECT_EQ(session.m_nOutWidth, 640u);  // no geometry has run
-    EXPECT_EQ(session.m_nOutHeight, 480u);
-    EXPECT_EQ(session.m_rcCrop, SourceRect{});
-    EXPECT_EQ(session.m_nTargetWidth, 256u);
-    EXPECT_EQ(session.m_nTargetHeight, 192u);
-    EXPECT_EQ(session.m_nViewWidth, 299u);
-    EXPECT_EQ(session.m_nViewHeight, 224u);
-    EXPECT_EQ(session.m_pOriginalView.width, 299u);
-    EXPECT_GE(session.m_pSource.size, 640u * 480 * 3);
-    EXPECT_FALSE(session.m_pOutputView);
-    EXPECT_FALSE(session.m_bBatch);
+    EXPECT_EQ(session.files.m_strImageFile, path);
+    EXPECT_EQ(session.source.m_nSrcWidth, 640u);
+    EXPECT_EQ(session.source.m_nSrcHeight, 480u);
+    EXPECT_EQ(session.geometry.m_nOutWidth, 640u);  // no geometry has run
+    EXPECT_EQ(session.geometry.m_nOutHeight, 480u);
+    EXPECT_EQ(session.geometry.m_rcCrop, SourceRect{});
+    EXPECT_EQ(session.geometry.m_nTargetWidth, 256u);
+    EXPECT_EQ(session.geometry.m_nTargetHeight, 192u);
+    EXPECT_EQ(session.geometry.m_nViewWidth, 299u);
+    EXPECT_EQ(session.geometry.m_nViewHeight, 224u);
+    EXPECT_EQ(session.view.m_pOriginalView.width, 299u);
+    EXPECT_GE(session.source.m_pSource.size, 640u * 480 * 3);
+    EXPECT_FALSE(session.view.m_pOutputView);
+    EXPECT_FALSE(session.mode.m_bBatch);
 }
 
 TEST(LoadSourceImage, AFailedReadSaysWhyAndKeepsThePreviousSource) {
@@ -239,8 +240,8 @@ TEST(LoadSourceImage, AFailedReadSaysWhyAndKeepsThePreviousSource) {
     EXPECT_EQ(error.kind(), Error::Kind::Library);
     EXPECT_EQ(error.texts(),
               (std::vector<std::string>{"Bad jpg file", "Could not read image file"}));
-    EXPECT_EQ(session.m_nSrcWidth, 64u);
-    EXPECT_EQ(session.m_nSrcHeight, 48u);
+    EXPECT_EQ(session.source.m_nSrcWidth, 64u);
+    EXPECT_EQ(session.source.m_nSrcHeight, 48u);
     EXPECT_TRUE(session.HasSource());
 
     const Error missing = LoadSourceImage(session, folder.File("missing.jpg"));
@@ -266,21 +267,21 @@ TEST(LoadSourceImage, GifColourIsTakenOverInStandaloneInteractiveLoadsOnly) {
         ImgWriteIndexedTransparent(gif.c_str(), indices.data(), 16, 16, transparent, -1, palette));
 
     ImageSession hosted;
-    hosted.m_bStandalone = false;
-    hosted.m_crColor = IMG_RGB(1, 2, 3);
+    hosted.mode.m_bStandalone = false;
+    hosted.adjustments.m_crColor = IMG_RGB(1, 2, 3);
     ASSERT_FALSE(LoadSourceImage(hosted, gif));
-    EXPECT_EQ(hosted.m_crColor, IMG_RGB(1, 2, 3));
+    EXPECT_EQ(hosted.adjustments.m_crColor, IMG_RGB(1, 2, 3));
 
     ImageSession batch;  // a batch load runs before the batch clears standalone mode
-    batch.m_bBatch = true;
-    batch.m_crColor = IMG_RGB(1, 2, 3);
+    batch.mode.m_bBatch = true;
+    batch.adjustments.m_crColor = IMG_RGB(1, 2, 3);
     ASSERT_FALSE(LoadSourceImage(batch, gif));
-    EXPECT_EQ(batch.m_crColor, IMG_RGB(1, 2, 3));
+    EXPECT_EQ(batch.adjustments.m_crColor, IMG_RGB(1, 2, 3));
 
     ImageSession standalone;
-    standalone.m_crColor = IMG_RGB(1, 2, 3);
+    standalone.adjustments.m_crColor = IMG_RGB(1, 2, 3);
     ASSERT_FALSE(LoadSourceImage(standalone, gif));
-    EXPECT_EQ(standalone.m_crColor, transparent);
+    EXPECT_EQ(standalone.adjustments.m_crColor, transparent);
 }
 
 TEST(InstallSource, AFailedAllocationLeavesNoSource) {
@@ -293,7 +294,7 @@ TEST(InstallSource, AFailedAllocationLeavesNoSource) {
     EXPECT_EQ(error.kind(), Error::Kind::OutOfMemory);
     EXPECT_EQ(error.texts(), std::vector<std::string>{"Out of memory."});
     EXPECT_FALSE(session.HasSource());
-    EXPECT_EQ(session.m_nSrcWidth, 0u);
+    EXPECT_EQ(session.source.m_nSrcWidth, 0u);
 }
 
 TEST(TakeOverHandle, KeepsTheReadersBlockOnlyWhenItHoldsThePicture) {

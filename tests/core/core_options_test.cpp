@@ -173,25 +173,25 @@ TEST(OptionsRules, ScaleMakesTheHeightFollowTheWidthAndCropSeversThem) {
 
 TEST(OptionsRules, WriteBackKeepsAnUnlistedTypeAndTakesTheLongerSideAsN) {
     ImageSession s;
-    s.m_nSaveAs = kOutputIndexedTransparent;
-    s.m_nOutWidth = 300;
-    s.m_nOutHeight = 400;
+    s.options.m_nSaveAs = kOutputIndexedTransparent;
+    s.geometry.m_nOutWidth = 300;
+    s.geometry.m_nOutHeight = 400;
     OptionsValues v = OptionsFromSession(s);
     EXPECT_EQ(ListPositionOfOutputType(v.typeIndex + 1), -1);  // no item of the list
     v.quality = 100;
     WriteOptions(s, v);
-    EXPECT_EQ(s.m_nSaveAs, kOutputIndexedTransparent);
-    EXPECT_EQ(s.m_nQuality, 100);
-    EXPECT_EQ(s.m_nOutputSize, 400u);
+    EXPECT_EQ(s.options.m_nSaveAs, kOutputIndexedTransparent);
+    EXPECT_EQ(s.options.m_nQuality, 100);
+    EXPECT_EQ(s.geometry.m_nOutputSize, 400u);
 
     v.typeIndex = 3;
     v.outputWidth = 640;
     v.outputHeight = 480;
     WriteOptions(s, v);
-    EXPECT_EQ(s.m_nSaveAs, 4);
-    EXPECT_EQ(s.m_nOutputSize, 640u);
-    EXPECT_EQ(s.m_nOutWidth, 640u);
-    EXPECT_EQ(s.m_nOutHeight, 480u);
+    EXPECT_EQ(s.options.m_nSaveAs, 4);
+    EXPECT_EQ(s.geometry.m_nOutputSize, 640u);
+    EXPECT_EQ(s.geometry.m_nOutWidth, 640u);
+    EXPECT_EQ(s.geometry.m_nOutHeight, 480u);
 }
 
 class OptionsRefit : public testing::Test {
@@ -201,13 +201,13 @@ protected:
     void SetUp() override {
         const std::string picture = folder_.File("picture.jpg");
         ASSERT_TRUE(WriteTestJpeg(picture, kSource.width, kSource.height));
-        s_.m_strImageFile = picture;
+        s_.files.m_strImageFile = picture;
         BeginWindowSession(s_, {299, 298});
         ASSERT_FALSE(OpenImageFile(s_, picture).error);
         ChangeZoom(s_, 30, ScrollPhase::End);
-        const PixelRect& f = s_.m_rcCropFrame;
+        const PixelRect& f = s_.geometry.m_rcCropFrame;
         PressFrame(s_, {(f.left + f.right) / 2, (f.top + f.bottom) / 2});
-        ASSERT_TRUE(s_.m_bDragging);
+        ASSERT_TRUE(s_.view.m_bDragging);
         MoveFrame(s_, kCentre);
         ReleaseFrame(s_);
     }
@@ -231,23 +231,25 @@ TEST_F(OptionsRefit, CropTakesTheEnteredSizeAtTheMarkAroundTheSameCentre) {
     EXPECT_FALSE(update.error);
     EXPECT_EQ(update.outputRenders, 1);
     EXPECT_TRUE(update.originalView && update.sizeOutputView);
-    EXPECT_EQ(s_.m_nOutputSize, 640u);
-    EXPECT_EQ(s_.m_sizeSlider.minimum, 32);
-    EXPECT_EQ(s_.m_sizeSlider.maximum, 1024);
-    EXPECT_EQ(s_.m_sizeSlider.position, 640);
-    EXPECT_EQ(s_.m_nZoomMark, 58);
-    EXPECT_EQ(s_.m_nZoom, 58);
-    EXPECT_EQ(s_.m_nOutWidth, 640u);
-    EXPECT_EQ(s_.m_nOutHeight, 480u);
-    EXPECT_DOUBLE_EQ(s_.m_dAspectWH, 640.0 / 480.0);
-    EXPECT_EQ(s_.m_rcCrop.right - s_.m_rcCrop.left, 636);
-    EXPECT_EQ(s_.m_rcCrop.bottom - s_.m_rcCrop.top, 477);
+    EXPECT_EQ(s_.geometry.m_nOutputSize, 640u);
+    EXPECT_EQ(s_.geometry.m_sizeSlider.minimum, 32);
+    EXPECT_EQ(s_.geometry.m_sizeSlider.maximum, 1024);
+    EXPECT_EQ(s_.geometry.m_sizeSlider.position, 640);
+    EXPECT_EQ(s_.geometry.m_nZoomMark, 58);
+    EXPECT_EQ(s_.geometry.m_nZoom, 58);
+    EXPECT_EQ(s_.geometry.m_nOutWidth, 640u);
+    EXPECT_EQ(s_.geometry.m_nOutHeight, 480u);
+    EXPECT_DOUBLE_EQ(s_.geometry.m_dAspectWH, 640.0 / 480.0);
+    EXPECT_EQ(s_.geometry.m_rcCrop.right - s_.geometry.m_rcCrop.left, 636);
+    EXPECT_EQ(s_.geometry.m_rcCrop.bottom - s_.geometry.m_rcCrop.top, 477);
     // The crop's centre is the frame's, in source pixels, within a view pixel.
-    const double scale = s_.m_dViewScale;
-    EXPECT_NEAR((s_.m_rcCrop.left + s_.m_rcCrop.right) / 2.0, kCentre.x * scale, scale);
-    EXPECT_NEAR((s_.m_rcCrop.top + s_.m_rcCrop.bottom) / 2.0, kCentre.y * scale, scale);
-    ASSERT_TRUE(s_.m_pOutputView);
-    EXPECT_EQ(s_.m_pOutputView.width, 640u / 3);  // shown at 1:3
+    const double scale = s_.geometry.m_dViewScale;
+    EXPECT_NEAR((s_.geometry.m_rcCrop.left + s_.geometry.m_rcCrop.right) / 2.0, kCentre.x * scale,
+                scale);
+    EXPECT_NEAR((s_.geometry.m_rcCrop.top + s_.geometry.m_rcCrop.bottom) / 2.0, kCentre.y * scale,
+                scale);
+    ASSERT_TRUE(s_.view.m_pOutputView);
+    EXPECT_EQ(s_.view.m_pOutputView.width, 640u / 3);  // shown at 1:3
 }
 
 TEST_F(OptionsRefit, ScaleShowsTheWholePictureInItsOwnProportions) {
@@ -255,16 +257,16 @@ TEST_F(OptionsRefit, ScaleShowsTheWholePictureInItsOwnProportions) {
     const ViewUpdate update = Refit(true, 600, 450);
     EXPECT_FALSE(update.error);
     EXPECT_EQ(update.outputRenders, 1);
-    EXPECT_EQ(s_.m_nOutputSize, 600u);
-    EXPECT_EQ(s_.m_sizeSlider.maximum, 1024);
-    EXPECT_EQ(s_.m_sizeSlider.position, 600);
-    EXPECT_EQ(s_.m_nZoom, 100);
+    EXPECT_EQ(s_.geometry.m_nOutputSize, 600u);
+    EXPECT_EQ(s_.geometry.m_sizeSlider.maximum, 1024);
+    EXPECT_EQ(s_.geometry.m_sizeSlider.position, 600);
+    EXPECT_EQ(s_.geometry.m_nZoom, 100);
     EXPECT_TRUE(s_.CropCoversWholeSource());
-    EXPECT_DOUBLE_EQ(s_.m_dAspectWH, 1024.0 / 768.0);
-    EXPECT_EQ(s_.m_nTargetWidth, 600u);
-    EXPECT_EQ(s_.m_nTargetHeight, 450u);
-    EXPECT_EQ(s_.m_nOutWidth, 600u);
-    EXPECT_EQ(s_.m_nOutHeight, 450u);
+    EXPECT_DOUBLE_EQ(s_.geometry.m_dAspectWH, 1024.0 / 768.0);
+    EXPECT_EQ(s_.geometry.m_nTargetWidth, 600u);
+    EXPECT_EQ(s_.geometry.m_nTargetHeight, 450u);
+    EXPECT_EQ(s_.geometry.m_nOutWidth, 600u);
+    EXPECT_EQ(s_.geometry.m_nOutHeight, 450u);
 }
 
 TEST_F(OptionsRefit, SizeSliderReachesTheSourceExtentAlongTheOutputsLongerSide) {
@@ -279,10 +281,10 @@ TEST_F(OptionsRefit, SizeSliderReachesTheSourceExtentAlongTheOutputsLongerSide) 
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         Refit(false, c.width, c.height);
-        EXPECT_EQ(s_.m_sizeSlider.maximum, c.maximum);
-        EXPECT_EQ(s_.m_nOutWidth, c.width);
-        EXPECT_EQ(s_.m_nOutHeight, c.height);
-        EXPECT_EQ(s_.m_nZoom, s_.m_nZoomMark);
+        EXPECT_EQ(s_.geometry.m_sizeSlider.maximum, c.maximum);
+        EXPECT_EQ(s_.geometry.m_nOutWidth, c.width);
+        EXPECT_EQ(s_.geometry.m_nOutHeight, c.height);
+        EXPECT_EQ(s_.geometry.m_nZoom, s_.geometry.m_nZoomMark);
     }
 }
 

@@ -42,20 +42,20 @@ TEST(PictureInformation, LoadedWithTheFileAndGoneWithIt) {
     TempFolder folder;
     ImageSession s;
     ASSERT_FALSE(LoadSourceImage(s, PhotoWithCamera(folder)));
-    EXPECT_EQ(s.pictureInfo, InfoOf(folder.File("photo.jpg")));
-    EXPECT_FALSE(s.pictureInfo.empty());
+    EXPECT_EQ(s.source.pictureInfo, InfoOf(folder.File("photo.jpg")));
+    EXPECT_FALSE(s.source.pictureInfo.empty());
     InstallPixels(s, 8, 8);  // as the built-in picture is installed
-    EXPECT_TRUE(s.pictureInfo.empty());
+    EXPECT_TRUE(s.source.pictureInfo.empty());
 
     ASSERT_TRUE(WriteTestJpeg(folder.File("plain.jpg"), 16, 16));
     ASSERT_FALSE(LoadSourceImage(s, PhotoWithCamera(folder)));
     ASSERT_FALSE(LoadSourceImage(s, folder.File("plain.jpg")));
-    EXPECT_TRUE(s.pictureInfo.empty());
+    EXPECT_TRUE(s.source.pictureInfo.empty());
 
     ImageSession keepsNone;
-    keepsNone.keepPictureInformation = false;
+    keepsNone.options.keepPictureInformation = false;
     ASSERT_FALSE(LoadSourceImage(keepsNone, PhotoWithCamera(folder)));
-    EXPECT_TRUE(keepsNone.pictureInfo.empty());
+    EXPECT_TRUE(keepsNone.source.pictureInfo.empty());
 }
 
 struct TypeCarries {
@@ -69,18 +69,19 @@ TEST_P(SavedPictureInformation, CarriedByJpegPngWebpAndAvifOnly) {
     TempFolder folder;
     for (const bool keep : {true, false}) {
         ImageSession s;
-        s.m_nOutputSize = 32;
+        s.geometry.m_nOutputSize = 32;
         ASSERT_FALSE(LoadSourceImage(s, PhotoWithCamera(folder)));
         ComputeGeometry(s, 100);
-        s.keepPictureInformation = keep;
+        s.options.keepPictureInformation = keep;
         const std::string out = folder.File("out" + std::to_string(keep));
-        s.m_strOutputFile = out;
-        s.m_bPreviewSaving = true;  // writes the session's type
-        s.m_nSaveAs = GetParam().type;
+        s.files.m_strOutputFile = out;
+        s.mode.m_bPreviewSaving = true;  // writes the session's type
+        s.options.m_nSaveAs = GetParam().type;
         const Error error = SaveOutput(s);
         ASSERT_FALSE(error) << "type " << GetParam().type << " keep " << keep << ": "
                             << (error.texts().empty() ? "" : error.texts().front());
-        EXPECT_EQ(InfoOf(out), keep && GetParam().carries ? s.pictureInfo : std::vector<uint8_t>{})
+        EXPECT_EQ(InfoOf(out),
+                  keep && GetParam().carries ? s.source.pictureInfo : std::vector<uint8_t>{})
             << "type " << GetParam().type << " keep " << keep;
     }
 }

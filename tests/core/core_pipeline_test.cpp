@@ -37,7 +37,7 @@ void Quadrants(unsigned x, unsigned y, uint8_t* p) {
 // A 400 x 300 session whose output is 400 x 300 (N = 400), crop covering the source.
 ImageSession Session400x300(const PixelFunction& pixel = Gradient) {
     ImageSession s;
-    s.m_nOutputSize = 400;
+    s.geometry.m_nOutputSize = 400;
     InstallPixels(s, 400, 300, pixel);
     ComputeGeometry(s, 100);
     return s;
@@ -46,7 +46,7 @@ ImageSession Session400x300(const PixelFunction& pixel = Gradient) {
 TEST(RenderOutput, QuarterTurnsSwapTheRenderSize) {
     for (int code : {-1, 0, 1, 2}) {
         ImageSession s = Session400x300();
-        s.m_nRotation = code;
+        s.adjustments.m_nRotation = code;
         const RenderResult rendered = RenderOutput(s, false);
         const PixelBuffer& out = rendered.pixels;
         ASSERT_TRUE(out);
@@ -54,19 +54,19 @@ TEST(RenderOutput, QuarterTurnsSwapTheRenderSize) {
         const bool quarter = code == 0 || code == 2;
         EXPECT_EQ(out.width, quarter ? 300u : 400u) << code;
         EXPECT_EQ(out.height, quarter ? 400u : 300u) << code;
-        EXPECT_EQ(s.m_nRenderWidth, out.width);
-        EXPECT_EQ(s.m_nRenderHeight, out.height);
+        EXPECT_EQ(s.geometry.m_nRenderWidth, out.width);
+        EXPECT_EQ(s.geometry.m_nRenderHeight, out.height);
         EXPECT_EQ(out.size, size_t{out.width} * out.height * 3);
     }
 }
 
 TEST(RenderOutput, OnScreenIsReducedByTheDisplayRatio) {
     ImageSession s;
-    s.m_nOutputSize = 600;
+    s.geometry.m_nOutputSize = 600;
     InstallPixels(s, 800, 600);
     ComputeGeometry(s, 100);
-    ASSERT_EQ(s.m_nOutWidth, 600u);
-    ASSERT_EQ(s.m_nOutHeight, 450u);
+    ASSERT_EQ(s.geometry.m_nOutWidth, 600u);
+    ASSERT_EQ(s.geometry.m_nOutHeight, 450u);
     const PixelBuffer screen = RenderOutput(s, true).pixels;
     EXPECT_EQ(screen.width, 200u);
     EXPECT_EQ(screen.height, 150u);
@@ -77,7 +77,7 @@ TEST(RenderOutput, OnScreenIsReducedByTheDisplayRatio) {
 
 TEST(RenderOutput, ASmallerCropIsCutOutBeforeScaling) {
     ImageSession s = Session400x300(Quadrants);
-    s.m_rcCrop = {200, 150, 399, 299};  // the white quadrant
+    s.geometry.m_rcCrop = {200, 150, 399, 299};  // the white quadrant
     const PixelBuffer out = RenderOutput(s, false).pixels;
     ASSERT_TRUE(out);
     for (size_t i = 0; i < size_t{out.width} * out.height * 3; ++i)
@@ -86,9 +86,9 @@ TEST(RenderOutput, ASmallerCropIsCutOutBeforeScaling) {
 
 TEST(RenderOutput, AutoUpdateOffLeavesTheAdjustmentsToTheFile) {
     ImageSession s = Session400x300(Checkerboard);
-    s.m_rcCrop = {0, 0, 399, 299};
+    s.geometry.m_rcCrop = {0, 0, 399, 299};
     SetBlurPosition(s, 0);  // smoothing 100 %
-    s.m_bAutoUpdate = false;
+    s.adjustments.m_bAutoUpdate = false;
     const PixelBuffer screen = RenderOutput(s, true).pixels;
     ImageSession plain = Session400x300(Checkerboard);
     const PixelBuffer reference = RenderOutput(plain, true).pixels;
@@ -110,7 +110,7 @@ TEST(RenderOutput, LightenDoublesAndDarkenHalves) {
         const PixelBuffer out = RenderOutput(s, false).pixels;
         ASSERT_TRUE(out);
         EXPECT_NEAR(out.data()[3 * (150 * 400 + 200)], expected, 1) << position;
-        EXPECT_EQ(s.m_strStatus, "Resizing");
+        EXPECT_EQ(s.view.m_strStatus, "Resizing");
     }
 }
 
@@ -123,7 +123,7 @@ TEST(RenderOutput, WithoutASourceGivesNothing) {
 
 TEST(SaveOutput, DialogRequestProposesTheTypeOfTheSession) {
     ImageSession s;
-    s.m_strOutputDir = "/pictures/";
+    s.files.m_strOutputDir = "/pictures/";
     // The stored type's entry is selected: the first six in place, WebP and AVIF after them;
     // a type without an entry (7, or out of range) selects none.
     const struct {
@@ -134,7 +134,7 @@ TEST(SaveOutput, DialogRequestProposesTheTypeOfTheSession) {
                  {6, "*.bmp", 6}, {7, "*.bmp", 0}, {8, "*.webp", 7}, {9, "*.avif", 8},
                  {0, "*.jpg", 0}, {12, "*.bmp", 0}};
     for (const auto& [type, name, filter] : cases) {
-        s.m_nSaveAs = type;
+        s.options.m_nSaveAs = type;
         const SaveDialogRequest request = MakeSaveDialogRequest(s);
         EXPECT_EQ(request.initialFileName, name) << type;
         EXPECT_EQ(request.selectedFilter, filter) << type;
@@ -153,11 +153,11 @@ class PreviewSaveTypes : public testing::TestWithParam<TypeCase> {};
 TEST_P(PreviewSaveTypes, PreviewSaveWritesTheSessionType) {
     TempFolder folder;
     ImageSession s = Session400x300();
-    s.m_bPreviewSaving = true;
-    s.m_nSaveAs = GetParam().type;
-    s.m_strOutputFile = folder.File("preview.out");
+    s.mode.m_bPreviewSaving = true;
+    s.options.m_nSaveAs = GetParam().type;
+    s.files.m_strOutputFile = folder.File("preview.out");
     ASSERT_FALSE(SaveOutput(s));
-    const std::string bytes = ReadBytes(s.m_strOutputFile);
+    const std::string bytes = ReadBytes(s.files.m_strOutputFile);
     ASSERT_GE(bytes.size(), 32u);
     EXPECT_EQ(bytes.substr(0, GetParam().magic.size()), GetParam().magic);
     if (GetParam().type == kOutputBmp4 || GetParam().type == kOutputBmp8) {
@@ -177,26 +177,28 @@ INSTANTIATE_TEST_SUITE_P(Types, PreviewSaveTypes,
 TEST(SaveOutput, HostedModeWritesJpegAndTheStateLine) {
     TempFolder folder;
     ImageSession s = Session400x300();
-    s.m_bStandalone = false;
-    s.m_nSaveAs = 4;
-    s.m_strOutputFile = folder.File("out.bmp");
-    s.m_strStateFile = folder.File("state.txt");
+    s.mode.m_bStandalone = false;
+    s.options.m_nSaveAs = 4;
+    s.files.m_strOutputFile = folder.File("out.bmp");
+    s.files.m_strStateFile = folder.File("state.txt");
     ASSERT_FALSE(SaveOutput(s));
-    EXPECT_EQ(ReadBytes(s.m_strOutputFile).substr(0, 2), "\xFF\xD8");  // JPEG whatever SaveAs says
-    EXPECT_EQ(ReadBytes(s.m_strStateFile), "-r 0 399 0 299 -f -1 -z 100 -s 400 -u 10\n");
+    EXPECT_EQ(ReadBytes(s.files.m_strOutputFile).substr(0, 2),
+              "\xFF\xD8");  // JPEG whatever SaveAs says
+    EXPECT_EQ(ReadBytes(s.files.m_strStateFile), "-r 0 399 0 299 -f -1 -z 100 -s 400 -u 10\n");
 }
 
 TEST(SaveOutput, StandaloneTakesTheChosenFileAndType) {
     TempFolder folder;
     ImageSession s = Session400x300();
-    s.m_strStateFile = folder.File("state.txt");
+    s.files.m_strStateFile = folder.File("state.txt");
     EXPECT_FALSE(SavesWithoutDialog(s));
     ASSERT_FALSE(SaveOutputAs(s, SaveDialogChoice{folder.File("chosen.jpg"), kOutputBmp24}));
     EXPECT_EQ(ReadBytes(folder.File("chosen.jpg")).substr(0, 2), "BM");  // the filter decides
-    EXPECT_EQ(s.m_nSaveAs, kOutputBmp24);
-    EXPECT_EQ(s.m_strOutputFile, folder.File("chosen.jpg"));
-    EXPECT_EQ(s.m_strOutputDir, folder.path() + "/");
-    EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));  // no state line through the dialog
+    EXPECT_EQ(s.options.m_nSaveAs, kOutputBmp24);
+    EXPECT_EQ(s.files.m_strOutputFile, folder.File("chosen.jpg"));
+    EXPECT_EQ(s.files.m_strOutputDir, folder.path() + "/");
+    EXPECT_FALSE(
+        std::filesystem::exists(s.files.m_strStateFile));  // no state line through the dialog
 }
 
 // The signature of each type a save may write; AVIF is an ISO media file of brand "avif".
@@ -222,13 +224,13 @@ TEST(SaveOutput, WithoutDialogTheNameAsksForWebpOrAvif) {
         for (const auto& c : cases) {
             TempFolder folder;
             ImageSession s = Session400x300();
-            s.m_bStandalone = false;
-            s.m_bBatch = batch;
-            s.m_nSaveAs = kOutputPng24;
-            s.m_strOutputFile = folder.File(c.name);
+            s.mode.m_bStandalone = false;
+            s.mode.m_bBatch = batch;
+            s.options.m_nSaveAs = kOutputPng24;
+            s.files.m_strOutputFile = folder.File(c.name);
             const Error error = SaveOutput(s);
             ASSERT_FALSE(error) << c.name << ": " << error.texts().front();
-            EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.m_strOutputFile), c.type)) << c.name;
+            EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.files.m_strOutputFile), c.type)) << c.name;
         }
     }
 }
@@ -240,25 +242,26 @@ TEST(SaveOutput, WebpAndAvifEntriesOfTheDialogAndPreviewsWriteThoseTypes) {
         ImageSession s = Session400x300();
         const Error error = SaveOutputAs(s, SaveDialogChoice{folder.File("chosen.jpg"), filter});
         ASSERT_FALSE(error) << type << ": " << error.texts().front();
-        EXPECT_EQ(s.m_nSaveAs, type);
+        EXPECT_EQ(s.options.m_nSaveAs, type);
         EXPECT_TRUE(HasSignatureOfType(ReadBytes(folder.File("chosen.jpg")), type)) << type;
 
-        s.m_bPreviewSaving = true;
-        s.m_strOutputFile = folder.File("preview.out");
+        s.mode.m_bPreviewSaving = true;
+        s.files.m_strOutputFile = folder.File("preview.out");
         ASSERT_FALSE(SaveOutput(s));
-        EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.m_strOutputFile), type)) << type;
+        EXPECT_TRUE(HasSignatureOfType(ReadBytes(s.files.m_strOutputFile), type)) << type;
     }
 }
 
 TEST(SaveOutput, AWriterFailureIsTheLibrarysErrorAndLeavesTheStateFile) {
     TempFolder folder;
     ImageSession s = Session400x300();
-    s.m_bStandalone = false;
-    s.m_strOutputFile = folder.File("missing-folder/out.jpg");
-    s.m_strStateFile = folder.File("state.txt");
-    { std::ofstream(s.m_strStateFile) << "earlier\n"; }
+    s.mode.m_bStandalone = false;
+    s.files.m_strOutputFile = folder.File("missing-folder/out.jpg");
+    s.files.m_strStateFile = folder.File("state.txt");
+    { std::ofstream(s.files.m_strStateFile) << "earlier\n"; }
     const Error error = SaveOutput(s);
-    EXPECT_EQ(ReadBytes(s.m_strStateFile), "earlier\n");  // no line for an output that is not there
+    EXPECT_EQ(ReadBytes(s.files.m_strStateFile),
+              "earlier\n");  // no line for an output that is not there
     EXPECT_EQ(error.kind(), Error::Kind::Library);
     // The library's text for the failure: "Error on file open" or "... write".
     ASSERT_EQ(error.texts().size(), 1u);
@@ -274,28 +277,28 @@ TEST(BatchGeometry, WholePictureReducedToN) {
     ImageSession s;
     InstallPixels(s, 1024, 768);
     PrepareBatchGeometry(s);
-    EXPECT_FALSE(s.m_bStandalone);
-    EXPECT_TRUE(s.m_bDecimate);
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 1024, 768}));
-    EXPECT_EQ(s.m_nOutWidth, 256u);
-    EXPECT_EQ(s.m_nOutHeight, 192u);
+    EXPECT_FALSE(s.mode.m_bStandalone);
+    EXPECT_TRUE(s.options.m_bDecimate);
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{0, 0, 1024, 768}));
+    EXPECT_EQ(s.geometry.m_nOutWidth, 256u);
+    EXPECT_EQ(s.geometry.m_nOutHeight, 192u);
 }
 
 TEST(BatchGeometry, ASmallPictureIsNotEnlarged) {
     ImageSession s;
     InstallPixels(s, 200, 150);
     PrepareBatchGeometry(s);
-    EXPECT_EQ(s.m_nOutputSize, 200u);
-    EXPECT_EQ(s.m_nOutWidth, 200u);
-    EXPECT_EQ(s.m_nOutHeight, 150u);
+    EXPECT_EQ(s.geometry.m_nOutputSize, 200u);
+    EXPECT_EQ(s.geometry.m_nOutWidth, 200u);
+    EXPECT_EQ(s.geometry.m_nOutHeight, 150u);
 }
 
 TEST(BatchGeometry, AVeryThinPictureStillGivesAPictureToWrite) {
     ImageSession s;
     InstallPixels(s, 2000, 5);
     PrepareBatchGeometry(s);
-    EXPECT_EQ(s.m_nOutWidth, 256u);
-    EXPECT_EQ(s.m_nOutHeight, 1u);  // 5 / 2000 x 256 truncates to 0
+    EXPECT_EQ(s.geometry.m_nOutWidth, 256u);
+    EXPECT_EQ(s.geometry.m_nOutHeight, 1u);  // 5 / 2000 x 256 truncates to 0
     const PixelBuffer out = RenderOutput(s, false).pixels;
     EXPECT_EQ(out.width, 256u);
     EXPECT_EQ(out.height, 1u);
@@ -304,9 +307,9 @@ TEST(BatchGeometry, AVeryThinPictureStillGivesAPictureToWrite) {
 TEST(BatchGeometry, AnotherZoomCentresItsExtent) {
     ImageSession s;
     InstallPixels(s, 1024, 768);
-    s.m_nZoom = 50;
+    s.geometry.m_nZoom = 50;
     PrepareBatchGeometry(s);
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{230, 172, 793, 594}));
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{230, 172, 793, 594}));
 }
 
 TEST(UnattendedRuns, BatchWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
@@ -315,9 +318,9 @@ TEST(UnattendedRuns, BatchWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(folder.path().c_str()), 0);
     ImageSession s;
-    s.m_nSaveAs = kOutputBmp8;
-    s.m_bBatch = true;
-    s.m_strStateFile = "state.txt";  // never written by an unattended run
+    s.options.m_nSaveAs = kOutputBmp8;
+    s.mode.m_bBatch = true;
+    s.files.m_strStateFile = "state.txt";  // never written by an unattended run
     InstallPixels(s, 640, 480);
     EXPECT_FALSE(RunBatch(s));
     EXPECT_EQ(JpegSize(folder.File("fileout.jpg")), (std::pair{256u, 192u}));
@@ -328,26 +331,26 @@ TEST(UnattendedRuns, BatchWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
 TEST(UnattendedRuns, RestoreReproducesCropSizeAndRotation) {
     TempFolder folder;
     ImageSession s;
-    s.m_bBatch = true;
-    s.m_nOutputSize = 512;
-    s.m_nRotation = 0;
-    s.m_nRotationDegrees = 90;
-    s.m_rcRestore = {0, 0, 1023, 767};
-    s.m_strOutputFile = folder.File("restored.jpg");
+    s.mode.m_bBatch = true;
+    s.geometry.m_nOutputSize = 512;
+    s.adjustments.m_nRotation = 0;
+    s.adjustments.m_nRotationDegrees = 90;
+    s.geometry.m_rcRestore = {0, 0, 1023, 767};
+    s.files.m_strOutputFile = folder.File("restored.jpg");
     InstallPixels(s, 1024, 768);
     EXPECT_FALSE(RunRestore(s));
-    EXPECT_EQ(s.m_rcCrop, (SourceRect{0, 0, 1023, 767}));
-    EXPECT_EQ(JpegSize(s.m_strOutputFile), (std::pair{384u, 512u}));
+    EXPECT_EQ(s.geometry.m_rcCrop, (SourceRect{0, 0, 1023, 767}));
+    EXPECT_EQ(JpegSize(s.files.m_strOutputFile), (std::pair{384u, 512u}));
 }
 
 TEST(UnattendedRuns, RestoreAppliesTheSmoothSharpenPosition) {
     ImageSession s;
-    s.m_nBlurPos = 14;
+    s.adjustments.m_nBlurPos = 14;
     InstallPixels(s, 64, 48);
     PrepareRestoreGeometry(s);
-    EXPECT_TRUE(s.m_bSharpen);
-    EXPECT_EQ(s.m_nSharpenAmount, 40);
-    EXPECT_FALSE(s.m_bStandalone);
+    EXPECT_TRUE(s.adjustments.m_bSharpen);
+    EXPECT_EQ(s.adjustments.m_nSharpenAmount, 40);
+    EXPECT_FALSE(s.mode.m_bStandalone);
 }
 
 }  // namespace

@@ -108,11 +108,11 @@ TEST(PreviewWindow, SmallPicturesAreCentredLargeOnesScrolled) {
 // A 64 x 48 standalone session with a 64 x 48 output, its output file and a state file named.
 ImageSession PreviewSession(const TempFolder& folder) {
     ImageSession s;
-    s.m_nOutputSize = 64;
+    s.geometry.m_nOutputSize = 64;
     InstallPixels(s, 64, 48);
     ComputeGeometry(s, 100);
-    s.m_strOutputFile = folder.File("kept.jpg");
-    s.m_strStateFile = folder.File("state.txt");
+    s.files.m_strOutputFile = folder.File("kept.jpg");
+    s.files.m_strStateFile = folder.File("state.txt");
     return s;
 }
 
@@ -129,31 +129,31 @@ TEST(PreviewFile, IsWrittenInTheChosenTypeAndLeavesTheOutputFile) {
                  {1, "VexaPreview.JPG", "\xFF\xD8"}};
     for (const auto& c : cases) {
         ImageSession s = PreviewSession(folder);
-        s.m_nSaveAs = c.type;
+        s.options.m_nSaveAs = c.type;
         const PreviewFile file = SavePreviewFile(s, dir);
         EXPECT_FALSE(file.error) << c.type;
         EXPECT_EQ(file.path, dir + c.name);
         EXPECT_EQ(ReadBytes(file.path).rfind(c.signature, 0), 0u) << c.type;
-        EXPECT_EQ(s.m_strPreviewBase, dir + "VexaPreview");
-        EXPECT_TRUE(s.m_bPreviewWritten);
-        EXPECT_FALSE(s.m_bPreviewSaving);
-        EXPECT_EQ(s.m_strOutputFile, folder.File("kept.jpg"));
-        EXPECT_EQ(s.m_nSaveAs, c.type);
+        EXPECT_EQ(s.files.m_strPreviewBase, dir + "VexaPreview");
+        EXPECT_TRUE(s.files.m_bPreviewWritten);
+        EXPECT_FALSE(s.mode.m_bPreviewSaving);
+        EXPECT_EQ(s.files.m_strOutputFile, folder.File("kept.jpg"));
+        EXPECT_EQ(s.options.m_nSaveAs, c.type);
     }
 }
 
 TEST(PreviewFile, WritesTheStateLineOnlyInAnInteractiveRun) {
     TempFolder folder;
     ImageSession s = PreviewSession(folder);
-    s.m_rcCrop = {0, 0, 63, 47};
+    s.geometry.m_rcCrop = {0, 0, 63, 47};
     ASSERT_FALSE(SavePreviewFile(s, folder.path() + "/").error);
-    EXPECT_EQ(ReadBytes(s.m_strStateFile), "-r 0 63 0 47 -f -1 -z 100 -s 64 -u 10\n");
+    EXPECT_EQ(ReadBytes(s.files.m_strStateFile), "-r 0 63 0 47 -f -1 -z 100 -s 64 -u 10\n");
 
     ImageSession batch = PreviewSession(folder);
-    batch.m_strStateFile = folder.File("batch-state.txt");
-    batch.m_bBatch = true;
+    batch.files.m_strStateFile = folder.File("batch-state.txt");
+    batch.mode.m_bBatch = true;
     ASSERT_FALSE(SavePreviewFile(batch, folder.path() + "/").error);
-    EXPECT_FALSE(std::filesystem::exists(batch.m_strStateFile));
+    EXPECT_FALSE(std::filesystem::exists(batch.files.m_strStateFile));
 }
 
 // A preview that cannot be written reports the library's error and writes no state line; the
@@ -164,9 +164,9 @@ TEST(PreviewFile, AFailedWriteLeavesTheStateFileAlone) {
     const PreviewFile file = SavePreviewFile(s, folder.path() + "/missing/");
     EXPECT_TRUE(file.error);
     EXPECT_EQ(file.error.kind(), Error::Kind::Library);
-    EXPECT_FALSE(std::filesystem::exists(s.m_strStateFile));
-    EXPECT_TRUE(s.m_bPreviewWritten);
-    EXPECT_EQ(s.m_strOutputFile, folder.File("kept.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(s.files.m_strStateFile));
+    EXPECT_TRUE(s.files.m_bPreviewWritten);
+    EXPECT_EQ(s.files.m_strOutputFile, folder.File("kept.jpg"));
 }
 
 TEST(PreviewFile, RemovalDeletesEveryTypeAndNothingElse) {
@@ -174,7 +174,7 @@ TEST(PreviewFile, RemovalDeletesEveryTypeAndNothingElse) {
     const std::string dir = folder.path() + "/";
     ImageSession s = PreviewSession(folder);
     for (int type : {1, 2, 4}) {
-        s.m_nSaveAs = type;
+        s.options.m_nSaveAs = type;
         ASSERT_FALSE(SavePreviewFile(s, dir).error);
     }
     std::ofstream(folder.File("VexaPreview.txt")) << "not a preview";
@@ -182,7 +182,7 @@ TEST(PreviewFile, RemovalDeletesEveryTypeAndNothingElse) {
         ASSERT_TRUE(std::filesystem::exists(dir + name)) << name;
 
     ImageSession other = PreviewSession(folder);  // never previewed: removes nothing
-    other.m_strPreviewBase = dir + "VexaPreview";
+    other.files.m_strPreviewBase = dir + "VexaPreview";
     RemovePreviewFiles(other);
     EXPECT_TRUE(std::filesystem::exists(dir + "VexaPreview.JPG"));
 
@@ -199,20 +199,20 @@ TEST(PreviewFile, RemovalDeletesEveryTypeAndNothingElse) {
 TEST(PreviewImage, IsTheFullSizeRenditionASaveWrites) {
     TempFolder folder;
     ImageSession s = PreviewSession(folder);
-    s.m_bAutoUpdate = false;
-    s.m_bSharpen = true;
-    s.m_nSharpenAmount = 80;
-    s.m_nBlurPos = 18;
-    s.m_nRotation = 0;
+    s.adjustments.m_bAutoUpdate = false;
+    s.adjustments.m_bSharpen = true;
+    s.adjustments.m_nSharpenAmount = 80;
+    s.adjustments.m_nBlurPos = 18;
+    s.adjustments.m_nRotation = 0;
     ASSERT_FALSE(RenderPreviewImage(s));
-    ASSERT_TRUE(s.m_pPreviewImage);
-    EXPECT_EQ(s.m_pPreviewImage.width, 48u);
-    EXPECT_EQ(s.m_pPreviewImage.height, 64u);
-    EXPECT_FALSE(s.m_bPreviewSaving);
+    ASSERT_TRUE(s.view.m_pPreviewImage);
+    EXPECT_EQ(s.view.m_pPreviewImage.width, 48u);
+    EXPECT_EQ(s.view.m_pPreviewImage.height, 64u);
+    EXPECT_FALSE(s.mode.m_bPreviewSaving);
     const RenderResult saved = RenderOutput(s, false);
     ASSERT_TRUE(saved.pixels);
     const size_t bytes = size_t{48} * 64 * 3;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.m_pPreviewImage.data()), bytes),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.view.m_pPreviewImage.data()), bytes),
               std::string(reinterpret_cast<const char*>(saved.pixels.data()), bytes));
     const RenderResult onScreen = RenderOutput(s, true);
     EXPECT_NE(std::string(reinterpret_cast<const char*>(onScreen.pixels.data()), bytes),

@@ -35,8 +35,8 @@ protected:
     ImageSession Opened(bool standalone = true) {
         ImageSession s;
         s.program = GetParam().program;
-        if (!standalone) s.m_strOutputFile = folder_.File("out.jpg");
-        s.m_strImageFile = picture_;
+        if (!standalone) s.files.m_strOutputFile = folder_.File("out.jpg");
+        s.files.m_strImageFile = picture_;
         BeginWindowSession(s, {299, 298});
         const ViewUpdate update = OpenImageFile(s, picture_);
         EXPECT_FALSE(update.error);
@@ -48,7 +48,9 @@ protected:
         ASSERT_TRUE(WriteTestJpeg(picture_, 1024, 768));
     }
 
-    static int Extent(const ImageSession& s) { return s.m_rcCrop.right - s.m_rcCrop.left; }
+    static int Extent(const ImageSession& s) {
+        return s.geometry.m_rcCrop.right - s.geometry.m_rcCrop.left;
+    }
 
     TempFolder folder_;
     std::string picture_;
@@ -56,14 +58,14 @@ protected:
 
 TEST_P(SessionActions, AnOpenedPictureStartsWholeAndRendered) {
     ImageSession s = Opened();
-    EXPECT_EQ(s.m_nZoom, GetParam().openingZoom);
+    EXPECT_EQ(s.geometry.m_nZoom, GetParam().openingZoom);
     EXPECT_EQ(s.CropCoversWholeSource(), GetParam().opensWhole);
-    EXPECT_TRUE(s.m_pOutputView || s.program->rendersOnEveryPaint);
-    EXPECT_EQ(s.m_szViewArea, OriginalViewArea(s));
+    EXPECT_TRUE(s.view.m_pOutputView || s.program->rendersOnEveryPaint);
+    EXPECT_EQ(s.view.m_szViewArea, OriginalViewArea(s));
 
     ImageSession hosted = Opened(false);
-    EXPECT_FALSE(hosted.m_bStandalone);
-    EXPECT_FALSE(hosted.m_pOutputView);  // hosted mode renders at the first change
+    EXPECT_FALSE(hosted.mode.m_bStandalone);
+    EXPECT_FALSE(hosted.view.m_pOutputView);  // hosted mode renders at the first change
 }
 
 TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAsTheProgramSaysAndAFailedOneKeeps) {
@@ -74,15 +76,15 @@ TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAsTheProgramSaysAndAFail
     EXPECT_TRUE(update.eraseOriginal && update.sizeOriginalView && update.originalView &&
                 update.title);
     const bool reset = GetParam().loadResetsTurnAndAdjusting;
-    EXPECT_EQ(s.m_nRotation, reset ? -1 : 0);
-    EXPECT_EQ(s.m_nBlurPos, reset ? 10 : 15);
-    EXPECT_EQ(s.m_bSharpen, !reset);
+    EXPECT_EQ(s.adjustments.m_nRotation, reset ? -1 : 0);
+    EXPECT_EQ(s.adjustments.m_nBlurPos, reset ? 10 : 15);
+    EXPECT_EQ(s.adjustments.m_bSharpen, !reset);
 
     const ViewUpdate failed = OpenImageFile(s, folder_.File("missing.jpg"));
     EXPECT_EQ(failed.error.texts(),
               (std::vector<std::string>{"Error on file open", "Could not read image file"}));
     EXPECT_FALSE(failed.originalView || Repaints(failed) || failed.title);
-    EXPECT_EQ(s.m_nSrcWidth, 1024u);
+    EXPECT_EQ(s.source.m_nSrcWidth, 1024u);
 }
 
 struct PhaseCase {
@@ -101,11 +103,11 @@ TEST_P(SessionActions, ZoomPhases) {
         ImageSession s = Opened();
         const int before = Extent(s);
         const ViewUpdate update = ChangeZoom(s, 40, c.phase);
-        EXPECT_EQ(s.m_nZoom, 40);
+        EXPECT_EQ(s.geometry.m_nZoom, 40);
         EXPECT_EQ(Repaints(update), c.renders > 0) << static_cast<int>(c.phase);
         EXPECT_EQ(Extent(s) < before, c.cropChanges) << static_cast<int>(c.phase);
         EXPECT_EQ(update.originalView, c.phase == ScrollPhase::End);
-        EXPECT_FALSE(s.m_bZoomTracking);
+        EXPECT_FALSE(s.view.m_bZoomTracking);
     }
 }
 
@@ -113,14 +115,14 @@ TEST_P(SessionActions, ZoomButtonsStepOnceAndStopAtTheEnds) {
     ImageSession s = Opened();
     ChangeZoom(s, 100, ScrollPhase::End);
     EXPECT_TRUE(Repaints(ZoomOut(s)));
-    EXPECT_EQ(s.m_nZoom, 100);
+    EXPECT_EQ(s.geometry.m_nZoom, 100);
     ChangeZoom(s, 1, ScrollPhase::End);
     const int atOne = Extent(s);
     EXPECT_TRUE(Repaints(ZoomIn(s)));
-    EXPECT_EQ(s.m_nZoom, 0);
+    EXPECT_EQ(s.geometry.m_nZoom, 0);
     EXPECT_LE(Extent(s), atOne);
     ZoomIn(s);
-    EXPECT_EQ(s.m_nZoom, 0);
+    EXPECT_EQ(s.geometry.m_nZoom, 0);
 }
 
 TEST_P(SessionActions, SizeChangesFollowAtOnceAndUpdateFullyAtTheEndInStandaloneOnly) {
@@ -138,13 +140,13 @@ TEST_P(SessionActions, SizeChangesFollowAtOnceAndUpdateFullyAtTheEndInStandalone
     const ProgramCase& p = GetParam();
     for (const Case& c : cases) {
         ImageSession s = Opened(c.standalone);
-        const unsigned ratioBefore = s.m_nDisplayRatio;
+        const unsigned ratioBefore = s.geometry.m_nDisplayRatio;
         const ViewUpdate update = ChangeOutputSize(s, p.sizePosition, c.phase);
-        EXPECT_EQ(s.m_nOutputSize, p.sizeForPosition);
-        EXPECT_EQ(s.m_sizeSlider.position, p.sizePosition);
+        EXPECT_EQ(s.geometry.m_nOutputSize, p.sizeForPosition);
+        EXPECT_EQ(s.geometry.m_sizeSlider.position, p.sizePosition);
         EXPECT_EQ(Repaints(update), c.renders > 0);
         EXPECT_EQ(update.sizeOutputView, c.resizesOutputView);
-        EXPECT_EQ(s.m_nDisplayRatio,
+        EXPECT_EQ(s.geometry.m_nDisplayRatio,
                   c.resizesOutputView ? DisplayRatio(p.sizeForPosition) : ratioBefore);
         EXPECT_EQ(update.originalView, c.phase == ScrollPhase::End);
     }
@@ -154,61 +156,61 @@ TEST_P(SessionActions, TheFrameIsDraggedOnlyAfterZoomingInAndRendersAtTheRelease
     ImageSession s = Opened();
     ChangeZoom(s, 100, ScrollPhase::End);
     ASSERT_TRUE(s.CropCoversWholeSource());
-    const PixelRect whole = s.m_rcCropFrame;
+    const PixelRect whole = s.geometry.m_rcCropFrame;
     const Point wholeCentre{(whole.left + whole.right) / 2, (whole.top + whole.bottom) / 2};
     PressFrame(s, wholeCentre);
-    EXPECT_FALSE(s.m_bDragging);  // the whole picture cannot move
+    EXPECT_FALSE(s.view.m_bDragging);  // the whole picture cannot move
 
     ChangeZoom(s, 50, ScrollPhase::End);
-    const PixelRect frame = s.m_rcCropFrame;
+    const PixelRect frame = s.geometry.m_rcCropFrame;
     const Point centre{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
     PressFrame(s, {frame.right + 5, frame.bottom + 5});
-    EXPECT_FALSE(s.m_bDragging);  // outside the frame
+    EXPECT_FALSE(s.view.m_bDragging);  // outside the frame
     EXPECT_FALSE(Repaints(MoveFrame(s, {0, 0})));
-    EXPECT_EQ(s.m_rcCropFrame, frame);
+    EXPECT_EQ(s.geometry.m_rcCropFrame, frame);
 
-    const SourceRect before = s.m_rcCrop;
+    const SourceRect before = s.geometry.m_rcCrop;
     PressFrame(s, centre);
-    ASSERT_TRUE(s.m_bDragging);
+    ASSERT_TRUE(s.view.m_bDragging);
     EXPECT_FALSE(Repaints(MoveFrame(s, {centre.x - 30, centre.y - 20})));
-    EXPECT_LT(s.m_rcCrop.left, before.left);
-    EXPECT_LT(s.m_rcCrop.top, before.top);
+    EXPECT_LT(s.geometry.m_rcCrop.left, before.left);
+    EXPECT_LT(s.geometry.m_rcCrop.top, before.top);
     EXPECT_EQ(Extent(s), before.right - before.left);
     MoveFrame(s, {-500, -500});  // clamped to the picture
-    EXPECT_EQ(s.m_rcCrop.left, 0);
-    EXPECT_EQ(s.m_rcCrop.top, 0);
+    EXPECT_EQ(s.geometry.m_rcCrop.left, 0);
+    EXPECT_EQ(s.geometry.m_rcCrop.top, 0);
     EXPECT_TRUE(Repaints(ReleaseFrame(s)));
-    EXPECT_FALSE(s.m_bDragging);
+    EXPECT_FALSE(s.view.m_bDragging);
     EXPECT_FALSE(Repaints(ReleaseFrame(s)));
 }
 
 TEST_P(SessionActions, QuarterTurnsSwapTheOutputAndFourComeBack) {
     ImageSession s = Opened();
     ChangeZoom(s, 100, ScrollPhase::End);
-    const unsigned w = s.m_nOutWidth, h = s.m_nOutHeight;
+    const unsigned w = s.geometry.m_nOutWidth, h = s.geometry.m_nOutHeight;
     ASSERT_NE(w, h);
     const ViewUpdate update = Rotate(s, Turn::Right);
-    EXPECT_EQ(s.m_nRotation, 0);
+    EXPECT_EQ(s.adjustments.m_nRotation, 0);
     EXPECT_EQ(update.sizeOutputView, GetParam().turnResizesOutputView);
     EXPECT_TRUE(Repaints(update));
     const RenderResult turned = RenderOutput(s, true);
-    EXPECT_EQ(turned.pixels.width, h / s.m_nDisplayRatio);
-    EXPECT_EQ(turned.pixels.height, w / s.m_nDisplayRatio);
+    EXPECT_EQ(turned.pixels.width, h / s.geometry.m_nDisplayRatio);
+    EXPECT_EQ(turned.pixels.height, w / s.geometry.m_nDisplayRatio);
     Rotate(s, Turn::Left);
-    EXPECT_EQ(s.m_nRotation, -1);
+    EXPECT_EQ(s.adjustments.m_nRotation, -1);
     for (int i = 0; i < 4; ++i) Rotate(s, Turn::Right);
-    EXPECT_EQ(s.m_nRotation, -1);
-    EXPECT_EQ(RenderOutput(s, true).pixels.width, w / s.m_nDisplayRatio);
+    EXPECT_EQ(s.adjustments.m_nRotation, -1);
+    EXPECT_EQ(RenderOutput(s, true).pixels.width, w / s.geometry.m_nDisplayRatio);
 }
 
 TEST_P(SessionActions, AdjustmentsRenderAtTheEndOfScrollOnlyWithAutoUpdate) {
     ImageSession s = Opened();
     EXPECT_FALSE(Repaints(AdjustSmoothSharpen(s, 4, ScrollPhase::Step)));
-    EXPECT_TRUE(s.m_bSmooth);  // the values follow at once
+    EXPECT_TRUE(s.adjustments.m_bSmooth);  // the values follow at once
     EXPECT_TRUE(Repaints(AdjustSmoothSharpen(s, 4, ScrollPhase::End)));
     EXPECT_TRUE(Repaints(SetAutoUpdate(s, false)));
     EXPECT_FALSE(Repaints(AdjustLightDark(s, 15, ScrollPhase::End)));
-    EXPECT_TRUE(s.m_bLightDark);
+    EXPECT_TRUE(s.adjustments.m_bLightDark);
 }
 
 INSTANTIATE_TEST_SUITE_P(

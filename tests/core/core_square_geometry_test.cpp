@@ -23,9 +23,9 @@ using namespace testing_support;
 ImageSession Shaped(unsigned w, unsigned h, unsigned n = 256) {
     ImageSession s;
     s.program = &kTessaly;
-    s.m_nSrcWidth = w;
-    s.m_nSrcHeight = h;
-    s.m_nOutputSize = n;
+    s.source.m_nSrcWidth = w;
+    s.source.m_nSrcHeight = h;
+    s.geometry.m_nOutputSize = n;
     return s;
 }
 
@@ -43,14 +43,14 @@ TEST_P(Placement, GivesScalePlacedSizeAndPadding) {
     ImageSession s = Shaped(c.w, c.h);
     EXPECT_NEAR(SquareScale(s, c.zoom), c.scale, 5e-5);
     ComputeSquareGeometry(s, c.zoom, false);
-    EXPECT_EQ(s.m_nOutWidth, c.outWidth);
-    EXPECT_EQ(s.m_nOutHeight, c.outHeight);
-    EXPECT_EQ(s.m_nPadX, c.padX);
-    EXPECT_EQ(s.m_nPadY, c.padY);
+    EXPECT_EQ(s.geometry.m_nOutWidth, c.outWidth);
+    EXPECT_EQ(s.geometry.m_nOutHeight, c.outHeight);
+    EXPECT_EQ(s.geometry.m_nPadX, c.padX);
+    EXPECT_EQ(s.geometry.m_nPadY, c.padY);
     // The window is a square of A x N source pixels from the corner until it meets the edge.
     const int side = TruncToInt(c.scale * 256);
-    EXPECT_EQ(s.m_rcCrop.right, std::min(side, static_cast<int>(c.w) - 1));
-    EXPECT_EQ(s.m_rcCrop.bottom, std::min(side, static_cast<int>(c.h) - 1));
+    EXPECT_EQ(s.geometry.m_rcCrop.right, std::min(side, static_cast<int>(c.w) - 1));
+    EXPECT_EQ(s.geometry.m_rcCrop.bottom, std::min(side, static_cast<int>(c.h) - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,21 +75,22 @@ TEST(ComputeSquareGeometry, MatteIsChoosableOnlyAboveTheFillingZoomInStandaloneR
     };
     for (const Case& c : cases) {
         ImageSession s = Shaped(400, 300);
-        s.m_bStandalone = c.standalone;
-        s.m_bBatch = c.batch;
+        s.mode.m_bStandalone = c.standalone;
+        s.mode.m_bBatch = c.batch;
         ComputeSquareGeometry(s, c.zoom, false);
-        EXPECT_EQ(s.m_bMatteEnabled, c.enabled) << c.zoom << c.standalone << c.batch;
+        EXPECT_EQ(s.geometry.m_bMatteEnabled, c.enabled) << c.zoom << c.standalone << c.batch;
     }
 }
 
 TEST(ComputeSquareGeometry, ZoomingOutKeepsTheWindowInsideThePicture) {
     ImageSession s = Shaped(1024, 768);
-    s.m_rcCrop = {700, 500, 800, 600};
-    s.m_bZoomTracking = true;
+    s.geometry.m_rcCrop = {700, 500, 800, 600};
+    s.view.m_bZoomTracking = true;
     ComputeSquareGeometry(s, 60, false);
-    EXPECT_EQ(s.m_rcCrop.right, 1023);
-    EXPECT_EQ(s.m_rcCrop.bottom, 767);
-    EXPECT_EQ(s.m_rcCrop.right - s.m_rcCrop.left, s.m_rcCrop.bottom - s.m_rcCrop.top);
+    EXPECT_EQ(s.geometry.m_rcCrop.right, 1023);
+    EXPECT_EQ(s.geometry.m_rcCrop.bottom, 767);
+    EXPECT_EQ(s.geometry.m_rcCrop.right - s.geometry.m_rcCrop.left,
+              s.geometry.m_rcCrop.bottom - s.geometry.m_rcCrop.top);
 }
 
 TEST(SquareGeometry, BestSizeButtonsFillOrFitTheSquareFromAnyZoom) {
@@ -106,13 +107,13 @@ TEST(SquareGeometry, BestSizeButtonsFillOrFitTheSquareFromAnyZoom) {
         s.program = &kTessaly;
         InstallPixels(s, 400, 300);
         ChangeZoom(s, 30, ScrollPhase::End);
-        s.m_ptCropCentre = {10, 10};
+        s.geometry.m_ptCropCentre = {10, 10};
         const ViewUpdate update = c.button(s);
-        EXPECT_EQ(s.m_nZoom, c.zoom);
-        EXPECT_EQ(s.m_nOutWidth, 256u);
-        EXPECT_EQ(s.m_nOutHeight, c.outHeight);
-        EXPECT_EQ(s.m_bMatteEnabled, c.matte);
-        EXPECT_EQ(s.m_ptCropCentre, (Point{150, 150}));
+        EXPECT_EQ(s.geometry.m_nZoom, c.zoom);
+        EXPECT_EQ(s.geometry.m_nOutWidth, 256u);
+        EXPECT_EQ(s.geometry.m_nOutHeight, c.outHeight);
+        EXPECT_EQ(s.geometry.m_bMatteEnabled, c.matte);
+        EXPECT_EQ(s.geometry.m_ptCropCentre, (Point{150, 150}));
         EXPECT_TRUE(update.outputView && update.originalView && update.sizeOutputView);
     }
 }
@@ -144,25 +145,25 @@ TEST(ApplySquareOutputSizeRule, TakesNFromTheShorterSideAndTheSliderInSteps) {
     for (const Case& c : cases) {
         ImageSession s = Shaped(c.w, c.h, 512);
         ApplySquareOutputSizeRule(s);
-        EXPECT_EQ(s.m_nOutputSize, c.n) << c.w << "x" << c.h;
-        EXPECT_EQ(s.m_sizeSlider, c.slider) << c.w << "x" << c.h;
-        EXPECT_EQ(s.m_nDisplayRatio, 2u);  // from N as it was
+        EXPECT_EQ(s.geometry.m_nOutputSize, c.n) << c.w << "x" << c.h;
+        EXPECT_EQ(s.geometry.m_sizeSlider, c.slider) << c.w << "x" << c.h;
+        EXPECT_EQ(s.geometry.m_nDisplayRatio, 2u);  // from N as it was
     }
     ImageSession hosted = Shaped(300, 200, 512);
-    hosted.m_bStandalone = false;
+    hosted.mode.m_bStandalone = false;
     ApplySquareOutputSizeRule(hosted);
-    EXPECT_EQ(hosted.m_nOutputSize, 512u);
+    EXPECT_EQ(hosted.geometry.m_nOutputSize, 512u);
 }
 
 TEST(SquareGeometry, TheSizeSliderMovesNInStepsOf16AndTheTextShowsTheRatio) {
     ImageSession s = Shaped(1000, 1200);
     SquareGeometry().SetOutputSizeFromSlider(s, 32);
-    EXPECT_EQ(s.m_nOutputSize, 512u);
+    EXPECT_EQ(s.geometry.m_nOutputSize, 512u);
     SquareGeometry().ApplyOutputSize(s);
-    EXPECT_EQ(s.m_nDisplayRatio, 2u);
+    EXPECT_EQ(s.geometry.m_nDisplayRatio, 2u);
     EXPECT_EQ(SquareOutputInfoText(s), "Output Image: 512 x 512 - Displayed at 1:2");
-    s.m_nRotation = 0;
-    s.m_bStandalone = false;
+    s.adjustments.m_nRotation = 0;
+    s.mode.m_bStandalone = false;
     EXPECT_EQ(SquareOutputInfoText(s), "Output Image: 512 x 512");
 }
 
@@ -174,25 +175,25 @@ TEST(SquareOutputViewControlSize, IsASquareOfNOverRatioCappedAt256PlusTheBorder)
     for (const auto& c : cases) {
         ImageSession s = Shaped(1000, 1000, c.n);
         SquareGeometry().ApplyOutputSize(s);
-        s.m_nRotation = 0;  // a quarter turn changes nothing
+        s.adjustments.m_nRotation = 0;  // a quarter turn changes nothing
         EXPECT_EQ(SquareOutputViewControlSize(s), (Size{c.side, c.side})) << c.n;
     }
 }
 
 TEST(FitSquareOriginalView, WidensTheShorterSideUnlessItSpansThePicture) {
     ImageSession clipped = Shaped(1024, 768);
-    clipped.m_rcCrop = {0, 100, 0, 0};
+    clipped.geometry.m_rcCrop = {0, 100, 0, 0};
     ComputeSquareGeometry(clipped, 79, false);
-    ASSERT_LT(clipped.m_rcCrop.bottom - clipped.m_rcCrop.top,
-              clipped.m_rcCrop.right - clipped.m_rcCrop.left);
+    ASSERT_LT(clipped.geometry.m_rcCrop.bottom - clipped.geometry.m_rcCrop.top,
+              clipped.geometry.m_rcCrop.right - clipped.geometry.m_rcCrop.left);
     FitSquareOriginalView(clipped);
-    EXPECT_EQ(clipped.m_nCropSpanX, clipped.m_nCropSpanY);
+    EXPECT_EQ(clipped.geometry.m_nCropSpanX, clipped.geometry.m_nCropSpanY);
 
     ImageSession spanning = Shaped(400, 300);
     ComputeSquareGeometry(spanning, 80, false);
     FitSquareOriginalView(spanning);
-    EXPECT_EQ(spanning.m_nCropSpanX, 300);
-    EXPECT_EQ(spanning.m_nCropSpanY, 299);  // the whole height: left alone
+    EXPECT_EQ(spanning.geometry.m_nCropSpanX, 300);
+    EXPECT_EQ(spanning.geometry.m_nCropSpanY, 299);  // the whole height: left alone
 }
 
 // The library's bytes for one pixel of `color`.
@@ -222,16 +223,16 @@ TEST_P(BatchSquare, PlacesTheWholePictureAndPadsWithTheMatte) {
     const BatchCase& c = GetParam();
     ImageSession s;
     s.program = &kTessaly;
-    s.m_bBatch = true;
-    s.m_nZoom = c.zoom;
-    s.m_crColor = IMG_RGB(255, 0, 0);
+    s.mode.m_bBatch = true;
+    s.geometry.m_nZoom = c.zoom;
+    s.adjustments.m_crColor = IMG_RGB(255, 0, 0);
     InstallPixels(s, c.side, c.side, White);
     MakeSquareInBatch(s);
-    EXPECT_EQ(s.m_nZoom, c.zoomAfter);
-    EXPECT_FALSE(s.m_bStandalone);
-    EXPECT_EQ(s.m_rcCrop,
+    EXPECT_EQ(s.geometry.m_nZoom, c.zoomAfter);
+    EXPECT_FALSE(s.mode.m_bStandalone);
+    EXPECT_EQ(s.geometry.m_rcCrop,
               (SourceRect{0, 0, static_cast<int>(c.side) - 1, static_cast<int>(c.side) - 1}));
-    EXPECT_EQ(s.m_nOutWidth, c.placed);
+    EXPECT_EQ(s.geometry.m_nOutWidth, c.placed);
 
     const RenderResult out = s.Geometry().RenderForSave(s);
     ASSERT_TRUE(out.pixels);
@@ -239,7 +240,7 @@ TEST_P(BatchSquare, PlacesTheWholePictureAndPadsWithTheMatte) {
     ASSERT_EQ(out.pixels.height, 256u);
     const unsigned border = (256 - c.placed) / 2;
     const auto white = PixelOf(IMG_RGB(255, 255, 255));
-    const auto matte = PixelOf(s.m_crColor);
+    const auto matte = PixelOf(s.adjustments.m_crColor);
     EXPECT_EQ(At(out.pixels, 128, 128), white);
     EXPECT_EQ(At(out.pixels, border, border), white);
     EXPECT_EQ(At(out.pixels, 255 - border, 255 - border), white);
@@ -269,25 +270,25 @@ TEST(MakeSquareInBatch, OtherZoomsCentreTheGeometrysWindow) {
     };
     for (const Case& c : cases) {
         ImageSession s = Shaped(400, 300);
-        s.m_nZoom = c.zoom;
+        s.geometry.m_nZoom = c.zoom;
         MakeSquareInBatch(s);
-        EXPECT_EQ(s.m_rcCrop, c.crop) << c.zoom;
+        EXPECT_EQ(s.geometry.m_rcCrop, c.crop) << c.zoom;
     }
 }
 
 TEST(PadToSquare, AnOddDifferenceLeavesTheExtraMatteOnTheRightAndAtTheBottom) {
     ImageSession s;
     s.program = &kTessaly;
-    s.m_crColor = IMG_RGB(0, 0, 255);
+    s.adjustments.m_crColor = IMG_RGB(0, 0, 255);
     InstallPixels(s, 255, 255, White);
-    s.m_nZoom = 90;
+    s.geometry.m_nZoom = 90;
     MakeSquareInBatch(s);
-    ASSERT_EQ(s.m_nOutWidth, 255u);
+    ASSERT_EQ(s.geometry.m_nOutWidth, 255u);
     const RenderResult out = PadToSquare(s);
     ASSERT_TRUE(out.pixels);
-    EXPECT_EQ(s.m_strStatus, "Padding Image");
+    EXPECT_EQ(s.view.m_strStatus, "Padding Image");
     const auto white = PixelOf(IMG_RGB(255, 255, 255));
-    const auto matte = PixelOf(s.m_crColor);
+    const auto matte = PixelOf(s.adjustments.m_crColor);
     EXPECT_EQ(At(out.pixels, 0, 0), white);
     EXPECT_EQ(At(out.pixels, 254, 254), white);
     EXPECT_EQ(At(out.pixels, 255, 0), matte);
@@ -302,11 +303,11 @@ TEST(RenderOriginalView, ScalesTheSourceToTheViewSize) {
     InstallPixels(s, 600, 450, White);
     const RenderResult view = RenderOriginalView(s);
     ASSERT_TRUE(view.pixels);
-    EXPECT_EQ(view.pixels.width, s.m_nViewWidth);
-    EXPECT_EQ(view.pixels.height, s.m_nViewHeight);
-    EXPECT_EQ(s.m_nViewWidth, 299u);  // 600 / s, s in single precision
+    EXPECT_EQ(view.pixels.width, s.geometry.m_nViewWidth);
+    EXPECT_EQ(view.pixels.height, s.geometry.m_nViewHeight);
+    EXPECT_EQ(s.geometry.m_nViewWidth, 299u);  // 600 / s, s in single precision
     EXPECT_EQ(At(view.pixels, 150, 100), PixelOf(IMG_RGB(255, 255, 255)));
-    EXPECT_EQ(s.m_strStatus, "Loading");
+    EXPECT_EQ(s.view.m_strStatus, "Loading");
 }
 
 // The square program's Save dialog chooses a type for one save only.
@@ -318,9 +319,9 @@ TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
     ComputeSquareGeometry(s, 90, true);
     const std::string file = folder.File("chosen.png");
     ASSERT_FALSE(SaveOutputOnce(s, {file, kOutputPng24}));
-    EXPECT_EQ(s.m_strOutputFile, file);
-    EXPECT_EQ(s.m_nSaveAs, kOutputJpeg);
-    EXPECT_TRUE(s.m_strOutputDir.empty());
+    EXPECT_EQ(s.files.m_strOutputFile, file);
+    EXPECT_EQ(s.options.m_nSaveAs, kOutputJpeg);
+    EXPECT_TRUE(s.files.m_strOutputDir.empty());
     const SaveDialogRequest next = MakeOneTimeSaveDialogRequest();
     EXPECT_EQ(next.selectedFilter, kOutputJpeg);
     EXPECT_EQ(next.initialFileName, "*.JPG");
@@ -338,19 +339,19 @@ TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
     const std::string avif = folder.File("chosen.avif");
     ASSERT_FALSE(SaveOutputOnce(s, {avif, 8}));
     EXPECT_EQ(ReadBytes(avif).substr(4, 8), "ftypavif");
-    EXPECT_EQ(s.m_nSaveAs, kOutputJpeg);
+    EXPECT_EQ(s.options.m_nSaveAs, kOutputJpeg);
 }
 
 TEST(RunBatch, WritesAnNxNJpeg) {
     TempFolder folder;
     ImageSession s;
     s.program = &kTessaly;
-    s.m_bBatch = true;
-    s.m_nZoom = 90;
+    s.mode.m_bBatch = true;
+    s.geometry.m_nZoom = 90;
     InstallPixels(s, 400, 300);
-    s.m_strOutputFile = folder.File("square.jpg");
+    s.files.m_strOutputFile = folder.File("square.jpg");
     ASSERT_FALSE(RunBatch(s));
-    EXPECT_EQ(JpegSize(s.m_strOutputFile), std::make_pair(256u, 256u));
+    EXPECT_EQ(JpegSize(s.files.m_strOutputFile), std::make_pair(256u, 256u));
 }
 
 }  // namespace

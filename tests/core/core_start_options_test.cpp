@@ -196,18 +196,18 @@ TEST(ParseStartOptions, TheSquareProgramsDialect) {
     EXPECT_EQ(ParseStartOptions("/I 4").options.imageFile, "4");
     ImageSession session;
     ApplyStartOptions(session, ParseStartOptions("/I 4 a.jpg", kTessalyCommandLine).options);
-    EXPECT_EQ(session.m_nInterfaceMode, 4);
+    EXPECT_EQ(session.mode.m_nInterfaceMode, 4);
 }
 
 TEST(ApplyStartOptions, ExchangesRedAndBlueOfTheColour) {
     ImageSession session;
     ApplyStartOptions(session, ParseStartOptions("/C 16711680 x.jpg").options);
-    EXPECT_EQ(session.m_crColor, 0x0000FFu);  // red in the low byte
-    EXPECT_EQ(IMG_GET_R(session.m_crColor), 0xFF);
+    EXPECT_EQ(session.adjustments.m_crColor, 0x0000FFu);  // red in the low byte
+    EXPECT_EQ(IMG_GET_R(session.adjustments.m_crColor), 0xFF);
     ApplyStartOptions(session, ParseStartOptions("/C 1193046 x.jpg").options);  // 0x123456
-    EXPECT_EQ(session.m_crColor, 0x563412u);
+    EXPECT_EQ(session.adjustments.m_crColor, 0x563412u);
     ApplyStartOptions(session, ParseStartOptions("x.jpg").options);
-    EXPECT_EQ(session.m_crColor, 0u);  // black without /C
+    EXPECT_EQ(session.adjustments.m_crColor, 0u);  // black without /C
 }
 
 TEST(ApplyStartOptions, CopiesFilesSizesAndTurnsOnTheSelectedSteps) {
@@ -216,29 +216,29 @@ TEST(ApplyStartOptions, CopiesFilesSizesAndTurnsOnTheSelectedSteps) {
                       ParseStartOptions("/S 640 /Z 30 /U 0 /F 0 /Q 50 /X /E s.txt /O o.jpg i.jpg "
                                         "/R 1 2 3 4")
                           .options);
-    EXPECT_EQ(session.m_strImageFile, "i.jpg");
-    EXPECT_EQ(session.m_strOutputFile, "o.jpg");
-    EXPECT_EQ(session.m_strStateFile, "s.txt");
-    EXPECT_EQ(session.m_nOutputSize, 640u);
-    EXPECT_EQ(session.m_nZoom, 30);
-    EXPECT_TRUE(session.m_bSmooth);
-    EXPECT_EQ(session.m_nSmoothAmount, 100);
-    EXPECT_FALSE(session.m_bSharpen);
-    EXPECT_EQ(session.m_nRotation, 0);
-    EXPECT_EQ(session.m_nRotationDegrees, 90);
-    EXPECT_EQ(session.m_nQuality, 50);
-    EXPECT_TRUE(session.m_bProgressive);
-    EXPECT_EQ(session.m_rcRestore, (SourceRect{1, 3, 2, 4}));
+    EXPECT_EQ(session.files.m_strImageFile, "i.jpg");
+    EXPECT_EQ(session.files.m_strOutputFile, "o.jpg");
+    EXPECT_EQ(session.files.m_strStateFile, "s.txt");
+    EXPECT_EQ(session.geometry.m_nOutputSize, 640u);
+    EXPECT_EQ(session.geometry.m_nZoom, 30);
+    EXPECT_TRUE(session.adjustments.m_bSmooth);
+    EXPECT_EQ(session.adjustments.m_nSmoothAmount, 100);
+    EXPECT_FALSE(session.adjustments.m_bSharpen);
+    EXPECT_EQ(session.adjustments.m_nRotation, 0);
+    EXPECT_EQ(session.adjustments.m_nRotationDegrees, 90);
+    EXPECT_EQ(session.options.m_nQuality, 50);
+    EXPECT_TRUE(session.options.m_bProgressive);
+    EXPECT_EQ(session.geometry.m_rcRestore, (SourceRect{1, 3, 2, 4}));
 }
 
 TEST(ApplyStartOptions, UnusableSizesAndRotationsFallBack) {
     ImageSession session;
     ApplyStartOptions(session, ParseStartOptions("/S256 photo.jpg").options);
-    EXPECT_EQ(session.m_nOutputSize, 256u);  // a size of 0 would leave no output
+    EXPECT_EQ(session.geometry.m_nOutputSize, 256u);  // a size of 0 would leave no output
     ApplyStartOptions(session, ParseStartOptions("/S -5 /F 7 x.jpg").options);
-    EXPECT_EQ(session.m_nOutputSize, 256u);
-    EXPECT_EQ(session.m_nRotation, -1);
-    EXPECT_EQ(session.m_nRotationDegrees, 0);
+    EXPECT_EQ(session.geometry.m_nOutputSize, 256u);
+    EXPECT_EQ(session.adjustments.m_nRotation, -1);
+    EXPECT_EQ(session.adjustments.m_nRotationDegrees, 0);
 }
 
 TEST(ReadDecimal, ReadsAsAtoiDoes) {

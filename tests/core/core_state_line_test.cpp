@@ -20,30 +20,31 @@ using testing_support::TempFolder;
 
 TEST(StateLine, FormatsCropRotationZoomSizeAndPosition) {
     ImageSession s;
-    s.m_rcCrop = {0, 0, 1023, 767};
-    s.m_nRotation = -1;
-    s.m_nZoom = 100;
-    s.m_nOutputSize = 512;
-    s.m_nBlurPos = 10;
+    s.geometry.m_rcCrop = {0, 0, 1023, 767};
+    s.adjustments.m_nRotation = -1;
+    s.geometry.m_nZoom = 100;
+    s.geometry.m_nOutputSize = 512;
+    s.adjustments.m_nBlurPos = 10;
     EXPECT_EQ(FormatStateLine(s), "-r 0 1023 0 767 -f -1 -z 100 -s 512 -u 10");
-    s.m_rcCrop = {12, 34, 560, 470};  // left, top, right, bottom; written left right top bottom
-    s.m_nRotation = 2;
-    s.m_nZoom = 37;
-    s.m_nOutputSize = 300;
-    s.m_nBlurPos = 3;
+    s.geometry.m_rcCrop = {12, 34, 560,
+                           470};  // left, top, right, bottom; written left right top bottom
+    s.adjustments.m_nRotation = 2;
+    s.geometry.m_nZoom = 37;
+    s.geometry.m_nOutputSize = 300;
+    s.adjustments.m_nBlurPos = 3;
     EXPECT_EQ(FormatStateLine(s), "-r 12 560 34 470 -f 2 -z 37 -s 300 -u 3");
 }
 
 TEST(StateLine, ReadsBackAsTheSameValues) {
     ImageSession s;
-    s.m_rcCrop = {12, 34, 560, 470};
-    s.m_nRotation = 0;
-    s.m_nZoom = 37;
-    s.m_nOutputSize = 300;
-    s.m_nBlurPos = 14;
+    s.geometry.m_rcCrop = {12, 34, 560, 470};
+    s.adjustments.m_nRotation = 0;
+    s.geometry.m_nZoom = 37;
+    s.geometry.m_nOutputSize = 300;
+    s.adjustments.m_nBlurPos = 14;
     const auto parsed = ParseStartOptions(FormatStateLine(s) + " photo.jpg");
     EXPECT_EQ(parsed.mode, kStartRestore);
-    EXPECT_EQ(parsed.options.restore, s.m_rcCrop);
+    EXPECT_EQ(parsed.options.restore, s.geometry.m_rcCrop);
     EXPECT_EQ(parsed.options.rotation, 0);
     EXPECT_EQ(parsed.options.zoom, 37);
     EXPECT_EQ(parsed.options.outputSize, 300);
@@ -52,9 +53,9 @@ TEST(StateLine, ReadsBackAsTheSameValues) {
 
 TEST(StateLine, LongestValuesStayWhole) {
     ImageSession s;
-    s.m_rcCrop = {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
-    s.m_nRotation = s.m_nZoom = s.m_nBlurPos = -2147483647 - 1;
-    s.m_nOutputSize = 4294967295u;
+    s.geometry.m_rcCrop = {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
+    s.adjustments.m_nRotation = s.geometry.m_nZoom = s.adjustments.m_nBlurPos = -2147483647 - 1;
+    s.geometry.m_nOutputSize = 4294967295u;
     const std::string line = FormatStateLine(s);
     EXPECT_EQ(line.substr(line.size() - 14), "-u -2147483648");
     EXPECT_LT(line.size(), 180u);

@@ -192,10 +192,10 @@ private slots:
         dialog.show();
 
         Button(dialog, tessaly::IDC_BEST_NO_CROPPING)->click();
-        QCOMPARE(session.m_nZoom, 90);
+        QCOMPARE(session.geometry.m_nZoom, 90);
         QCOMPARE(Slider(dialog, tessaly::IDC_ZOOM_SLIDER)->Position(), 90);
-        QCOMPARE(session.m_nOutWidth, 256u);
-        QCOMPARE(session.m_nOutHeight, 192u);
+        QCOMPARE(session.geometry.m_nOutWidth, 256u);
+        QCOMPARE(session.geometry.m_nOutHeight, 192u);
         QVERIFY(Button(dialog, tessaly::IDC_COLOR)->isEnabled());
         QImage shown = OutputViewImage(dialog);
         QCOMPARE(shown.size(), QSize(256, 256));
@@ -205,9 +205,9 @@ private slots:
         QCOMPARE(shown.pixelColor(10, 128).red(), 200);
 
         Button(dialog, tessaly::IDC_BEST_NO_PADDING)->click();
-        QCOMPARE(session.m_nZoom, 80);
-        QCOMPARE(session.m_nPadX, 0u);
-        QCOMPARE(session.m_nPadY, 0u);
+        QCOMPARE(session.geometry.m_nZoom, 80);
+        QCOMPARE(session.geometry.m_nPadX, 0u);
+        QCOMPARE(session.geometry.m_nPadY, 0u);
         QVERIFY(!Button(dialog, tessaly::IDC_COLOR)->isEnabled());
         shown = OutputViewImage(dialog);
         QVERIFY(shown.pixelColor(128, 2) != QColor(0, 0, 0));
@@ -229,7 +229,7 @@ private slots:
         dialog.OnInitDialog();
         DragZoomTo(dialog, 90);
         DragZoomTo(dialog, zoom);
-        QCOMPARE(session.m_nZoom, zoom);
+        QCOMPARE(session.geometry.m_nZoom, zoom);
         QCOMPARE(Button(dialog, tessaly::IDC_COLOR)->isEnabled(), enabled);
     }
 
@@ -246,12 +246,12 @@ private slots:
         };
         Button(dialog, tessaly::IDC_COLOR)->click();
         QCOMPARE(offered, QColor(0, 0, 0));
-        QCOMPARE(session.m_crColor, IMG_RGB(10, 200, 30));
+        QCOMPARE(session.adjustments.m_crColor, IMG_RGB(10, 200, 30));
         QCOMPARE(OutputViewImage(dialog).pixelColor(128, 10), QColor(10, 200, 30));
 
         dialog.chooseColour = [](const QColor&) -> std::optional<QColor> { return std::nullopt; };
         Button(dialog, tessaly::IDC_COLOR)->click();
-        QCOMPARE(session.m_crColor, IMG_RGB(10, 200, 30));
+        QCOMPARE(session.adjustments.m_crColor, IMG_RGB(10, 200, 30));
     }
 
     void squareSourceHidesTheFitButton() {
@@ -308,17 +308,17 @@ private slots:
         CMainDlg dialog(session, tessaly::TessalyBitmapModule());
         dialog.OnInitDialog();
         Button(dialog, tessaly::IDC_ROTATE_RIGHT)->click();
-        QCOMPARE(session.m_nRotationDegrees, 90);
+        QCOMPARE(session.adjustments.m_nRotationDegrees, 90);
         DropFiles(dialog, {QUrl::fromLocalFile(m_square)});
-        QCOMPARE(session.m_nSrcWidth, 300u);
-        QCOMPARE(session.m_nRotationDegrees, 90);
-        QCOMPARE(session.m_nRotation, 0);
+        QCOMPARE(session.source.m_nSrcWidth, 300u);
+        QCOMPARE(session.adjustments.m_nRotationDegrees, 90);
+        QCOMPARE(session.adjustments.m_nRotation, 0);
 
         dialog.chooseOpenFile = [this] { return m_wide; };
         Button(dialog, tessaly::IDC_OPEN)->click();
-        QCOMPARE(session.m_nSrcWidth, 400u);
-        QCOMPARE(session.m_nRotationDegrees, 0);
-        QCOMPARE(session.m_nRotation, -1);
+        QCOMPARE(session.source.m_nSrcWidth, 400u);
+        QCOMPARE(session.adjustments.m_nRotationDegrees, 0);
+        QCOMPARE(session.adjustments.m_nRotation, -1);
     }
 
     // The type picked in the Save dialog is for that save only: the next dialog offers JPEG
@@ -369,7 +369,7 @@ private slots:
         QFile file(avif);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(12).mid(4), QByteArray("ftypavif"));
-        QCOMPARE(session.m_nSaveAs, int(core::kOutputJpeg));
+        QCOMPARE(session.options.m_nSaveAs, int(core::kOutputJpeg));
         QVERIFY(m_presenter.texts.empty());
     }
 
@@ -386,8 +386,8 @@ private slots:
         CMainDlg dialog(session, tessaly::TessalyBitmapModule());
         dialog.OnInitDialog();
         DropFiles(dialog, {QUrl::fromLocalFile(gif)});
-        QCOMPARE(session.m_nSrcWidth, 64u);
-        QCOMPARE(session.m_crColor, IMG_RGB(30, 140, 220));
+        QCOMPARE(session.source.m_nSrcWidth, 64u);
+        QCOMPARE(session.adjustments.m_crColor, IMG_RGB(30, 140, 220));
         QVERIFY(m_presenter.texts.empty());
 
         const QString broken = m_dir.filePath(QStringLiteral("broken.jpg"));
@@ -396,7 +396,7 @@ private slots:
         file.write("not a picture");
         file.close();
         DropFiles(dialog, {QUrl::fromLocalFile(broken)});
-        QCOMPARE(session.m_nSrcWidth, 64u);
+        QCOMPARE(session.source.m_nSrcWidth, 64u);
         QVERIFY(!m_presenter.texts.empty());
         QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));
         for (const std::string& caption : m_presenter.captions)
@@ -409,8 +409,8 @@ private slots:
         const QString out = m_dir.filePath(QStringLiteral("hosted-out.jpg"));
         const QString state = m_dir.filePath(QStringLiteral("state.txt"));
         core::ImageSession session = Session(m_wide);
-        session.m_strOutputFile = ToPath(out);
-        session.m_strStateFile = ToPath(state);
+        session.files.m_strOutputFile = ToPath(out);
+        session.files.m_strStateFile = ToPath(state);
         core::StartOptions options;
         core::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
         bool checked = false;
@@ -479,8 +479,8 @@ private slots:
         if (target.isEmpty()) QSKIP("KELVANE_TESSALY_SCREENSHOT is not set");
         core::ImageSession session;
         session.program = &core::kTessaly;
-        session.m_nZoom = 80;
-        session.m_crColor = IMG_RGB(40, 60, 90);
+        session.geometry.m_nZoom = 80;
+        session.adjustments.m_crColor = IMG_RGB(40, 60, 90);
         CMainDlg dialog(session, tessaly::TessalyBitmapModule());
         dialog.OnInitDialog();
         dialog.show();

@@ -37,12 +37,12 @@ TEST_P(StartUp, HandsTheWindowASquareSessionWithTessalysDefaults) {
     EXPECT_EQ(windowMode, c.mode);
     const core::ImageSession& s = app.Session();
     EXPECT_EQ(s.Title(), "Tessaly");
-    EXPECT_EQ(s.m_nZoom, 80);
-    EXPECT_EQ(s.m_nOutputSize, 256u);
-    EXPECT_EQ(s.m_nQuality, kJpegQuality);
-    EXPECT_FALSE(s.m_bProgressive);
-    EXPECT_EQ(s.m_crColor, c.matte);
-    EXPECT_EQ(s.m_nInterfaceMode, c.interfaceMode);
+    EXPECT_EQ(s.geometry.m_nZoom, 80);
+    EXPECT_EQ(s.geometry.m_nOutputSize, 256u);
+    EXPECT_EQ(s.options.m_nQuality, kJpegQuality);
+    EXPECT_FALSE(s.options.m_bProgressive);
+    EXPECT_EQ(s.adjustments.m_crColor, c.matte);
+    EXPECT_EQ(s.mode.m_nInterfaceMode, c.interfaceMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,8 +92,8 @@ TEST(BuiltInPicture, IsA300By300TrueColourBitmap) {
     core::ImageSession s;
     s.program = &core::kTessaly;
     ASSERT_FALSE(core::LoadBuiltInImage(s, TessalyBitmapModule()));
-    EXPECT_EQ(s.m_nSrcWidth, 300u);
-    EXPECT_EQ(s.m_nSrcHeight, 300u);
+    EXPECT_EQ(s.source.m_nSrcWidth, 300u);
+    EXPECT_EQ(s.source.m_nSrcHeight, 300u);
 }
 
 }  // namespace

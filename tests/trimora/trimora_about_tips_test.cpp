@@ -488,8 +488,9 @@ private slots:
             const QString image = m_dir.filePath(QStringLiteral("gray.bmp"));
             const std::vector<uint8_t> rgb(64 * 48 * 3, 128);
             QVERIFY(ImgWriteBmp24(QFile::encodeName(image).constData(), rgb.data(), 64, 48));
-            session.m_strImageFile = QFile::encodeName(image).toStdString();
-            session.m_strOutputFile = QFile::encodeName(m_dir.filePath("out.jpg")).toStdString();
+            session.files.m_strImageFile = QFile::encodeName(image).toStdString();
+            session.files.m_strOutputFile =
+                QFile::encodeName(m_dir.filePath("out.jpg")).toStdString();
         }
         core::StartOptions options;
         trimora::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};

@@ -157,13 +157,14 @@ private:
 
     core::ImageSession StandaloneSession() {
         core::ImageSession session;
-        session.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
+        session.files.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
         return session;
     }
     core::ImageSession HostedSession() {
         core::ImageSession session = StandaloneSession();
-        session.m_strOutputFile = QFile::encodeName(m_dir.filePath("hosted-out.jpg")).toStdString();
-        session.m_strStateFile = QFile::encodeName(m_dir.filePath("state.txt")).toStdString();
+        session.files.m_strOutputFile =
+            QFile::encodeName(m_dir.filePath("hosted-out.jpg")).toStdString();
+        session.files.m_strStateFile = QFile::encodeName(m_dir.filePath("state.txt")).toStdString();
         return session;
     }
 
@@ -199,16 +200,16 @@ private slots:
         QCOMPARE(zoom->Position(), 100);
         QCOMPARE(zoom->SelectionStart(), 0);
         QCOMPARE(zoom->SelectionEnd(), 44);
-        QVERIFY(session.m_bStandalone);
+        QVERIFY(session.mode.m_bStandalone);
         QVERIFY(Button(dialog, trimora::IDOK)->isHidden());
         QVERIFY(!Button(dialog, trimora::IDC_SAVE)->isHidden());
         QVERIFY(Button(dialog, trimora::IDC_OPEN)->isEnabled());
         QCOMPARE(Button(dialog, trimora::IDCANCEL)->text(), QStringLiteral("Exit"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Trimora - ") + m_picture1024);
         // The output view holds the 1:2 rendition and is sized to it.
-        QVERIFY(session.m_pOutputView);
-        QCOMPARE(session.m_pOutputView.width, 256u);
-        QCOMPARE(session.m_pOutputView.height, 192u);
+        QVERIFY(session.view.m_pOutputView);
+        QCOMPARE(session.view.m_pOutputView.width, 256u);
+        QCOMPARE(session.view.m_pOutputView.height, 192u);
         const auto* output = dialog.Controls().Get<ui::ImageView>(trimora::IDC_OUTPUT_VIEW);
         QCOMPARE(output->size(), QSize(260, 196));
         const auto* original = dialog.Controls().Get<ui::ImageView>(trimora::IDC_ORIGINAL_VIEW);
@@ -258,15 +259,17 @@ private slots:
         QCOMPARE(dialog.OutputRenderCount(), renders + 1);  // every zoom button re-renders
         zoom->SetPosition(1);
         dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
-        const core::SourceRect atOne = session.m_rcCrop;
+        const core::SourceRect atOne = session.geometry.m_rcCrop;
         Button(dialog, trimora::IDC_ZOOM_IN)->click();
         QCOMPARE(zoom->Position(), 0);
         // Positions 0 and 1 give the same extent, about 111 x 83 source pixels at N = 512.
-        QCOMPARE(session.m_rcCrop.right - session.m_rcCrop.left, atOne.right - atOne.left);
-        QCOMPARE(session.m_rcCrop.bottom - session.m_rcCrop.top, atOne.bottom - atOne.top);
+        QCOMPARE(session.geometry.m_rcCrop.right - session.geometry.m_rcCrop.left,
+                 atOne.right - atOne.left);
+        QCOMPARE(session.geometry.m_rcCrop.bottom - session.geometry.m_rcCrop.top,
+                 atOne.bottom - atOne.top);
         Button(dialog, trimora::IDC_ZOOM_IN)->click();
         QCOMPARE(zoom->Position(), 0);
-        QVERIFY(session.m_rcCrop.right - session.m_rcCrop.left < 1023);
+        QVERIFY(session.geometry.m_rcCrop.right - session.geometry.m_rcCrop.left < 1023);
     }
 
     // After zooming in the frame can be dragged: the move cursor shows over it only, moving the
@@ -291,7 +294,7 @@ private slots:
         zoom->setFocus();
         for (int i = 0; i < 5; ++i) QTest::keyClick(zoom, Qt::Key_PageUp);
         QCOMPARE(zoom->Position(), 50);
-        QVERIFY(session.m_rcCrop.right - session.m_rcCrop.left < 1023);
+        QVERIFY(session.geometry.m_rcCrop.right - session.geometry.m_rcCrop.left < 1023);
 
         const QPoint centre = FrameCentre(dialog);
         QTest::mouseMove(&dialog, centre);
@@ -302,16 +305,16 @@ private slots:
         QTest::mouseMove(&dialog, centre);
         QTest::mousePress(&dialog, Qt::LeftButton, {}, centre);
         QVERIFY(dialog.IsDraggingFrame());
-        const core::SourceRect before = session.m_rcCrop;
+        const core::SourceRect before = session.geometry.m_rcCrop;
         const int renders = dialog.OutputRenderCount();
         auto* view = dialog.Controls().Get<ui::ImageView>(trimora::IDC_ORIGINAL_VIEW);
         QApplication::processEvents();
         const int paintsBefore = view->PaintCount();
-        const core::PixelRect frameBefore = session.m_rcCropFrame;
+        const core::PixelRect frameBefore = session.geometry.m_rcCropFrame;
         QTest::mouseMove(&dialog, centre - QPoint(30, 20));
-        QTRY_VERIFY(session.m_rcCrop.left < before.left);
+        QTRY_VERIFY(session.geometry.m_rcCrop.left < before.left);
         QTRY_VERIFY(view->PaintCount() > paintsBefore);
-        const core::PixelRect frameAfter = session.m_rcCropFrame;
+        const core::PixelRect frameAfter = session.geometry.m_rcCropFrame;
         const long long outlines =
             2LL *
                 ((frameBefore.right - frameBefore.left) + (frameBefore.bottom - frameBefore.top)) +
@@ -321,9 +324,10 @@ private slots:
                                 .arg(Area(view->LastPaintedRegion()))
                                 .arg(outlines)));
         QCOMPARE(dialog.OutputRenderCount(), renders);  // no pipeline while dragging
-        QVERIFY(session.m_rcCrop.left < before.left);
-        QVERIFY(session.m_rcCrop.top < before.top);
-        QCOMPARE(session.m_rcCrop.right - session.m_rcCrop.left, before.right - before.left);
+        QVERIFY(session.geometry.m_rcCrop.left < before.left);
+        QVERIFY(session.geometry.m_rcCrop.top < before.top);
+        QCOMPARE(session.geometry.m_rcCrop.right - session.geometry.m_rcCrop.left,
+                 before.right - before.left);
         QTest::mouseRelease(&dialog, Qt::LeftButton, {}, centre - QPoint(30, 20));
         QVERIFY(!dialog.IsDraggingFrame());
         QCOMPARE(dialog.OutputRenderCount(), renders + 1);
@@ -338,9 +342,9 @@ private slots:
         const int renders = dialog.OutputRenderCount();
         zoom->setSliderDown(true);
         zoom->setSliderPosition(80);
-        const int spanAt80 = session.m_rcCrop.right - session.m_rcCrop.left;
+        const int spanAt80 = session.geometry.m_rcCrop.right - session.geometry.m_rcCrop.left;
         zoom->setSliderPosition(30);
-        const int spanAt30 = session.m_rcCrop.right - session.m_rcCrop.left;
+        const int spanAt30 = session.geometry.m_rcCrop.right - session.geometry.m_rcCrop.left;
         QVERIFY(spanAt30 < spanAt80);
         QVERIFY(spanAt80 < 1023);
         QCOMPARE(dialog.OutputRenderCount(), renders);
@@ -348,7 +352,7 @@ private slots:
         QCOMPARE(dialog.OutputRenderCount(), renders);
         dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
         QCOMPARE(dialog.OutputRenderCount(), renders + 1);
-        QCOMPARE(session.m_nZoom, 30);
+        QCOMPARE(session.geometry.m_nZoom, 30);
     }
 
     void ownerWindowBecomesTransientParent() {
@@ -375,19 +379,19 @@ private slots:
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         dialog.OnInitDialog();
         Button(dialog, trimora::IDC_ROTATE_RIGHT)->click();
-        QCOMPARE(session.m_nRotation, 0);
-        QCOMPARE(session.m_nRotationDegrees, 90);
+        QCOMPARE(session.adjustments.m_nRotation, 0);
+        QCOMPARE(session.adjustments.m_nRotationDegrees, 90);
         QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
                  QStringLiteral("Output Image: 384 x 512 - Displayed at 1:2"));
-        QCOMPARE(session.m_pOutputView.width, 192u);
-        QCOMPARE(session.m_pOutputView.height, 256u);
+        QCOMPARE(session.view.m_pOutputView.width, 192u);
+        QCOMPARE(session.view.m_pOutputView.height, 256u);
         QCOMPARE(dialog.Controls().Find(trimora::IDC_OUTPUT_VIEW)->size(), QSize(196, 260));
         Button(dialog, trimora::IDC_ROTATE_LEFT)->click();
-        QCOMPARE(session.m_nRotation, -1);
-        QCOMPARE(session.m_nRotationDegrees, 0);
+        QCOMPARE(session.adjustments.m_nRotation, -1);
+        QCOMPARE(session.adjustments.m_nRotationDegrees, 0);
         QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),
                  QStringLiteral("Output Image: 512 x 384 - Displayed at 1:2"));
-        QCOMPARE(session.m_pOutputView.width, 256u);
+        QCOMPARE(session.view.m_pOutputView.width, 256u);
     }
 
     // With Auto Update off the view shows no adjustment, while the saved file has it; Exit after
@@ -405,8 +409,9 @@ private slots:
             auto* autoUpdate = dialog.Controls().Get<QCheckBox>(trimora::IDC_AUTO_UPDATE);
             QVERIFY(autoUpdate->isChecked());
             autoUpdate->click();
-            QVERIFY(!s.m_bAutoUpdate);
-            plainMean = Mean(s.m_pOutputView, s.m_pOutputView.width, s.m_pOutputView.height);
+            QVERIFY(!s.adjustments.m_bAutoUpdate);
+            plainMean =
+                Mean(s.view.m_pOutputView, s.view.m_pOutputView.width, s.view.m_pOutputView.height);
             const int renders = dialog.OutputRenderCount();
             ui::Trackbar* light = Slider(dialog, trimora::IDC_LIGHT_SLIDER);
             light->setFocus();
@@ -418,9 +423,9 @@ private slots:
             // A render while the box is off still leaves the lightening out of the view.
             Button(dialog, trimora::IDC_ZOOM_OUT)->click();
             QCOMPARE(dialog.OutputRenderCount(), renders + 1);
-            viewWidth = s.m_pOutputView.width;
-            viewHeight = s.m_pOutputView.height;
-            viewMean = Mean(s.m_pOutputView, viewWidth, viewHeight);
+            viewWidth = s.view.m_pOutputView.width;
+            viewHeight = s.view.m_pOutputView.height;
+            viewMean = Mean(s.view.m_pOutputView, viewWidth, viewHeight);
             WhenFileDialogOpens([&](QFileDialog& files) {
                 proposedName = FileNameBox(files);
                 proposedFilter = files.selectedNameFilter();
@@ -475,7 +480,7 @@ private slots:
         QVERIFY2(filters.at(0).startsWith(QStringLiteral("JPG File")), qPrintable(filters.at(0)));
         QVERIFY2(filters.at(5).startsWith(QStringLiteral("4-bit BMP")), qPrintable(filters.at(5)));
         QVERIFY2(filters.at(7).startsWith(QStringLiteral("AVIF File")), qPrintable(filters.at(7)));
-        QCOMPARE(session.m_nSaveAs, int(core::kOutputWebp));
+        QCOMPARE(session.options.m_nSaveAs, int(core::kOutputWebp));
         const QByteArray bytes = [&] {
             QFile file(saved);
             return file.open(QIODevice::ReadOnly) ? file.read(12) : QByteArray();
@@ -492,20 +497,20 @@ private slots:
         {
             CMainDlg dialog(session, trimora::TrimoraBitmapModule());
             dialog.OnInitDialog();
-            QVERIFY(!session.m_bStandalone);
+            QVERIFY(!session.mode.m_bStandalone);
             QVERIFY(Button(dialog, trimora::IDC_OPEN)->isHidden());
             QVERIFY(!Button(dialog, trimora::IDC_OPEN)->isEnabled());
             QVERIFY(Button(dialog, trimora::IDC_SAVE)->isHidden());
             QVERIFY(!Button(dialog, trimora::IDC_SAVE)->isEnabled());
             QVERIFY(!Button(dialog, trimora::IDOK)->isHidden());
             QCOMPARE(Button(dialog, trimora::IDCANCEL)->text(), QStringLiteral("Cancel"));
-            QVERIFY(!session.m_pOutputView);
+            QVERIFY(!session.view.m_pOutputView);
             QCOMPARE(dialog.OutputRenderCount(), 0);
             QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
                      QStringLiteral("Original Image: 1024 x 768"));
             // The first change renders the view.
             Button(dialog, trimora::IDC_ZOOM_OUT)->click();
-            QVERIFY(session.m_pOutputView);
+            QVERIFY(session.view.m_pOutputView);
         }
 
         core::ImageSession hosted = HostedSession();
@@ -513,10 +518,10 @@ private slots:
         trimora::MainWindowRequest request{hosted, options, core::kStartInteractive, 0, nullptr};
         WhenWindowOpens([](CMainDlg& dialog) { Button(dialog, trimora::IDOK)->click(); });
         QCOMPARE(trimora::RunMainWindow(request), 0);
-        const Picture out = ReadPicture(QString::fromStdString(hosted.m_strOutputFile), true);
+        const Picture out = ReadPicture(QString::fromStdString(hosted.files.m_strOutputFile), true);
         QCOMPARE(out.width, 256u);
         QCOMPARE(out.height, 192u);
-        QFile state(QString::fromStdString(hosted.m_strStateFile));
+        QFile state(QString::fromStdString(hosted.files.m_strStateFile));
         QVERIFY(state.open(QIODevice::ReadOnly));
         QCOMPARE(state.readAll().trimmed(),
                  QByteArray("-r 0 1023 0 767 -f -1 -z 100 -s 256 -u 10"));
@@ -550,7 +555,7 @@ private slots:
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         dialog.OnInitDialog();
         DropFiles(dialog, {QUrl::fromEncoded(escaped)});
-        QCOMPARE(session.m_strImageFile, QFile::encodeName(path).toStdString());
+        QCOMPARE(session.files.m_strImageFile, QFile::encodeName(path).toStdString());
         QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
                  QStringLiteral("Original Image: 640 x 480"));
         QVERIFY(m_presenter.texts.empty());
@@ -567,7 +572,7 @@ private slots:
                  std::string("Drag and Drop is not supported when running from 3DQuoxel"));
         QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
                  QStringLiteral("Original Image: 1024 x 768"));
-        QCOMPARE(session.m_strImageFile, QFile::encodeName(m_picture1024).toStdString());
+        QCOMPARE(session.files.m_strImageFile, QFile::encodeName(m_picture1024).toStdString());
     }
 
     // The library's progress reports reach the window: while a large picture loads, the status
@@ -603,15 +608,16 @@ private slots:
     // A picture that cannot be read at start-up: its messages, then the built-in picture.
     void unreadableStartPictureFallsBackToTheBuiltInOne() {
         core::ImageSession session = HostedSession();
-        session.m_strImageFile = QFile::encodeName(m_dir.filePath("missing.jpg")).toStdString();
+        session.files.m_strImageFile =
+            QFile::encodeName(m_dir.filePath("missing.jpg")).toStdString();
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         dialog.OnInitDialog();
-        QVERIFY(!session.m_bStandalone);
+        QVERIFY(!session.mode.m_bStandalone);
         QVERIFY(m_presenter.texts.size() >= 2);
         QCOMPARE(m_presenter.texts.back(), std::string("Could not read image file"));
         QCOMPARE(Text(dialog, trimora::IDC_ORIGINAL_INFO),
                  QStringLiteral("Original Image: 300 x 225"));
-        QVERIFY(session.m_pOutputView);  // the built-in picture is always rendered
+        QVERIFY(session.view.m_pOutputView);  // the built-in picture is always rendered
     }
 
     // In hosted mode a size change renders at the new display ratio without the full update; the
@@ -626,7 +632,7 @@ private slots:
         size->SetPosition(300);  // past 256: the on-screen render is reduced 1:2 from now on
         dialog.OnHScroll(trimora::IDC_SIZE_SLIDER, ui::ScrollCode::EndScroll);
         Button(dialog, trimora::IDC_ZOOM_OUT)->click();
-        const core::PixelBuffer& rendered = session.m_pOutputView;
+        const core::PixelBuffer& rendered = session.view.m_pOutputView;
         QVERIFY(rendered);
         QCOMPARE(rendered.width, 150u);
         auto* view = dialog.Controls().Get<ui::ImageView>(trimora::IDC_OUTPUT_VIEW);
@@ -643,7 +649,7 @@ private slots:
     // A save that fails is reported once the wait cursor is gone, and OK keeps the window open.
     void failedSaveIsReportedWithoutTheWaitCursor() {
         core::ImageSession session = HostedSession();
-        session.m_strOutputFile =
+        session.files.m_strOutputFile =
             QFile::encodeName(m_dir.filePath("missing-folder/out.jpg")).toStdString();
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         dialog.OnInitDialog();

@@ -102,7 +102,7 @@ private:
     // The main window on the 1024 x 768 picture, started in standalone mode, with its Options
     // command wired as the program wires it.
     std::unique_ptr<CMainDlg> OpenWindow(core::ImageSession& session) {
-        session.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
+        session.files.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
         auto window = std::make_unique<CMainDlg>(session, trimora::TrimoraBitmapModule());
         window->onOptions = trimora::RunOptionsCommand;
         window->OnInitDialog();
@@ -131,9 +131,9 @@ private slots:
     void startsFromTheSessionsValues() {
         core::ImageSession session;
         auto window = OpenWindow(session);
-        session.m_bProgressive = true;
-        session.m_bPreviewSave = true;
-        session.m_nSaveAs = core::kOutputPng8;
+        session.options.m_bProgressive = true;
+        session.options.m_bPreviewSave = true;
+        session.options.m_nSaveAs = core::kOutputPng8;
         auto dialog = Options(*window);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Options"));
         QVERIFY(Control<QCheckBox>(*dialog, trimora::IDC_PROGRESSIVE)->isChecked());
@@ -273,9 +273,9 @@ private slots:
         if (message.isEmpty()) {
             QCOMPARE(dialog->result(), int(QDialog::Accepted));
             QVERIFY(m_presenter.texts.isEmpty());
-            QCOMPARE(session.m_nOutWidth, width.toUInt());
-            QCOMPARE(session.m_nOutHeight, height.toUInt());
-            QCOMPARE(session.m_nOutputSize, std::max(width.toUInt(), height.toUInt()));
+            QCOMPARE(session.geometry.m_nOutWidth, width.toUInt());
+            QCOMPARE(session.geometry.m_nOutHeight, height.toUInt());
+            QCOMPARE(session.geometry.m_nOutputSize, std::max(width.toUInt(), height.toUInt()));
             return;
         }
         QVERIFY(dialog->isVisible());
@@ -284,23 +284,23 @@ private slots:
         QCOMPARE(dialog->focusWidget(), offending);
         QCOMPARE(offending->selectedText(), offending->text());
         // Nothing reached the session.
-        QCOMPARE(session.m_nOutWidth, 512u);
-        QCOMPARE(session.m_nOutputSize, 512u);
+        QCOMPARE(session.geometry.m_nOutWidth, 512u);
+        QCOMPARE(session.geometry.m_nOutputSize, 512u);
     }
 
     void anUnlistedStoredTypeIsKept() {
         core::ImageSession session;
         auto window = OpenWindow(session);
-        session.m_nSaveAs = core::kOutputIndexedTransparent;
+        session.options.m_nSaveAs = core::kOutputIndexedTransparent;
         auto dialog = Options(*window);
         QCOMPARE(Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE)->currentIndex(), -1);
         Click(*dialog, trimora::IDOK);
-        QCOMPARE(session.m_nSaveAs, int(core::kOutputIndexedTransparent));
+        QCOMPARE(session.options.m_nSaveAs, int(core::kOutputIndexedTransparent));
 
         dialog = Options(*window);
         Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE)->setCurrentIndex(4);
         Click(*dialog, trimora::IDOK);
-        QCOMPARE(session.m_nSaveAs, int(core::kOutputBmp8));
+        QCOMPARE(session.options.m_nSaveAs, int(core::kOutputBmp8));
     }
 
     // The items after the six classic ones are types 8 and 9, and show them again.
@@ -312,7 +312,7 @@ private slots:
             auto dialog = Options(*window);
             Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE)->setCurrentIndex(item);
             Click(*dialog, trimora::IDOK);
-            QCOMPARE(session.m_nSaveAs, int(type));
+            QCOMPARE(session.options.m_nSaveAs, int(type));
             dialog = Options(*window);
             QCOMPARE(Control<QComboBox>(*dialog, trimora::IDC_OUTPUT_TYPE)->currentIndex(), item);
         }
@@ -321,20 +321,20 @@ private slots:
     void aStoredQualityOutsideTheSliderIsKeptUntilTheSliderMoves() {
         core::ImageSession session;
         auto window = OpenWindow(session);
-        session.m_nQuality = 100;
+        session.options.m_nQuality = 100;
         auto dialog = Options(*window);
         auto* slider = Control<ui::Trackbar>(*dialog, trimora::IDC_QUALITY_SLIDER);
         QCOMPARE(slider->Position(), 95);
         QCOMPARE(Text(*dialog, trimora::IDC_QUALITY_EDIT), QStringLiteral("100"));
         Click(*dialog, trimora::IDOK);
-        QCOMPARE(session.m_nQuality, 100);
+        QCOMPARE(session.options.m_nQuality, 100);
 
         dialog = Options(*window);
         slider = Control<ui::Trackbar>(*dialog, trimora::IDC_QUALITY_SLIDER);
         QTest::keyClick(slider, Qt::Key_PageUp);
         QCOMPARE(Text(*dialog, trimora::IDC_QUALITY_EDIT), QStringLiteral("90"));
         Click(*dialog, trimora::IDOK);
-        QCOMPARE(session.m_nQuality, 90);
+        QCOMPARE(session.options.m_nQuality, 90);
         QVERIFY(!dialog->Changed());
     }
 
@@ -343,7 +343,7 @@ private slots:
         core::ImageSession session;
         auto window = OpenWindow(session);
         const int renders = window->OutputRenderCount();
-        const core::SourceRect crop = session.m_rcCrop;
+        const core::SourceRect crop = session.geometry.m_rcCrop;
         WhenOptionsOpens([](COptionsDlg& dialog) {
             QTest::keyClick(Control<ui::Trackbar>(dialog, trimora::IDC_QUALITY_SLIDER),
                             Qt::Key_Left);
@@ -352,13 +352,13 @@ private slots:
             Click(dialog, trimora::IDOK);
         });
         window->Controls().Get<QPushButton>(trimora::IDC_OPTIONS)->click();
-        QCOMPARE(session.m_nQuality, 84);
-        QCOMPARE(session.m_nSaveAs, int(core::kOutputPng24));
-        QVERIFY(session.m_bProgressive);
+        QCOMPARE(session.options.m_nQuality, 84);
+        QCOMPARE(session.options.m_nSaveAs, int(core::kOutputPng24));
+        QVERIFY(session.options.m_bProgressive);
         QCOMPARE(window->OutputRenderCount(), renders);
-        QVERIFY(session.m_rcCrop == crop);
-        QCOMPARE(session.m_nOutputSize, 512u);
-        QCOMPARE(session.m_nZoom, 100);
+        QVERIFY(session.geometry.m_rcCrop == crop);
+        QCOMPARE(session.geometry.m_nOutputSize, 512u);
+        QCOMPARE(session.geometry.m_nZoom, 100);
     }
 
     void cancelWritesNothing() {
@@ -373,9 +373,9 @@ private slots:
             Click(dialog, trimora::IDCANCEL);
         });
         window->Controls().Get<QPushButton>(trimora::IDC_OPTIONS)->click();
-        QVERIFY(session.m_bScaleMode);
-        QCOMPARE(session.m_nQuality, 85);
-        QCOMPARE(session.m_nOutWidth, 512u);
+        QVERIFY(session.options.m_bScaleMode);
+        QCOMPARE(session.options.m_nQuality, 85);
+        QCOMPARE(session.geometry.m_nOutWidth, 512u);
         QCOMPARE(window->OutputRenderCount(), renders);
     }
 
@@ -384,10 +384,10 @@ private slots:
         auto window = OpenWindow(session);
         // Zoomed in, the frame moved to (100, 80) of the original view.
         window->Apply([&] { return core::ChangeZoom(session, 30, core::ScrollPhase::End); });
-        const core::PixelRect& f = session.m_rcCropFrame;
+        const core::PixelRect& f = session.geometry.m_rcCropFrame;
         const core::Point grip{(f.left + f.right) / 2, (f.top + f.bottom) / 2};
         core::PressFrame(session, grip);
-        QVERIFY(session.m_bDragging);
+        QVERIFY(session.view.m_bDragging);
         window->Apply([&] { return core::MoveFrame(session, {100, 80}); });
         window->Apply([&] { return core::ReleaseFrame(session); });
         const int renders = window->OutputRenderCount();
@@ -399,7 +399,7 @@ private slots:
             Click(dialog, trimora::IDOK);
         });
         window->Controls().Get<QPushButton>(trimora::IDC_OPTIONS)->click();
-        QVERIFY(!session.m_bScaleMode);
+        QVERIFY(!session.options.m_bScaleMode);
         QCOMPARE(window->Controls().Get<QLineEdit>(trimora::IDC_SIZE_EDIT)->text(),
                  QStringLiteral("640"));
         auto* size = window->Controls().Get<ui::Trackbar>(trimora::IDC_SIZE_SLIDER);
@@ -409,10 +409,10 @@ private slots:
         auto* zoom = window->Controls().Get<ui::Trackbar>(trimora::IDC_ZOOM_SLIDER);
         QCOMPARE(zoom->Position(), 58);
         QCOMPARE(zoom->SelectionEnd(), 58);
-        const core::SourceRect& crop = session.m_rcCrop;
+        const core::SourceRect& crop = session.geometry.m_rcCrop;
         QCOMPARE(crop.right - crop.left, 636);
         QCOMPARE(crop.bottom - crop.top, 477);
-        const double scale = session.m_dViewScale;
+        const double scale = session.geometry.m_dViewScale;
         QVERIFY(std::abs((crop.left + crop.right) / 2.0 - 100 * scale) <= scale);
         QVERIFY(std::abs((crop.top + crop.bottom) / 2.0 - 80 * scale) <= scale);
         QCOMPARE(window->OutputRenderCount(), renders + 1);
@@ -425,19 +425,19 @@ private slots:
             Click(dialog, trimora::IDOK);
         });
         window->Controls().Get<QPushButton>(trimora::IDC_OPTIONS)->click();
-        QVERIFY(session.m_bScaleMode);
+        QVERIFY(session.options.m_bScaleMode);
         QCOMPARE(zoom->Position(), 100);
         QVERIFY(session.CropCoversWholeSource());
-        QCOMPARE(session.m_nOutputSize, 640u);
-        QCOMPARE(session.m_nOutWidth, 640u);
-        QCOMPARE(session.m_nOutHeight, 480u);
+        QCOMPARE(session.geometry.m_nOutputSize, 640u);
+        QCOMPARE(session.geometry.m_nOutWidth, 640u);
+        QCOMPARE(session.geometry.m_nOutHeight, 480u);
         QCOMPARE(window->OutputRenderCount(), renders + 2);
     }
 
     // The program's main window has its Options button wired to the dialog.
     void theProgramsWindowRunsTheDialog() {
         core::ImageSession session;
-        session.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
+        session.files.m_strImageFile = QFile::encodeName(m_picture1024).toStdString();
         core::StartOptions options;
         trimora::MainWindowRequest request{session, options, core::kStartInteractive, 0, nullptr};
         bool opened = false;
@@ -454,8 +454,8 @@ private slots:
         });
         QCOMPARE(trimora::RunMainWindow(request), 1);
         QVERIFY(opened);
-        QVERIFY(!session.m_bScaleMode);
-        QCOMPARE(session.m_nZoom, session.m_nZoomMark);
+        QVERIFY(!session.options.m_bScaleMode);
+        QCOMPARE(session.geometry.m_nZoom, session.geometry.m_nZoomMark);
     }
 
     void screenshot() {

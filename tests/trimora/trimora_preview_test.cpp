@@ -75,7 +75,7 @@ std::vector<uint8_t> MakePicture(unsigned width, unsigned height) {
 // A session whose output is the whole width x height picture at full size.
 void InstallOutput(core::ImageSession& session, unsigned width, unsigned height) {
     const std::vector<uint8_t> rgb = MakePicture(width, height);
-    session.m_nOutputSize = std::max(width, height);
+    session.geometry.m_nOutputSize = std::max(width, height);
     QVERIFY(!core::InstallSource(session, rgb.data(), width, height));
     core::ComputeGeometry(session, 100);
 }
@@ -139,9 +139,9 @@ private:
     // A hosted session (image, output file and state file named) of a 640 x 480 picture.
     core::ImageSession HostedSession() {
         core::ImageSession session;
-        session.m_strImageFile = QFile::encodeName(m_picture).toStdString();
-        session.m_strOutputFile = QFile::encodeName(m_dir.filePath("out.jpg")).toStdString();
-        session.m_strStateFile = QFile::encodeName(m_dir.filePath("state.txt")).toStdString();
+        session.files.m_strImageFile = QFile::encodeName(m_picture).toStdString();
+        session.files.m_strOutputFile = QFile::encodeName(m_dir.filePath("out.jpg")).toStdString();
+        session.files.m_strStateFile = QFile::encodeName(m_dir.filePath("state.txt")).toStdString();
         return session;
     }
 
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(preview.OnInitDialog());
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        QCOMPARE(session.m_nOutWidth, unsigned(width));
+        QCOMPARE(session.geometry.m_nOutWidth, unsigned(width));
         QCOMPARE(preview.Image().size(), QSize(width, height));
         QCOMPARE(preview.windowTitle(), QStringLiteral("Preview"));
 
@@ -275,7 +275,7 @@ private slots:
     // The button: the full-size output in the Preview window, freed once the window closes.
     void previewButtonShowsTheFullSizeOutput() {
         core::ImageSession session;
-        session.m_strImageFile = QFile::encodeName(m_picture).toStdString();
+        session.files.m_strImageFile = QFile::encodeName(m_picture).toStdString();
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         FakeDesktop desktop;
         trimora::InstallPreviewCommand(dialog, desktop.Services());
@@ -285,12 +285,13 @@ private slots:
         bool heldWhileOpen = false;
         WhenPreviewOpens([&](CPreviewDlg& preview) {
             shown = preview.Image().size();
-            heldWhileOpen = static_cast<bool>(session.m_pPreviewImage);
+            heldWhileOpen = static_cast<bool>(session.view.m_pPreviewImage);
         });
         PressPreview(dialog);
-        QCOMPARE(shown, QSize(int(session.m_nOutHeight), int(session.m_nOutWidth)));
+        QCOMPARE(shown,
+                 QSize(int(session.geometry.m_nOutHeight), int(session.geometry.m_nOutWidth)));
         QVERIFY(heldWhileOpen);
-        QVERIFY(!session.m_pPreviewImage);
+        QVERIFY(!session.view.m_pPreviewImage);
         QVERIFY(desktop.opened.isEmpty());
         QVERIFY(m_presenter.texts.isEmpty());
     }
@@ -303,16 +304,16 @@ private slots:
         desktop.root = m_dir.filePath(QStringLiteral("viewer-root"));
         QVERIFY(QDir().mkpath(desktop.root));
         core::ImageSession session = HostedSession();
-        session.m_bPreviewSave = true;
+        session.options.m_bPreviewSave = true;
         QStringList files;
         {
             CMainDlg dialog(session, trimora::TrimoraBitmapModule());
             trimora::InstallPreviewCommand(dialog, desktop.Services());
             QVERIFY(dialog.OnInitDialog());
-            QVERIFY(!session.m_bStandalone);
-            session.m_nSaveAs = 3;
+            QVERIFY(!session.mode.m_bStandalone);
+            session.options.m_nSaveAs = 3;
             PressPreview(dialog);
-            session.m_nSaveAs = 5;
+            session.options.m_nSaveAs = 5;
             PressPreview(dialog);
             QCOMPARE(desktop.opened.size(), 2);
             files = desktop.opened;
@@ -331,7 +332,8 @@ private slots:
             QCOMPARE(state.readAll(),
                      QByteArray::fromStdString(core::FormatStateLine(session) + "\n"));
             QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.jpg"))));
-            QCOMPARE(FromPath(session.m_strOutputFile), m_dir.filePath(QStringLiteral("out.jpg")));
+            QCOMPARE(FromPath(session.files.m_strOutputFile),
+                     m_dir.filePath(QStringLiteral("out.jpg")));
             QVERIFY(m_presenter.texts.isEmpty());
             dialog.reject();
         }
@@ -354,9 +356,9 @@ private slots:
         desktop.viewerExists = false;
         desktop.root = m_dir.path();
         core::ImageSession session;
-        session.m_strImageFile = QFile::encodeName(m_picture).toStdString();
-        session.m_bPreviewSave = true;
-        session.m_nSaveAs = type;
+        session.files.m_strImageFile = QFile::encodeName(m_picture).toStdString();
+        session.options.m_bPreviewSave = true;
+        session.options.m_nSaveAs = type;
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         trimora::InstallPreviewCommand(dialog, desktop.Services());
         QVERIFY(dialog.OnInitDialog());
@@ -376,8 +378,8 @@ private slots:
         FakeDesktop desktop;
         desktop.root = m_dir.path();
         core::ImageSession session;
-        session.m_strImageFile = QFile::encodeName(m_picture).toStdString();
-        session.m_bPreviewSave = true;
+        session.files.m_strImageFile = QFile::encodeName(m_picture).toStdString();
+        session.options.m_bPreviewSave = true;
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         trimora::InstallPreviewCommand(dialog, desktop.Services());
         QVERIFY(dialog.OnInitDialog());

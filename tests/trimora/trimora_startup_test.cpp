@@ -56,15 +56,15 @@ protected:
         services.runMainWindow = [this](MainWindowRequest& request) {
             seen.ran = true;
             seen.mode = request.mode;
-            seen.quality = request.session.m_nQuality;
-            seen.progressive = request.session.m_bProgressive;
-            seen.saveAs = request.session.m_nSaveAs;
-            seen.inputDir = request.session.m_strInputDir;
-            seen.imageFile = request.session.m_strImageFile;
-            seen.outputSize = request.session.m_nOutputSize;
+            seen.quality = request.session.options.m_nQuality;
+            seen.progressive = request.session.options.m_bProgressive;
+            seen.saveAs = request.session.options.m_nSaveAs;
+            seen.inputDir = request.session.files.m_strInputDir;
+            seen.imageFile = request.session.files.m_strImageFile;
+            seen.outputSize = request.session.geometry.m_nOutputSize;
             if (!windowOpens) return 1;
             request.windowOpened = true;
-            request.session.m_nQuality = qualityChosenInWindow;
+            request.session.options.m_nQuality = qualityChosenInWindow;
             return windowExitCode;
         };
         return services;
@@ -192,14 +192,14 @@ TEST(StoredSettings, ReadAndWriteTheStoredValues) {
     store.strings = {{"InputDir", "/in/"}, {"OutputDir", "/out/"}};
     core::ImageSession session;
     ReadStoredSettings(session, store, "/desk/");
-    EXPECT_EQ(session.m_nSaveAs, 6);
-    EXPECT_TRUE(session.m_bProgressive);
-    EXPECT_EQ(session.m_nQuality, 33);
-    EXPECT_EQ(session.m_strInputDir, "/in/");
-    EXPECT_EQ(session.m_strOutputDir, "/out/");
-    EXPECT_FALSE(session.m_bDecimate);
-    EXPECT_TRUE(session.m_bPreviewSave);
-    EXPECT_FALSE(session.keepPictureInformation);
+    EXPECT_EQ(session.options.m_nSaveAs, 6);
+    EXPECT_TRUE(session.options.m_bProgressive);
+    EXPECT_EQ(session.options.m_nQuality, 33);
+    EXPECT_EQ(session.files.m_strInputDir, "/in/");
+    EXPECT_EQ(session.files.m_strOutputDir, "/out/");
+    EXPECT_FALSE(session.options.m_bDecimate);
+    EXPECT_TRUE(session.options.m_bPreviewSave);
+    EXPECT_FALSE(session.options.keepPictureInformation);
     platform::MemorySettingsStore copy;
     WriteStoredSettings(session, copy);
     EXPECT_EQ(copy.ints, store.ints);
@@ -208,7 +208,7 @@ TEST(StoredSettings, ReadAndWriteTheStoredValues) {
     // Picture information is kept unless the setting says 0.
     platform::MemorySettingsStore empty;
     ReadStoredSettings(session, empty, "/desk/");
-    EXPECT_TRUE(session.keepPictureInformation);
+    EXPECT_TRUE(session.options.keepPictureInformation);
 }
 
 // Numbers outside what the program can use take their defaults and are written back so; values
@@ -233,11 +233,12 @@ TEST(StoredSettings, OutOfRangeValuesTakeTheirDefaultsAndAreWrittenBack) {
         store.ints[c.name] = c.stored;
         core::ImageSession session;
         ReadStoredSettings(session, store, "/desk/");
-        const std::map<std::string, int> read = {{"SaveAs", session.m_nSaveAs},
-                                                 {"Quality", session.m_nQuality},
-                                                 {"Progressive", session.m_bProgressive ? 1 : 0},
-                                                 {"Decimate", session.m_bDecimate ? 1 : 0},
-                                                 {"PreviewSave", session.m_bPreviewSave ? 1 : 0}};
+        const std::map<std::string, int> read = {
+            {"SaveAs", session.options.m_nSaveAs},
+            {"Quality", session.options.m_nQuality},
+            {"Progressive", session.options.m_bProgressive ? 1 : 0},
+            {"Decimate", session.options.m_bDecimate ? 1 : 0},
+            {"PreviewSave", session.options.m_bPreviewSave ? 1 : 0}};
         EXPECT_EQ(read.at(c.name), c.readAs);
         EXPECT_EQ(store.ints[c.name], c.rewritten ? c.readAs : c.stored);
         EXPECT_EQ(store.writeOrder, c.rewritten ? std::string(c.name) + " " : "");
@@ -251,7 +252,7 @@ TEST(StoredSettings, OutputTypesAreKeptAsStored) {
         store.ints = {{"SaveAs", type}};
         core::ImageSession session;
         ReadStoredSettings(session, store, "/desk/");
-        EXPECT_EQ(session.m_nSaveAs, type);
+        EXPECT_EQ(session.options.m_nSaveAs, type);
         platform::MemorySettingsStore copy;
         WriteStoredSettings(session, copy);
         EXPECT_EQ(copy.ints.at("SaveAs"), type);

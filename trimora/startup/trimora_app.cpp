@@ -33,8 +33,8 @@ int CTrimoraApp::InitInstance(const core::ParsedCommandLine& parsed, int argc, c
         if (auto store = m_services.openStoredSettings()) {
             const std::string folder = m_services.defaultFolder ? m_services.defaultFolder() : "";
             ReadStoredSettings(m_session, *store, folder);
-            m_options.progressive = m_session.m_bProgressive;
-            m_options.quality = m_session.m_nQuality;
+            m_options.progressive = m_session.options.m_bProgressive;
+            m_options.quality = m_session.options.m_nQuality;
             m_settingsRead = true;
         }
     }

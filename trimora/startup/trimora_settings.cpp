@@ -23,27 +23,27 @@ int ReadIntInRange(platform::SettingsStore& store, const char* name, int lowest,
 void ReadStoredSettings(core::ImageSession& s, platform::SettingsStore& store,
                         const std::string& defaultFolder) {
     bool corrected = false;
-    s.m_nSaveAs = ReadIntInRange(store, "SaveAs", 1, 9, 1, corrected);
-    s.m_bProgressive = ReadIntInRange(store, "Progressive", 0, 1, 0, corrected) != 0;
-    s.m_nQuality = ReadIntInRange(store, "Quality", 0, 100, 85, corrected);
-    s.m_strInputDir = store.ReadString("InputDir", defaultFolder);
-    s.m_strOutputDir = store.ReadString("OutputDir", defaultFolder);
-    s.m_bDecimate = ReadIntInRange(store, "Decimate", 0, 1, 1, corrected) != 0;
-    s.m_bPreviewSave = ReadIntInRange(store, "PreviewSave", 0, 1, 0, corrected) != 0;
-    s.keepPictureInformation =
+    s.options.m_nSaveAs = ReadIntInRange(store, "SaveAs", 1, 9, 1, corrected);
+    s.options.m_bProgressive = ReadIntInRange(store, "Progressive", 0, 1, 0, corrected) != 0;
+    s.options.m_nQuality = ReadIntInRange(store, "Quality", 0, 100, 85, corrected);
+    s.files.m_strInputDir = store.ReadString("InputDir", defaultFolder);
+    s.files.m_strOutputDir = store.ReadString("OutputDir", defaultFolder);
+    s.options.m_bDecimate = ReadIntInRange(store, "Decimate", 0, 1, 1, corrected) != 0;
+    s.options.m_bPreviewSave = ReadIntInRange(store, "PreviewSave", 0, 1, 0, corrected) != 0;
+    s.options.keepPictureInformation =
         ReadIntInRange(store, "KeepPictureInformation", 0, 1, 1, corrected) != 0;
     if (corrected) store.Flush();
 }
 
 void WriteStoredSettings(const core::ImageSession& s, platform::SettingsStore& store) {
-    store.WriteInt("SaveAs", s.m_nSaveAs);
-    store.WriteInt("Progressive", s.m_bProgressive ? 1 : 0);
-    store.WriteInt("Quality", s.m_nQuality);
-    store.WriteString("InputDir", s.m_strInputDir);
-    store.WriteString("OutputDir", s.m_strOutputDir);
-    store.WriteInt("Decimate", s.m_bDecimate ? 1 : 0);
-    store.WriteInt("PreviewSave", s.m_bPreviewSave ? 1 : 0);
-    store.WriteInt("KeepPictureInformation", s.keepPictureInformation ? 1 : 0);
+    store.WriteInt("SaveAs", s.options.m_nSaveAs);
+    store.WriteInt("Progressive", s.options.m_bProgressive ? 1 : 0);
+    store.WriteInt("Quality", s.options.m_nQuality);
+    store.WriteString("InputDir", s.files.m_strInputDir);
+    store.WriteString("OutputDir", s.files.m_strOutputDir);
+    store.WriteInt("Decimate", s.options.m_bDecimate ? 1 : 0);
+    store.WriteInt("PreviewSave", s.options.m_bPreviewSave ? 1 : 0);
+    store.WriteInt("KeepPictureInformation", s.options.keepPictureInformation ? 1 : 0);
     store.Flush();
 }
 

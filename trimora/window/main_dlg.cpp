@@ -56,7 +56,7 @@ void CMainDlg::ConnectControls() {
 
 bool CMainDlg::OnInitDialog() {
     StartWindow(TrimoraPictures(), MainDlgToolTips(), TrimoraStrings());
-    if (m_session.m_bStandalone) {
+    if (m_session.mode.m_bStandalone) {
         UpdateTitle();
         // The Tip of the Day check runs once the dialog is up, like a posted command.
         QMetaObject::invokeMethod(
@@ -82,10 +82,10 @@ void CMainDlg::InitControls() {
 void CMainDlg::ReflectSession() {
     const core::ImageSession& s = m_session;
     ReflectSharedControls(core::OutputInfoText(s));
-    m_lightSlider->SetPosition(s.m_nLightPos);
-    m_autoUpdate->setChecked(s.m_bAutoUpdate);
-    SetPercent(IDC_DARKEN_PERCENT, core::DarkeningPercent(s.m_nLightPos));
-    SetPercent(IDC_LIGHTEN_PERCENT, core::LighteningPercent(s.m_nLightPos));
+    m_lightSlider->SetPosition(s.adjustments.m_nLightPos);
+    m_autoUpdate->setChecked(s.adjustments.m_bAutoUpdate);
+    SetPercent(IDC_DARKEN_PERCENT, core::DarkeningPercent(s.adjustments.m_nLightPos));
+    SetPercent(IDC_LIGHTEN_PERCENT, core::LighteningPercent(s.adjustments.m_nLightPos));
 }
 
 void CMainDlg::SizeOutputView() {
@@ -94,7 +94,7 @@ void CMainDlg::SizeOutputView() {
 }
 
 void CMainDlg::UpdateTitle() {
-    const std::string& file = m_session.m_strImageFile;
+    const std::string& file = m_session.files.m_strImageFile;
     setWindowTitle(file.empty() ? QStringLiteral("Trimora")
                                 : QStringLiteral("Trimora - ") +
                                       QFile::decodeName(QByteArray::fromStdString(file)));
@@ -103,15 +103,15 @@ void CMainDlg::UpdateTitle() {
 // ---- Painting ----------------------------------------------------------------------------
 
 void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
-    DrawOriginalView(painter, inner, m_session.m_pOriginalView, m_session.m_nViewWidth,
-                     m_session.m_nViewHeight);
+    DrawOriginalView(painter, inner, m_session.view.m_pOriginalView,
+                     m_session.geometry.m_nViewWidth, m_session.geometry.m_nViewHeight);
 }
 
 // The rendition is painted at its own size: the display ratio may have changed since it was
 // rendered (a size change in hosted mode renders without the full update).
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
-    m_session.m_strStatus = "Displaying";
-    const core::PixelBuffer& view = m_session.m_pOutputView;
+    m_session.view.m_strStatus = "Displaying";
+    const core::PixelBuffer& view = m_session.view.m_pOutputView;
     if (view) ui::DrawRgb(painter, view.data(), view.width, view.height, inner.topLeft());
 }
 
@@ -119,9 +119,9 @@ void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
 
 // Open starts in the folder of the last file opened and remembers the new one.
 void CMainDlg::OnOpen() {
-    const QString path = ChooseOpenFile(m_session.m_strInputDir);
+    const QString path = ChooseOpenFile(m_session.files.m_strInputDir);
     if (path.isEmpty()) return;
-    m_session.m_strInputDir = platform::FolderOf(QFile::encodeName(path).toStdString());
+    m_session.files.m_strInputDir = platform::FolderOf(QFile::encodeName(path).toStdString());
     LoadInteractive(path);
 }
 

@@ -71,13 +71,13 @@ void COptionsDlg::OnInitDialog() {
     // A stored quality outside the range puts the slider at its nearest end; the edit keeps it.
     m_qualitySlider->SetRange(core::kQualityMinimum, core::kQualityMaximum);
     m_qualitySlider->SetPageSize(core::kQualityPage);
-    m_qualitySlider->SetPosition(m_session.m_nQuality);
+    m_qualitySlider->SetPosition(m_session.options.m_nQuality);
 
     const auto setLabel = [this](int id, unsigned value) {
         m_controls.Get<QLabel>(id)->setText(QString::number(static_cast<int>(value)));
     };
-    setLabel(IDC_SOURCE_WIDTH, m_session.m_nSrcWidth);
-    setLabel(IDC_SOURCE_HEIGHT, m_session.m_nSrcHeight);
+    setLabel(IDC_SOURCE_WIDTH, m_session.source.m_nSrcWidth);
+    setLabel(IDC_SOURCE_HEIGHT, m_session.source.m_nSrcHeight);
     setLabel(IDC_CROP_WIDTH, m_cropSize.width);
     setLabel(IDC_CROP_HEIGHT, m_cropSize.height);
 
@@ -92,7 +92,7 @@ void COptionsDlg::OnInitDialog() {
     }
 
     m_edits = std::make_unique<core::OutputSizeEdits>(
-        core::Size{m_session.m_nSrcWidth, m_session.m_nSrcHeight}, v.scaleMode,
+        core::Size{m_session.source.m_nSrcWidth, m_session.source.m_nSrcHeight}, v.scaleMode,
         [this](core::SizeEdit edit, unsigned value) { SetNumber(SizeEdit(edit), value); });
     // Connected once the controls hold their starting values, so that filling them in is no
     // change of the settings.
@@ -137,8 +137,9 @@ QLineEdit* COptionsDlg::SizeEdit(core::SizeEdit edit) const {
 }
 
 void COptionsDlg::OnOK() {
-    const core::OutputSizeCheck check = core::CheckOutputSize(
-        TextOf(m_widthEdit), TextOf(m_heightEdit), {m_session.m_nSrcWidth, m_session.m_nSrcHeight});
+    const core::OutputSizeCheck check =
+        core::CheckOutputSize(TextOf(m_widthEdit), TextOf(m_heightEdit),
+                              {m_session.source.m_nSrcWidth, m_session.source.m_nSrcHeight});
     if (const auto* refusal = std::get_if<core::OptionsRefusal>(&check)) {
         core::ReportError(m_session.Title(), refusal->error);
         QLineEdit* edit = SizeEdit(refusal->edit);

@@ -39,7 +39,7 @@ public:
     PreviewCommand& operator=(const PreviewCommand&) = delete;
 
     void Run() {
-        if (m_session.m_bPreviewSave)
+        if (m_session.options.m_bPreviewSave)
             ShowInViewer();
         else
             ShowInWindow();
@@ -58,7 +58,7 @@ private:
             preview.OnInitDialog();
             preview.exec();
         }
-        m_session.m_pPreviewImage.reset();
+        m_session.view.m_pPreviewImage.reset();
     }
 
     void ShowInViewer() {

@@ -122,7 +122,7 @@ QSize CPreviewDlg::ClientSize() const {
 
 bool CPreviewDlg::OnInitDialog() {
     setWindowIcon(ui::LoadIconResource(TrimoraPictures(), IDR_MAINFRAME));
-    const core::PixelBuffer& rendition = m_session.m_pPreviewImage;
+    const core::PixelBuffer& rendition = m_session.view.m_pPreviewImage;
     const unsigned width = rendition.width, height = rendition.height;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     if (!rendition || width == 0 || height == 0 || rendition.size / rowBytes < height) return false;

@@ -133,7 +133,7 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
     core::BeginWindowSession(
         m_session, {static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height())});
 
-    const bool hosted = !m_session.m_bStandalone;
+    const bool hosted = !m_session.mode.m_bStandalone;
     auto* open = m_controls.Get<QPushButton>(IDC_OPEN);
     auto* save = m_controls.Get<QPushButton>(IDC_SAVE);
     m_controls.Get<QPushButton>(IDOK)->setVisible(hosted);
@@ -180,16 +180,16 @@ void SessionWindow::InitSharedControls(std::span<const PictureResource> pictures
 
 void SessionWindow::ReflectSharedControls(const std::string& outputInfo) {
     const core::ImageSession& s = m_session;
-    m_zoomSlider->SetPosition(s.m_nZoom);
-    m_zoomSlider->SetSelection(0, s.m_nZoomMark);
-    m_sizeSlider->SetRange(s.m_sizeSlider.minimum, s.m_sizeSlider.maximum);
-    m_sizeSlider->SetPageSize(s.m_sizeSlider.pageSize);
-    m_sizeSlider->SetPosition(s.m_sizeSlider.position);
-    if (const QString size = QString::number(s.m_nOutputSize); m_sizeEdit->text() != size)
+    m_zoomSlider->SetPosition(s.geometry.m_nZoom);
+    m_zoomSlider->SetSelection(0, s.geometry.m_nZoomMark);
+    m_sizeSlider->SetRange(s.geometry.m_sizeSlider.minimum, s.geometry.m_sizeSlider.maximum);
+    m_sizeSlider->SetPageSize(s.geometry.m_sizeSlider.pageSize);
+    m_sizeSlider->SetPosition(s.geometry.m_sizeSlider.position);
+    if (const QString size = QString::number(s.geometry.m_nOutputSize); m_sizeEdit->text() != size)
         m_sizeEdit->setText(size);
-    m_blurSlider->SetPosition(s.m_nBlurPos);
-    SetPercent(IDC_SMOOTH_PERCENT, s.m_nSmoothAmount);
-    SetPercent(IDC_SHARPEN_PERCENT, s.m_nSharpenAmount);
+    m_blurSlider->SetPosition(s.adjustments.m_nBlurPos);
+    SetPercent(IDC_SMOOTH_PERCENT, s.adjustments.m_nSmoothAmount);
+    SetPercent(IDC_SHARPEN_PERCENT, s.adjustments.m_nSharpenAmount);
     SetFittedText(m_controls.Find(IDC_ORIGINAL_INFO),
                   QString::fromStdString(core::OriginalInfoText(s)));
     SetFittedText(m_controls.Find(IDC_OUTPUT_INFO), QString::fromStdString(outputInfo));
@@ -205,13 +205,13 @@ void SessionWindow::ShowUpdate(const core::ViewUpdate& update, const core::Pixel
     ReflectSession();
     if (update.eraseOriginal) m_bEraseOriginal = true;
     if (update.sizeOriginalView) {
-        const core::Size area = m_session.m_szViewArea;
+        const core::Size area = m_session.view.m_szViewArea;
         m_originalView->resize(static_cast<int>(area.width) + 4, static_cast<int>(area.height) + 4);
     }
     if (update.sizeOutputView) SizeOutputView();
-    if (m_session.m_rcCropFrame != frameBefore) {
+    if (m_session.geometry.m_rcCropFrame != frameBefore) {
         InvalidateFrame(frameBefore);
-        InvalidateFrame(m_session.m_rcCropFrame);
+        InvalidateFrame(m_session.geometry.m_rcCropFrame);
     }
     if (update.originalView) m_originalView->update();
     m_nRenderCount += update.outputRenders;
@@ -224,7 +224,7 @@ void SessionWindow::Apply(const std::function<core::ViewUpdate()>& action) { Run
 void SessionWindow::Track(const std::function<core::ViewUpdate()>& action) { Run(action, false); }
 
 void SessionWindow::Run(const std::function<core::ViewUpdate()>& action, bool busy) {
-    const core::PixelRect frameBefore = m_session.m_rcCropFrame;
+    const core::PixelRect frameBefore = m_session.geometry.m_rcCropFrame;
     core::ViewUpdate update;
     {
         std::optional<WaitCursor> wait;
@@ -244,7 +244,7 @@ void SessionWindow::Report(const core::Error& error) {
 void SessionWindow::ShowProgress(int percent) {
     if (!m_bStarted || m_bPainting) return;
     m_progress->Show(percent, core::ProgressHideThreshold(m_session),
-                     QString::fromStdString(m_session.m_strStatus));
+                     QString::fromStdString(m_session.view.m_strStatus));
 }
 
 void SessionWindow::OnHScroll(int id, ScrollCode code) {
@@ -335,7 +335,7 @@ core::Point SessionWindow::ToView(QPoint client) const {
 }
 
 QRect SessionWindow::CropFrameInWindow() const {
-    const core::PixelRect& f = m_session.m_rcCropFrame;
+    const core::PixelRect& f = m_session.geometry.m_rcCropFrame;
     return QRect(QPoint(f.left, f.top), QPoint(f.right - 1, f.bottom - 1)).translated(ViewOrigin());
 }
 
@@ -364,8 +364,9 @@ void SessionWindow::DrawOriginalView(QPainter& painter, const QRect& inner,
     if (view && static_cast<size_t>(width) * height * 3 <= view.size)
         DrawRgb(painter, view.data(), width, height, inner.topLeft());
     if (m_session.HasSource())
-        DrawInvertedFrame(painter,
-                          ToFrame(m_session.m_rcCropFrame).Translated(inner.left(), inner.top()));
+        DrawInvertedFrame(
+            painter,
+            ToFrame(m_session.geometry.m_rcCropFrame).Translated(inner.left(), inner.top()));
 }
 
 void SessionWindow::PaintRendered(const ImageView* view, const core::Error& error) {
@@ -395,7 +396,7 @@ void SessionWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SessionWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_session.m_bDragging) Apply([this] { return core::ReleaseFrame(m_session); });
+    if (m_session.view.m_bDragging) Apply([this] { return core::ReleaseFrame(m_session); });
     UpdateCursor(event->position().toPoint());
     QDialog::mouseReleaseEvent(event);
 }
@@ -414,7 +415,7 @@ void SessionWindow::dragEnterEvent(QDragEnterEvent* event) {
 // Only the first of several dropped files is loaded; a dropped file keeps the rotation.
 void SessionWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
-    if (!m_session.m_bStandalone) {
+    if (!m_session.mode.m_bStandalone) {
         Report(core::Error::Message(kDropRefused));
         return;
     }

@@ -40,7 +40,7 @@ int RunSessionWindow(core::MainWindowRequest& request, const char* program, cons
     // Without a command line the session colour is the platform's button face.
     if (request.mode == core::kStartEmpty) {
         const QColor face = QApplication::palette().color(QPalette::Button);
-        request.session.m_crColor = IMG_RGB(face.red(), face.green(), face.blue());
+        request.session.adjustments.m_crColor = IMG_RGB(face.red(), face.green(), face.blue());
     }
 
     int exitCode = 1;

@@ -1,7 +1,7 @@
-// The image session: every piece of state of one editing session of Trimora (and, with a few
-// fields unused, of Tessaly). The main window owns exactly one; the unattended runs create one
-// without any window. The session is plain data; the operations that work on it live in the
-// other headers of core/ (loading, rendering, saving, geometry, start options).
+// The image session: every piece of state of one editing session of Trimora or Tessaly, in
+// owned parts (files, output options, source, output geometry, view, adjustments, run mode).
+// The main window owns exactly one; the unattended runs create one without any window. The
+// session is plain data; the operations that work on it live in the other headers of core/.
 #pragma once
 
 #include "core/program.h"
@@ -101,62 +101,56 @@ std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> MakeSessionPalette();
 // command line sets another one.
 inline constexpr ImgColorRef kDefaultSessionColor = IMG_RGB(192, 192, 192);
 
-struct ImageSession {
-    // ---- Files, folders and status text. A folder keeps its trailing separator.
+// The files and folders of a session. A folder keeps its trailing separator.
+struct SessionFiles {
     std::string m_strImageFile;
     std::string m_strOutputFile;
     std::string m_strStateFile;
     std::string m_strInputDir;
     std::string m_strOutputDir;
-    std::string m_strStatus;
+    // Preview bookkeeping (temporary "VexaPreview" files, removed when the window goes).
+    std::string m_strPreviewBase;
+    bool m_bPreviewWritten = false;
+};
 
-    // ---- Output options (the first five are stored settings of Trimora).
+// How a save writes the output (the first five are stored settings of Trimora).
+struct OutputOptions {
     int m_nSaveAs = kOutputJpeg;
     int m_nQuality = 85;
     bool m_bProgressive = false;
     bool m_bDecimate = true;
     bool m_bPreviewSave = false;
     bool m_bScaleMode = true;
+    // Saved files carry the source's picture information unless this is off.
+    bool keepPictureInformation = true;
+};
 
-    // ---- Source image and views.
+// The installed picture.
+struct SourceImage {
     PixelBuffer m_pSource;      // W x H RGB pixels
     unsigned m_nSrcWidth = 0;   // W
     unsigned m_nSrcHeight = 0;  // H
-    double m_dAspectWH = 1.0;
-    double m_dAspectHW = 1.0;
-    double m_dViewScale = 1.0;  // S: source pixels per original-view pixel
-    unsigned m_nViewWidth = 0;
-    unsigned m_nViewHeight = 0;
-    PixelBuffer m_pOriginalView;  // source scaled to the view size
-    PixelBuffer m_pOutputView;    // last on-screen render of the output
-    PixelBuffer m_pPreviewImage;  // full-size render while the Preview window is open
-    std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> m_palette = MakeSessionPalette();
+    // The loaded file's picture information (the library's kept EXIF block; empty for none).
+    std::vector<uint8_t> pictureInfo;
+};
 
-    // ---- Geometry.
+// Everything the crop, zoom and output-size rules compute: the output's size, the crop, the
+// zoom and its mark, and where the crop frame sits on the original view.
+struct OutputGeometry {
     unsigned m_nOutputSize = 256;   // N: the long side of the output
     unsigned m_nTargetWidth = 256;  // N fitted to the output's shape
     unsigned m_nTargetHeight = 256;
+    double m_dAspectWH = 1.0;
+    double m_dAspectHW = 1.0;
     unsigned m_nOutWidth = 0;  // output size before rotation
     unsigned m_nOutHeight = 0;
     unsigned m_nRenderWidth = 0;  // output size after rotation
     unsigned m_nRenderHeight = 0;
     SourceRect m_rcCrop;
-    int m_nZoom = 100;     // 0..100, 100 = whole image
-    int m_nRotation = -1;  // -1 none, 0 = 90, 1 = 180, 2 = 270 clockwise
-    int m_nRotationDegrees = 0;
+    int m_nZoom = 100;             // 0..100, 100 = whole image
+    int m_nZoomMark = 0;           // zoom position where one output pixel = one source pixel
     unsigned m_nDisplayRatio = 1;  // n: the output view shows the output at 1:n
     SourceRect m_rcRestore;        // crop handed over on the command line
-
-    // Crop interaction state shared by the geometry arithmetic and the window.
-    int m_nCropSpanX = 0;            // right - left as taken by the last FitOriginalView
-    int m_nCropSpanY = 0;            // bottom - top
-    Point m_ptCropCentre{150, 150};  // frame centre in view pixels (relative to the inner rect)
-    PixelRect m_rcCropFrame;         // the frame in original-view pixels
-    Size m_szViewArea{299, 298};     // the original view's picture area as last sized
-    int m_nZoomMark = 0;             // zoom position where one output pixel = one source pixel
-    bool m_bZoomTracking = false;    // a zoom or size change is being applied
-    bool m_bDragging = false;        // the crop frame follows the pointer
-    SliderState m_sizeSlider{32, 256, 16, 256};  // the output-size slider
     // Square output only: offsets of the placed picture inside the N x N square (output pixels
     // from the geometry, preview pixels after an on-screen render), and whether the matte colour
     // may be chosen (padding can occur).
@@ -164,7 +158,34 @@ struct ImageSession {
     unsigned m_nPadY = 0;
     bool m_bMatteEnabled = false;
 
-    // ---- Adjustments.
+    // The original view and the crop frame on it.
+    double m_dViewScale = 1.0;  // S: source pixels per original-view pixel
+    unsigned m_nViewWidth = 0;
+    unsigned m_nViewHeight = 0;
+    int m_nCropSpanX = 0;            // right - left as taken by the last FitOriginalView
+    int m_nCropSpanY = 0;            // bottom - top
+    Point m_ptCropCentre{150, 150};  // frame centre in view pixels (relative to the inner rect)
+    PixelRect m_rcCropFrame;         // the frame in original-view pixels
+    SliderState m_sizeSlider{32, 256, 16, 256};  // the output-size slider
+};
+
+// What the window shows besides its controls' own state: the rendered views, the status word and
+// the pointer's work on the frame.
+struct ViewState {
+    PixelBuffer m_pOriginalView;  // source scaled to the view size
+    PixelBuffer m_pOutputView;    // last on-screen render of the output
+    PixelBuffer m_pPreviewImage;  // full-size render while the Preview window is open
+    std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> m_palette = MakeSessionPalette();
+    std::string m_strStatus;
+    Size m_szViewArea{299, 298};   // the original view's picture area as last sized
+    bool m_bZoomTracking = false;  // a zoom or size change is being applied
+    bool m_bDragging = false;      // the crop frame follows the pointer
+};
+
+// What is done to the picture on its way to the output.
+struct Adjustments {
+    int m_nRotation = -1;  // -1 none, 0 = 90, 1 = 180, 2 = 270 clockwise
+    int m_nRotationDegrees = 0;
     int m_nBlurPos = 10;  // p: 0..20, 10 neutral
     bool m_bSmooth = false;
     int m_nSmoothAmount = 0;
@@ -175,34 +196,43 @@ struct ImageSession {
     std::array<double, 9> m_dLightMatrix{0, 0, 0, 0, 1.0, 0, 0, 0, 0};
     unsigned char m_nChannelMask = 7;
     bool m_bAutoUpdate = true;
-    ImgColorRef m_crColor = kDefaultSessionColor;
+    ImgColorRef m_crColor = kDefaultSessionColor;  // the matte colour of a square output
 
-    // ---- Mode flags.
+    // The output is turned by 90 or 270 degrees: its width and height swap.
+    bool IsQuarterTurned() const { return m_nRotation == 0 || m_nRotation == 2; }
+};
+
+// How the session was started.
+struct RunMode {
     bool m_bStandalone = true;
     bool m_bBatch = false;
     bool m_bPreviewSaving = false;
     int m_nInterfaceMode = 0;  // /I: 4 hides the rotation buttons (square output program)
+};
 
-    // ---- Preview bookkeeping (temporary "VexaPreview" files, removed when the window goes).
-    std::string m_strPreviewBase;
-    bool m_bPreviewWritten = false;
-
-    // ---- Not fields of the window: the program the session belongs to (its title, geometry
-    // and choices).
+// One editing session, in owned parts. The core's actions are the only code that changes it;
+// the windows read it.
+struct ImageSession {
+    SessionFiles files;
+    OutputOptions options;
+    SourceImage source;
+    OutputGeometry geometry;
+    ViewState view;
+    Adjustments adjustments;
+    RunMode mode;
+    // The program the session belongs to (its title, geometry and choices).
     const Program* program = &kTrimora;
-    // The loaded file's picture information (the library's kept EXIF block; empty for none),
-    // which saved files carry unless keepPictureInformation is off.
-    std::vector<uint8_t> pictureInfo;
-    bool keepPictureInformation = true;
 
     // True when a source is installed.
-    bool HasSource() const { return m_pSource && m_nSrcWidth != 0 && m_nSrcHeight != 0; }
-    // The output is turned by 90 or 270 degrees: its width and height swap.
-    bool IsQuarterTurned() const { return m_nRotation == 0 || m_nRotation == 2; }
+    bool HasSource() const {
+        return source.m_pSource && source.m_nSrcWidth != 0 && source.m_nSrcHeight != 0;
+    }
+    bool IsQuarterTurned() const { return adjustments.IsQuarterTurned(); }
     // The crop takes in the whole source: no cut-out is made and the frame cannot move.
     bool CropCoversWholeSource() const {
-        return m_rcCrop.right - m_rcCrop.left >= static_cast<long long>(m_nSrcWidth) - 1 &&
-               m_rcCrop.bottom - m_rcCrop.top >= static_cast<long long>(m_nSrcHeight) - 1;
+        const SourceRect& crop = geometry.m_rcCrop;
+        return crop.right - crop.left >= static_cast<long long>(source.m_nSrcWidth) - 1 &&
+               crop.bottom - crop.top >= static_cast<long long>(source.m_nSrcHeight) - 1;
     }
     const GeometryPolicy& Geometry() const;
     // The program's title, the caption of the session's message boxes.

@@ -50,7 +50,7 @@ public:
     const DialogControls& Controls() const { return m_controls; }
     // How often the output view was rendered; tests use it to check when the pipeline runs.
     int OutputRenderCount() const { return m_nRenderCount; }
-    bool IsDraggingFrame() const { return m_session.m_bDragging; }
+    bool IsDraggingFrame() const { return m_session.view.m_bDragging; }
     // The crop frame in the window's coordinates (right and bottom outside it).
     QRect CropFrameInWindow() const;
 
