@@ -47,56 +47,56 @@ int Fail(const char* what) {
 // Median wall-clock time of `repeats` runs; also prints the median CPU time of all threads to
 // stderr, which shows how much of the machine an operation takes when others are busy.
 double MedianMs(int repeats, const std::function<bool()>& run) {
-    std::vector<double> times, cpu_times;
+    std::vector<double> times, cpuTimes;
     for (int i = 0; i < repeats; ++i) {
-        const std::clock_t cpu_start = std::clock();
+        const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         if (!run()) return -1.0;
         const auto end = std::chrono::steady_clock::now();
-        cpu_times.push_back(1000.0 * double(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+        cpuTimes.push_back(1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(times.begin(), times.end());
-    std::sort(cpu_times.begin(), cpu_times.end());
-    std::fprintf(stderr, "  (cpu %.2f ms)\n", cpu_times[cpu_times.size() / 2]);
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::fprintf(stderr, "  (cpu %.2f ms)\n", cpuTimes[cpuTimes.size() / 2]);
     return times[times.size() / 2];
 }
 
-int TimeOperations(const char* file, int repeats, const char* scratch_jpeg) {
+int TimeOperations(const char* file, int repeats, const char* scratchJpeg) {
     Picture picture;
-    const double decode_ms = MedianMs(repeats, [&] {
+    const double decodeMs = MedianMs(repeats, [&] {
         unsigned w = 0, h = 0;
         ImgHandle handle = ImgReadJpeg(file, &w, &h);
         return TakeHandle(handle, w, h, picture);
     });
-    if (decode_ms < 0) return Fail("ImgReadJpeg");
+    if (decodeMs < 0) return Fail("ImgReadJpeg");
     const unsigned w = picture.width, h = picture.height;
-    const unsigned long_side = std::max(w, h);
-    const unsigned rw = std::max(1u, unsigned(uint64_t{w} * 256 / long_side));
-    const unsigned rh = std::max(1u, unsigned(uint64_t{h} * 256 / long_side));
+    const unsigned longSide = std::max(w, h);
+    const unsigned rw = std::max(1u, unsigned(uint64_t{w} * 256 / longSide));
+    const unsigned rh = std::max(1u, unsigned(uint64_t{h} * 256 / longSide));
     std::vector<uint8_t> reduced(size_t{rw} * rh * 3);
     std::vector<uint8_t> filtered(picture.rgb.size());
 
     std::printf("picture %ux%u\n", w, h);
-    std::printf("decode %.2f\n", decode_ms);
-    const double reduce_ms = MedianMs(repeats, [&] {
+    std::printf("decode %.2f\n", decodeMs);
+    const double reduceMs = MedianMs(repeats, [&] {
         return ImgResizeAveraged(picture.rgb.data(), w, h, reduced.data(), rw, rh) != 0;
     });
-    if (reduce_ms < 0) return Fail("ImgResizeAveraged");
-    std::printf("reduce256 %.2f\n", reduce_ms);
-    const double sharpen_ms = MedianMs(
+    if (reduceMs < 0) return Fail("ImgResizeAveraged");
+    std::printf("reduce256 %.2f\n", reduceMs);
+    const double sharpenMs = MedianMs(
         repeats, [&] { return ImgSharpen(picture.rgb.data(), filtered.data(), w, h, 100) != 0; });
-    if (sharpen_ms < 0) return Fail("ImgSharpen");
-    std::printf("sharpen %.2f\n", sharpen_ms);
-    const double smooth_ms = MedianMs(
+    if (sharpenMs < 0) return Fail("ImgSharpen");
+    std::printf("sharpen %.2f\n", sharpenMs);
+    const double smoothMs = MedianMs(
         repeats, [&] { return ImgSmooth(picture.rgb.data(), filtered.data(), w, h, 100) != 0; });
-    if (smooth_ms < 0) return Fail("ImgSmooth");
-    std::printf("smooth %.2f\n", smooth_ms);
-    const double encode_ms = MedianMs(repeats, [&] {
-        return ImgWriteJpeg(scratch_jpeg, picture.rgb.data(), w, h, 90, 1, 0) != 0;
+    if (smoothMs < 0) return Fail("ImgSmooth");
+    std::printf("smooth %.2f\n", smoothMs);
+    const double encodeMs = MedianMs(repeats, [&] {
+        return ImgWriteJpeg(scratchJpeg, picture.rgb.data(), w, h, 90, 1, 0) != 0;
     });
-    if (encode_ms < 0) return Fail("ImgWriteJpeg");
-    std::printf("encode %.2f\n", encode_ms);
+    if (encodeMs < 0) return Fail("ImgWriteJpeg");
+    std::printf("encode %.2f\n", encodeMs);
     return 0;
 }
 

@@ -25,8 +25,8 @@ void ExpectKeptAsItIs(const std::vector<uint8_t>& kept) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     std::vector<uint8_t> kept;
-    bool heif_item = false;
-    if (imgdll::picture_info::KeptInfoOfFileBytes(bytes, kept, heif_item) == IMG_ERR_NONE) {
+    bool heifItem = false;
+    if (imgdll::picture_info::KeptInfoOfFileBytes(bytes, kept, heifItem) == IMG_ERR_NONE) {
         ExpectKeptAsItIs(kept);
     }
     if (imgdll::picture_info::KeepAllowedEntries(bytes, kept) == IMG_ERR_NONE) {

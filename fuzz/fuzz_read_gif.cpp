@@ -15,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImgColorRef colour = 0;
     ImgHandleFree(imgdll::gif::ReadGifStream(stream, &width, &height, &colour));
     std::rewind(stream);
-    const unsigned min_long_side = 1 + static_cast<unsigned>(size % 61);
-    ImgHandleFree(
-        imgdll::gif::ReadGifStreamReduced(stream, &width, &height, &colour, min_long_side));
+    const unsigned minLongSide = 1 + static_cast<unsigned>(size % 61);
+    ImgHandleFree(imgdll::gif::ReadGifStreamReduced(stream, &width, &height, &colour, minLongSide));
     std::fclose(stream);
     return 0;
 }

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned width = 0, height = 0;
     ImgHandleFree(imgdll::heif::ReadHeifStreamReduced(stream, &width, &height, UINT_MAX));
     std::rewind(stream);
-    const unsigned min_long_side = 1 + static_cast<unsigned>(size % 61);
-    ImgHandleFree(imgdll::heif::ReadHeifStreamReduced(stream, &width, &height, min_long_side));
+    const unsigned minLongSide = 1 + static_cast<unsigned>(size % 61);
+    ImgHandleFree(imgdll::heif::ReadHeifStreamReduced(stream, &width, &height, minLongSide));
     std::fclose(stream);
     return 0;
 }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned width = 0, height = 0;
     ImgHandleFree(imgdll::tiff::ReadTiffMemory(data, size, &width, &height));
-    const unsigned min_long_side = 1 + static_cast<unsigned>(size % 61);
-    ImgHandleFree(imgdll::tiff::ReadTiffMemoryReduced(data, size, &width, &height, min_long_side));
+    const unsigned minLongSide = 1 + static_cast<unsigned>(size % 61);
+    ImgHandleFree(imgdll::tiff::ReadTiffMemoryReduced(data, size, &width, &height, minLongSide));
     return 0;
 }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file(data, size);
     unsigned width = 0, height = 0;
     ImgHandleFree(imgdll::webp::ReadWebpBytes(file, &width, &height, UINT_MAX));
-    const unsigned min_long_side = 1 + static_cast<unsigned>(size % 61);
-    ImgHandleFree(imgdll::webp::ReadWebpBytes(file, &width, &height, min_long_side));
+    const unsigned minLongSide = 1 + static_cast<unsigned>(size % 61);
+    ImgHandleFree(imgdll::webp::ReadWebpBytes(file, &width, &height, minLongSide));
     return 0;
 }

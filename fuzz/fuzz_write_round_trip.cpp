@@ -32,12 +32,12 @@ void RemoveFolder() {
 }
 
 std::string Folder() {
-    static const bool made = [] {
+    static const bool kMade = [] {
         if (mkdtemp(g_folder) == nullptr) std::abort();
         std::atexit(RemoveFolder);
         return true;
     }();
-    return made ? g_folder : "";
+    return kMade ? g_folder : "";
 }
 
 struct Picture {

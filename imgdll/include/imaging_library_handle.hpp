@@ -29,9 +29,9 @@ class HandleLock;
 class OwnedHandle {
 public:
     OwnedHandle() noexcept = default;
-    explicit OwnedHandle(ImgHandle handle) noexcept : handle_(handle) {}
-    ~OwnedHandle() { ImgHandleFree(handle_); }
-    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.release()) {}
+    explicit OwnedHandle(ImgHandle handle) noexcept : m_handle(handle) {}
+    ~OwnedHandle() { ImgHandleFree(m_handle); }
+    OwnedHandle(OwnedHandle&& other) noexcept : m_handle(other.release()) {}
     // Safe for self-assignment: the released handle is the one put back.
     OwnedHandle& operator=(OwnedHandle&& other) noexcept {
         reset(other.release());
@@ -40,23 +40,23 @@ public:
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
 
-    ImgHandle get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
+    ImgHandle get() const noexcept { return m_handle; }
+    explicit operator bool() const noexcept { return m_handle != nullptr; }
     // Size of the block in bytes; 0 without a handle.
-    size_t size() const noexcept { return ImgHandleSize(handle_); }
+    size_t size() const noexcept { return ImgHandleSize(m_handle); }
 
     // Frees the handle held (if any) and takes `handle` instead.
     void reset(ImgHandle handle = nullptr) noexcept {
-        ImgHandleFree(std::exchange(handle_, handle));
+        ImgHandleFree(std::exchange(m_handle, handle));
     }
     // Gives the handle up without freeing it; the caller frees it.
-    [[nodiscard]] ImgHandle release() noexcept { return std::exchange(handle_, nullptr); }
+    [[nodiscard]] ImgHandle release() noexcept { return std::exchange(m_handle, nullptr); }
 
     // Locks the block until the returned lock goes; an empty lock without a handle.
     [[nodiscard]] HandleLock Lock() const noexcept;
 
 private:
-    ImgHandle handle_ = nullptr;
+    ImgHandle m_handle = nullptr;
 };
 
 // One lock on a handle for this object's lifetime, and a view of the locked block. Empty (null
@@ -66,31 +66,31 @@ private:
 class HandleLock {
 public:
     explicit HandleLock(ImgHandle handle) noexcept
-        : handle_(handle),
-          data_(handle != nullptr ? static_cast<uint8_t*>(ImgHandleLock(handle)) : nullptr),
-          size_(data_ != nullptr ? ImgHandleSize(handle) : 0) {}
+        : m_handle(handle),
+          m_data(handle != nullptr ? static_cast<uint8_t*>(ImgHandleLock(handle)) : nullptr),
+          m_size(m_data != nullptr ? ImgHandleSize(handle) : 0) {}
     explicit HandleLock(const OwnedHandle& handle) noexcept : HandleLock(handle.get()) {}
     ~HandleLock() {
-        if (data_ != nullptr) ImgHandleUnlock(handle_);
+        if (m_data != nullptr) ImgHandleUnlock(m_handle);
     }
     // Neither copied nor moved: each lock is released exactly where it was taken.
     HandleLock(const HandleLock&) = delete;
     HandleLock& operator=(const HandleLock&) = delete;
 
-    uint8_t* data() const noexcept { return data_; }
-    size_t size() const noexcept { return size_; }
-    std::span<uint8_t> bytes() const noexcept { return {data_, size_}; }
-    uint8_t* begin() const noexcept { return data_; }
-    uint8_t* end() const noexcept { return data_ + size_; }
-    explicit operator bool() const noexcept { return data_ != nullptr; }
+    uint8_t* data() const noexcept { return m_data; }
+    size_t size() const noexcept { return m_size; }
+    std::span<uint8_t> bytes() const noexcept { return {m_data, m_size}; }
+    uint8_t* begin() const noexcept { return m_data; }
+    uint8_t* end() const noexcept { return m_data + m_size; }
+    explicit operator bool() const noexcept { return m_data != nullptr; }
 
 private:
-    ImgHandle handle_;
-    uint8_t* data_;
-    size_t size_;
+    ImgHandle m_handle;
+    uint8_t* m_data;
+    size_t m_size;
 };
 
-inline HandleLock OwnedHandle::Lock() const noexcept { return HandleLock(handle_); }
+inline HandleLock OwnedHandle::Lock() const noexcept { return HandleLock(m_handle); }
 
 }  // namespace imgdll
 

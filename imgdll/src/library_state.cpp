@@ -5,17 +5,17 @@
 
 namespace imgdll {
 namespace {
-thread_local int t_last_error = IMG_ERR_NONE;
+thread_local int t_lastError = IMG_ERR_NONE;
 thread_local ImgProgressCallback t_progress = nullptr;
 }  // namespace
 
 int Fail(int code) {
-    t_last_error = code;
+    t_lastError = code;
     return 0;
 }
 
 int Succeed() {
-    t_last_error = IMG_ERR_NONE;
+    t_lastError = IMG_ERR_NONE;
     return 1;
 }
 
@@ -25,12 +25,12 @@ bool ReportProgress(unsigned done, unsigned total) {
 }
 
 ProgressTicker::ProgressTicker(unsigned total, unsigned steps)
-    : total_(total), stride_(std::max(1u, total / std::max(1u, steps))) {}
+    : m_total(total), m_stride(std::max(1u, total / std::max(1u, steps))) {}
 
 bool ProgressTicker::Tick(unsigned done) {
-    if (done < next_) return true;
-    next_ = done + stride_;
-    return ReportProgress(done, total_);
+    if (done < m_next) return true;
+    m_next = done + m_stride;
+    return ReportProgress(done, m_total);
 }
 
 namespace {
@@ -63,7 +63,7 @@ std::optional<size_t> PixelBytes(unsigned width, unsigned height, unsigned chann
 
 extern "C" {
 
-int ImgGetLastError(void) { return imgdll::t_last_error; }
+int ImgGetLastError(void) { return imgdll::t_lastError; }
 
 int ImgSetProgressCallback(ImgProgressCallback callback) {
     imgdll::t_progress = callback;

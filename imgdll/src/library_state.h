@@ -34,12 +34,12 @@ public:
     explicit ProgressTicker(unsigned total, unsigned steps = 100);
     // False when cancelled; the first call reports (0, total).
     bool Tick(unsigned done);
-    bool Finish() { return ReportProgress(total_, total_); }
+    bool Finish() { return ReportProgress(m_total, m_total); }
 
 private:
-    unsigned total_;
-    unsigned stride_;
-    unsigned next_ = 0;
+    unsigned m_total;
+    unsigned m_stride;
+    unsigned m_next = 0;
 };
 
 // width x height x channels in bytes, or nothing when either side is 0, the picture has more

@@ -22,10 +22,10 @@ constexpr uintptr_t kPage = 4096;
 
 void PagePopulator::Start([[maybe_unused]] uint8_t* block, [[maybe_unused]] size_t size) {
 #if defined(__linux__)
-    if (size < kMinimumBlock || thread_.joinable()) return;
-    stop_.store(false, std::memory_order_relaxed);
+    if (size < kMinimumBlock || m_thread.joinable()) return;
+    m_stop.store(false, std::memory_order_relaxed);
     try {
-        thread_ = std::thread(&PagePopulator::Populate, this, block, size);
+        m_thread = std::thread(&PagePopulator::Populate, this, block, size);
     } catch (const std::system_error&) {
         // No thread to spare: the writer faults the pages in itself, as it would anyway.
     }
@@ -33,9 +33,9 @@ void PagePopulator::Start([[maybe_unused]] uint8_t* block, [[maybe_unused]] size
 }
 
 void PagePopulator::Stop() {
-    if (!thread_.joinable()) return;
-    stop_.store(true, std::memory_order_relaxed);
-    thread_.join();
+    if (!m_thread.joinable()) return;
+    m_stop.store(true, std::memory_order_relaxed);
+    m_thread.join();
 }
 
 void PagePopulator::Populate([[maybe_unused]] uint8_t* block, [[maybe_unused]] size_t size) {
@@ -45,7 +45,7 @@ void PagePopulator::Populate([[maybe_unused]] uint8_t* block, [[maybe_unused]] s
     // given to it.
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kPage - 1);
-    for (uintptr_t at = begin; at < end && !stop_.load(std::memory_order_relaxed); at += kChunk) {
+    for (uintptr_t at = begin; at < end && !m_stop.load(std::memory_order_relaxed); at += kChunk) {
         const size_t length = end - at < kChunk ? end - at : kChunk;
         // Kernels before 5.14 answer EINVAL; then the writer faults pages in as before.
         // NOLINTNEXTLINE(performance-no-int-to-ptr): page arithmetic on the block's own address

@@ -28,8 +28,8 @@ public:
 private:
     void Populate(uint8_t* block, size_t size);
 
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 }  // namespace imgdll

@@ -90,26 +90,26 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool has_value = i + 1 < argc;
+        const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else if (arg == "--progressive") {
             options.progressive = true;
-        } else if (arg == "--type" && has_value) {
+        } else if (arg == "--type" && hasValue) {
             options.type = TypeByName(argv[++i]);
             if (!options.type) {
                 std::fprintf(stderr, "imgconvert: unknown output type '%s'\n", argv[i]);
                 return std::nullopt;
             }
-        } else if (arg == "--quality" && has_value) {
+        } else if (arg == "--quality" && hasValue) {
             const auto quality = ParseNumber(argv[++i], 0, 100);
             if (!quality) {
                 std::fprintf(stderr, "imgconvert: --quality needs a number 0-100\n");
                 return std::nullopt;
             }
             options.quality = *quality;
-        } else if (arg == "--size" && has_value) {
+        } else if (arg == "--size" && hasValue) {
             const auto size = ParseNumber(argv[++i], 1, 1 << 16);
             if (!size) {
                 std::fprintf(stderr, "imgconvert: --size needs a number 1-65536\n");
@@ -237,11 +237,11 @@ std::optional<Picture> Read(const Options& options) {
 
 // Reduces the longer side to `size` pixels, keeping the aspect; never enlarges.
 bool Reduce(Picture& picture, unsigned size, const std::string& path) {
-    const unsigned long_side = std::max(picture.width, picture.height);
-    if (size == 0 || long_side <= size) return true;
+    const unsigned longSide = std::max(picture.width, picture.height);
+    if (size == 0 || longSide <= size) return true;
     auto scaled = [&](unsigned side) {
         return std::max(1u,
-                        static_cast<unsigned>((uint64_t{side} * size + long_side / 2) / long_side));
+                        static_cast<unsigned>((uint64_t{side} * size + longSide / 2) / longSide));
     };
     Picture reduced;
     reduced.width = scaled(picture.width);

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_cmyk_profile OUTPUT.icc\n");
         return 2;
     }
-    static const Model model;
+    static const Model kModel;
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
     cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage* table = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         cmsSetPCS(profile, cmsSigLabData);
         cmsSetHeaderRenderingIntent(profile, INTENT_RELATIVE_COLORIMETRIC);
         // The tag's form (lutAToBType) wants curves on both sides of the table: identities.
-        ok = cmsStageSampleCLut16bit(table, Sample, const_cast<Model*>(&model), 0) &&
+        ok = cmsStageSampleCLut16bit(table, Sample, const_cast<Model*>(&kModel), 0) &&
              cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
         table = nullptr;  // owned by the pipeline now
         ok = ok &&

@@ -86,7 +86,7 @@ struct ManifestRow {
     std::string expect;  // valid, questionable, broken, ref, doc
     std::string note;
     std::string probe;
-    std::string reference_for;
+    std::string referenceFor;
 };
 
 // The manifest rows whose path starts with `prefix`, inputs only (no ref/doc rows).
@@ -110,14 +110,14 @@ inline std::vector<ManifestRow> ManifestInputs(const fs::path& corpus, const std
 
 // The first "WxH" of a probe text, if any.
 inline std::optional<std::pair<unsigned, unsigned>> ProbeSize(const std::string& probe) {
-    auto digits_end = [&probe](size_t from) {
+    auto digitsEnd = [&probe](size_t from) {
         while (from < probe.size() && std::isdigit(static_cast<unsigned char>(probe[from]))) ++from;
         return from;
     };
     for (size_t x = probe.find('x'); x != std::string::npos; x = probe.find('x', x + 1)) {
         size_t first = x;
         while (first > 0 && std::isdigit(static_cast<unsigned char>(probe[first - 1]))) --first;
-        const size_t last = digits_end(x + 1);
+        const size_t last = digitsEnd(x + 1);
         if (first == x || last == x + 1) continue;
         return std::make_pair(static_cast<unsigned>(std::stoul(probe.substr(first, x - first))),
                               static_cast<unsigned>(std::stoul(probe.substr(x + 1, last - x - 1))));
@@ -158,23 +158,23 @@ inline std::map<std::string, std::string> LoadGolden(const std::string& name) {
 
 class GoldenWriter {
 public:
-    explicit GoldenWriter(std::string header) : text_(std::move(header)) {}
+    explicit GoldenWriter(std::string header) : m_text(std::move(header)) {}
     void Add(const std::string& expect, const std::string& outcome, const std::string& path) {
         // Padded columns, always at least two spaces apart (outcomes may hold single spaces).
-        text_ += Padded(expect, 14) + Padded(outcome, 16) + path + "\n";
+        m_text += Padded(expect, 14) + Padded(outcome, 16) + path + "\n";
     }
     // Writes the table when KELVANE_UPDATE_GOLDEN=1.
     void SaveIfRequested(const std::string& name) const {
         const char* update = std::getenv("KELVANE_UPDATE_GOLDEN");
         if (update == nullptr || std::string(update) != "1") return;
-        std::ofstream(GoldenPath(name)) << text_;
+        std::ofstream(GoldenPath(name)) << m_text;
     }
 
 private:
     static std::string Padded(const std::string& column, size_t width) {
         return column + std::string(column.size() + 2 > width ? 2 : width - column.size(), ' ');
     }
-    std::string text_;
+    std::string m_text;
 };
 
 // ---- Corpus walk ---------------------------------------------------------------------------
@@ -182,7 +182,7 @@ private:
 // How one reader test walks its share of the corpus: every input row of the manifest whose
 // path starts with `prefix` is decoded with `read`; its outcome (by default "ok WxH" or
 // "error N") must match the golden table `golden`, and files the manifest calls valid must
-// decode. `check_file` adds the format's own checks for every file. With
+// decode. `checkFile` adds the format's own checks for every file. With
 // KELVANE_UPDATE_GOLDEN=1 the table is rewritten from the actual results under `header`.
 struct CorpusWalk {
     std::string prefix;
@@ -190,7 +190,7 @@ struct CorpusWalk {
     std::string header;
     std::function<Decoded(const fs::path&)> read;
     std::function<std::string(const ManifestRow&, const Decoded&)> outcome;
-    std::function<void(const ManifestRow&, const Decoded&)> check_file;
+    std::function<void(const ManifestRow&, const Decoded&)> checkFile;
 };
 
 inline void ExpectCorpusMatchesGolden(const CorpusWalk& walk) {
@@ -208,7 +208,7 @@ inline void ExpectCorpusMatchesGolden(const CorpusWalk& walk) {
         if (row.expect == "valid") {
             EXPECT_TRUE(decoded.ok()) << outcome;
         }
-        if (walk.check_file) walk.check_file(row, decoded);
+        if (walk.checkFile) walk.checkFile(row, decoded);
         const auto expected = golden.find(row.path);
         if (expected == golden.end()) {
             ADD_FAILURE() << "not in " << walk.golden << "; actual: " << outcome;
@@ -244,27 +244,27 @@ class ScratchDir {
 public:
     ScratchDir() {
         std::random_device random;
-        path_ = fs::temp_directory_path() /
-                ("imgdll-codec-test-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
+        m_path = fs::temp_directory_path() /
+                 ("imgdll-codec-test-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(m_path);
     }
     ~ScratchDir() {
         std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        fs::remove_all(m_path, ignored);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    fs::path File(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
+    fs::path File(const std::string& name) const { return m_path / name; }
+    const fs::path& path() const { return m_path; }
     std::vector<fs::path> Entries() const {
         std::vector<fs::path> entries;
-        for (const auto& entry : fs::directory_iterator(path_)) entries.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(m_path)) entries.push_back(entry.path());
         return entries;
     }
 
 private:
-    fs::path path_;
+    fs::path m_path;
 };
 
 inline std::vector<uint8_t> FileBytes(const fs::path& file) {
@@ -294,23 +294,23 @@ inline std::vector<uint8_t> GradientPicture(unsigned width, unsigned height) {
 
 // ---- Progress ------------------------------------------------------------------------------
 
-// Counts the progress calls on this thread and stops after `stop_after` calls (never when 0).
+// Counts the progress calls on this thread and stops after `stopAfter` calls (never when 0).
 struct ProgressProbe {
     static inline thread_local unsigned calls = 0;
-    static inline thread_local unsigned stop_after = 0;
-    static inline thread_local unsigned last_done = 0;
-    static inline thread_local unsigned last_total = 0;
+    static inline thread_local unsigned stopAfter = 0;
+    static inline thread_local unsigned lastDone = 0;
+    static inline thread_local unsigned lastTotal = 0;
 
     static int Callback(unsigned done, unsigned total) {
         ++calls;
-        last_done = done;
-        last_total = total;
-        return stop_after != 0 && calls >= stop_after ? 0 : 1;
+        lastDone = done;
+        lastTotal = total;
+        return stopAfter != 0 && calls >= stopAfter ? 0 : 1;
     }
     explicit ProgressProbe(unsigned stop = 0) {
         calls = 0;
-        stop_after = stop;
-        last_done = last_total = 0;
+        stopAfter = stop;
+        lastDone = lastTotal = 0;
         ImgSetProgressCallback(Callback);
     }
     ~ProgressProbe() { ImgSetProgressCallback(nullptr); }
@@ -326,14 +326,14 @@ namespace codec_test {
 inline void ExpectCancelledWriteKeepsOldFile(const std::function<int(const char*)>& write) {
     ScratchDir dir;
     const fs::path target = dir.File("existing.out");
-    const std::vector<uint8_t> old_bytes = {'o', 'l', 'd'};
-    WriteBytes(target, old_bytes);
+    const std::vector<uint8_t> oldBytes = {'o', 'l', 'd'};
+    WriteBytes(target, oldBytes);
     {
         ProgressProbe probe(/*stop=*/3);
         EXPECT_EQ(write(target.string().c_str()), 0);
         EXPECT_EQ(ImgGetLastError(), IMG_ERR_CANCELLED);
     }
-    EXPECT_EQ(FileBytes(target), old_bytes);
+    EXPECT_EQ(FileBytes(target), oldBytes);
     EXPECT_EQ(dir.Entries().size(), 1u);
 }
 

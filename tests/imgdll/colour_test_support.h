@@ -97,7 +97,7 @@ inline std::vector<uint8_t> StoredJpegSamples(const fs::path& path) {
 struct ColourPng {
     unsigned width = 0, height = 0;
     bool grey = false;
-    bool sixteen_bits = false;     // each 8-bit sample v written as v * 257
+    bool sixteenBits = false;      // each 8-bit sample v written as v * 257
     std::vector<uint8_t> samples;  // 8-bit rows, 1 or 3 bytes a pixel
     std::vector<uint8_t> profile;  // iCCP when not empty
 };
@@ -108,7 +108,7 @@ inline void WriteColourPng(const fs::path& path, const ColourPng& f) {
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_init_io(png, file);
-    png_set_IHDR(png, info, f.width, f.height, f.sixteen_bits ? 16 : 8,
+    png_set_IHDR(png, info, f.width, f.height, f.sixteenBits ? 16 : 8,
                  f.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     // libpng refuses some damaged profiles itself; it is then written without one.
@@ -123,7 +123,7 @@ inline void WriteColourPng(const fs::path& path, const ColourPng& f) {
     for (unsigned y = 0; y < f.height; ++y) {
         const uint8_t* in = &f.samples[y * f.width * channels];
         for (size_t i = 0; i < f.width * channels; ++i) {
-            if (f.sixteen_bits) {
+            if (f.sixteenBits) {
                 row[2 * i] = row[2 * i + 1] = in[i];  // v * 257, big-endian
             } else {
                 row[i] = in[i];
@@ -160,7 +160,7 @@ inline std::vector<uint8_t> LinearGreyProfile() {
 inline std::vector<uint8_t> CornerCmykProfile() {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM to_lab =
+    cmsHTRANSFORM toLab =
         cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     cmsCloseProfile(srgb);
     cmsCloseProfile(lab);
@@ -176,8 +176,8 @@ inline std::vector<uint8_t> CornerCmykProfile() {
             cmsFloat2LabEncoded(out, &colour);
             return 1;
         },
-        to_lab, 0);
-    cmsDeleteTransform(to_lab);
+        toLab, 0);
+    cmsDeleteTransform(toLab);
     cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
     cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
     cmsPipelineInsertStage(pipeline, cmsAT_END, table);

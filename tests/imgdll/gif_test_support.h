@@ -14,15 +14,15 @@ namespace codec_test {
 struct GifFixtureFrame {
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
-    std::vector<GifColorType> local_colours;  // none when empty
-    std::vector<uint8_t> indices;             // rows top to bottom
-    int transparent_index = -1;               // a Graphic Control Extension when >= 0
+    std::vector<GifColorType> localColours;  // none when empty
+    std::vector<uint8_t> indices;            // rows top to bottom
+    int transparentIndex = -1;               // a Graphic Control Extension when >= 0
 };
 
 struct GifFixture {
-    int screen_width = 0, screen_height = 0;
-    std::vector<GifColorType> global_colours;  // none when empty
-    int background_index = 0;
+    int screenWidth = 0, screenHeight = 0;
+    std::vector<GifColorType> globalColours;  // none when empty
+    int backgroundIndex = 0;
     std::vector<GifFixtureFrame> frames;
 };
 
@@ -44,19 +44,19 @@ inline std::vector<uint8_t> EncodeGifFixture(const GifFixture& fixture) {
     int error = 0;
     GifFileType* gif = EGifOpen(&bytes, detail::AppendToVector, &error);
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = detail::MapOf(fixture.global_colours);
-    EGifPutScreenDesc(gif, fixture.screen_width, fixture.screen_height, 8, fixture.background_index,
+    ColorMapObject* global = detail::MapOf(fixture.globalColours);
+    EGifPutScreenDesc(gif, fixture.screenWidth, fixture.screenHeight, 8, fixture.backgroundIndex,
                       global);
     GifFreeMapObject(global);
     for (const GifFixtureFrame& frame : fixture.frames) {
-        if (frame.transparent_index >= 0) {
+        if (frame.transparentIndex >= 0) {
             GraphicsControlBlock control{};
-            control.TransparentColor = frame.transparent_index;
+            control.TransparentColor = frame.transparentIndex;
             GifByteType extension[4];
             EGifGCBToExtension(&control, extension);
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
         }
-        ColorMapObject* local = detail::MapOf(frame.local_colours);
+        ColorMapObject* local = detail::MapOf(frame.localColours);
         EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced,
                          local);
         GifFreeMapObject(local);
@@ -81,14 +81,14 @@ inline std::vector<uint8_t> EncodeGifFixture(const GifFixture& fixture) {
 
 struct GifFileFacts {
     std::string signature;  // "GIF87a" or "GIF89a"
-    int screen_width = 0, screen_height = 0;
-    int global_colour_count = 0;
-    std::vector<GifColorType> global_colours;
-    int image_count = 0;
-    int first_width = 0, first_height = 0;
-    int transparent_index = -1;  // of the first image
-    bool has_control_extension = false;
-    std::vector<uint8_t> first_indices;
+    int screenWidth = 0, screenHeight = 0;
+    int globalColourCount = 0;
+    std::vector<GifColorType> globalColours;
+    int imageCount = 0;
+    int firstWidth = 0, firstHeight = 0;
+    int transparentIndex = -1;  // of the first image
+    bool hasControlExtension = false;
+    std::vector<uint8_t> firstIndices;
 };
 
 inline std::optional<GifFileFacts> ReadGifFacts(const std::string& path) {
@@ -99,27 +99,27 @@ inline std::optional<GifFileFacts> ReadGifFacts(const std::string& path) {
     if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
         facts.emplace();
         facts->signature = DGifGetGifVersion(gif);
-        facts->screen_width = gif->SWidth;
-        facts->screen_height = gif->SHeight;
+        facts->screenWidth = gif->SWidth;
+        facts->screenHeight = gif->SHeight;
         if (gif->SColorMap != nullptr) {
-            facts->global_colour_count = gif->SColorMap->ColorCount;
-            facts->global_colours.assign(gif->SColorMap->Colors,
-                                         gif->SColorMap->Colors + gif->SColorMap->ColorCount);
+            facts->globalColourCount = gif->SColorMap->ColorCount;
+            facts->globalColours.assign(gif->SColorMap->Colors,
+                                        gif->SColorMap->Colors + gif->SColorMap->ColorCount);
         }
-        facts->image_count = gif->ImageCount;
+        facts->imageCount = gif->ImageCount;
         const SavedImage& first = gif->SavedImages[0];
-        facts->first_width = first.ImageDesc.Width;
-        facts->first_height = first.ImageDesc.Height;
-        facts->first_indices.assign(
+        facts->firstWidth = first.ImageDesc.Width;
+        facts->firstHeight = first.ImageDesc.Height;
+        facts->firstIndices.assign(
             first.RasterBits, first.RasterBits + first.ImageDesc.Width * first.ImageDesc.Height);
         GraphicsControlBlock control;
         if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK) {
             for (int i = 0; i < first.ExtensionBlockCount; ++i) {
                 if (first.ExtensionBlocks[i].Function == GRAPHICS_EXT_FUNC_CODE) {
-                    facts->has_control_extension = true;
+                    facts->hasControlExtension = true;
                 }
             }
-            facts->transparent_index = control.TransparentColor;
+            facts->transparentIndex = control.TransparentColor;
         }
     }
     DGifCloseFile(gif, &error);

@@ -29,7 +29,7 @@ TEST(AvifWriter, RoundTripsThroughTheReader) {
     struct Case {
         unsigned width, height;
         int quality;
-        double most_mean_difference;
+        double mostMeanDifference;
     };
     // Odd sizes too: 4:2:0 needs even sides inside the codec, the file keeps the exact size.
     const Case cases[] = {
@@ -48,7 +48,7 @@ TEST(AvifWriter, RoundTripsThroughTheReader) {
         const Decoded decoded = Read(ImgReadHeif, file);
         ASSERT_EQ(decoded.width, c.width) << Outcome(decoded);
         ASSERT_EQ(decoded.height, c.height);
-        EXPECT_LE(MeanDifference(decoded.rgb, picture), c.most_mean_difference);
+        EXPECT_LE(MeanDifference(decoded.rgb, picture), c.mostMeanDifference);
     }
 }
 
@@ -127,7 +127,7 @@ TEST(AvifWriter, RefusesBadArguments) {
     ScratchDir dir;
     const auto picture = GradientPicture(4, 4);
     const std::string file = dir.File("bad.avif").string();
-    const ImgPictureInfo missing_exif{nullptr, 10};
+    const ImgPictureInfo missingExif{nullptr, 10};
     struct Case {
         const char* name;
         const char* file;
@@ -141,7 +141,7 @@ TEST(AvifWriter, RefusesBadArguments) {
         {"no width", file.c_str(), picture.data(), 0, 4, nullptr},
         {"no height", file.c_str(), picture.data(), 4, 0, nullptr},
         {"wider than AV1", file.c_str(), picture.data(), 65537, 1, nullptr},
-        {"EXIF size without bytes", file.c_str(), picture.data(), 4, 4, &missing_exif},
+        {"EXIF size without bytes", file.c_str(), picture.data(), 4, 4, &missingExif},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,7 @@ Picture ReadBmp(const std::filesystem::path& path, int& error) {
 // skipped RLE pixels the "-0" one: palette colour 0 is our choice; for the non-square picture
 // the unstretched "-e" one). Files that store the very same picture another way share the
 // reference of their plain variant.
-std::filesystem::path ReferenceFor(const std::string& bmp_path) {
+std::filesystem::path ReferenceFor(const std::string& bmpPath) {
     static const std::map<std::string, std::string> kSamePictureAs = {
         {"g/pal1wb", "pal1"},
         {"g/pal4rle", "pal4"},
@@ -56,10 +56,10 @@ std::filesystem::path ReferenceFor(const std::string& bmp_path) {
         {"q/pal8rletrns", "pal8rletrns-0"},
         {"q/pal4rlecut", "pal4rlecut-0"}};
     const std::string prefix = "bmp/bmpsuite/";
-    if (bmp_path.rfind(prefix, 0) != 0) return {};
+    if (bmpPath.rfind(prefix, 0) != 0) return {};
     // Its reference shows the unused bit as transparency; we read 16-bit BI_RGB as opaque.
-    if (bmp_path == prefix + "q/rgb16faketrns.bmp") return {};
-    std::string name = bmp_path.substr(prefix.size());
+    if (bmpPath == prefix + "q/rgb16faketrns.bmp") return {};
+    std::string name = bmpPath.substr(prefix.size());
     name = name.substr(0, name.size() - 4);  // ".bmp"
     const auto alias = kSamePictureAs.find(name);
     const std::string stem =
@@ -91,7 +91,7 @@ TEST(BmpCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
         .read =
             [](const std::filesystem::path& file) { return codec_test::Read(ImgReadBmp, file); },
         .outcome = {},
-        .check_file = {},
+        .checkFile = {},
     });
 }
 
@@ -99,20 +99,20 @@ TEST(BmpCorpus, PixelsMatchTheReferenceRenderings) {
     SKIP_WITHOUT_CORPUS();
     int compared = 0;
     for (const ManifestRow& row : TestFiles("bmp/bmpsuite/")) {
-        const std::filesystem::path reference_path = ReferenceFor(row.path);
-        if (reference_path.empty()) continue;
+        const std::filesystem::path referencePath = ReferenceFor(row.path);
+        if (referencePath.empty()) continue;
         int error = 0;
         const Picture picture = ReadBmp(CorpusDir() / row.path, error);
         if (picture.rgb.empty()) continue;  // a rejected questionable file: see the golden table
-        const Picture reference = ReadPngDirectly(reference_path);
-        ASSERT_FALSE(reference.rgb.empty()) << reference_path;
+        const Picture reference = ReadPngDirectly(referencePath);
+        ASSERT_FALSE(reference.rgb.empty()) << referencePath;
         ASSERT_EQ(reference.width, picture.width) << row.path;
         ASSERT_EQ(reference.height, picture.height) << row.path;
         // The good files match exactly; the others may differ by the rounding of unusual
         // channel widths and of alpha compositing.
         const int tolerance = row.expect == "valid" ? 0 : 2;
         EXPECT_LE(MaxChannelDifference(picture, reference), tolerance)
-            << row.path << " against " << reference_path.filename();
+            << row.path << " against " << referencePath.filename();
         ++compared;
     }
     EXPECT_GE(compared, 20);
@@ -153,8 +153,8 @@ class BmpBuilder {
 public:
     // A BITMAPINFOHEADER file with the given fields; the colour table and bits are appended.
     BmpBuilder(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
-               uint32_t colours_used = 0) {
-        bytes_ = {'B', 'M'};
+               uint32_t coloursUsed = 0) {
+        m_bytes = {'B', 'M'};
         Put32(0);
         Put32(0);
         Put32(0);  // pixel offset, patched by Bits()
@@ -167,32 +167,32 @@ public:
         Put32(0);
         Put32(2835);
         Put32(2835);
-        Put32(colours_used);
+        Put32(coloursUsed);
         Put32(0);
     }
     BmpBuilder& Colour(uint8_t r, uint8_t g, uint8_t b) {
-        bytes_.insert(bytes_.end(), {b, g, r, 0});
+        m_bytes.insert(m_bytes.end(), {b, g, r, 0});
         return *this;
     }
     BmpBuilder& Raw(std::initializer_list<uint8_t> data) {
-        bytes_.insert(bytes_.end(), data);
+        m_bytes.insert(m_bytes.end(), data);
         return *this;
     }
     // Marks the start of the pixel data.
     BmpBuilder& Bits(std::initializer_list<uint8_t> data) {
-        const auto offset = static_cast<uint32_t>(bytes_.size());
-        for (int i = 0; i < 4; ++i) bytes_[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+        const auto offset = static_cast<uint32_t>(m_bytes.size());
+        for (int i = 0; i < 4; ++i) m_bytes[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
         return Raw(data);
     }
     BmpBuilder& Put32(uint32_t v) {
         return Raw({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                     static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)});
     }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
 private:
     void Put16(uint16_t v) { Raw({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> m_bytes;
 };
 
 Picture Decode(const std::vector<uint8_t>& bytes, int& error) {
@@ -272,10 +272,10 @@ TEST(BmpDecoder, MalformedHeadersAreRejected) {
         int code;
     };
     auto file = [](int32_t w, int32_t h, uint16_t bits, uint32_t compression,
-                   std::initializer_list<uint8_t> bits_data, uint32_t colours = 0) {
+                   std::initializer_list<uint8_t> bitsData, uint32_t colours = 0) {
         BmpBuilder b(w, h, bits, compression, colours);
         if (bits <= 8) b.Colour(0, 0, 0).Colour(255, 255, 255);
-        b.Bits(bits_data);
+        b.Bits(bitsData);
         return b.bytes();
     };
     std::vector<Case> cases = {

@@ -36,7 +36,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 struct BmpFacts {
-    uint32_t file_size, offset, header, width, height, planes_bits, compression, colours;
+    uint32_t fileSize, offset, header, width, height, planesBits, compression, colours;
 };
 BmpFacts Facts(const std::vector<uint8_t>& b) {
     return {Le32(b, 2),  Le32(b, 10), Le32(b, 14), Le32(b, 18),
@@ -76,17 +76,17 @@ TEST(BmpWriter, Rgb24RoundTripsWithPaddedRows) {
         const auto bytes = FileBytes(path);
         const BmpFacts facts = Facts(bytes);
         const uint32_t stride = (width * 3 + 3) / 4 * 4;
-        EXPECT_EQ(bytes.size(), facts.file_size);
+        EXPECT_EQ(bytes.size(), facts.fileSize);
         EXPECT_EQ(54u, facts.offset);
         EXPECT_EQ(40u, facts.header);
         EXPECT_EQ(width, facts.width);
         EXPECT_EQ(height, facts.height);  // positive: bottom-up
-        EXPECT_EQ((24u << 16) | 1u, facts.planes_bits);
+        EXPECT_EQ((24u << 16) | 1u, facts.planesBits);
         EXPECT_EQ(54u + stride * height, bytes.size());
         // The bottom-left pixel is stored first, as B, G, R.
-        const uint8_t* bottom_left = &rgb[size_t{height - 1} * width * 3];
-        EXPECT_EQ(bottom_left[2], bytes[54]);
-        EXPECT_EQ(bottom_left[0], bytes[56]);
+        const uint8_t* bottomLeft = &rgb[size_t{height - 1} * width * 3];
+        EXPECT_EQ(bottomLeft[2], bytes[54]);
+        EXPECT_EQ(bottomLeft[0], bytes[56]);
 
         unsigned w = 0, h = 0;
         ImgHandle handle = ImgReadBmp(path.string().c_str(), &w, &h);
@@ -119,7 +119,7 @@ TEST(BmpWriter, IndexedFilesHaveFullColourTables) {
         const uint32_t stride = (c.width * c.bits + 31) / 32 * 4;
         EXPECT_EQ(static_cast<uint32_t>(c.colours), facts.colours);
         EXPECT_EQ(54u + 4u * c.colours, facts.offset);
-        EXPECT_EQ((static_cast<uint32_t>(c.bits) << 16) | 1u, facts.planes_bits);
+        EXPECT_EQ((static_cast<uint32_t>(c.bits) << 16) | 1u, facts.planesBits);
         EXPECT_EQ(0u, facts.compression);
         EXPECT_EQ(facts.offset + stride * c.height, bytes.size());
         // Colour table entries are B, G, R, 0.
@@ -190,9 +190,9 @@ TEST(BmpWriter, BadArgumentsAndFailuresLeaveNoFile) {
     EXPECT_EQ(IMG_ERR_BAD_PARAM, ImgGetLastError());
 
     // An index a 4-bit file cannot hold is refused, and nothing is left behind.
-    std::vector<uint8_t> too_big(16, 2);
-    too_big[9] = 16;
-    EXPECT_EQ(0, ImgWriteBmpIndexed(name.c_str(), too_big.data(), 4, 4, 4, 16, palette.data()));
+    std::vector<uint8_t> tooBig(16, 2);
+    tooBig[9] = 16;
+    EXPECT_EQ(0, ImgWriteBmpIndexed(name.c_str(), tooBig.data(), 4, 4, 4, 16, palette.data()));
     EXPECT_EQ(IMG_ERR_BAD_PARAM, ImgGetLastError());
 
     // A folder that does not exist.

@@ -99,8 +99,8 @@ Written WritePatches(const ScratchDir& dir, Format format, const std::vector<uin
             fixture.width = width;
             fixture.height = kPatch;
             fixture.samples = grey ? 1 : 3;
-            fixture.samples_data = samples;
-            fixture.icc_profile = profile;
+            fixture.samplesData = samples;
+            fixture.iccProfile = profile;
             EXPECT_TRUE(WriteTiffFixture(written.file.string(), fixture));
             written.stored = samples;
             break;
@@ -127,7 +127,7 @@ protected:
                          << " (Debian package colord-data)";
         }
     }
-    ScratchDir dir_;
+    ScratchDir m_dir;
 };
 
 // The profile swaps the primaries: red as stored is green once converted, in every reader,
@@ -150,7 +150,7 @@ TEST_F(ColourManagement, StoredRedComesOutGreenUnderSwappedProfile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Written written = WritePatches(dir_, c.format, profile, {{255, 0, 0}, {0, 0, 255}});
+        const Written written = WritePatches(m_dir, c.format, profile, {{255, 0, 0}, {0, 0, 255}});
         const Decoded picture = Read(c.reader, written.file);
         ASSERT_TRUE(picture.ok()) << Outcome(picture);
         const Colour red = PatchCentre(picture, 0, 2), blue = PatchCentre(picture, 1, 2);
@@ -171,7 +171,7 @@ TEST_F(ColourManagement, LargeJpegIsConvertedOnceInEveryRow) {
         samples[pixel * 3] = left ? 255 : 0;
         samples[pixel * 3 + 2] = left ? 0 : 255;
     }
-    const fs::path file = dir_.File("large.jpg");
+    const fs::path file = m_dir.File("large.jpg");
     WriteColourJpeg(
         file, {kWidth, kHeight, 3, JCS_UNKNOWN, samples, ProfileBytes("SwappedRedAndGreen.icc")});
     const Reader readers[] = {
@@ -206,10 +206,10 @@ TEST_F(ColourManagement, LargeJpegIsConvertedOnceInEveryRow) {
 // The newer formats, made from a tagged PNG by their own encoders (each keeps the profile):
 // stored red comes out green there too.
 TEST_F(ColourManagement, StoredRedComesOutGreenInNewerFormats) {
-    WriteColourPng(dir_.File("source.png"),
+    WriteColourPng(m_dir.File("source.png"),
                    {2 * kPatch, kPatch, false, false, Patches({{255, 0, 0}, {0, 0, 255}}),
                     ProfileBytes("SwappedRedAndGreen.icc")});
-    const std::string png = Quoted(dir_.File("source.png"));
+    const std::string png = Quoted(m_dir.File("source.png"));
     struct Case {
         const char* name;
         const char* tool;
@@ -229,7 +229,7 @@ TEST_F(ColourManagement, StoredRedComesOutGreenInNewerFormats) {
             std::printf("skipped: %s is not installed\n", c.tool);
             continue;
         }
-        const fs::path file = dir_.File(std::string("swapped.") + c.name);
+        const fs::path file = m_dir.File(std::string("swapped.") + c.name);
         ASSERT_TRUE(RunTool(c.tool, c.arguments + " " + Quoted(file) + " >/dev/null 2>&1"));
         const Decoded picture = Read(c.reader, file);
         ASSERT_TRUE(picture.ok()) << Outcome(picture);
@@ -243,8 +243,8 @@ TEST_F(ColourManagement, StoredRedComesOutGreenInNewerFormats) {
 // transicc's conversion within 2 levels, from the samples each file stores.
 TEST_F(ColourManagement, ConvertedColoursMatchTransicc) {
     if (!fs::exists(kTransicc)) GTEST_SKIP() << kTransicc << " not found (liblcms2-utils)";
-    const fs::path grey_profile = dir_.File("linear-grey.icc");
-    WriteBytes(grey_profile, LinearGreyProfile());
+    const fs::path greyProfile = m_dir.File("linear-grey.icc");
+    WriteBytes(greyProfile, LinearGreyProfile());
     const std::vector<std::vector<uint8_t>> rgb = {
         {0, 255, 0}, {0, 180, 40}, {255, 0, 0}, {200, 120, 60}, {128, 128, 128}, {255, 255, 255}};
     const std::vector<std::vector<uint8_t>> grey = {{0}, {64}, {128}, {200}, {255}};
@@ -260,14 +260,14 @@ TEST_F(ColourManagement, ConvertedColoursMatchTransicc) {
         {Format::kJpeg, kColordProfiles / "AdobeRGB1998.icc", &rgb},
         {Format::kPng, kColordProfiles / "ProPhotoRGB.icc", &rgb},
         {Format::kJpeg, kColordProfiles / "ProPhotoRGB.icc", &rgb},
-        {Format::kPng, grey_profile, &grey},
-        {Format::kJpeg, grey_profile, &grey},
-        {Format::kTiff, grey_profile, &grey},
+        {Format::kPng, greyProfile, &grey},
+        {Format::kJpeg, greyProfile, &grey},
+        {Format::kTiff, greyProfile, &grey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile.filename().string() + " in format " +
                      std::to_string(static_cast<int>(c.format)));
-        const Written written = WritePatches(dir_, c.format, FileBytes(c.profile), *c.colours);
+        const Written written = WritePatches(m_dir, c.format, FileBytes(c.profile), *c.colours);
         const size_t patches = c.colours->size();
         const size_t channels = c.colours->front().size();
         std::vector<std::vector<double>> stored;
@@ -277,7 +277,7 @@ TEST_F(ColourManagement, ConvertedColoursMatchTransicc) {
             stored.emplace_back(written.stored.begin() + at,
                                 written.stored.begin() + at + channels);
         }
-        const std::vector<Colour> expected = TransiccSrgb(dir_.path(), c.profile, stored);
+        const std::vector<Colour> expected = TransiccSrgb(m_dir.path(), c.profile, stored);
         ASSERT_EQ(expected.size(), patches);
         const Decoded picture = Read(ReaderOf(c.format), written.file);
         ASSERT_TRUE(picture.ok()) << Outcome(picture);
@@ -293,10 +293,10 @@ TEST_F(ColourManagement, ConvertedColoursMatchTransicc) {
 // suite's; both as transicc converts the stored inks.
 TEST_F(ColourManagement, CmykMatchesTransiccWithAndWithoutProfile) {
     if (!fs::exists(kTransicc)) GTEST_SKIP() << kTransicc << " not found (liblcms2-utils)";
-    const fs::path suite_profile = fs::path(IMGDLL_CMYK_PROFILE);
-    ASSERT_TRUE(fs::exists(suite_profile)) << suite_profile;
-    const fs::path own_profile = dir_.File("corners.icc");
-    WriteBytes(own_profile, CornerCmykProfile());
+    const fs::path suiteProfile = fs::path(IMGDLL_CMYK_PROFILE);
+    ASSERT_TRUE(fs::exists(suiteProfile)) << suiteProfile;
+    const fs::path ownProfile = m_dir.File("corners.icc");
+    WriteBytes(ownProfile, CornerCmykProfile());
     const std::vector<std::vector<uint8_t>> inks = {{0, 0, 0, 0},     {255, 0, 0, 0},
                                                     {0, 255, 255, 0}, {0, 0, 0, 255},
                                                     {60, 40, 40, 20}, {255, 255, 255, 255}};
@@ -317,31 +317,31 @@ TEST_F(ColourManagement, CmykMatchesTransiccWithAndWithoutProfile) {
     const size_t patches = inks.size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path profile = c.embed ? own_profile : suite_profile;
+        const fs::path profile = c.embed ? ownProfile : suiteProfile;
         const std::vector<uint8_t> embedded =
-            c.embed ? FileBytes(own_profile) : std::vector<uint8_t>{};
+            c.embed ? FileBytes(ownProfile) : std::vector<uint8_t>{};
         fs::path file;
         std::vector<uint8_t> stored;
         bool inverted = false;
         if (c.tiff) {
-            file = dir_.File("inks.tif");
+            file = m_dir.File("inks.tif");
             TiffFixture fixture;
             fixture.width = static_cast<uint32_t>(patches * kPatch);
             fixture.height = kPatch;
             fixture.samples = 4;
             fixture.cmyk = true;
-            fixture.samples_data = stored = Patches(inks);
-            fixture.icc_profile = embedded;
+            fixture.samplesData = stored = Patches(inks);
+            fixture.iccProfile = embedded;
             ASSERT_TRUE(WriteTiffFixture(file.string(), fixture));
         } else {
             // Adobe's way, which libjpeg follows: 0 is full ink.
-            std::vector<std::vector<uint8_t>> inverted_inks = inks;
-            for (auto& colour : inverted_inks) {
+            std::vector<std::vector<uint8_t>> invertedInks = inks;
+            for (auto& colour : invertedInks) {
                 for (auto& ink : colour) ink = static_cast<uint8_t>(255 - ink);
             }
-            file = dir_.File("inks.jpg");
+            file = m_dir.File("inks.jpg");
             WriteColourJpeg(file, {static_cast<unsigned>(patches * kPatch), kPatch, 4, c.stored,
-                                   Patches(inverted_inks), embedded});
+                                   Patches(invertedInks), embedded});
             stored = StoredJpegSamples(file);
             inverted = true;
         }
@@ -355,7 +355,7 @@ TEST_F(ColourManagement, CmykMatchesTransiccWithAndWithoutProfile) {
             }
             percent.push_back(colour);
         }
-        const std::vector<Colour> expected = TransiccSrgb(dir_.path(), profile, percent);
+        const std::vector<Colour> expected = TransiccSrgb(m_dir.path(), profile, percent);
         ASSERT_EQ(expected.size(), patches);
         const Decoded picture = Read(c.tiff ? ImgReadTiff : ImgReadJpeg, file);
         ASSERT_TRUE(picture.ok()) << Outcome(picture);
@@ -373,11 +373,11 @@ TEST_F(ColourManagement, UnusableProfileIsIgnored) {
     const std::vector<uint8_t> adobe = ProfileBytes("AdobeRGB1998.icc");
     ASSERT_GT(adobe.size(), 300u);
     // Header and tag table intact, every tag's data zeroed: only reading the tags shows it.
-    std::vector<uint8_t> zeroed_tags = adobe;
-    const size_t tag_count =
+    std::vector<uint8_t> zeroedTags = adobe;
+    const size_t tagCount =
         size_t{adobe[128]} << 24 | adobe[129] << 16 | adobe[130] << 8 | adobe[131];
-    std::fill(zeroed_tags.begin() + static_cast<std::ptrdiff_t>(132 + 12 * tag_count),
-              zeroed_tags.end(), 0);
+    std::fill(zeroedTags.begin() + static_cast<std::ptrdiff_t>(132 + 12 * tagCount),
+              zeroedTags.end(), 0);
     const std::vector<uint8_t> truncated(adobe.begin(), adobe.begin() + adobe.size() / 2);
     const std::vector<uint8_t> garbage(600, 0xA5);
     struct Case {
@@ -386,7 +386,7 @@ TEST_F(ColourManagement, UnusableProfileIsIgnored) {
         bool grey;
     };
     const Case cases[] = {
-        {"tags zeroed", zeroed_tags, false},
+        {"tags zeroed", zeroedTags, false},
         {"truncated", truncated, false},
         {"garbage", garbage, false},
         {"rgb profile on grey samples", adobe, true},
@@ -398,16 +398,16 @@ TEST_F(ColourManagement, UnusableProfileIsIgnored) {
             const std::vector<std::vector<uint8_t>> colours =
                 c.grey ? std::vector<std::vector<uint8_t>>{{30}, {200}}
                        : std::vector<std::vector<uint8_t>>{{0, 255, 0}, {200, 120, 60}};
-            const Written written = WritePatches(dir_, format, c.profile, colours);
+            const Written written = WritePatches(m_dir, format, c.profile, colours);
             const Decoded picture = Read(ReaderOf(format), written.file);
             ASSERT_TRUE(picture.ok()) << Outcome(picture);
             for (size_t i = 0; i < colours.size(); ++i) {
                 const size_t channels = colours.front().size();
                 const size_t at = ((kPatch / 2) * 2 * kPatch + i * kPatch + kPatch / 2) * channels;
                 const uint8_t* s = &written.stored[at];
-                const Colour as_stored =
+                const Colour asStored =
                     channels == 1 ? Colour{s[0], s[0], s[0]} : Colour{s[0], s[1], s[2]};
-                EXPECT_EQ(Show(PatchCentre(picture, i, 2)), Show(as_stored)) << "patch " << i;
+                EXPECT_EQ(Show(PatchCentre(picture, i, 2)), Show(asStored)) << "patch " << i;
             }
         }
     }
@@ -416,11 +416,11 @@ TEST_F(ColourManagement, UnusableProfileIsIgnored) {
 // Pictures described by code points (HEIF, AVIF): Display P3 as the published P3-to-sRGB matrix
 // gives it, and the code points that mean sRGB leave the samples alone.
 TEST(ColourCodePoints, ConvertAsTheirPrimariesAndTransferSay) {
-    const auto srgb_to_linear = [](double v) {
+    const auto srgbToLinear = [](double v) {
         v /= 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    const auto linear_to_srgb = [](double v) {
+    const auto linearToSrgb = [](double v) {
         v = std::clamp(v, 0.0, 1.0);
         return 255.0 * (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
     };
@@ -433,15 +433,15 @@ TEST(ColourCodePoints, ConvertAsTheirPrimariesAndTransferSay) {
         Colour expected{};
         for (int row = 0; row < 3; ++row) {
             double sum = 0;
-            for (int k = 0; k < 3; ++k) sum += kP3ToSrgb[row][k] * srgb_to_linear(colour[k]);
-            expected[row] = static_cast<int>(std::lround(linear_to_srgb(sum)));
+            for (int k = 0; k < 3; ++k) sum += kP3ToSrgb[row][k] * srgbToLinear(colour[k]);
+            expected[row] = static_cast<int>(std::lround(linearToSrgb(sum)));
         }
         std::array<uint8_t, 3> pixel = {static_cast<uint8_t>(colour[0]),
                                         static_cast<uint8_t>(colour[1]),
                                         static_cast<uint8_t>(colour[2])};
         imgdll::colour::SourceColours p3;
-        p3.cicp_primaries = 12;
-        p3.cicp_transfer = 13;
+        p3.cicpPrimaries = 12;
+        p3.cicpTransfer = 13;
         imgdll::colour::ConvertToSrgb(pixel.data(), 1, p3);
         EXPECT_TRUE(Near({pixel[0], pixel[1], pixel[2]}, expected, 2))
             << Show({pixel[0], pixel[1], pixel[2]}) << ", expected " << Show(expected);
@@ -450,16 +450,16 @@ TEST(ColourCodePoints, ConvertAsTheirPrimariesAndTransferSay) {
                                        static_cast<uint8_t>(colour[1]),
                                        static_cast<uint8_t>(colour[2])};
         imgdll::colour::SourceColours srgb;
-        srgb.cicp_primaries = 1;
-        srgb.cicp_transfer = 13;
+        srgb.cicpPrimaries = 1;
+        srgb.cicpTransfer = 13;
         imgdll::colour::ConvertToSrgb(same.data(), 1, srgb);
         EXPECT_EQ(Show({same[0], same[1], same[2]}), Show(colour));
     }
     // PQ's reference white (203 cd/m^2, code 0.58) becomes sRGB white.
     std::array<uint8_t, 3> white = {148, 148, 148};
     imgdll::colour::SourceColours pq;
-    pq.cicp_primaries = 9;
-    pq.cicp_transfer = 16;
+    pq.cicpPrimaries = 9;
+    pq.cicpTransfer = 16;
     imgdll::colour::ConvertToSrgb(white.data(), 1, pq);
     EXPECT_GE(white[1], 250);
 }

@@ -23,11 +23,11 @@ struct Library {
     explicit Library(const std::string& path)
         : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle == nullptr) return;
-        Bind(read_jpeg, "ImgReadJpeg");
-        Bind(write_jpeg, "ImgWriteJpeg");
-        Bind(read_tiff, "ImgReadTiff");
+        Bind(readJpeg, "ImgReadJpeg");
+        Bind(writeJpeg, "ImgWriteJpeg");
+        Bind(readTiff, "ImgReadTiff");
         Bind(quantize, "ImgQuantize");
-        Bind(last_error, "ImgGetLastError");
+        Bind(lastError, "ImgGetLastError");
         Bind(lock, "ImgHandleLock");
         Bind(unlock, "ImgHandleUnlock");
         Bind(free, "ImgHandleFree");
@@ -38,11 +38,11 @@ struct Library {
     }
 
     void* handle;
-    decltype(ImgReadJpeg)* read_jpeg = nullptr;
-    decltype(ImgWriteJpeg)* write_jpeg = nullptr;
-    decltype(ImgReadTiff)* read_tiff = nullptr;
+    decltype(ImgReadJpeg)* readJpeg = nullptr;
+    decltype(ImgWriteJpeg)* writeJpeg = nullptr;
+    decltype(ImgReadTiff)* readTiff = nullptr;
     decltype(ImgQuantize)* quantize = nullptr;
-    decltype(ImgGetLastError)* last_error = nullptr;
+    decltype(ImgGetLastError)* lastError = nullptr;
     decltype(ImgHandleLock)* lock = nullptr;
     decltype(ImgHandleUnlock)* unlock = nullptr;
     decltype(ImgHandleFree)* free = nullptr;
@@ -124,9 +124,9 @@ TEST(DeferredModules, AJpegRoundTripLoadsNeitherLibtiffNorLibimagequant) {
     const ScratchFolder scratch;
     const fs::path jpeg = scratch.path / "plain.jpg";
     const std::vector<uint8_t> rgb(64 * 48 * 3, 120);
-    ASSERT_EQ(library.write_jpeg(jpeg.c_str(), rgb.data(), 64, 48, 90, 0, 0), 1);
+    ASSERT_EQ(library.writeJpeg(jpeg.c_str(), rgb.data(), 64, 48, 90, 0, 0), 1);
     unsigned width = 0, height = 0;
-    ImgHandle pixels = library.read_jpeg(jpeg.c_str(), &width, &height);
+    ImgHandle pixels = library.readJpeg(jpeg.c_str(), &width, &height);
     ASSERT_NE(pixels, nullptr);
     library.free(pixels);
     EXPECT_EQ(width, 64u);
@@ -142,8 +142,8 @@ TEST(DeferredModules, TiffAndQuantizeAnswerThroughTheirModules) {
     const fs::path tiff = WriteSmallTiff(scratch.path);
 
     unsigned width = 0, height = 0;
-    ImgHandle pixels = library.read_tiff(tiff.c_str(), &width, &height);
-    ASSERT_NE(pixels, nullptr) << "error " << library.last_error();
+    ImgHandle pixels = library.readTiff(tiff.c_str(), &width, &height);
+    ASSERT_NE(pixels, nullptr) << "error " << library.lastError();
     ASSERT_EQ(width, 2u);
     ASSERT_EQ(height, 2u);
     const auto* rgb = static_cast<const uint8_t*>(library.lock(pixels));
@@ -151,8 +151,8 @@ TEST(DeferredModules, TiffAndQuantizeAnswerThroughTheirModules) {
               (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}));
 
     // A failure inside a module is the library's last error, as for any other reader.
-    EXPECT_EQ(library.read_tiff((scratch.path / "missing.tif").c_str(), &width, &height), nullptr);
-    EXPECT_EQ(library.last_error(), IMG_ERR_FILE_OPEN);
+    EXPECT_EQ(library.readTiff((scratch.path / "missing.tif").c_str(), &width, &height), nullptr);
+    EXPECT_EQ(library.lastError(), IMG_ERR_FILE_OPEN);
 
     std::array<uint8_t, 4> indices{};
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> palette{};
@@ -161,7 +161,7 @@ TEST(DeferredModules, TiffAndQuantizeAnswerThroughTheirModules) {
     EXPECT_EQ((std::array<int, 3>{blue.red, blue.green, blue.blue}),
               (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(library.quantize(rgb, indices.data(), 2, 2, 1, palette.data()), 0);
-    EXPECT_EQ(library.last_error(), IMG_ERR_BAD_PARAM);
+    EXPECT_EQ(library.lastError(), IMG_ERR_BAD_PARAM);
     library.unlock(pixels);
     library.free(pixels);
     EXPECT_TRUE(Mapped("libimgdll_tiff.so"));
@@ -179,13 +179,13 @@ TEST(DeferredModules, ACopyWithoutItsModulesReportsAnInternalError) {
     ASSERT_NE(alone.handle, nullptr) << dlerror();
     const fs::path tiff = WriteSmallTiff(scratch.path);
     unsigned width = 0, height = 0;
-    EXPECT_EQ(alone.read_tiff(tiff.c_str(), &width, &height), nullptr);
-    EXPECT_EQ(alone.last_error(), IMG_ERR_INTERNAL);
+    EXPECT_EQ(alone.readTiff(tiff.c_str(), &width, &height), nullptr);
+    EXPECT_EQ(alone.lastError(), IMG_ERR_INTERNAL);
     std::array<uint8_t, 1> indices{};
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> palette{};
     const uint8_t rgb[3] = {1, 2, 3};
     EXPECT_EQ(alone.quantize(rgb, indices.data(), 1, 1, 16, palette.data()), 0);
-    EXPECT_EQ(alone.last_error(), IMG_ERR_INTERNAL);
+    EXPECT_EQ(alone.lastError(), IMG_ERR_INTERNAL);
 }
 
 }  // namespace

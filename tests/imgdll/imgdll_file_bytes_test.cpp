@@ -38,7 +38,7 @@ std::vector<uint8_t> Copy(const imgdll::FileBytes& bytes) {
 }
 
 struct BoundCase {
-    size_t file_size, max_bytes;
+    size_t fileSize, maxBytes;
 };
 
 class FileBytesBound : public ::testing::TestWithParam<BoundCase> {};
@@ -47,11 +47,11 @@ TEST_P(FileBytesBound, AreTheFilesLeadingBytesUpToTheBound) {
     const BoundCase& c = GetParam();
     ScratchDir dir;
     const fs::path file = dir.File("data.bin");
-    const std::vector<uint8_t> contents = Pattern(c.file_size);
+    const std::vector<uint8_t> contents = Pattern(c.fileSize);
     WriteBytes(file, contents);
     imgdll::FileBytes bytes;
-    ASSERT_EQ(imgdll::ReadFileBytes(file.string().c_str(), c.max_bytes, bytes), IMG_ERR_NONE);
-    const size_t expected = std::min(c.file_size, c.max_bytes);
+    ASSERT_EQ(imgdll::ReadFileBytes(file.string().c_str(), c.maxBytes, bytes), IMG_ERR_NONE);
+    const size_t expected = std::min(c.fileSize, c.maxBytes);
     ASSERT_EQ(bytes.size(), expected);
     EXPECT_TRUE(Copy(bytes) ==
                 std::vector<uint8_t>(contents.begin(),

@@ -33,7 +33,7 @@ TEST(GifReaderCorpus, EveryFileHasItsGoldenOutcome) {
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return ReadGif(file); },
         .outcome = {},
-        .check_file =
+        .checkFile =
             [](const ManifestRow& row, const Decoded& decoded) {
                 ExpectFailureCode(decoded, IMG_ERR_BAD_GIF);
                 ExpectProbeSize(row, decoded);
@@ -76,9 +76,9 @@ bool IsColour(const uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b) {
 
 TEST(GifReaderPlacement, FrameSitsOnTheScreenOverTheBackground) {
     GifFixture fixture;
-    fixture.screen_width = 8, fixture.screen_height = 6;
-    fixture.global_colours = kFourColours;
-    fixture.background_index = 3;                          // blue
+    fixture.screenWidth = 8, fixture.screenHeight = 6;
+    fixture.globalColours = kFourColours;
+    fixture.backgroundIndex = 3;                           // blue
     fixture.frames.push_back(FilledFrame(2, 1, 4, 3, 1));  // red
     ScratchDir dir;
     WriteBytes(dir.File("placed.gif"), EncodeGifFixture(fixture));
@@ -101,8 +101,8 @@ TEST(GifReaderPlacement, FrameSitsOnTheScreenOverTheBackground) {
 
 TEST(GifReaderPlacement, FrameReachingPastTheScreenIsCutOff) {
     GifFixture fixture;
-    fixture.screen_width = 4, fixture.screen_height = 4;
-    fixture.global_colours = kFourColours;
+    fixture.screenWidth = 4, fixture.screenHeight = 4;
+    fixture.globalColours = kFourColours;
     fixture.frames.push_back(FilledFrame(2, 2, 10, 10, 2));  // green, mostly outside
     ScratchDir dir;
     WriteBytes(dir.File("oversized.gif"), EncodeGifFixture(fixture));
@@ -119,8 +119,8 @@ TEST(GifReaderPlacement, RowsBelowTheScreenAreNotRead) {
     for (bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "plain");
         GifFixture fixture;
-        fixture.screen_width = 4, fixture.screen_height = 4;
-        fixture.global_colours = kFourColours;
+        fixture.screenWidth = 4, fixture.screenHeight = 4;
+        fixture.globalColours = kFourColours;
         GifFixtureFrame frame = FilledFrame(0, 0, 4, 2000, 1);
         frame.interlaced = interlaced;
         // Noise, so that the rows take many data sub-blocks; the top row is red.
@@ -146,8 +146,8 @@ TEST(GifReaderPlacement, RowsBelowTheScreenAreNotRead) {
 
 TEST(GifReaderPlacement, InterlacedRowsLandWhereThePlainOnesDo) {
     GifFixture plain;
-    plain.screen_width = 3, plain.screen_height = 11;
-    plain.global_colours = kFourColours;
+    plain.screenWidth = 3, plain.screenHeight = 11;
+    plain.globalColours = kFourColours;
     GifFixtureFrame frame = FilledFrame(0, 0, 3, 11, 0);
     for (int y = 0; y < 11; ++y) {
         for (int x = 0; x < 3; ++x) frame.indices[y * 3 + x] = static_cast<uint8_t>((y + x) % 4);
@@ -168,13 +168,13 @@ TEST(GifReaderPlacement, InterlacedRowsLandWhereThePlainOnesDo) {
 
 TEST(GifReaderColours, TransparentColourIsTheOutColourAndLocalPalettesWin) {
     GifFixture fixture;
-    fixture.screen_width = 2, fixture.screen_height = 2;
-    fixture.global_colours = kFourColours;
-    fixture.background_index = 1;
+    fixture.screenWidth = 2, fixture.screenHeight = 2;
+    fixture.globalColours = kFourColours;
+    fixture.backgroundIndex = 1;
     GifFixtureFrame frame = FilledFrame(0, 0, 2, 2, 0);
     frame.indices = {0, 1, 1, 0};
-    frame.local_colours = {{10, 20, 30}, {40, 50, 60}};
-    frame.transparent_index = 1;
+    frame.localColours = {{10, 20, 30}, {40, 50, 60}};
+    frame.transparentIndex = 1;
     fixture.frames.push_back(frame);
     ScratchDir dir;
     WriteBytes(dir.File("local.gif"), EncodeGifFixture(fixture));
@@ -207,15 +207,15 @@ TEST(GifReaderErrors, BadFilesGiveCode8AndUnopenableOnesCode2) {
     ScratchDir dir;
     WriteBytes(dir.File("text.gif"), {'G', 'I', 'F', '8', '9', 'b', 0, 0});
     GifFixture fixture;
-    fixture.screen_width = 64, fixture.screen_height = 64;
-    fixture.global_colours = kFourColours;
+    fixture.screenWidth = 64, fixture.screenHeight = 64;
+    fixture.globalColours = kFourColours;
     fixture.frames.push_back(FilledFrame(0, 0, 64, 64, 1));
     auto bytes = EncodeGifFixture(fixture);
     bytes.resize(bytes.size() - 8);  // cut inside the image data
     WriteBytes(dir.File("cut.gif"), bytes);
-    GifFixture no_image = fixture;
-    no_image.frames.clear();
-    WriteBytes(dir.File("empty.gif"), EncodeGifFixture(no_image));
+    GifFixture noImage = fixture;
+    noImage.frames.clear();
+    WriteBytes(dir.File("empty.gif"), EncodeGifFixture(noImage));
 
     EXPECT_EQ(ReadGif(dir.File("text.gif")).code, IMG_ERR_BAD_GIF);
     EXPECT_EQ(ReadGif(dir.File("cut.gif")).code, IMG_ERR_BAD_GIF);
@@ -228,8 +228,8 @@ TEST(GifReaderErrors, BadFilesGiveCode8AndUnopenableOnesCode2) {
 
 TEST(GifReaderErrors, HugeScreenGivesCode1) {
     GifFixture fixture;
-    fixture.screen_width = 65535, fixture.screen_height = 65535;
-    fixture.global_colours = kFourColours;
+    fixture.screenWidth = 65535, fixture.screenHeight = 65535;
+    fixture.globalColours = kFourColours;
     fixture.frames.push_back(FilledFrame(0, 0, 1, 1, 1));
     ScratchDir dir;
     WriteBytes(dir.File("huge.gif"), EncodeGifFixture(fixture));
@@ -238,8 +238,8 @@ TEST(GifReaderErrors, HugeScreenGivesCode1) {
 
 TEST(GifReaderProgress, ReportsRowsAndStopsWhenAsked) {
     GifFixture fixture;
-    fixture.screen_width = 16, fixture.screen_height = 300;
-    fixture.global_colours = kFourColours;
+    fixture.screenWidth = 16, fixture.screenHeight = 300;
+    fixture.globalColours = kFourColours;
     fixture.frames.push_back(FilledFrame(0, 0, 16, 300, 2));
     ScratchDir dir;
     const auto file = dir.File("tall.gif");
@@ -248,8 +248,8 @@ TEST(GifReaderProgress, ReportsRowsAndStopsWhenAsked) {
         ProgressProbe probe;
         ASSERT_TRUE(ReadGif(file).ok());
         EXPECT_GT(ProgressProbe::calls, 10u);
-        EXPECT_EQ(ProgressProbe::last_done, 300u);
-        EXPECT_EQ(ProgressProbe::last_total, 300u);
+        EXPECT_EQ(ProgressProbe::lastDone, 300u);
+        EXPECT_EQ(ProgressProbe::lastTotal, 300u);
     }
     {
         ProgressProbe probe(/*stop=*/4);

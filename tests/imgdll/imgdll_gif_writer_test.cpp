@@ -42,20 +42,20 @@ TEST(GifWriter, RoundTripsWithTheFirstMatchingEntryTransparent) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
     const auto facts = ReadGifFacts(file.string());
     ASSERT_TRUE(facts.has_value());
-    EXPECT_EQ(facts->screen_width, 50);
-    EXPECT_EQ(facts->screen_height, 30);
-    EXPECT_EQ(facts->image_count, 1);
-    EXPECT_EQ(facts->first_width, 50);
-    EXPECT_EQ(facts->first_height, 30);
-    ASSERT_EQ(facts->global_colour_count, 256);
+    EXPECT_EQ(facts->screenWidth, 50);
+    EXPECT_EQ(facts->screenHeight, 30);
+    EXPECT_EQ(facts->imageCount, 1);
+    EXPECT_EQ(facts->firstWidth, 50);
+    EXPECT_EQ(facts->firstHeight, 30);
+    ASSERT_EQ(facts->globalColourCount, 256);
     for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ(facts->global_colours[i].Red, palette[i].red) << i;
-        EXPECT_EQ(facts->global_colours[i].Green, palette[i].green) << i;
-        EXPECT_EQ(facts->global_colours[i].Blue, palette[i].blue) << i;
+        EXPECT_EQ(facts->globalColours[i].Red, palette[i].red) << i;
+        EXPECT_EQ(facts->globalColours[i].Green, palette[i].green) << i;
+        EXPECT_EQ(facts->globalColours[i].Blue, palette[i].blue) << i;
     }
-    EXPECT_EQ(facts->first_indices, indices);
-    EXPECT_TRUE(facts->has_control_extension);
-    EXPECT_EQ(facts->transparent_index, 7);
+    EXPECT_EQ(facts->firstIndices, indices);
+    EXPECT_TRUE(facts->hasControlExtension);
+    EXPECT_EQ(facts->transparentIndex, 7);
 
     // The library's own reader gives the colour back as the file's colour.
     unsigned width = 0, height = 0;
@@ -78,9 +78,9 @@ TEST(GifWriter, NoEntryOfTheColourMeansNoTransparency) {
               0);
     const auto facts = ReadGifFacts(file.string());
     ASSERT_TRUE(facts.has_value());
-    EXPECT_FALSE(facts->has_control_extension);
-    EXPECT_EQ(facts->transparent_index, -1);
-    EXPECT_EQ(facts->first_indices, indices);
+    EXPECT_FALSE(facts->hasControlExtension);
+    EXPECT_EQ(facts->transparentIndex, -1);
+    EXPECT_EQ(facts->firstIndices, indices);
 }
 
 // COLORREF holds red in the low byte: a colour that matches only with red and blue exchanged
@@ -97,7 +97,7 @@ TEST(GifWriter, TransparentColourIsReadAsColorref) {
               0);
     const auto facts = ReadGifFacts(file.string());
     ASSERT_TRUE(facts.has_value());
-    EXPECT_EQ(facts->transparent_index, 6);
+    EXPECT_EQ(facts->transparentIndex, 6);
 }
 
 TEST(GifWriterFailures, BadArgumentsGiveCode5) {
@@ -137,7 +137,7 @@ TEST(GifWriterProgress, ReportsEveryRow) {
                                          250, 0, -1, palette.data()),
               0);
     EXPECT_GT(ProgressProbe::calls, 5u);
-    EXPECT_EQ(ProgressProbe::last_done, 250u);
+    EXPECT_EQ(ProgressProbe::lastDone, 250u);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST(HandleLock, WithoutAHandleIsEmptyAndKeepsTheLastError) {
     const imgdll::OwnedHandle none(ImgCropResize(nullptr, 4, 2, 0, 0, 3, 1, 4, 2));
     ASSERT_FALSE(none);
     ASSERT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
-    const imgdll::OwnedHandle too_large(imgdll::NewRgbHandle(1u << 15, 1u << 14).release());
-    ASSERT_FALSE(too_large);
+    const imgdll::OwnedHandle tooLarge(imgdll::NewRgbHandle(1u << 15, 1u << 14).release());
+    ASSERT_FALSE(tooLarge);
     ASSERT_EQ(ImgGetLastError(), IMG_ERR_NO_MEMORY);
     const imgdll::HandleLock lock = none.Lock();
     EXPECT_FALSE(lock);

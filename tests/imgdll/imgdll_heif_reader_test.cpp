@@ -259,16 +259,16 @@ TEST(HeifReader, ReducedReadIsTheFullReadAveragedInBlocks) {
         const Decoded full = Read(ImgReadHeif, file);
         ASSERT_TRUE(full.ok());
         struct Case {
-            unsigned min_long_side;
+            unsigned minLongSide;
             unsigned factor;
         };
         // gcd(64, 48) = 16: the largest divisor that keeps the long side.
         for (const Case c :
              {Case{16, 4}, Case{30, 2}, Case{64, 1}, Case{UINT_MAX, 1}, Case{1, 16}}) {
-            SCOPED_TRACE("min_long_side " + std::to_string(c.min_long_side));
+            SCOPED_TRACE("min_long_side " + std::to_string(c.minLongSide));
             unsigned width = 0, height = 0;
             ImgHandle handle =
-                ImgReadHeifReduced(file.string().c_str(), &width, &height, c.min_long_side);
+                ImgReadHeifReduced(file.string().c_str(), &width, &height, c.minLongSide);
             const Decoded reduced = Take(handle, width, height);
             ASSERT_EQ(reduced.width, kWidth / c.factor) << Outcome(reduced);
             ASSERT_EQ(reduced.height, kHeight / c.factor);
@@ -387,7 +387,7 @@ std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> bytes, uint32_t width,
 
 struct ChildOutcome {
     int code = -1;
-    long grown_kib = -1;  // the child's peak resident memory above what it started with
+    long grownKib = -1;  // the child's peak resident memory above what it started with
 };
 
 long ResidentKib() {
@@ -403,31 +403,31 @@ long ResidentKib() {
 // grew: the child starts with the test's own pages, which earlier tests (and a sanitizer's
 // bookkeeping) have made large.
 ChildOutcome ReadInChild(const fs::path& file) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return {};
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
-        close(pipe_ends[0]);
-        const long start_kib = ResidentKib();
+        close(pipeEnds[0]);
+        const long startKib = ResidentKib();
         unsigned width = 0, height = 0;
         ImgHandle handle = ImgReadHeif(file.string().c_str(), &width, &height);
         const int code = handle != nullptr ? 100 : ImgGetLastError();
         ImgHandleFree(handle);
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        const long grown = usage.ru_maxrss - start_kib;
-        const bool written = write(pipe_ends[1], &grown, sizeof grown) == sizeof grown;
+        const long grown = usage.ru_maxrss - startKib;
+        const bool written = write(pipeEnds[1], &grown, sizeof grown) == sizeof grown;
         _exit(written ? code : 101);
     }
-    close(pipe_ends[1]);
+    close(pipeEnds[1]);
     ChildOutcome outcome;
     long grown = -1;
-    const bool read_back = child > 0 && read(pipe_ends[0], &grown, sizeof grown) == sizeof grown;
-    close(pipe_ends[0]);
+    const bool readBack = child > 0 && read(pipeEnds[0], &grown, sizeof grown) == sizeof grown;
+    close(pipeEnds[0]);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && read_back) {
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && readBack) {
         outcome.code = WEXITSTATUS(status);
-        outcome.grown_kib = grown;
+        outcome.grownKib = grown;
     }
     return outcome;
 }
@@ -461,8 +461,8 @@ TEST(HeifReader, RefusesGiantClaimsWithoutAllocatingForThem) {
         WriteBytes(lying, WithClaimedSize(FileBytes(encoded), c.width, c.height));
         const ChildOutcome outcome = ReadInChild(lying);
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_GE(outcome.grown_kib, 0);
-        EXPECT_LT(outcome.grown_kib, 64 * 1024);
+        EXPECT_GE(outcome.grownKib, 0);
+        EXPECT_LT(outcome.grownKib, 64 * 1024);
     }
 }
 

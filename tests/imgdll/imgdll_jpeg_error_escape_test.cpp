@@ -13,8 +13,8 @@ namespace {
 // Raises libjpeg's fatal error `message` through `escape` and returns the code it ended with.
 // No C++ object lives in this frame across setjmp.
 int CodeOfFatalError(imgdll::jpeg::JpegErrorEscape* escape, jpeg_compress_struct* cinfo,
-                     int message, int other_errors) {
-    imgdll::jpeg::UseErrorEscape(*reinterpret_cast<j_common_ptr>(cinfo), *escape, other_errors);
+                     int message, int otherErrors) {
+    imgdll::jpeg::UseErrorEscape(*reinterpret_cast<j_common_ptr>(cinfo), *escape, otherErrors);
     if (setjmp(escape->escape)) return escape->code;
     cinfo->err->msg_code = message;
     cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
@@ -24,7 +24,7 @@ int CodeOfFatalError(imgdll::jpeg::JpegErrorEscape* escape, jpeg_compress_struct
 TEST(JpegErrorEscape, FatalErrorsBecomeTheLibrarysCodes) {
     struct Case {
         int message;
-        int other_errors;
+        int otherErrors;
         int expected;
     };
     const Case cases[] = {
@@ -38,7 +38,7 @@ TEST(JpegErrorEscape, FatalErrorsBecomeTheLibrarysCodes) {
         SCOPED_TRACE(c.message);
         imgdll::jpeg::JpegErrorEscape escape{};
         jpeg_compress_struct cinfo{};
-        EXPECT_EQ(CodeOfFatalError(&escape, &cinfo, c.message, c.other_errors), c.expected);
+        EXPECT_EQ(CodeOfFatalError(&escape, &cinfo, c.message, c.otherErrors), c.expected);
     }
 }
 

@@ -25,7 +25,7 @@ TEST(JpegReaderCorpus, EveryFileHasItsGoldenOutcome) {
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadJpeg, file); },
         .outcome = {},
-        .check_file =
+        .checkFile =
             [](const ManifestRow& row, const Decoded& decoded) {
                 if (decoded.ok()) {
                     EXPECT_EQ(decoded.rgb.size(), size_t{decoded.width} * decoded.height * 3);
@@ -53,12 +53,12 @@ TEST(JpegReaderCorpus, ValidYCbCrAndGreyFilesMatchLibjpegExactly) {
         SCOPED_TRACE(row.path);
         const auto reference = ReadJpegFacts((*corpus / row.path).string(), false);
         ASSERT_TRUE(reference.has_value());
-        if (reference->colour_space == JCS_CMYK || reference->colour_space == JCS_YCCK) continue;
-        const auto decoded_reference = ReadJpegFacts((*corpus / row.path).string(), true);
-        ASSERT_TRUE(decoded_reference.has_value());
+        if (reference->colourSpace == JCS_CMYK || reference->colourSpace == JCS_YCCK) continue;
+        const auto decodedReference = ReadJpegFacts((*corpus / row.path).string(), true);
+        ASSERT_TRUE(decodedReference.has_value());
         const Decoded decoded = Read(ImgReadJpeg, *corpus / row.path);
         ASSERT_TRUE(decoded.ok());
-        EXPECT_EQ(decoded.rgb, decoded_reference->rgb);
+        EXPECT_EQ(decoded.rgb, decodedReference->rgb);
         ++compared;
     }
     EXPECT_GT(compared, 20);
@@ -75,14 +75,14 @@ TEST(JpegReaderCorpus, CmykFilesLookLikeTheirReferenceRenderings) {
     struct Case {
         const char* jpeg;
         const char* png;
-        double mean_error;
+        double meanError;
     };
     const std::array<Case, 2> cases = {{
         {"jpeg/jpeg-decoder/reftest/mozilla/jpg-cmyk-2.jpg",
          "jpeg/jpeg-decoder/reftest/mozilla/jpg-cmyk-2.png", 3.0},
         {"jpeg/jpeg-decoder/reftest/ycck.jpg", "jpeg/jpeg-decoder/reftest/ycck.png", 16.0},
     }};
-    for (const auto& [jpeg, png, mean_error] : cases) {
+    for (const auto& [jpeg, png, meanError] : cases) {
         SCOPED_TRACE(jpeg);
         const Decoded decoded = Read(ImgReadJpeg, *corpus / jpeg);
         const Decoded reference = Read(ImgReadPng, *corpus / png);
@@ -90,21 +90,21 @@ TEST(JpegReaderCorpus, CmykFilesLookLikeTheirReferenceRenderings) {
         ASSERT_TRUE(reference.ok());
         ASSERT_EQ(decoded.width, reference.width);
         ASSERT_EQ(decoded.height, reference.height);
-        double total_error = 0;
+        double totalError = 0;
         for (size_t i = 0; i < decoded.rgb.size(); ++i) {
-            total_error += std::abs(int{decoded.rgb[i]} - int{reference.rgb[i]});
+            totalError += std::abs(int{decoded.rgb[i]} - int{reference.rgb[i]});
         }
-        EXPECT_LT(total_error / static_cast<double>(decoded.rgb.size()), mean_error);
+        EXPECT_LT(totalError / static_cast<double>(decoded.rgb.size()), meanError);
     }
 }
 
 // ---- EXIF orientation -------------------------------------------------------------------------
 
 // APP1 payload "Exif\0\0" + a TIFF header and IFD0 holding one Orientation entry.
-std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool big_endian = false) {
+std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool bigEndian = false) {
     std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
     auto put16 = [&](uint16_t value) {
-        if (big_endian) {
+        if (bigEndian) {
             exif.push_back(static_cast<uint8_t>(value >> 8));
             exif.push_back(static_cast<uint8_t>(value));
         } else {
@@ -113,7 +113,7 @@ std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool big_endian =
         }
     };
     auto put32 = [&](uint32_t value) {
-        if (big_endian) {
+        if (bigEndian) {
             put16(static_cast<uint16_t>(value >> 16));
             put16(static_cast<uint16_t>(value));
         } else {
@@ -121,8 +121,8 @@ std::vector<uint8_t> ExifWithOrientation(uint16_t orientation, bool big_endian =
             put16(static_cast<uint16_t>(value >> 16));
         }
     };
-    exif.push_back(big_endian ? 'M' : 'I');
-    exif.push_back(big_endian ? 'M' : 'I');
+    exif.push_back(bigEndian ? 'M' : 'I');
+    exif.push_back(bigEndian ? 'M' : 'I');
     put16(42);
     put32(8);       // IFD0 right after the header
     put16(1);       // one entry
@@ -151,18 +151,18 @@ std::vector<uint8_t> QuadrantPicture() {
 }
 
 Colour NearestColour(const uint8_t* pixel) {
-    int best = 0, best_distance = 1 << 30;
+    int best = 0, bestDistance = 1 << 30;
     for (int c = 0; c < 4; ++c) {
         int distance = 0;
         for (int i = 0; i < 3; ++i) distance += std::abs(int{pixel[i]} - int{kColours[c][i]});
-        if (distance < best_distance) best = c, best_distance = distance;
+        if (distance < bestDistance) best = c, bestDistance = distance;
     }
     return static_cast<Colour>(best);
 }
 
 struct OrientationCase {
     uint16_t orientation;
-    bool big_endian;
+    bool bigEndian;
     unsigned width, height;
     // Colours at the centres of the top-left, top-right, bottom-left, bottom-right quarters, as
     // a viewer shows the photo (EXIF: 2 mirror, 3 half turn, 4 flip, 5 transpose,
@@ -176,7 +176,7 @@ TEST_P(JpegOrientation, PhotoIsShownUpright) {
     const OrientationCase& c = GetParam();
     JpegFixtureOptions options;
     options.quality = 100;
-    options.app1 = ExifWithOrientation(c.orientation, c.big_endian);
+    options.app1 = ExifWithOrientation(c.orientation, c.bigEndian);
     ScratchDir dir;
     const auto file = dir.File("photo.jpg");
     WriteBytes(file, EncodeJpegFixture(QuadrantPicture(), 32, 16, options));
@@ -292,8 +292,8 @@ TEST(JpegReaderProgress, ReportsRowsAndStopsWhenAsked) {
         const Decoded decoded = Read(ImgReadJpeg, file);
         ASSERT_TRUE(decoded.ok());
         EXPECT_GT(ProgressProbe::calls, 10u);
-        EXPECT_EQ(ProgressProbe::last_done, 480u);
-        EXPECT_EQ(ProgressProbe::last_total, 480u);
+        EXPECT_EQ(ProgressProbe::lastDone, 480u);
+        EXPECT_EQ(ProgressProbe::lastTotal, 480u);
     }
     {
         ProgressProbe probe(/*stop=*/3);

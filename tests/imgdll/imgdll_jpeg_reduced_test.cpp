@@ -13,9 +13,9 @@ namespace {
 
 using namespace codec_test;
 
-Decoded ReadReduced(const fs::path& file, unsigned min_long_side) {
+Decoded ReadReduced(const fs::path& file, unsigned minLongSide) {
     unsigned width = 0, height = 0;
-    ImgHandle handle = ImgReadJpegReduced(file.string().c_str(), &width, &height, min_long_side);
+    ImgHandle handle = ImgReadJpegReduced(file.string().c_str(), &width, &height, minLongSide);
     return Take(handle, width, height);
 }
 
@@ -26,8 +26,8 @@ std::vector<uint8_t> Flat(unsigned width, unsigned height, uint8_t r, uint8_t g,
 }
 
 struct ReductionCase {
-    unsigned width, height, min_long_side;
-    unsigned expected_width, expected_height;
+    unsigned width, height, minLongSide;
+    unsigned expectedWidth, expectedHeight;
 };
 
 class JpegReduction : public ::testing::TestWithParam<ReductionCase> {};
@@ -37,11 +37,11 @@ TEST_P(JpegReduction, PicksTheSmallestExactScaleKeepingTheLongSide) {
     ScratchDir dir;
     const auto file = dir.File("photo.jpg");
     WriteBytes(file, EncodeJpegFixture(Flat(c.width, c.height, 200, 60, 30), c.width, c.height));
-    const Decoded decoded = ReadReduced(file, c.min_long_side);
+    const Decoded decoded = ReadReduced(file, c.minLongSide);
     ASSERT_TRUE(decoded.ok()) << Outcome(decoded);
-    EXPECT_EQ(decoded.width, c.expected_width);
-    EXPECT_EQ(decoded.height, c.expected_height);
-    ASSERT_EQ(decoded.rgb.size(), size_t{c.expected_width} * c.expected_height * 3);
+    EXPECT_EQ(decoded.width, c.expectedWidth);
+    EXPECT_EQ(decoded.height, c.expectedHeight);
+    ASSERT_EQ(decoded.rgb.size(), size_t{c.expectedWidth} * c.expectedHeight * 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -31,12 +31,12 @@ TEST_P(JpegWriterModes, RoundTripsThroughLibjpeg) {
     EXPECT_EQ(facts->width, 321u);
     EXPECT_EQ(facts->height, 203u);
     EXPECT_EQ(facts->components, 3);
-    EXPECT_EQ(facts->colour_space, JCS_YCbCr);
+    EXPECT_EQ(facts->colourSpace, JCS_YCbCr);
     EXPECT_EQ(facts->progressive, progressive);
-    EXPECT_EQ(facts->multiple_scans, progressive);
+    EXPECT_EQ(facts->multipleScans, progressive);
     // 4:2:0, as cjpeg writes by default.
-    EXPECT_EQ(facts->luma_h_sampling, 2);
-    EXPECT_EQ(facts->luma_v_sampling, 2);
+    EXPECT_EQ(facts->lumaHSampling, 2);
+    EXPECT_EQ(facts->lumaVSampling, 2);
     EXPECT_LT(MeanAbsoluteError(facts->rgb, picture), 3.0);
 }
 
@@ -120,8 +120,8 @@ TEST(JpegWriterProgress, ReportsEveryRow) {
     ASSERT_NE(ImgWriteJpeg(dir.File("out.jpg").string().c_str(), picture.data(), 32, 300, 75, 1, 0),
               0);
     EXPECT_GT(ProgressProbe::calls, 5u);
-    EXPECT_EQ(ProgressProbe::last_done, 300u);
-    EXPECT_EQ(ProgressProbe::last_total, 300u);
+    EXPECT_EQ(ProgressProbe::lastDone, 300u);
+    EXPECT_EQ(ProgressProbe::lastTotal, 300u);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ using namespace codec_test;
 constexpr unsigned kWidth = 96;
 constexpr unsigned kHeight = 64;
 
-Decoded ReadReduced(const fs::path& file, unsigned min_long_side) {
+Decoded ReadReduced(const fs::path& file, unsigned minLongSide) {
     unsigned width = 0, height = 0;
-    ImgHandle handle = ImgReadJxlReduced(file.c_str(), &width, &height, min_long_side);
+    ImgHandle handle = ImgReadJxlReduced(file.c_str(), &width, &height, minLongSide);
     return Take(handle, width, height);
 }
 
@@ -110,17 +110,17 @@ std::vector<uint8_t> EncodeWithLibjxl(const std::vector<uint16_t>& samples, unsi
     }
     JxlColorEncoding srgb;
     JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-    std::vector<uint16_t> full_scale;
-    full_scale.reserve(samples.size());
+    std::vector<uint16_t> fullScale;
+    fullScale.reserve(samples.size());
     const unsigned top = (1u << bits) - 1;
-    for (const uint16_t v : samples) full_scale.push_back(static_cast<uint16_t>(v * 65535u / top));
+    for (const uint16_t v : samples) fullScale.push_back(static_cast<uint16_t>(v * 65535u / top));
     const JxlPixelFormat format = {channels, JXL_TYPE_UINT16, JXL_NATIVE_ENDIAN, 0};
     std::vector<uint8_t> out(size_t{1} << 20);
     bool ok = JxlEncoderSetBasicInfo(encoder, &info) == JXL_ENC_SUCCESS &&
               JxlEncoderSetColorEncoding(encoder, &srgb) == JXL_ENC_SUCCESS;
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
     ok = ok && JxlEncoderSetFrameLossless(settings, JXL_TRUE) == JXL_ENC_SUCCESS &&
-         JxlEncoderAddImageFrame(settings, &format, full_scale.data(), full_scale.size() * 2) ==
+         JxlEncoderAddImageFrame(settings, &format, fullScale.data(), fullScale.size() * 2) ==
              JXL_ENC_SUCCESS;
     JxlEncoderCloseInput(encoder);
     uint8_t* next = out.data();
@@ -311,9 +311,9 @@ TEST(JxlReader, DamagedFilesAndHugeClaimsAreRefused) {
     {
         const ProgressProbe probe;
         EXPECT_TRUE(Read(ImgReadJxl, file).ok());
-        EXPECT_EQ(ProgressProbe::last_done, ProgressProbe::last_total);
+        EXPECT_EQ(ProgressProbe::lastDone, ProgressProbe::lastTotal);
     }
-    const ProgressProbe stop_at_once(/*stop=*/1);
+    const ProgressProbe stopAtOnce(/*stop=*/1);
     EXPECT_EQ(Read(ImgReadJxl, file).code, IMG_ERR_CANCELLED);
 }
 

@@ -43,11 +43,11 @@ std::vector<uint8_t> GifHeader(uint16_t screen, uint16_t frame) {
         .U8(0);
 }
 
-std::vector<uint8_t> PngClaiming(uint8_t bit_depth, uint8_t colour_type) {
+std::vector<uint8_t> PngClaiming(uint8_t bitDepth, uint8_t colourType) {
     return Bytes()
         .Raw("89504e470d0a1a0a")
         .PngChunk("IHDR",
-                  Bytes().U32Be(kSide).U32Be(kSide).U8(bit_depth).U8(colour_type).Raw("000000"))
+                  Bytes().U32Be(kSide).U32Be(kSide).U8(bitDepth).U8(colourType).Raw("000000"))
         // The start of a zlib stream, then the file ends.
         .PngChunk("IDAT", reader_findings::Hex("789c edc1 0101 0000 0080 90fe af"));
 }

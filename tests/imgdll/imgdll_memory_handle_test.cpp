@@ -86,7 +86,7 @@ const HugeBlockEnd kHugeBlockEnds[] = {
      }},
     {"locked, written and read by its receiver",
      [] {
-         const size_t threads_before = ThreadCount();
+         const size_t threadsBefore = ThreadCount();
          imgdll::OwnedHandle handle(imgdll::NewRgbHandle(kSide, kSide).release());
          ASSERT_TRUE(handle);
          EXPECT_EQ(handle.size(), kHugeBytes);
@@ -95,7 +95,7 @@ const HugeBlockEnd kHugeBlockEnds[] = {
              ASSERT_TRUE(lock);
              ASSERT_EQ(lock.size(), kHugeBytes);
              // The receiver owns the block now: no helper thread outlives the lock.
-             EXPECT_TRUE(ThreadsSettleAt(threads_before));
+             EXPECT_TRUE(ThreadsSettleAt(threadsBefore));
              lock.data()[0] = 0xA5;
              lock.data()[kHugeBytes - 1] = 0x5A;
              EXPECT_EQ(handle.get()->locks, 1);
@@ -130,9 +130,9 @@ TEST(MemoryHandle, AHugeBlockLeavesNoThreadBehindHoweverItEnds) {
     for (int round = 0; round < 3; ++round) {
         for (const HugeBlockEnd& end : kHugeBlockEnds) {
             SCOPED_TRACE(end.name);
-            const size_t threads_before = ThreadCount();
+            const size_t threadsBefore = ThreadCount();
             end.run();
-            EXPECT_TRUE(ThreadsSettleAt(threads_before)) << ThreadCount() << " threads";
+            EXPECT_TRUE(ThreadsSettleAt(threadsBefore)) << ThreadCount() << " threads";
         }
     }
 }

@@ -88,13 +88,13 @@ TEST(Filter3x3, BiasAndScaleApplyAfterTheSum) {
 TEST(Filter3x3, RejectsBadArguments) {
     Picture src(2, 2), dst(2, 2);
     const auto k = CentreOnly(1.0);
-    auto nan_k = k;
-    nan_k[4] = std::numeric_limits<double>::quiet_NaN();
+    auto nanK = k;
+    nanK[4] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(ImgFilter3x3(src.data(), dst.data(), 2, 2, 7, 0.0, 1.0, nullptr), 0);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
     EXPECT_EQ(ImgFilter3x3(src.data(), nullptr, 2, 2, 7, 0.0, 1.0, k.data()), 0);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
-    EXPECT_EQ(ImgFilter3x3(src.data(), dst.data(), 2, 2, 7, 0.0, 1.0, nan_k.data()), 0);
+    EXPECT_EQ(ImgFilter3x3(src.data(), dst.data(), 2, 2, 7, 0.0, 1.0, nanK.data()), 0);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
 }
 
@@ -206,7 +206,7 @@ TEST(Filters, RefuseOverlappingBuffersUntouchedAndAcceptAdjacentOnes) {
     // Offsets of src and dst in one arena of two pictures.
     struct Case {
         const char* what;
-        size_t src_at, dst_at;
+        size_t srcAt, dstAt;
         bool accepted;
     };
     const Case cases[] = {
@@ -223,7 +223,7 @@ TEST(Filters, RefuseOverlappingBuffersUntouchedAndAcceptAdjacentOnes) {
             std::vector<uint8_t> arena(2 * kBytes);
             for (size_t i = 0; i < arena.size(); ++i) arena[i] = static_cast<uint8_t>(i * 37 + 11);
             const std::vector<uint8_t> before = arena;
-            const int result = filter.run(arena.data() + c.src_at, arena.data() + c.dst_at, kW, kH);
+            const int result = filter.run(arena.data() + c.srcAt, arena.data() + c.dstAt, kW, kH);
             EXPECT_EQ(result, c.accepted ? 1 : 0) << filter.name << ": " << c.what;
             if (!c.accepted) {
                 EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM) << filter.name << ": " << c.what;
@@ -313,11 +313,11 @@ TEST(Smooth, LargePictureMatchesAcrossParallelBands) {
     Picture window(700, rows);
     std::copy_n(src.bytes.begin() + size_t{first} * 700 * 3, window.bytes.size(),
                 window.bytes.begin());
-    Picture window_out(700, rows);
-    ASSERT_EQ(ImgSmooth(window.data(), window_out.data(), 700, rows, 100), 1);
+    Picture windowOut(700, rows);
+    ASSERT_EQ(ImgSmooth(window.data(), windowOut.data(), 700, rows, 100), 1);
     for (unsigned y = 200; y < 300; ++y)
         for (unsigned x = 0; x < 700; x += 13)
-            ASSERT_EQ(whole.At(x, y), window_out.At(x, y - first));
+            ASSERT_EQ(whole.At(x, y), windowOut.At(x, y - first));
 }
 
 }  // namespace

@@ -13,20 +13,20 @@ namespace {
 
 struct Calls {
     unsigned count = 0;
-    unsigned last_done = 0;
-    unsigned last_total = 0;
-    bool done_beyond_total = false;
-    bool other_thread = false;
-    std::thread::id expected_thread;
+    unsigned lastDone = 0;
+    unsigned lastTotal = 0;
+    bool doneBeyondTotal = false;
+    bool otherThread = false;
+    std::thread::id expectedThread;
 };
 Calls g_calls;
 
 int Record(unsigned done, unsigned total) {
     ++g_calls.count;
-    g_calls.done_beyond_total |= done > total;
-    g_calls.other_thread |= std::this_thread::get_id() != g_calls.expected_thread;
-    g_calls.last_done = done;
-    g_calls.last_total = total;
+    g_calls.doneBeyondTotal |= done > total;
+    g_calls.otherThread |= std::this_thread::get_id() != g_calls.expectedThread;
+    g_calls.lastDone = done;
+    g_calls.lastTotal = total;
     return 1;
 }
 
@@ -53,7 +53,7 @@ Picture g_dst(kW, kH);
 Picture g_small(kW / 3, kH / 3);
 std::vector<uint8_t> g_indices(size_t{kW} * kH);
 std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> g_palette;
-const std::array<double, 9> g_kernel = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+const std::array<double, 9> kKernel = {0, -1, 0, -1, 5, -1, 0, -1, 0};
 
 std::vector<Operation> Operations() {
     return {
@@ -62,7 +62,7 @@ std::vector<Operation> Operations() {
         {"SmoothZero", [] { return ImgSmooth(g_src.data(), g_dst.data(), kW, kH, 0) != 0; }},
         {"Filter3x3",
          [] {
-             return ImgFilter3x3(g_src.data(), g_dst.data(), kW, kH, 7, 0, 1, g_kernel.data()) != 0;
+             return ImgFilter3x3(g_src.data(), g_dst.data(), kW, kH, 7, 0, 1, kKernel.data()) != 0;
          }},
         {"Resize",
          [] { return ImgResize(g_src.data(), kW, kH, g_small.data(), kW / 3, kH / 3) != 0; }},
@@ -94,7 +94,7 @@ class Progress : public testing::TestWithParam<Operation> {
 protected:
     void SetUp() override {
         g_calls = Calls{};
-        g_calls.expected_thread = std::this_thread::get_id();
+        g_calls.expectedThread = std::this_thread::get_id();
     }
 };
 
@@ -102,10 +102,10 @@ TEST_P(Progress, ReportsFromTheCallingThreadUpToTheTotal) {
     ProgressCallbackGuard guard(Record);
     ASSERT_TRUE(GetParam().run()) << "error " << ImgGetLastError();
     EXPECT_GE(g_calls.count, 2u);
-    EXPECT_FALSE(g_calls.done_beyond_total);
-    EXPECT_FALSE(g_calls.other_thread);
-    EXPECT_GT(g_calls.last_total, 0u);
-    EXPECT_EQ(g_calls.last_done, g_calls.last_total);
+    EXPECT_FALSE(g_calls.doneBeyondTotal);
+    EXPECT_FALSE(g_calls.otherThread);
+    EXPECT_GT(g_calls.lastTotal, 0u);
+    EXPECT_EQ(g_calls.lastDone, g_calls.lastTotal);
 }
 
 TEST_P(Progress, CallbackReturningZeroCancels) {

@@ -40,8 +40,8 @@ TEST(Quantize, FewColoursAreReproducedExactly) {
     Picture src(40, 30);
     for (unsigned y = 0; y < 30; ++y)
         for (unsigned x = 0; x < 40; ++x) src.Set(x, y, colours[(x / 3 + y * 7) % 16]);
-    for (int palette_size : {16, 256}) {
-        const Quantized q = Quantize(src, palette_size);
+    for (int paletteSize : {16, 256}) {
+        const Quantized q = Quantize(src, paletteSize);
         for (size_t i = 0; i < q.indices.size(); ++i) {
             ASSERT_EQ(ColourOf(q, i), src.At(unsigned(i % 40), unsigned(i / 40))) << "pixel " << i;
         }
@@ -54,14 +54,14 @@ TEST(Quantize, PhotoWith256ColoursFillsAValidPalette) {
     std::set<uint8_t> used(q.indices.begin(), q.indices.end());
     const unsigned highest = *used.rbegin();
     // Entries past the last colour are zero; every used index is a real entry; flags are 0.
-    unsigned last_nonzero = 0;
+    unsigned lastNonzero = 0;
     for (unsigned i = 0; i < IMG_PALETTE_ENTRIES; ++i) {
         const ImgPaletteEntry& e = q.palette[i];
         EXPECT_EQ(e.flags, 0) << i;
-        if (e.red || e.green || e.blue) last_nonzero = i;
+        if (e.red || e.green || e.blue) lastNonzero = i;
     }
-    EXPECT_LE(highest, last_nonzero + 1u);
-    for (unsigned i = last_nonzero + 1; i < IMG_PALETTE_ENTRIES; ++i) {
+    EXPECT_LE(highest, lastNonzero + 1u);
+    for (unsigned i = lastNonzero + 1; i < IMG_PALETTE_ENTRIES; ++i) {
         EXPECT_EQ(q.palette[i].red | q.palette[i].green | q.palette[i].blue, 0) << i;
     }
     EXPECT_GT(used.size(), 32u) << "a photo should use many palette entries";

@@ -34,7 +34,7 @@ TEST(PcxCorpus, OutcomesMatchTheGoldenTableAndValidFilesDecode) {
         .read =
             [](const std::filesystem::path& file) { return codec_test::Read(ImgReadPcx, file); },
         .outcome = {},
-        .check_file = {},
+        .checkFile = {},
     });
 }
 
@@ -78,7 +78,7 @@ TEST(PcxCorpus, PastelFilesShowTheSamePictureAtEveryDepth) {
 // ---- Hand-made files -------------------------------------------------------------------------
 
 std::vector<uint8_t> Header(unsigned version, unsigned bits, unsigned planes, unsigned width,
-                            unsigned height, unsigned bytes_per_line, bool rle = true) {
+                            unsigned height, unsigned bytesPerLine, bool rle = true) {
     std::vector<uint8_t> h(128, 0);
     h[0] = 0x0A;
     h[1] = static_cast<uint8_t>(version);
@@ -89,8 +89,8 @@ std::vector<uint8_t> Header(unsigned version, unsigned bits, unsigned planes, un
     h[10] = static_cast<uint8_t>(height - 1);
     h[11] = static_cast<uint8_t>((height - 1) >> 8);
     h[65] = static_cast<uint8_t>(planes);
-    h[66] = static_cast<uint8_t>(bytes_per_line);
-    h[67] = static_cast<uint8_t>(bytes_per_line >> 8);
+    h[66] = static_cast<uint8_t>(bytesPerLine);
+    h[67] = static_cast<uint8_t>(bytesPerLine >> 8);
     return h;
 }
 
@@ -171,14 +171,14 @@ TEST(PcxDecoder, MalformedAndTruncatedFilesAreRejected) {
         header.insert(header.end(), data);
         return header;
     };
-    std::vector<uint8_t> not_pcx = Header(5, 8, 1, 2, 2, 2);
-    not_pcx[0] = 0x0B;
+    std::vector<uint8_t> notPcx = Header(5, 8, 1, 2, 2, 2);
+    notPcx[0] = 0x0B;
     std::vector<uint8_t> inverted = Header(5, 8, 1, 2, 2, 2);
-    inverted[4] = 9;  // x_min beyond x_max
+    inverted[4] = 9;  // xMin beyond xMax
     const Case cases[] = {
         {"empty", {}, IMG_ERR_FILE_READ},
         {"short header", std::vector<uint8_t>(100, 0x0A), IMG_ERR_FILE_READ},
-        {"wrong maker", with(not_pcx, {1, 2, 3, 4}), IMG_ERR_FILE_READ},
+        {"wrong maker", with(notPcx, {1, 2, 3, 4}), IMG_ERR_FILE_READ},
         {"inverted window", with(inverted, {1, 2, 3, 4}), IMG_ERR_FILE_READ},
         {"lines too short", with(Header(5, 8, 1, 9, 1, 8), {0xC9, 1}), IMG_ERR_FILE_READ},
         {"3 planes of 4 bits", with(Header(5, 4, 3, 2, 1, 2), {0xC6, 1}), IMG_ERR_FILE_READ},

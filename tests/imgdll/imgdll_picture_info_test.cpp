@@ -92,14 +92,14 @@ TEST(KeptEntries, BlockWithNothingAllowedKeepsNothing) {
 // sorted one gives: kept information is the same bytes however it was laid out.
 TEST(KeptEntries, EntryOrderDoesNotChangeTheBlock) {
     // IFD0 at 8 with two entries (Model, Make), each text stored after the directory.
-    const auto block = [](bool make_first) {
+    const auto block = [](bool makeFirst) {
         const std::vector<uint8_t> make = {0x0F, 0x01, 2, 0, 6, 0, 0, 0, 38, 0, 0, 0};
         const std::vector<uint8_t> model = {0x10, 0x01, 2, 0, 7, 0, 0, 0, 44, 0, 0, 0};
         std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
-        tiff.insert(tiff.end(), (make_first ? make : model).begin(),
-                    (make_first ? make : model).end());
-        tiff.insert(tiff.end(), (make_first ? model : make).begin(),
-                    (make_first ? model : make).end());
+        tiff.insert(tiff.end(), (makeFirst ? make : model).begin(),
+                    (makeFirst ? make : model).end());
+        tiff.insert(tiff.end(), (makeFirst ? model : make).begin(),
+                    (makeFirst ? model : make).end());
         const std::string texts = std::string("Maker\0", 6) + std::string("Model1\0", 7);
         tiff.insert(tiff.end(), {0, 0, 0, 0});
         tiff.insert(tiff.end(), texts.begin(), texts.end());
@@ -206,16 +206,16 @@ std::vector<uint8_t> PngTextChunk(const std::vector<uint8_t>& payload, bool comp
     return data;
 }
 
-std::vector<uint8_t> Webp(const std::vector<uint8_t>& exif_chunk) {
+std::vector<uint8_t> Webp(const std::vector<uint8_t>& exifChunk) {
     std::vector<uint8_t> body;
     Append(body, std::string("WEBP"));
     Append(body, std::string("VP8X"));
     AppendLe32(body, 10);
     Append(body, std::vector<uint8_t>{0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // EXIF flag, 1x1
     Append(body, std::string("EXIF"));
-    AppendLe32(body, static_cast<uint32_t>(exif_chunk.size()));
-    Append(body, exif_chunk);
-    if (exif_chunk.size() % 2 != 0) body.push_back(0);
+    AppendLe32(body, static_cast<uint32_t>(exifChunk.size()));
+    Append(body, exifChunk);
+    if (exifChunk.size() % 2 != 0) body.push_back(0);
     std::vector<uint8_t> riff;
     Append(riff, std::string("RIFF"));
     AppendLe32(riff, static_cast<uint32_t>(body.size()));

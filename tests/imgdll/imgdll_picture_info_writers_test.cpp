@@ -64,12 +64,12 @@ struct WriterCase {
 };
 
 const std::vector<uint8_t>& Rgb() {
-    static const std::vector<uint8_t> rgb = [] {
+    static const std::vector<uint8_t> kRgb = [] {
         std::vector<uint8_t> pixels(kWidth * kHeight * 3);
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
         return pixels;
     }();
-    return rgb;
+    return kRgb;
 }
 
 int WritePng8(const char* file, const ImgPictureInfo* info) {
@@ -117,12 +117,12 @@ TEST_P(InfoWriters, CarryTheBlockAsGiven) {
 
 TEST_P(InfoWriters, RefuseBlocksNoFileCanCarry) {
     ScratchDir dir;
-    const std::vector<uint8_t> not_tiff = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
-    std::vector<uint8_t> too_large = KeptPhotoInfo();
-    too_large.resize(65528, 0);
+    const std::vector<uint8_t> notTiff = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
+    std::vector<uint8_t> tooLarge = KeptPhotoInfo();
+    tooLarge.resize(65528, 0);
     const std::vector<ImgPictureInfo> refused = {
-        {not_tiff.data(), not_tiff.size()},
-        {too_large.data(), too_large.size()},
+        {notTiff.data(), notTiff.size()},
+        {tooLarge.data(), tooLarge.size()},
         {nullptr, 12},
     };
     for (const ImgPictureInfo& info : refused) {

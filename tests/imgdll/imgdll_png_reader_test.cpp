@@ -28,7 +28,7 @@ TEST(PngReaderCorpus, EveryFileHasItsGoldenOutcome) {
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadPng, file); },
         .outcome = {},
-        .check_file =
+        .checkFile =
             [](const ManifestRow& row, const Decoded& decoded) {
                 ExpectFailureCode(decoded, IMG_ERR_FILE_READ);
                 ExpectProbeSize(row, decoded);
@@ -52,12 +52,12 @@ TEST(PngReaderCorpus, PixelsMatchAnIndependentDecoding) {
         const std::vector<uint8_t> expected = ExpectedRgbOverWhite(*raw);
         ASSERT_EQ(decoded.rgb.size(), expected.size());
         int worst = 0;
-        size_t worst_at = 0;
+        size_t worstAt = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
             const int difference = std::abs(int{decoded.rgb[i]} - int{expected[i]});
-            if (difference > worst) worst = difference, worst_at = i;
+            if (difference > worst) worst = difference, worstAt = i;
         }
-        EXPECT_LE(worst, 1) << "at byte " << worst_at;
+        EXPECT_LE(worst, 1) << "at byte " << worstAt;
         ++compared;
     }
     EXPECT_GE(compared, 140);
@@ -129,7 +129,7 @@ TEST(PngReaderProgress, ReportsRowsAndStopsWhenAskedPlainAndInterlaced) {
             const Decoded decoded = Read(ImgReadPng, file);
             ASSERT_TRUE(decoded.ok());
             EXPECT_GT(ProgressProbe::calls, 5u);
-            EXPECT_EQ(ProgressProbe::last_done, ProgressProbe::last_total);
+            EXPECT_EQ(ProgressProbe::lastDone, ProgressProbe::lastTotal);
         }
         {
             ProgressProbe probe(/*stop=*/2);

@@ -26,8 +26,8 @@ TEST(PngWriter24, RoundTripsExactly) {
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(png->width, 77u);
     EXPECT_EQ(png->height, 31u);
-    EXPECT_EQ(png->bit_depth, 8);
-    EXPECT_EQ(png->colour_type, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(png->bitDepth, 8);
+    EXPECT_EQ(png->colourType, PNG_COLOR_TYPE_RGB);
     EXPECT_EQ(png->interlace, PNG_INTERLACE_NONE);
     EXPECT_EQ(RawRowsJoined(*png), picture);
     if (ToolInstalled("pngcheck")) {
@@ -62,8 +62,8 @@ TEST_P(PngWriter8Colours, RoundTripsWithExactlyThePaletteGiven) {
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(png->width, 40u);
     EXPECT_EQ(png->height, 9u);
-    EXPECT_EQ(png->bit_depth, 8);
-    EXPECT_EQ(png->colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png->bitDepth, 8);
+    EXPECT_EQ(png->colourType, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(png->palette.size(), static_cast<size_t>(colours));
     for (int i = 0; i < colours; ++i) {
         EXPECT_EQ(png->palette[i].red, palette[i].red);
@@ -126,8 +126,8 @@ TEST(PngWriterProgress, ReportsEveryRow) {
     ProgressProbe probe;
     ASSERT_NE(ImgWritePng24(dir.File("out.png").string().c_str(), picture.data(), 8, 250, 0, 0), 0);
     EXPECT_GT(ProgressProbe::calls, 5u);
-    EXPECT_EQ(ProgressProbe::last_done, 250u);
-    EXPECT_EQ(ProgressProbe::last_total, 250u);
+    EXPECT_EQ(ProgressProbe::lastDone, 250u);
+    EXPECT_EQ(ProgressProbe::lastTotal, 250u);
 }
 
 }  // namespace

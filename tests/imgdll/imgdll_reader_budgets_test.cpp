@@ -73,19 +73,19 @@ std::vector<Path> PathsFor(Format format) {
 
 struct ChildRun {
     bool exited = false;
-    int code = -1;            // the reader's error code, IMG_ERR_NONE when it gave a picture
-    uint64_t pixels = 0;      // of the picture it gave
-    uint64_t peak_bytes = 0;  // maximum resident set
-    double cpu_seconds = 0;
+    int code = -1;           // the reader's error code, IMG_ERR_NONE when it gave a picture
+    uint64_t pixels = 0;     // of the picture it gave
+    uint64_t peakBytes = 0;  // maximum resident set
+    double cpuSeconds = 0;
 };
 
 // Runs `read` on `file` in a child; nullptr runs an idle child (the baseline).
 ChildRun RunInChild(const Path* path, const std::string& file) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return {};
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
-        close(pipe_ends[0]);
+        close(pipeEnds[0]);
         uint64_t report[2] = {IMG_ERR_NONE, 0};
         if (path != nullptr) {
             unsigned width = 0, height = 0;
@@ -95,27 +95,27 @@ ChildRun RunInChild(const Path* path, const std::string& file) {
             report[1] = handle != nullptr ? uint64_t{width} * height : 0;
             ImgHandleFree(handle);
         }
-        const bool written = write(pipe_ends[1], report, sizeof report) == sizeof report;
+        const bool written = write(pipeEnds[1], report, sizeof report) == sizeof report;
         _exit(written ? 0 : 1);
     }
-    close(pipe_ends[1]);
+    close(pipeEnds[1]);
     ChildRun run;
     if (child < 0) {
-        close(pipe_ends[0]);
+        close(pipeEnds[0]);
         return run;
     }
     uint64_t report[2] = {0, 0};
-    const bool got = read(pipe_ends[0], report, sizeof report) == sizeof report;
-    close(pipe_ends[0]);
+    const bool got = read(pipeEnds[0], report, sizeof report) == sizeof report;
+    close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return run;
     run.exited = got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.code = static_cast<int>(report[0]);
     run.pixels = report[1];
-    run.peak_bytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-    run.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return run;
 }
 
@@ -135,17 +135,16 @@ TEST(ReaderBudgets, EveryPathStaysWithinWhatTheDataJustifies) {
             EXPECT_EQ(run.code == IMG_ERR_NONE, input.decodes)
                 << "code " << run.code << " (" << ImgErrorText(run.code) << ")";
             const uint64_t grown =
-                run.peak_bytes > idle.peak_bytes ? run.peak_bytes - idle.peak_bytes : 0;
+                run.peakBytes > idle.peakBytes ? run.peakBytes - idle.peakBytes : 0;
             if (path.reduced) {
-                EXPECT_LE(run.peak_bytes, kReducedPeak)
-                    << "peak " << run.peak_bytes / kMiB << " MiB";
+                EXPECT_LE(run.peakBytes, kReducedPeak) << "peak " << run.peakBytes / kMiB << " MiB";
             } else {
                 EXPECT_LE(grown, run.pixels * 3 + kFullAllowance)
                     << "grew " << grown / kMiB << " MiB for " << run.pixels << " pixels";
             }
             std::printf("%-56s %-20s %-28s %6llu MiB %6.2f s CPU\n", input.name.c_str(), path.name,
                         run.code == IMG_ERR_NONE ? "read" : ImgErrorText(run.code),
-                        static_cast<unsigned long long>(run.peak_bytes / kMiB), run.cpu_seconds);
+                        static_cast<unsigned long long>(run.peakBytes / kMiB), run.cpuSeconds);
         }
     }
 }

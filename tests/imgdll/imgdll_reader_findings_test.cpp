@@ -27,7 +27,7 @@ struct Reader {
     const char* name;
     // The code of a malformed file of the reader's own format, beside IMG_ERR_FILE_READ and
     // IMG_ERR_NO_MEMORY (a picture too large to hold).
-    int format_code;
+    int formatCode;
     ImgHandle (*read)(const fs::path& file, const std::vector<uint8_t>& bytes, unsigned* width,
                       unsigned* height);
 };
@@ -139,7 +139,7 @@ void ReplayThroughEveryReader(const std::string& name, const fs::path& file,
         const imgdll::OwnedHandle pixels(reader.read(file, bytes, &width, &height));
         const int code = ImgGetLastError();
         if (!pixels) {
-            EXPECT_TRUE(code == reader.format_code || code == IMG_ERR_FILE_READ ||
+            EXPECT_TRUE(code == reader.formatCode || code == IMG_ERR_FILE_READ ||
                         code == IMG_ERR_NO_MEMORY)
                 << "code " << code << " (" << ImgErrorText(code) << ")";
             continue;

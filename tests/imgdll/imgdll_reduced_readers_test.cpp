@@ -25,14 +25,14 @@ using namespace codec_test;
 // ---- The factor --------------------------------------------------------------------------------
 
 struct FactorCase {
-    unsigned width, height, min_long_side, factor;
+    unsigned width, height, minLongSide, factor;
 };
 
 class ReductionFactorChoice : public ::testing::TestWithParam<FactorCase> {};
 
 TEST_P(ReductionFactorChoice, IsTheLargestCommonDivisorKeepingTheLongSide) {
     const FactorCase& c = GetParam();
-    EXPECT_EQ(imgdll::ReductionFactor(c.width, c.height, c.min_long_side), c.factor);
+    EXPECT_EQ(imgdll::ReductionFactor(c.width, c.height, c.minLongSide), c.factor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,8 +154,8 @@ std::vector<uint8_t> EncodeBmp(unsigned width, unsigned height, BmpKind kind, ui
             Append(data, row);
         }
     }
-    const uint32_t palette_bytes = indexed ? 1024 : 0;
-    const uint32_t offset = 14 + 40 + palette_bytes;
+    const uint32_t paletteBytes = indexed ? 1024 : 0;
+    const uint32_t offset = 14 + 40 + paletteBytes;
     std::vector<uint8_t> file = {'B', 'M'};
     Append(file, Le32(offset + static_cast<uint32_t>(data.size())));
     Append(file, Le32(0));
@@ -182,15 +182,15 @@ std::vector<uint8_t> EncodeBmp(unsigned width, unsigned height, BmpKind kind, ui
 // 8-bit with the VGA palette, or 24-bit as three planes; every byte stored as a run of one.
 std::vector<uint8_t> EncodePcx(unsigned width, unsigned height, bool planar24, uint32_t seed) {
     const unsigned planes = planar24 ? 3 : 1;
-    const unsigned bytes_per_line = (width + 1) / 2 * 2;
+    const unsigned bytesPerLine = (width + 1) / 2 * 2;
     std::vector<uint8_t> file(128, 0);
     file[0] = 0x0A, file[1] = 5, file[2] = 1, file[3] = 8;
     file[8] = static_cast<uint8_t>(width - 1), file[9] = static_cast<uint8_t>((width - 1) >> 8);
     file[10] = static_cast<uint8_t>(height - 1), file[11] = static_cast<uint8_t>((height - 1) >> 8);
     file[65] = static_cast<uint8_t>(planes);
-    file[66] = static_cast<uint8_t>(bytes_per_line);
-    file[67] = static_cast<uint8_t>(bytes_per_line >> 8);
-    const std::vector<uint8_t> samples = Noise(size_t{bytes_per_line} * planes * height, seed);
+    file[66] = static_cast<uint8_t>(bytesPerLine);
+    file[67] = static_cast<uint8_t>(bytesPerLine >> 8);
+    const std::vector<uint8_t> samples = Noise(size_t{bytesPerLine} * planes * height, seed);
     for (const uint8_t b : samples) file.insert(file.end(), {0xC1, b});
     if (!planar24) {
         file.push_back(0x0C);
@@ -205,14 +205,13 @@ std::vector<uint8_t> EncodePcx(unsigned width, unsigned height, bool planar24, u
 std::vector<uint8_t> EncodeGif(unsigned width, unsigned height, bool framed, bool interlaced,
                                uint32_t seed) {
     GifFixture gif;
-    gif.screen_width = static_cast<int>(width);
-    gif.screen_height = static_cast<int>(height);
+    gif.screenWidth = static_cast<int>(width);
+    gif.screenHeight = static_cast<int>(height);
     for (int i = 0; i < 256; ++i) {
-        gif.global_colours.push_back({static_cast<GifByteType>(i),
-                                      static_cast<GifByteType>(255 - i),
-                                      static_cast<GifByteType>(i * 5)});
+        gif.globalColours.push_back({static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+                                     static_cast<GifByteType>(i * 5)});
     }
-    gif.background_index = 77;
+    gif.backgroundIndex = 77;
     GifFixtureFrame frame;
     // A frame smaller than the screen, off its corner: the rows and columns around it are
     // background.
@@ -227,20 +226,20 @@ std::vector<uint8_t> EncodeGif(unsigned width, unsigned height, bool framed, boo
 }
 
 bool WriteTiff(const fs::path& file, unsigned width, unsigned height, uint16_t orientation,
-               uint32_t tile_side, uint32_t seed) {
+               uint32_t tileSide, uint32_t seed) {
     TiffFixture tiff;
     tiff.width = width;
     tiff.height = height;
     tiff.orientation = orientation;
-    tiff.rows_per_strip = 3;  // bands that do not line up with the blocks
-    tiff.tile_side = tile_side;
-    tiff.samples_data = Noise(size_t{width} * height * 3, seed);
+    tiff.rowsPerStrip = 3;  // bands that do not line up with the blocks
+    tiff.tileSide = tileSide;
+    tiff.samplesData = Noise(size_t{width} * height * 3, seed);
     return WriteTiffFixture(file.string(), tiff);
 }
 
 // ---- Readers -----------------------------------------------------------------------------------
 
-// A format's full-size read, and its reduced read (min_long_side), of the same file.
+// A format's full-size read, and its reduced read (minLongSide), of the same file.
 struct ReaderPair {
     std::function<Decoded(const fs::path&)> full;
     std::function<Decoded(const fs::path&, unsigned)> reduced;
@@ -250,9 +249,9 @@ template <ImgHandle (*Full)(const char*, unsigned*, unsigned*),
           ImgHandle (*Reduced)(const char*, unsigned*, unsigned*, unsigned)>
 ReaderPair Readers() {
     return {[](const fs::path& file) { return Read(Full, file); },
-            [](const fs::path& file, unsigned min_long_side) {
+            [](const fs::path& file, unsigned minLongSide) {
                 unsigned width = 0, height = 0;
-                ImgHandle handle = Reduced(file.string().c_str(), &width, &height, min_long_side);
+                ImgHandle handle = Reduced(file.string().c_str(), &width, &height, minLongSide);
                 return Take(handle, width, height);
             }};
 }
@@ -273,11 +272,11 @@ ReaderPair GifReaders() {
                 ImgHandle handle = ImgReadGif(file.string().c_str(), &width, &height, &colour);
                 return WithColour(Take(handle, width, height), colour);
             },
-            [](const fs::path& file, unsigned min_long_side) {
+            [](const fs::path& file, unsigned minLongSide) {
                 unsigned width = 0, height = 0;
                 ImgColorRef colour = 0;
-                ImgHandle handle = ImgReadGifReduced(file.string().c_str(), &width, &height,
-                                                     &colour, min_long_side);
+                ImgHandle handle =
+                    ImgReadGifReduced(file.string().c_str(), &width, &height, &colour, minLongSide);
                 return WithColour(Take(handle, width, height), colour);
             }};
 }
@@ -316,12 +315,12 @@ struct Storage {
 };
 
 struct SizeCase {
-    unsigned width, height, min_long_side, factor;
+    unsigned width, height, minLongSide, factor;
 };
 
 void PrintTo(const Storage& storage, std::ostream* os) { *os << storage.name; }
 void PrintTo(const SizeCase& size, std::ostream* os) {
-    *os << size.width << "x" << size.height << " for " << size.min_long_side;
+    *os << size.width << "x" << size.height << " for " << size.minLongSide;
 }
 
 bool WriteAll(const fs::path& file, const std::vector<uint8_t>& bytes) {
@@ -355,32 +354,32 @@ std::vector<Storage> Storages() {
             return WriteAll(f, EncodePcx(w, h, planar24, w * 7 + h));
         };
     };
-    const ReaderPair png_readers = Readers<ImgReadPng, ImgReadPngReduced>();
-    const ReaderPair bmp_readers = Readers<ImgReadBmp, ImgReadBmpReduced>();
-    const ReaderPair tiff_readers = Readers<ImgReadTiff, ImgReadTiffReduced>();
-    const ReaderPair pcx_readers = Readers<ImgReadPcx, ImgReadPcxReduced>();
+    const ReaderPair pngReaders = Readers<ImgReadPng, ImgReadPngReduced>();
+    const ReaderPair bmpReaders = Readers<ImgReadBmp, ImgReadBmpReduced>();
+    const ReaderPair tiffReaders = Readers<ImgReadTiff, ImgReadTiffReduced>();
+    const ReaderPair pcxReaders = Readers<ImgReadPcx, ImgReadPcxReduced>();
     return {
-        {"png", "png", png(false), png_readers},
-        {"png_interlaced", "png", png(true), png_readers},
-        {"bmp_bottom_up", "bmp", bmp(BmpKind::kBottomUp24), bmp_readers},
-        {"bmp_top_down", "bmp", bmp(BmpKind::kTopDown24), bmp_readers},
-        {"bmp_palette", "bmp", bmp(BmpKind::kBottomUp8), bmp_readers},
-        {"bmp_rle8", "bmp", bmp(BmpKind::kRle8), bmp_readers},
+        {"png", "png", png(false), pngReaders},
+        {"png_interlaced", "png", png(true), pngReaders},
+        {"bmp_bottom_up", "bmp", bmp(BmpKind::kBottomUp24), bmpReaders},
+        {"bmp_top_down", "bmp", bmp(BmpKind::kTopDown24), bmpReaders},
+        {"bmp_palette", "bmp", bmp(BmpKind::kBottomUp8), bmpReaders},
+        {"bmp_rle8", "bmp", bmp(BmpKind::kRle8), bmpReaders},
         {"gif", "gif", gif(false, false), GifReaders()},
         {"gif_frame_at_offset", "gif", gif(true, false), GifReaders()},
         {"gif_interlaced_frame_at_offset", "gif", gif(true, true), GifReaders()},
-        {"tiff_strips", "tif", tiff(ORIENTATION_TOPLEFT, 0), tiff_readers},
-        {"tiff_tiles", "tif", tiff(ORIENTATION_TOPLEFT, 16), tiff_readers},
-        {"tiff_bottom_up", "tif", tiff(ORIENTATION_BOTLEFT, 0), tiff_readers},
-        {"pcx_palette", "pcx", pcx(false), pcx_readers},
-        {"pcx_planar24", "pcx", pcx(true), pcx_readers},
+        {"tiff_strips", "tif", tiff(ORIENTATION_TOPLEFT, 0), tiffReaders},
+        {"tiff_tiles", "tif", tiff(ORIENTATION_TOPLEFT, 16), tiffReaders},
+        {"tiff_bottom_up", "tif", tiff(ORIENTATION_BOTLEFT, 0), tiffReaders},
+        {"pcx_palette", "pcx", pcx(false), pcxReaders},
+        {"pcx_planar24", "pcx", pcx(true), pcxReaders},
     };
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Storage, SizeCase>>& info) {
     const auto& [storage, size] = info.param;
     return storage.name + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-           "_min" + std::to_string(size.min_long_side);
+           "_min" + std::to_string(size.minLongSide);
 }
 
 class ReducedRead : public ::testing::TestWithParam<std::tuple<Storage, SizeCase>> {};
@@ -393,7 +392,7 @@ TEST_P(ReducedRead, EqualsTheFullReadAveragedInBlocks) {
     const Decoded full = storage.readers.full(file);
     ASSERT_TRUE(full.ok()) << Outcome(full);
     ASSERT_EQ(full.width, size.width);
-    const Decoded reduced = storage.readers.reduced(file, size.min_long_side);
+    const Decoded reduced = storage.readers.reduced(file, size.minLongSide);
     ASSERT_TRUE(reduced.ok()) << Outcome(reduced);
     EXPECT_EQ(reduced.width, size.width / size.factor);
     EXPECT_EQ(reduced.height, size.height / size.factor);
@@ -440,18 +439,18 @@ TEST_P(ReducedReadFailure, ReportsProgressAndCancelsAsTheFullReadDoes) {
     ScratchDir dir;
     const fs::path file = dir.File("picture." + storage.extension);
     ASSERT_TRUE(storage.write(file, 40, 30));
-    unsigned full_calls = 0, full_total = 0;
+    unsigned fullCalls = 0, fullTotal = 0;
     {
         const ProgressProbe probe;
         ASSERT_TRUE(storage.readers.full(file).ok());
-        full_calls = ProgressProbe::calls;
-        full_total = ProgressProbe::last_total;
+        fullCalls = ProgressProbe::calls;
+        fullTotal = ProgressProbe::lastTotal;
     }
     {
         const ProgressProbe probe;
         ASSERT_TRUE(storage.readers.reduced(file, 1).ok());
-        EXPECT_EQ(ProgressProbe::calls, full_calls);
-        EXPECT_EQ(ProgressProbe::last_total, full_total);
+        EXPECT_EQ(ProgressProbe::calls, fullCalls);
+        EXPECT_EQ(ProgressProbe::lastTotal, fullTotal);
     }
     const ProgressProbe stopping(2);
     EXPECT_EQ(storage.readers.reduced(file, 1).code, IMG_ERR_CANCELLED);
@@ -472,11 +471,11 @@ struct LargeFile {
 
 void PrintTo(const LargeFile& large, std::ostream* os) { *os << large.name; }
 
-Decoded DecodeInMemory(const std::vector<uint8_t>& file, bool pcx, unsigned min_long_side) {
+Decoded DecodeInMemory(const std::vector<uint8_t>& file, bool pcx, unsigned minLongSide) {
     imgdll::RgbImage image;
     Decoded decoded;
-    decoded.code = pcx ? imgdll::pcx::DecodePcx(file, image, false, min_long_side)
-                       : imgdll::bmp::DecodeBmpFile(file, image, false, min_long_side);
+    decoded.code = pcx ? imgdll::pcx::DecodePcx(file, image, false, minLongSide)
+                       : imgdll::bmp::DecodeBmpFile(file, image, false, minLongSide);
     if (!decoded.ok()) return decoded;
     decoded.width = image.width;
     decoded.height = image.height;
@@ -496,12 +495,12 @@ TEST_P(LargeFileRead, EqualsTheDecodeOfTheBytesInMemory) {
     const std::vector<uint8_t> bytes = large.encode(1920, 1440);
     ASSERT_GT(bytes.size(), size_t{2} << 20);  // pages are handed back a megabyte at a time
     WriteBytes(file, bytes);
-    for (const unsigned min_long_side : {UINT_MAX, 256u}) {
-        SCOPED_TRACE("min_long_side " + std::to_string(min_long_side));
-        const Decoded expected = DecodeInMemory(bytes, large.pcx, min_long_side);
+    for (const unsigned minLongSide : {UINT_MAX, 256u}) {
+        SCOPED_TRACE("min_long_side " + std::to_string(minLongSide));
+        const Decoded expected = DecodeInMemory(bytes, large.pcx, minLongSide);
         ASSERT_TRUE(expected.ok()) << Outcome(expected);
         const Decoded read =
-            min_long_side == UINT_MAX ? readers.full(file) : readers.reduced(file, min_long_side);
+            minLongSide == UINT_MAX ? readers.full(file) : readers.reduced(file, minLongSide);
         ASSERT_TRUE(read.ok()) << Outcome(read);
         EXPECT_EQ(read.width, expected.width);
         EXPECT_EQ(read.height, expected.height);

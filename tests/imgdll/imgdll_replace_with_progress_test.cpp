@@ -18,17 +18,17 @@ constexpr unsigned kRows = 10;
 const std::vector<uint8_t> kOld = {'o', 'l', 'd'};
 const std::vector<uint8_t> kNew = {'n', 'e', 'w', ' ', 'f', 'i', 'l', 'e'};
 
-// Records every progress report on this thread; answers "stop" at call `stop_at` (never at 0).
+// Records every progress report on this thread; answers "stop" at call `stopAt` (never at 0).
 struct Reports {
     static inline thread_local std::vector<std::pair<unsigned, unsigned>> seen;
-    static inline thread_local size_t stop_at = 0;
+    static inline thread_local size_t stopAt = 0;
     static int Callback(unsigned done, unsigned total) {
         seen.emplace_back(done, total);
-        return seen.size() == stop_at ? 0 : 1;
+        return seen.size() == stopAt ? 0 : 1;
     }
     explicit Reports(size_t stop) {
         seen.clear();
-        stop_at = stop;
+        stopAt = stop;
         ImgSetProgressCallback(Callback);
     }
     ~Reports() { ImgSetProgressCallback(nullptr); }
@@ -78,9 +78,9 @@ TEST(ReplaceWithProgress, EveryFailureKeepsTheOldFileAndLeavesNoTemporary) {
     const size_t whole = ReportsOfAWholeWrite();
     struct Case {
         const char* what;
-        size_t stop_at;      // the progress call that answers "stop" (0: none)
-        int encoder_result;  // what the encoder ends with when it runs to its end
-        bool encoder_runs;
+        size_t stopAt;      // the progress call that answers "stop" (0: none)
+        int encoderResult;  // what the encoder ends with when it runs to its end
+        bool encoderRuns;
         int expected;
     };
     const Case cases[] = {
@@ -94,16 +94,16 @@ TEST(ReplaceWithProgress, EveryFailureKeepsTheOldFileAndLeavesNoTemporary) {
         ScratchDir dir;
         const fs::path target = dir.File("picture.out");
         WriteBytes(target, kOld);
-        Reports reports(c.stop_at);
-        Encoder encoder{c.encoder_result};
+        Reports reports(c.stopAt);
+        Encoder encoder{c.encoderResult};
         EXPECT_EQ(imgdll::ReplaceWithProgress(target.c_str(), kRows, encoder), 0);
         EXPECT_EQ(ImgGetLastError(), c.expected);
-        EXPECT_EQ(encoder.ran, c.encoder_runs);
+        EXPECT_EQ(encoder.ran, c.encoderRuns);
         EXPECT_EQ(FileBytes(target), kOld);
         EXPECT_EQ(dir.Entries().size(), 1u);
         // Nothing is reported after the answer to stop.
-        if (c.stop_at != 0) {
-            EXPECT_EQ(reports.seen.size(), c.stop_at);
+        if (c.stopAt != 0) {
+            EXPECT_EQ(reports.seen.size(), c.stopAt);
         }
     }
 }

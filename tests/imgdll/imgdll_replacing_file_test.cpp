@@ -48,7 +48,7 @@ class ReplacingFileTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override { imgdll::ReplacingFile::UseNamedTemporaryOnly(GetParam()); }
     void TearDown() override { imgdll::ReplacingFile::UseNamedTemporaryOnly(false); }
-    ScratchDir dir_;
+    ScratchDir m_dir;
 };
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingFileTest, testing::Values(false, true),
@@ -56,90 +56,90 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingFileTest, testing::Values(false, 
 
 TEST_P(ReplacingFileTest, ReplacedFileKeepsItsPermissionBits) {
     for (const mode_t mode : {0600, 0640, 0755}) {
-        const fs::path target = dir_.File("out-" + std::to_string(mode));
+        const fs::path target = m_dir.File("out-" + std::to_string(mode));
         WriteBytes(target, kOld);
         ASSERT_EQ(0, chmod(target.c_str(), mode));
         ASSERT_EQ(1, WriteNew(target));
         EXPECT_EQ(kNew, Text(target));
         EXPECT_EQ(mode, ModeOf(target) & 07777);
     }
-    EXPECT_EQ(3u, dir_.Entries().size());
+    EXPECT_EQ(3u, m_dir.Entries().size());
 }
 
 TEST_P(ReplacingFileTest, SymbolicLinkStaysAndItsFileIsReplaced) {
-    fs::create_directory(dir_.File("real"));
-    const fs::path file = dir_.File("real/picture.jpg");
+    fs::create_directory(m_dir.File("real"));
+    const fs::path file = m_dir.File("real/picture.jpg");
     WriteBytes(file, kOld);
     ASSERT_EQ(0, chmod(file.c_str(), 0600));
     // A relative link, and a link to that link.
-    fs::create_symlink("real/picture.jpg", dir_.File("link"));
-    fs::create_symlink(dir_.File("link"), dir_.File("link-to-link"));
+    fs::create_symlink("real/picture.jpg", m_dir.File("link"));
+    fs::create_symlink(m_dir.File("link"), m_dir.File("link-to-link"));
     for (const char* name : {"link", "link-to-link"}) {
-        ASSERT_EQ(1, WriteNew(dir_.File(name)));
-        EXPECT_TRUE(fs::is_symlink(dir_.File(name)));
+        ASSERT_EQ(1, WriteNew(m_dir.File(name)));
+        EXPECT_TRUE(fs::is_symlink(m_dir.File(name)));
         EXPECT_EQ(kNew, Text(file));
         EXPECT_EQ(0600u, ModeOf(file) & 07777);
     }
     // A link to nothing yet creates the file it names.
-    fs::create_symlink("real/created.jpg", dir_.File("dangling"));
-    ASSERT_EQ(1, WriteNew(dir_.File("dangling")));
-    EXPECT_TRUE(fs::is_symlink(dir_.File("dangling")));
-    EXPECT_EQ(kNew, Text(dir_.File("real/created.jpg")));
-    EXPECT_EQ(2u, std::distance(fs::directory_iterator(dir_.File("real")), {}));
+    fs::create_symlink("real/created.jpg", m_dir.File("dangling"));
+    ASSERT_EQ(1, WriteNew(m_dir.File("dangling")));
+    EXPECT_TRUE(fs::is_symlink(m_dir.File("dangling")));
+    EXPECT_EQ(kNew, Text(m_dir.File("real/created.jpg")));
+    EXPECT_EQ(2u, std::distance(fs::directory_iterator(m_dir.File("real")), {}));
 }
 
 TEST_P(ReplacingFileTest, EveryNameTheFileSystemTakesCanBeWritten) {
     for (const size_t length : {size_t{1}, size_t{237}, size_t{238}, size_t{255}}) {
-        const fs::path target = dir_.File(std::string(length, 'n'));
+        const fs::path target = m_dir.File(std::string(length, 'n'));
         ASSERT_EQ(1, WriteNew(target)) << length;
         ASSERT_EQ(1, WriteNew(target)) << length << " over itself";
         EXPECT_EQ(kNew, Text(target));
     }
-    EXPECT_EQ(4u, dir_.Entries().size());
+    EXPECT_EQ(4u, m_dir.Entries().size());
 }
 
 TEST_P(ReplacingFileTest, HardLinksKeepTheOldContents) {
-    const fs::path target = dir_.File("out.bmp");
+    const fs::path target = m_dir.File("out.bmp");
     WriteBytes(target, kOld);
-    fs::create_hard_link(target, dir_.File("other-name"));
+    fs::create_hard_link(target, m_dir.File("other-name"));
     ASSERT_EQ(1, WriteNew(target));
     EXPECT_EQ(kNew, Text(target));
-    EXPECT_EQ(kOld, FileBytes(dir_.File("other-name")));
+    EXPECT_EQ(kOld, FileBytes(m_dir.File("other-name")));
 }
 
 TEST_P(ReplacingFileTest, FailedWritesLeaveTheOldFileAndNoTemporary) {
-    const fs::path target = dir_.File("existing.bmp");
+    const fs::path target = m_dir.File("existing.bmp");
     WriteBytes(target, kOld);
     const auto rgb = codec_test::GradientPicture(16, 64);
     {
-        codec_test::ProgressProbe stop_midway(3);
+        codec_test::ProgressProbe stopMidway(3);
         EXPECT_EQ(0, ImgWriteBmp24(target.c_str(), rgb.data(), 16, 64));
         EXPECT_EQ(IMG_ERR_CANCELLED, ImgGetLastError());
     }
     EXPECT_EQ(kOld, FileBytes(target));
     // The folder cannot take a new file: the old one stays, nothing else appears.
-    ASSERT_EQ(0, chmod(dir_.path().c_str(), 0500));
-    if (access(dir_.path().c_str(), W_OK) != 0) {
+    ASSERT_EQ(0, chmod(m_dir.path().c_str(), 0500));
+    if (access(m_dir.path().c_str(), W_OK) != 0) {
         EXPECT_EQ(0, WriteNew(target));
         EXPECT_EQ(IMG_ERR_FILE_OPEN, ImgGetLastError());
     }
-    ASSERT_EQ(0, chmod(dir_.path().c_str(), 0700));
+    ASSERT_EQ(0, chmod(m_dir.path().c_str(), 0700));
     EXPECT_EQ(kOld, FileBytes(target));
-    EXPECT_EQ(1u, dir_.Entries().size());
+    EXPECT_EQ(1u, m_dir.Entries().size());
 }
 
 // A process ended by a signal in the middle of a write takes its temporary file with it.
 TEST_P(ReplacingFileTest, SignalDuringWriteLeavesNoTemporary) {
-    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-        const fs::path target = dir_.File("existing.bmp");
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        const fs::path target = m_dir.File("existing.bmp");
         WriteBytes(target, kOld);
         const pid_t child = fork();
         ASSERT_NE(-1, child);
         if (child == 0) {
-            static int to_raise = 0;
-            to_raise = signal_number;
+            static int toRaise = 0;
+            toRaise = signalNumber;
             ImgSetProgressCallback([](unsigned done, unsigned) {
-                if (done > 0) raise(to_raise);
+                if (done > 0) raise(toRaise);
                 return 1;
             });
             const auto rgb = codec_test::GradientPicture(16, 64);
@@ -148,20 +148,20 @@ TEST_P(ReplacingFileTest, SignalDuringWriteLeavesNoTemporary) {
         }
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
         EXPECT_EQ(kOld, FileBytes(target));
-        EXPECT_EQ(1u, dir_.Entries().size()) << strsignal(signal_number);
+        EXPECT_EQ(1u, m_dir.Entries().size()) << strsignal(signalNumber);
     }
 }
 
 // Nodes that are not regular files are written in place and stay what they are.
 class NodeTarget : public testing::Test {
 protected:
-    ScratchDir dir_;
+    ScratchDir m_dir;
 };
 
 TEST_F(NodeTarget, FifoWithReaderReceivesTheBytesAndStaysAFifo) {
-    const fs::path fifo = dir_.File("pipe");
+    const fs::path fifo = m_dir.File("pipe");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     std::string received;
     std::thread reader([&] {
@@ -178,27 +178,27 @@ TEST_F(NodeTarget, FifoWithReaderReceivesTheBytesAndStaysAFifo) {
     EXPECT_EQ(1, written);
     EXPECT_EQ(kNew, received);
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
-    EXPECT_EQ(1u, dir_.Entries().size());
+    EXPECT_EQ(1u, m_dir.Entries().size());
 }
 
 TEST_F(NodeTarget, FifoWithoutReaderFailsAtOnce) {
-    const fs::path fifo = dir_.File("pipe");
+    const fs::path fifo = m_dir.File("pipe");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     EXPECT_EQ(0, WriteNew(fifo));
     EXPECT_EQ(IMG_ERR_FILE_OPEN, ImgGetLastError());
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
-    EXPECT_EQ(1u, dir_.Entries().size());
+    EXPECT_EQ(1u, m_dir.Entries().size());
 }
 
 TEST_F(NodeTarget, FifoWhoseReaderLeavesFailsWithoutSigpipe) {
-    const fs::path fifo = dir_.File("pipe");
+    const fs::path fifo = m_dir.File("pipe");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     // A reader that opens, takes nothing and goes away while a large picture is written.
-    const int read_end = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_LE(0, read_end);
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_LE(0, readEnd);
     imgdll::ReplacingFile output(fifo.c_str());
     ASSERT_NE(nullptr, output.stream());
-    close(read_end);
+    close(readEnd);
     const std::vector<char> bytes(1 << 20, 'x');
     std::fwrite(bytes.data(), 1, bytes.size(), output.stream());
     EXPECT_FALSE(output.Commit());
@@ -207,18 +207,18 @@ TEST_F(NodeTarget, FifoWhoseReaderLeavesFailsWithoutSigpipe) {
 
 TEST_F(NodeTarget, DeviceNodeIsWrittenInPlace) {
     // A private null device in the test's folder; creating one needs privileges.
-    const fs::path node = dir_.File("null-device");
+    const fs::path node = m_dir.File("null-device");
     if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
         GTEST_SKIP() << "cannot create a device node here";
     }
     EXPECT_EQ(1, WriteNew(node));
     EXPECT_TRUE(S_ISCHR(ModeOf(node)));
-    EXPECT_EQ(1u, dir_.Entries().size());
+    EXPECT_EQ(1u, m_dir.Entries().size());
 }
 
 TEST_F(NodeTarget, FullDeviceReportsTheWriteError) {
     // A private "full" device refuses every write with ENOSPC; the device stays a device.
-    const fs::path full = test_support::MakeFullDevice(dir_.path());
+    const fs::path full = test_support::MakeFullDevice(m_dir.path());
     if (full.empty()) GTEST_SKIP() << "cannot create a device node here";
     EXPECT_EQ(0, WriteNew(full));
     EXPECT_EQ(IMG_ERR_FILE_WRITE, ImgGetLastError());
@@ -226,13 +226,13 @@ TEST_F(NodeTarget, FullDeviceReportsTheWriteError) {
     EXPECT_EQ(0, ImgWriteJpeg(full.c_str(), rgb.data(), 8, 8, 75, 1, 0));
     EXPECT_EQ(IMG_ERR_FILE_WRITE, ImgGetLastError());
     EXPECT_TRUE(S_ISCHR(ModeOf(full)));
-    EXPECT_EQ(1u, dir_.Entries().size());
+    EXPECT_EQ(1u, m_dir.Entries().size());
 }
 
 TEST_F(NodeTarget, FolderIsRefused) {
-    EXPECT_EQ(0, WriteNew(dir_.path()));
+    EXPECT_EQ(0, WriteNew(m_dir.path()));
     EXPECT_EQ(IMG_ERR_FILE_OPEN, ImgGetLastError());
-    EXPECT_TRUE(dir_.Entries().empty());
+    EXPECT_TRUE(m_dir.Entries().empty());
 }
 
 // Writes `text` to `path` as a whole file; false when that fails.

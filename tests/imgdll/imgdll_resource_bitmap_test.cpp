@@ -47,18 +47,18 @@ std::vector<uint8_t> PngFile() {
 
 class BitmapResources : public ::testing::Test {
 protected:
-    std::vector<uint8_t> bmp_ = BmpFile(), dib_ = PackedDib(), png_ = PngFile();
-    std::vector<uint8_t> garbage_ = std::vector<uint8_t>(64, 0x5A);
-    std::array<ImgResource, 4> table_ = {{{101, bmp_.data(), bmp_.size()},
-                                          {102, dib_.data(), dib_.size()},
-                                          {103, png_.data(), png_.size()},
-                                          {104, garbage_.data(), garbage_.size()}}};
-    ImgModule module_{table_.data(), table_.size()};
+    std::vector<uint8_t> m_bmp = BmpFile(), m_dib = PackedDib(), m_png = PngFile();
+    std::vector<uint8_t> m_garbage = std::vector<uint8_t>(64, 0x5A);
+    std::array<ImgResource, 4> m_table = {{{101, m_bmp.data(), m_bmp.size()},
+                                           {102, m_dib.data(), m_dib.size()},
+                                           {103, m_png.data(), m_png.size()},
+                                           {104, m_garbage.data(), m_garbage.size()}}};
+    ImgModule m_module{m_table.data(), m_table.size()};
 };
 
 TEST_F(BitmapResources, EachKindOfResourceGivesItsPixels) {
     for (const int id : {101, 102, 103}) {
-        ImgBitmapHandle bitmap = ImgLoadBitmapResource(&module_, id, nullptr);
+        ImgBitmapHandle bitmap = ImgLoadBitmapResource(&m_module, id, nullptr);
         ASSERT_NE(nullptr, bitmap) << id << " code " << ImgGetLastError();
         unsigned w = 0, h = 0;
         ImgHandle first = ImgBitmapToRgb(bitmap, &w, &h, nullptr);
@@ -76,9 +76,9 @@ TEST_F(BitmapResources, EachKindOfResourceGivesItsPixels) {
 }
 
 TEST_F(BitmapResources, UnknownIdsBadBytesAndBadArgumentsFail) {
-    EXPECT_EQ(nullptr, ImgLoadBitmapResource(&module_, 999, nullptr));
+    EXPECT_EQ(nullptr, ImgLoadBitmapResource(&m_module, 999, nullptr));
     EXPECT_EQ(IMG_ERR_RESOURCE, ImgGetLastError());
-    EXPECT_EQ(nullptr, ImgLoadBitmapResource(&module_, 104, nullptr));
+    EXPECT_EQ(nullptr, ImgLoadBitmapResource(&m_module, 104, nullptr));
     EXPECT_EQ(IMG_ERR_BAD_BMP, ImgGetLastError());
     EXPECT_EQ(nullptr, ImgLoadBitmapResource(nullptr, 101, nullptr));
     EXPECT_EQ(IMG_ERR_BAD_PARAM, ImgGetLastError());
@@ -87,10 +87,10 @@ TEST_F(BitmapResources, UnknownIdsBadBytesAndBadArgumentsFail) {
     EXPECT_EQ(IMG_ERR_RESOURCE, ImgGetLastError());
 
     // A PNG cut in half.
-    std::vector<uint8_t> half(png_.begin(), png_.begin() + png_.size() / 2);
+    std::vector<uint8_t> half(m_png.begin(), m_png.begin() + m_png.size() / 2);
     const ImgResource cut{7, half.data(), half.size()};
-    const ImgModule cut_module{&cut, 1};
-    EXPECT_EQ(nullptr, ImgLoadBitmapResource(&cut_module, 7, nullptr));
+    const ImgModule cutModule{&cut, 1};
+    EXPECT_EQ(nullptr, ImgLoadBitmapResource(&cutModule, 7, nullptr));
     EXPECT_EQ(IMG_ERR_FILE_READ, ImgGetLastError());
 
     unsigned w = 0, h = 0;

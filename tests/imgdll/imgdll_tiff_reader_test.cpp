@@ -27,7 +27,7 @@ TEST(TiffReaderCorpus, EveryFileHasItsGoldenOutcome) {
             "# Regenerate with KELVANE_UPDATE_GOLDEN=1 and review the diff.\n",
         .read = [](const fs::path& file) { return Read(ImgReadTiff, file); },
         .outcome = {},
-        .check_file =
+        .checkFile =
             [](const ManifestRow& row, const Decoded& decoded) {
                 ExpectFailureCode(decoded, IMG_ERR_FILE_READ);
                 ExpectProbeSize(row, decoded);
@@ -107,9 +107,9 @@ TiffFixture RowCodedPicture(uint32_t width, uint32_t height) {
     f.width = width, f.height = height, f.samples = 3;
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            f.samples_data.push_back(static_cast<uint8_t>(y));
-            f.samples_data.push_back(static_cast<uint8_t>(x));
-            f.samples_data.push_back(static_cast<uint8_t>(x ^ y));
+            f.samplesData.push_back(static_cast<uint8_t>(y));
+            f.samplesData.push_back(static_cast<uint8_t>(x));
+            f.samplesData.push_back(static_cast<uint8_t>(x ^ y));
         }
     }
     return f;
@@ -119,8 +119,8 @@ TiffFixture RowCodedPicture(uint32_t width, uint32_t height) {
 TEST(TiffReaderLayouts, StripsAndTilesOfAnySizeGiveTheSameRows) {
     struct Layout {
         const char* name;
-        uint32_t rows_per_strip;
-        uint32_t tile_side;
+        uint32_t rowsPerStrip;
+        uint32_t tileSide;
         uint16_t compression;
     };
     const Layout layouts[] = {{"1 row per strip", 1, 0, COMPRESSION_NONE},
@@ -133,8 +133,8 @@ TEST(TiffReaderLayouts, StripsAndTilesOfAnySizeGiveTheSameRows) {
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         TiffFixture f = base;
-        f.rows_per_strip = layout.rows_per_strip;
-        f.tile_side = layout.tile_side;
+        f.rowsPerStrip = layout.rowsPerStrip;
+        f.tileSide = layout.tileSide;
         f.compression = layout.compression;
         const auto file = dir.File("layout.tif");
         ASSERT_TRUE(WriteTiffFixture(file.string(), f));
@@ -142,14 +142,14 @@ TEST(TiffReaderLayouts, StripsAndTilesOfAnySizeGiveTheSameRows) {
         ASSERT_TRUE(decoded.ok()) << Outcome(decoded);
         ASSERT_EQ(decoded.width, 45u);
         ASSERT_EQ(decoded.height, 150u);
-        EXPECT_EQ(decoded.rgb, base.samples_data);
+        EXPECT_EQ(decoded.rgb, base.samplesData);
     }
 }
 
 TEST(TiffReaderLayouts, BottomUpFileIsTurnedUpright) {
     TiffFixture f = RowCodedPicture(5, 40);
     f.orientation = ORIENTATION_BOTLEFT;  // the first stored row is the bottom one
-    f.rows_per_strip = 3;
+    f.rowsPerStrip = 3;
     ScratchDir dir;
     ASSERT_TRUE(WriteTiffFixture(dir.File("bottom-up.tif").string(), f));
     const Decoded decoded = Read(ImgReadTiff, dir.File("bottom-up.tif"));
@@ -163,10 +163,10 @@ TEST(TiffReaderAlpha, AlphaIsCompositedOverWhite) {
     for (uint16_t extra : {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_ASSOCALPHA}) {
         SCOPED_TRACE(extra);
         TiffFixture f;
-        f.width = 3, f.height = 1, f.samples = 4, f.extra_sample = extra;
+        f.width = 3, f.height = 1, f.samples = 4, f.extraSample = extra;
         // Opaque red, fully transparent, and half-covered red (premultiplied for ASSOCALPHA).
-        const uint8_t half_red = extra == EXTRASAMPLE_ASSOCALPHA ? 128 : 255;
-        f.samples_data = {255, 0, 0, 255, 0, 0, 0, 0, half_red, 0, 0, 128};
+        const uint8_t halfRed = extra == EXTRASAMPLE_ASSOCALPHA ? 128 : 255;
+        f.samplesData = {255, 0, 0, 255, 0, 0, 0, 0, halfRed, 0, 0, 128};
         ScratchDir dir;
         ASSERT_TRUE(WriteTiffFixture(dir.File("alpha.tif").string(), f));
         const Decoded decoded = Read(ImgReadTiff, dir.File("alpha.tif"));
@@ -202,14 +202,14 @@ TEST(TiffReaderBands, OneTallStripReadsAsShortStripsDo) {
         TiffFixture f;
         f.width = 2048, f.height = 2100, f.samples = samples;
         f.compression = COMPRESSION_ADOBE_DEFLATE;
-        f.samples_data.resize(size_t{f.width} * f.height * samples);
+        f.samplesData.resize(size_t{f.width} * f.height * samples);
         uint32_t state = 12345;
-        for (uint8_t& v : f.samples_data)
+        for (uint8_t& v : f.samplesData)
             v = static_cast<uint8_t>((state = state * 1103515245 + 12345) >> 24);
         ScratchDir dir;
-        f.rows_per_strip = 8;
+        f.rowsPerStrip = 8;
         ASSERT_TRUE(WriteTiffFixture(dir.File("strips.tif").string(), f));
-        f.rows_per_strip = f.height;
+        f.rowsPerStrip = f.height;
         ASSERT_TRUE(WriteTiffFixture(dir.File("one.tif").string(), f));
         const Decoded strips = Read(ImgReadTiff, dir.File("strips.tif"));
         const Decoded one = Read(ImgReadTiff, dir.File("one.tif"));
@@ -223,8 +223,8 @@ TEST(TiffReaderErrors, HugeDeclaredSizeGivesCode1) {
     // A valid 1-row file whose directory declares 70000 x 70000 pixels.
     TiffFixture f;
     f.width = 70000, f.height = 1, f.samples = 1;
-    f.samples_data.assign(70000, 7);
-    f.rows_per_strip = 1;
+    f.samplesData.assign(70000, 7);
+    f.rowsPerStrip = 1;
     ScratchDir dir;
     ASSERT_TRUE(WriteTiffFixture(dir.File("wide.tif").string(), f));
     TIFF* tiff = TIFFOpen(dir.File("wide.tif").string().c_str(), "r+");
@@ -237,7 +237,7 @@ TEST(TiffReaderErrors, HugeDeclaredSizeGivesCode1) {
 
 TEST(TiffReaderProgress, ReportsRowsAndStopsWhenAsked) {
     TiffFixture f = RowCodedPicture(16, 600);
-    f.rows_per_strip = 4;
+    f.rowsPerStrip = 4;
     ScratchDir dir;
     const auto file = dir.File("tall.tif");
     ASSERT_TRUE(WriteTiffFixture(file.string(), f));
@@ -245,8 +245,8 @@ TEST(TiffReaderProgress, ReportsRowsAndStopsWhenAsked) {
         ProgressProbe probe;
         ASSERT_TRUE(Read(ImgReadTiff, file).ok());
         EXPECT_GT(ProgressProbe::calls, 5u);
-        EXPECT_EQ(ProgressProbe::last_done, 600u);
-        EXPECT_EQ(ProgressProbe::last_total, 600u);
+        EXPECT_EQ(ProgressProbe::lastDone, 600u);
+        EXPECT_EQ(ProgressProbe::lastTotal, 600u);
     }
     {
         ProgressProbe probe(/*stop=*/2);

@@ -18,7 +18,7 @@ constexpr unsigned kHeight = 64;
 
 // A fixture in the scratch folder: the picture as PPM/PAM, then `tool` over it.
 struct Fixture {
-    std::vector<uint8_t> rgb_over_white;  // what a lossless reading must give
+    std::vector<uint8_t> rgbOverWhite;  // what a lossless reading must give
     fs::path file;
 };
 
@@ -28,10 +28,10 @@ Fixture MakeWebp(const ScratchDir& dir, bool alpha, const std::string& options) 
     if (alpha) {
         const std::vector<uint8_t> rgba = GradientWithAlpha(kWidth, kHeight);
         WriteNetpbm(source, kWidth, kHeight, 4, 255, Widened(rgba));
-        fixture.rgb_over_white = OverWhite(rgba);
+        fixture.rgbOverWhite = OverWhite(rgba);
     } else {
-        fixture.rgb_over_white = SmoothPicture(kWidth, kHeight);
-        WriteNetpbm(source, kWidth, kHeight, 3, 255, Widened(fixture.rgb_over_white));
+        fixture.rgbOverWhite = SmoothPicture(kWidth, kHeight);
+        WriteNetpbm(source, kWidth, kHeight, 3, 255, Widened(fixture.rgbOverWhite));
     }
     fixture.file = dir.File("picture.webp");
     if (!RunTool("/usr/bin/cwebp",
@@ -41,9 +41,9 @@ Fixture MakeWebp(const ScratchDir& dir, bool alpha, const std::string& options) 
     return fixture;
 }
 
-Decoded ReadReduced(const fs::path& file, unsigned min_long_side) {
+Decoded ReadReduced(const fs::path& file, unsigned minLongSide) {
     unsigned width = 0, height = 0;
-    ImgHandle handle = ImgReadWebpReduced(file.c_str(), &width, &height, min_long_side);
+    ImgHandle handle = ImgReadWebpReduced(file.c_str(), &width, &height, minLongSide);
     return Take(handle, width, height);
 }
 
@@ -74,7 +74,7 @@ TEST(WebpReader, StillPicturesDecodeToTheirSource) {
         ASSERT_TRUE(decoded.ok()) << Outcome(decoded);
         EXPECT_EQ(decoded.width, kWidth);
         EXPECT_EQ(decoded.height, kHeight);
-        const Difference d = Compare(decoded.rgb, fixture.rgb_over_white);
+        const Difference d = Compare(decoded.rgb, fixture.rgbOverWhite);
         EXPECT_LE(d.largest, c.largest);
         EXPECT_LE(d.mean, c.mean);
     }
@@ -202,10 +202,10 @@ TEST(WebpReader, ProgressRunsToTheEndAndCanCancel) {
     {
         const ProgressProbe probe;
         EXPECT_TRUE(Read(ImgReadWebp, fixture.file).ok());
-        EXPECT_EQ(ProgressProbe::last_done, ProgressProbe::last_total);
+        EXPECT_EQ(ProgressProbe::lastDone, ProgressProbe::lastTotal);
         EXPECT_GE(ProgressProbe::calls, 2u);
     }
-    const ProgressProbe stop_at_once(/*stop=*/1);
+    const ProgressProbe stopAtOnce(/*stop=*/1);
     EXPECT_EQ(Read(ImgReadWebp, fixture.file).code, IMG_ERR_CANCELLED);
 }
 

@@ -40,7 +40,7 @@ bool HasWebpSignature(const std::vector<uint8_t>& file) {
 TEST(WebpWriter, WritesALossyFileThatReadsBackClose) {
     const ScratchDir dir;
     const std::vector<uint8_t> rgb = SmoothPicture(kWidth, kHeight);
-    size_t low_size = 0;
+    size_t lowSize = 0;
     for (const int quality : {20, 95}) {
         SCOPED_TRACE("quality " + std::to_string(quality));
         const fs::path file = dir.File("out.webp");
@@ -55,9 +55,9 @@ TEST(WebpWriter, WritesALossyFileThatReadsBackClose) {
         ASSERT_EQ(Outcome(decoded), "ok 120x80");
         const Difference d = Compare(decoded.rgb, rgb);
         EXPECT_LE(d.mean, quality == 95 ? 1.5 : 4.0);
-        if (quality == 20) low_size = bytes.size();
+        if (quality == 20) lowSize = bytes.size();
         if (quality == 95) {
-            EXPECT_GT(bytes.size(), low_size);
+            EXPECT_GT(bytes.size(), lowSize);
         }
     }
 }
@@ -84,7 +84,7 @@ TEST(WebpWriter, BadArgumentsAreRefusedAndNothingIsWritten) {
     const ScratchDir dir;
     const fs::path file = dir.File("out.webp");
     const std::vector<uint8_t> rgb(3 * 16384, 128);
-    const ImgPictureInfo no_block = {nullptr, 10};
+    const ImgPictureInfo noBlock = {nullptr, 10};
     struct Case {
         const char* name;
         const char* file;
@@ -98,7 +98,7 @@ TEST(WebpWriter, BadArgumentsAreRefusedAndNothingIsWritten) {
         {"no height", file.c_str(), rgb.data(), 4, 0, nullptr},
         {"wider than WebP holds", file.c_str(), rgb.data(), 16384, 1, nullptr},
         {"taller than WebP holds", file.c_str(), rgb.data(), 1, 16384, nullptr},
-        {"EXIF size without its bytes", file.c_str(), rgb.data(), 4, 4, &no_block},
+        {"EXIF size without its bytes", file.c_str(), rgb.data(), 4, 4, &noBlock},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,10 +17,9 @@ using namespace own_codec_test;
 
 constexpr ImgColorRef kBackground = IMG_RGB(250, 240, 230);
 
-Picture ReadWmf(const std::filesystem::path& path, unsigned max_w, unsigned max_h, int& error) {
+Picture ReadWmf(const std::filesystem::path& path, unsigned maxW, unsigned maxH, int& error) {
     unsigned width = 0, height = 0;
-    ImgHandle handle =
-        ImgReadWmf(path.string().c_str(), &width, &height, max_w, max_h, kBackground);
+    ImgHandle handle = ImgReadWmf(path.string().c_str(), &width, &height, maxW, maxH, kBackground);
     error = ImgGetLastError();
     return TakePicture(handle, width, height);
 }
@@ -69,25 +68,24 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
                 const bool open = CountBackground(AsPicture(decoded)) > 0;
                 return codec_test::Outcome(decoded) + (open ? " open" : " covered");
             },
-        .check_file =
-            [](const ManifestRow& row, const codec_test::Decoded& at_300) {
-                for (const auto& [max_w, max_h] :
-                     {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
-                    int error = at_300.code;
-                    const Picture p = max_w == 300
-                                          ? AsPicture(at_300)
-                                          : ReadWmf(CorpusDir() / row.path, max_w, max_h, error);
+        .checkFile =
+            [](const ManifestRow& row, const codec_test::Decoded& at300) {
+                for (const auto& [maxW, maxH] : {std::pair{300u, 300u}, {160u, 90u}, {90u, 400u}}) {
+                    int error = at300.code;
+                    const Picture p = maxW == 300
+                                          ? AsPicture(at300)
+                                          : ReadWmf(CorpusDir() / row.path, maxW, maxH, error);
                     ASSERT_FALSE(p.rgb.empty()) << row.path << " code " << error;
-                    EXPECT_LE(p.width, max_w) << row.path;
-                    EXPECT_LE(p.height, max_h) << row.path;
+                    EXPECT_LE(p.width, maxW) << row.path;
+                    EXPECT_LE(p.height, maxH) << row.path;
                     // As large as fits: one side reaches its maximum.
-                    EXPECT_TRUE(p.width == max_w || p.height == max_h) << row.path;
+                    EXPECT_TRUE(p.width == maxW || p.height == maxH) << row.path;
                     if (const auto frame = PlaceableFrame(CorpusDir() / row.path)) {
-                        const double scale = std::min(max_w / frame->first, max_h / frame->second);
+                        const double scale = std::min(maxW / frame->first, maxH / frame->second);
                         EXPECT_NEAR(frame->first * scale, p.width, 1.0) << row.path;
                         EXPECT_NEAR(frame->second * scale, p.height, 1.0) << row.path;
                     }
-                    if (max_w != 300) continue;
+                    if (maxW != 300) continue;
 
                     const size_t background = CountBackground(p);
                     EXPECT_LT(background, size_t{p.width} * p.height)
@@ -96,8 +94,8 @@ TEST(WmfCorpus, EveryFileRendersWithinTheMaximumKeepingItsAspect) {
                         unsigned w = 0, h = 0;
                         const std::string path = (CorpusDir() / row.path).string();
                         const Picture other = TakePicture(
-                            ImgReadWmf(path.c_str(), &w, &h, max_w, max_h, IMG_RGB(1, 2, 3)),
-                            p.width, p.height);
+                            ImgReadWmf(path.c_str(), &w, &h, maxW, maxH, IMG_RGB(1, 2, 3)), p.width,
+                            p.height);
                         EXPECT_EQ(p.rgb, other.rgb) << row.path << ": the background shows through";
                     }
                 }
@@ -130,34 +128,35 @@ TEST(WmfCorpus, OneShapeFilesShowTheirShape) {
 class WmfBuilder {
 public:
     // A placeable metafile whose frame is (0, 0)-(width, height).
-    WmfBuilder(int16_t width, int16_t height) : placeable_(true), width_(width), height_(height) {}
+    WmfBuilder(int16_t width, int16_t height)
+        : m_placeable(true), m_width(width), m_height(height) {}
     WmfBuilder() = default;  // plain
 
     WmfBuilder& Record(uint16_t function, std::initializer_list<int> words) {
-        records_.push_back(uint16_t(3 + words.size()));
-        records_.push_back(0);
-        records_.push_back(function);
-        for (int w : words) records_.push_back(static_cast<uint16_t>(w));
+        m_records.push_back(uint16_t(3 + words.size()));
+        m_records.push_back(0);
+        m_records.push_back(function);
+        for (int w : words) m_records.push_back(static_cast<uint16_t>(w));
         return *this;
     }
     WmfBuilder& Words(const std::vector<uint16_t>& raw) {
-        records_.insert(records_.end(), raw.begin(), raw.end());
+        m_records.insert(m_records.end(), raw.begin(), raw.end());
         return *this;
     }
     WmfBuilder& Objects(uint16_t count) {
-        objects_ = count;
+        m_objects = count;
         return *this;
     }
     std::vector<uint8_t> Bytes(bool end = true) const {
         std::vector<uint16_t> words;
-        if (placeable_) {
-            words = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(width_), uint16_t(height_), 1000, 0, 0, 0};
+        if (m_placeable) {
+            words = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(m_width), uint16_t(m_height), 1000, 0, 0, 0};
         }
-        std::vector<uint16_t> body = records_;
+        std::vector<uint16_t> body = m_records;
         if (end) body.insert(body.end(), {3, 0, 0});
         const uint32_t total = uint32_t(9 + body.size());
         words.insert(words.end(),
-                     {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), objects_, 0, 0, 0});
+                     {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), m_objects, 0, 0, 0});
         words.insert(words.end(), body.begin(), body.end());
         std::vector<uint8_t> bytes;
         for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
@@ -165,10 +164,10 @@ public:
     }
 
 private:
-    bool placeable_ = false;
-    int16_t width_ = 0, height_ = 0;
-    uint16_t objects_ = 8;
-    std::vector<uint16_t> records_;
+    bool m_placeable = false;
+    int16_t m_width = 0, m_height = 0;
+    uint16_t m_objects = 8;
+    std::vector<uint16_t> m_records;
 };
 
 enum : uint16_t {
@@ -197,9 +196,9 @@ WmfBuilder& NullPenAndBrush(WmfBuilder& b, uint8_t r, uint8_t g, uint8_t blue) {
     return b;
 }
 
-Picture Render(const std::vector<uint8_t>& bytes, unsigned max_w, unsigned max_h, int& error) {
+Picture Render(const std::vector<uint8_t>& bytes, unsigned maxW, unsigned maxH, int& error) {
     imgdll::RgbImage image;
-    error = imgdll::wmf::RenderWmf(bytes, max_w, max_h, kBackground, image, false);
+    error = imgdll::wmf::RenderWmf(bytes, maxW, maxH, kBackground, image, false);
     return PictureOf(image, error);
 }
 const Pixel kBack{250, 240, 230};
@@ -342,7 +341,7 @@ TEST(WmfRenderer, MalformedAndHostileFilesFailCleanly) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        unsigned max_w = 100;
+        unsigned maxW = 100;
         int code = IMG_ERR_FILE_READ;
     };
     std::vector<Case> cases;
@@ -384,7 +383,7 @@ TEST(WmfRenderer, MalformedAndHostileFilesFailCleanly) {
     }
     for (const Case& c : cases) {
         int error = 0;
-        const Picture p = Render(c.bytes, c.max_w, 2000, error);
+        const Picture p = Render(c.bytes, c.maxW, 2000, error);
         EXPECT_TRUE(p.rgb.empty()) << c.what;
         EXPECT_EQ(c.code, error) << c.what;
     }

@@ -62,10 +62,10 @@ struct JpegFacts {
     unsigned height = 0;
     int components = 0;
     bool progressive = false;
-    bool multiple_scans = false;
-    J_COLOR_SPACE colour_space = JCS_UNKNOWN;
-    int luma_h_sampling = 0;
-    int luma_v_sampling = 0;
+    bool multipleScans = false;
+    J_COLOR_SPACE colourSpace = JCS_UNKNOWN;
+    int lumaHSampling = 0;
+    int lumaVSampling = 0;
     std::vector<uint8_t> rgb;  // decoded as JCS_RGB (only when asked)
 };
 
@@ -94,10 +94,10 @@ inline bool ReadFacts(std::FILE* file, JpegFacts* facts, bool decode, jpeg_decom
     facts->height = cinfo->image_height;
     facts->components = cinfo->num_components;
     facts->progressive = cinfo->progressive_mode != 0;
-    facts->multiple_scans = jpeg_has_multiple_scans(cinfo) != 0;
-    facts->colour_space = cinfo->jpeg_color_space;
-    facts->luma_h_sampling = cinfo->comp_info[0].h_samp_factor;
-    facts->luma_v_sampling = cinfo->comp_info[0].v_samp_factor;
+    facts->multipleScans = jpeg_has_multiple_scans(cinfo) != 0;
+    facts->colourSpace = cinfo->jpeg_color_space;
+    facts->lumaHSampling = cinfo->comp_info[0].h_samp_factor;
+    facts->lumaVSampling = cinfo->comp_info[0].v_samp_factor;
     if (!decode) return true;
     cinfo->out_color_space = JCS_RGB;
     jpeg_start_decompress(cinfo);

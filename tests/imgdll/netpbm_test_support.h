@@ -80,10 +80,10 @@ inline std::vector<uint8_t> OverWhite(const std::vector<uint8_t>& rgba) {
 // The picture averaged in k x k blocks (rounded mean), as the reduced readers promise.
 inline std::vector<uint8_t> BlockAverage(const std::vector<uint8_t>& rgb, unsigned width,
                                          unsigned height, unsigned k) {
-    const unsigned out_width = width / k, out_height = height / k;
-    std::vector<uint8_t> out(size_t{out_width} * out_height * 3);
-    for (unsigned y = 0; y < out_height; ++y) {
-        for (unsigned x = 0; x < out_width; ++x) {
+    const unsigned outWidth = width / k, outHeight = height / k;
+    std::vector<uint8_t> out(size_t{outWidth} * outHeight * 3);
+    for (unsigned y = 0; y < outHeight; ++y) {
+        for (unsigned x = 0; x < outWidth; ++x) {
             for (unsigned c = 0; c < 3; ++c) {
                 unsigned sum = 0;
                 for (unsigned dy = 0; dy < k; ++dy) {
@@ -91,7 +91,7 @@ inline std::vector<uint8_t> BlockAverage(const std::vector<uint8_t>& rgb, unsign
                         sum += rgb[((size_t{y} * k + dy) * width + x * k + dx) * 3 + c];
                     }
                 }
-                out[(size_t{y} * out_width + x) * 3 + c] =
+                out[(size_t{y} * outWidth + x) * 3 + c] =
                     static_cast<uint8_t>((sum + k * k / 2) / (k * k));
             }
         }

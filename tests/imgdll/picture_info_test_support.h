@@ -75,7 +75,7 @@ struct KeptTag {
 };
 // The entries of PhotoExif that a written picture keeps, with their values unchanged.
 inline const std::vector<KeptTag>& KeptTags() {
-    static const std::vector<KeptTag> kept = {
+    static const std::vector<KeptTag> kEpt = {
         {EXIF_IFD_0, tag::kImageDescription},
         {EXIF_IFD_0, tag::kMake},
         {EXIF_IFD_0, tag::kModel},
@@ -93,16 +93,16 @@ inline const std::vector<KeptTag>& KeptTags() {
         {EXIF_IFD_EXIF, tag::kLensSpecification},
         {EXIF_IFD_EXIF, tag::kLensModel},
     };
-    return kept;
+    return kEpt;
 }
 // Entries of PhotoExif that never leave, wherever they are looked for.
 inline const std::vector<uint16_t>& DroppedTags() {
-    static const std::vector<uint16_t> dropped = {
+    static const std::vector<uint16_t> kDropped = {
         tag::kXResolution,      tag::kSoftware,       tag::kMakerNote,       tag::kUserComment,
         tag::kPixelXDimension,  tag::kImageUniqueId,  tag::kCameraOwnerName, tag::kBodySerialNumber,
         tag::kLensSerialNumber, tag::kGpsLatitudeRef, tag::kGpsLatitude,
     };
-    return dropped;
+    return kDropped;
 }
 
 // A photo's EXIF block (TIFF structure, no "Exif\0\0"), orientation 6, with a thumbnail.
@@ -130,9 +130,9 @@ inline std::vector<uint8_t> PhotoExif(ExifByteOrder order) {
     AddRationals(d, EXIF_IFD_EXIF, tag::kFocalLength, {{50, 1}});
     AddRationals(d, EXIF_IFD_EXIF, tag::kLensSpecification, {{24, 1}, {70, 1}, {28, 10}, {4, 1}});
     AddText(d, EXIF_IFD_EXIF, tag::kLensModel, "Zoom 24-70");
-    const uint8_t maker_note[] = {'K', 'V', 'N', 0, 1, 2, 3, 4, 5, 6, 7, 8};
-    AddEntry(d, EXIF_IFD_EXIF, tag::kMakerNote, EXIF_FORMAT_UNDEFINED, sizeof maker_note,
-             maker_note, sizeof maker_note);
+    const uint8_t makerNote[] = {'K', 'V', 'N', 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    AddEntry(d, EXIF_IFD_EXIF, tag::kMakerNote, EXIF_FORMAT_UNDEFINED, sizeof makerNote, makerNote,
+             sizeof makerNote);
     const uint8_t comment[] = {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'a', 't', ' ', 'h', 'o', 'm', 'e'};
     AddEntry(d, EXIF_IFD_EXIF, tag::kUserComment, EXIF_FORMAT_UNDEFINED, sizeof comment, comment,
              sizeof comment);
@@ -144,10 +144,10 @@ inline std::vector<uint8_t> PhotoExif(ExifByteOrder order) {
     AddText(d, EXIF_IFD_GPS, tag::kGpsLatitudeRef, "N");
     AddRationals(d, EXIF_IFD_GPS, tag::kGpsLatitude, {{52, 1}, {22, 1}, {1234, 100}});
     // A tiny stand-in for the embedded JPEG thumbnail (IFD1).
-    static const uint8_t thumbnail[] = {0xFF, 0xD8, 0xFF, 0xD9};
-    d->data = static_cast<unsigned char*>(std::malloc(sizeof thumbnail));
-    std::memcpy(d->data, thumbnail, sizeof thumbnail);
-    d->size = sizeof thumbnail;
+    static const uint8_t kThumbnail[] = {0xFF, 0xD8, 0xFF, 0xD9};
+    d->data = static_cast<unsigned char*>(std::malloc(sizeof kThumbnail));
+    std::memcpy(d->data, kThumbnail, sizeof kThumbnail);
+    d->size = sizeof kThumbnail;
 
     unsigned char* saved = nullptr;
     unsigned size = 0;

@@ -17,13 +17,13 @@ namespace codec_test {
 struct RawPng {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    int bit_depth = 0;
-    int colour_type = 0;
+    int bitDepth = 0;
+    int colourType = 0;
     int interlace = 0;
     std::vector<png_color> palette;
-    std::vector<png_byte> palette_alpha;  // tRNS of a palette image
-    bool has_trns_colour = false;
-    png_color_16 trns_colour{};
+    std::vector<png_byte> paletteAlpha;  // tRNS of a palette image
+    bool hasTrnsColour = false;
+    png_color_16 trnsColour{};
     std::vector<std::vector<png_byte>> rows;  // raw, deinterlaced, packed as in the file
 };
 
@@ -37,28 +37,28 @@ inline bool ReadRaw(std::FILE* file, png_structp png, png_infop info, RawPng* ra
     png_init_io(png, file);
     png_read_info(png, info);
     int compression = 0, filter = 0;
-    png_get_IHDR(png, info, &raw->width, &raw->height, &raw->bit_depth, &raw->colour_type,
+    png_get_IHDR(png, info, &raw->width, &raw->height, &raw->bitDepth, &raw->colourType,
                  &raw->interlace, &compression, &filter);
     png_colorp palette = nullptr;
-    int palette_size = 0;
-    if (png_get_PLTE(png, info, &palette, &palette_size) != 0) {
-        raw->palette.assign(palette, palette + palette_size);
+    int paletteSize = 0;
+    if (png_get_PLTE(png, info, &palette, &paletteSize) != 0) {
+        raw->palette.assign(palette, palette + paletteSize);
     }
-    png_bytep trans_alpha = nullptr;
-    int trans_count = 0;
-    png_color_16p trans_colour = nullptr;
-    if (png_get_tRNS(png, info, &trans_alpha, &trans_count, &trans_colour) != 0) {
-        if (raw->colour_type == PNG_COLOR_TYPE_PALETTE) {
-            raw->palette_alpha.assign(trans_alpha, trans_alpha + trans_count);
-        } else if (trans_colour != nullptr) {
-            raw->has_trns_colour = true;
-            raw->trns_colour = *trans_colour;
+    png_bytep transAlpha = nullptr;
+    int transCount = 0;
+    png_color_16p transColour = nullptr;
+    if (png_get_tRNS(png, info, &transAlpha, &transCount, &transColour) != 0) {
+        if (raw->colourType == PNG_COLOR_TYPE_PALETTE) {
+            raw->paletteAlpha.assign(transAlpha, transAlpha + transCount);
+        } else if (transColour != nullptr) {
+            raw->hasTrnsColour = true;
+            raw->trnsColour = *transColour;
         }
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const size_t row_bytes = png_get_rowbytes(png, info);
-    raw->rows.assign(raw->height, std::vector<png_byte>(row_bytes));
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    raw->rows.assign(raw->height, std::vector<png_byte>(rowBytes));
     std::vector<png_bytep> pointers;
     for (auto& row : raw->rows) pointers.push_back(row.data());
     png_read_image(png, pointers.data());
@@ -92,31 +92,31 @@ inline unsigned RawSample(const std::vector<png_byte>& row, size_t index, int de
 // The expected R G B of a PNG: samples scaled to 8 bits, palette indices past PLTE black,
 // alpha (channel or tRNS) composited over white; no gamma correction.
 inline std::vector<uint8_t> ExpectedRgbOverWhite(const RawPng& png) {
-    const int channels_by_type[7] = {1, 0, 3, 1, 2, 0, 4};
-    const int channels = channels_by_type[png.colour_type];
-    const double max_value = std::pow(2.0, png.bit_depth) - 1;
-    auto to8 = [&](unsigned v) { return static_cast<double>(v) * 255.0 / max_value; };
+    const int channelsByType[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = channelsByType[png.colourType];
+    const double maxValue = std::pow(2.0, png.bitDepth) - 1;
+    auto to8 = [&](unsigned v) { return static_cast<double>(v) * 255.0 / maxValue; };
     std::vector<uint8_t> rgb;
     rgb.reserve(size_t{png.width} * png.height * 3);
     for (const auto& row : png.rows) {
         for (size_t x = 0; x < png.width; ++x) {
             unsigned raw[4] = {0, 0, 0, 0};
             for (int c = 0; c < channels; ++c)
-                raw[c] = RawSample(row, x * channels + c, png.bit_depth);
+                raw[c] = RawSample(row, x * channels + c, png.bitDepth);
             double r = 0, g = 0, b = 0, a = 255;
-            switch (png.colour_type) {
+            switch (png.colourType) {
                 case PNG_COLOR_TYPE_GRAY:
                 case PNG_COLOR_TYPE_GRAY_ALPHA:
                     r = g = b = to8(raw[0]);
-                    if (png.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) a = to8(raw[1]);
-                    if (png.has_trns_colour && raw[0] == png.trns_colour.gray) a = 0;
+                    if (png.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) a = to8(raw[1]);
+                    if (png.hasTrnsColour && raw[0] == png.trnsColour.gray) a = 0;
                     break;
                 case PNG_COLOR_TYPE_RGB:
                 case PNG_COLOR_TYPE_RGB_ALPHA:
                     r = to8(raw[0]), g = to8(raw[1]), b = to8(raw[2]);
-                    if (png.colour_type == PNG_COLOR_TYPE_RGB_ALPHA) a = to8(raw[3]);
-                    if (png.has_trns_colour && raw[0] == png.trns_colour.red &&
-                        raw[1] == png.trns_colour.green && raw[2] == png.trns_colour.blue) {
+                    if (png.colourType == PNG_COLOR_TYPE_RGB_ALPHA) a = to8(raw[3]);
+                    if (png.hasTrnsColour && raw[0] == png.trnsColour.red &&
+                        raw[1] == png.trnsColour.green && raw[2] == png.trnsColour.blue) {
                         a = 0;
                     }
                     break;
@@ -126,7 +126,7 @@ inline std::vector<uint8_t> ExpectedRgbOverWhite(const RawPng& png) {
                         g = png.palette[raw[0]].green;
                         b = png.palette[raw[0]].blue;
                     }
-                    if (raw[0] < png.palette_alpha.size()) a = png.palette_alpha[raw[0]];
+                    if (raw[0] < png.paletteAlpha.size()) a = png.paletteAlpha[raw[0]];
                     break;
                 default: break;
             }

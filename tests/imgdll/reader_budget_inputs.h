@@ -64,7 +64,7 @@ inline std::vector<uint8_t> ZlibOfZeros(uint64_t count) {
 inline std::vector<uint8_t> TiffOneStrile(uint32_t side, uint16_t samples, bool tiled,
                                           const std::vector<uint8_t>& data) {
     const uint16_t entries = tiled ? 11 : 10;
-    const uint32_t data_at = 8 + 2 + entries * 12u + 4;
+    const uint32_t dataAt = 8 + 2 + entries * 12u + 4;
     const uint16_t photometric = samples == 3 ? 2 : 1;
     Bytes b;
     b.Raw("49492a00 08000000").U16(entries);
@@ -73,9 +73,9 @@ inline std::vector<uint8_t> TiffOneStrile(uint32_t side, uint16_t samples, bool 
     if (tiled) {
         b.TiffEntry(277, 3, 1, samples).TiffEntry(284, 3, 1, 1);
         b.TiffEntry(322, 4, 1, side).TiffEntry(323, 4, 1, side);
-        b.TiffEntry(324, 4, 1, data_at).TiffEntry(325, 4, 1, static_cast<uint32_t>(data.size()));
+        b.TiffEntry(324, 4, 1, dataAt).TiffEntry(325, 4, 1, static_cast<uint32_t>(data.size()));
     } else {
-        b.TiffEntry(273, 4, 1, data_at).TiffEntry(277, 3, 1, samples).TiffEntry(278, 4, 1, side);
+        b.TiffEntry(273, 4, 1, dataAt).TiffEntry(277, 3, 1, samples).TiffEntry(278, 4, 1, side);
         b.TiffEntry(279, 4, 1, static_cast<uint32_t>(data.size())).TiffEntry(284, 3, 1, 1);
     }
     b.U32(0).Append(data);
@@ -179,19 +179,19 @@ inline std::vector<uint8_t> InterlacedFrameOnScreen(uint16_t screen, uint16_t fr
 // ---- WMF ------------------------------------------------------------------------------------
 
 // A packed 8-bit RLE DIB claiming side x side pixels whose data ends every row at once.
-inline std::vector<uint8_t> RleDibOfEmptyRows(int32_t side, size_t data_bytes) {
+inline std::vector<uint8_t> RleDibOfEmptyRows(int32_t side, size_t dataBytes) {
     Bytes b;
     b.U32(40).U32(static_cast<uint32_t>(side)).U32(static_cast<uint32_t>(side)).U16(1).U16(8);
-    b.U32(1).U32(static_cast<uint32_t>(data_bytes)).U32(0).U32(0).U32(2).U32(0);
+    b.U32(1).U32(static_cast<uint32_t>(dataBytes)).U32(0).U32(0).U32(2).U32(0);
     b.U32(0x00FF0000).U32(0x000000FF);
     std::vector<uint8_t> data;
-    for (int32_t row = 0; row < side && data.size() + 4 <= data_bytes; ++row) {
+    for (int32_t row = 0; row < side && data.size() + 4 <= dataBytes; ++row) {
         data.push_back(0);
         data.push_back(0);
     }
     data.push_back(0);
     data.push_back(1);
-    data.resize(data_bytes, 0);
+    data.resize(dataBytes, 0);
     return b.Append(data);
 }
 

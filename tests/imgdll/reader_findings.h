@@ -40,11 +40,11 @@ class Bytes {
 public:
     Bytes& Raw(std::string_view hex) { return Append(Hex(hex)); }
     Bytes& Text(std::string_view text) {
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
         return *this;
     }
     Bytes& U8(uint8_t v) {
-        bytes_.push_back(v);
+        m_bytes.push_back(v);
         return *this;
     }
     Bytes& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
@@ -52,49 +52,49 @@ public:
     Bytes& U16Be(uint16_t v) { return U8(v >> 8).U8(v & 0xFF); }
     Bytes& U32Be(uint32_t v) { return U16Be(v >> 16).U16Be(v & 0xFFFF); }
     Bytes& Fill(size_t count, uint8_t v) {
-        bytes_.insert(bytes_.end(), count, v);
+        m_bytes.insert(m_bytes.end(), count, v);
         return *this;
     }
     Bytes& Append(const std::vector<uint8_t>& more) {
-        bytes_.insert(bytes_.end(), more.begin(), more.end());
+        m_bytes.insert(m_bytes.end(), more.begin(), more.end());
         return *this;
     }
     // A PNG chunk with its length and a correct CRC, so that libpng looks at its contents.
     Bytes& PngChunk(std::string_view type, const std::vector<uint8_t>& data) {
         U32Be(static_cast<uint32_t>(data.size()));
-        const size_t crc_from = bytes_.size();
+        const size_t crcFrom = m_bytes.size();
         Text(type).Append(data);
         const uLong crc =
-            crc32(0, bytes_.data() + crc_from, static_cast<uInt>(bytes_.size() - crc_from));
+            crc32(0, m_bytes.data() + crcFrom, static_cast<uInt>(m_bytes.size() - crcFrom));
         return U32Be(static_cast<uint32_t>(crc));
     }
     // A TIFF directory entry; a value of up to four bytes sits in the entry itself.
     Bytes& TiffEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
         return U16(tag).U16(type).U32(count).U32(value);
     }
-    operator std::vector<uint8_t>() const { return bytes_; }
+    operator std::vector<uint8_t>() const { return m_bytes; }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> m_bytes;
 };
 
 // BITMAPFILEHEADER and BITMAPINFOHEADER (40 bytes) of a BMP whose pixels start at `offset`.
 inline Bytes BmpHeaders(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
-                        uint32_t offset = 54, uint32_t colours_used = 0) {
+                        uint32_t offset = 54, uint32_t coloursUsed = 0) {
     Bytes b;
     b.Text("BM").U32(0).U32(0).U32(offset);
     b.U32(40).U32(static_cast<uint32_t>(width)).U32(static_cast<uint32_t>(height)).U16(1).U16(bits);
-    b.U32(compression).U32(0).U32(2835).U32(2835).U32(colours_used).U32(0);
+    b.U32(compression).U32(0).U32(2835).U32(2835).U32(coloursUsed).U32(0);
     return b;
 }
 
 // A 128-byte PCX header: RLE, the given depth, planes, size and bytes per plane line.
 inline Bytes PcxHeader(uint8_t bits, uint8_t planes, uint16_t width, uint16_t height,
-                       uint16_t bytes_per_line) {
+                       uint16_t bytesPerLine) {
     Bytes b;
     b.U8(0x0A).U8(5).U8(1).U8(bits).U16(0).U16(0);
     b.U16(static_cast<uint16_t>(width - 1)).U16(static_cast<uint16_t>(height - 1));
-    b.U16(72).U16(72).Fill(48, 0).U8(0).U8(planes).U16(bytes_per_line).U16(1).Fill(58, 0);
+    b.U16(72).U16(72).Fill(48, 0).U8(0).U8(planes).U16(bytesPerLine).U16(1).Fill(58, 0);
     return b;
 }
 
@@ -106,13 +106,13 @@ inline Bytes WmfHeader(uint16_t objects = 4) {
 }
 
 // A PNG signature and IHDR.
-inline Bytes PngHeader(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour_type,
+inline Bytes PngHeader(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
                        uint8_t interlace = 0) {
     Bytes b;
     b.Raw("89504e470d0a1a0a");
     b.PngChunk(
         "IHDR",
-        Bytes().U32Be(width).U32Be(height).U8(depth).U8(colour_type).U8(0).U8(0).U8(interlace));
+        Bytes().U32Be(width).U32Be(height).U8(depth).U8(colourType).U8(0).U8(0).U8(interlace));
     return b;
 }
 

@@ -16,13 +16,13 @@ struct TiffFixture {
     uint32_t width = 0, height = 0;
     uint16_t samples = 3;  // 1 grey, 3 RGB, 4 RGBA
     bool cmyk = false;     // 4 samples C M Y K (0 = no ink) instead of RGBA
-    uint16_t extra_sample = EXTRASAMPLE_UNASSALPHA;
+    uint16_t extraSample = EXTRASAMPLE_UNASSALPHA;
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    uint32_t rows_per_strip = 8;
-    uint32_t tile_side = 0;  // tiled with square tiles when > 0
+    uint32_t rowsPerStrip = 8;
+    uint32_t tileSide = 0;  // tiled with square tiles when > 0
     uint16_t compression = COMPRESSION_NONE;
-    std::vector<uint8_t> samples_data;  // width x height x samples, rows as stored
-    std::vector<uint8_t> icc_profile;   // tag 34675 when not empty
+    std::vector<uint8_t> samplesData;  // width x height x samples, rows as stored
+    std::vector<uint8_t> iccProfile;   // tag 34675 when not empty
 };
 
 inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
@@ -36,30 +36,30 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                  f.cmyk ? PHOTOMETRIC_SEPARATED
                         : (f.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
-    if (!f.icc_profile.empty()) {
-        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(f.icc_profile.size()),
-                     f.icc_profile.data());
+    if (!f.iccProfile.empty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(f.iccProfile.size()),
+                     f.iccProfile.data());
     }
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, f.orientation);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
     if ((f.samples == 4 && !f.cmyk) || f.samples == 2) {
-        const uint16_t extra[1] = {f.extra_sample};
+        const uint16_t extra[1] = {f.extraSample};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    const size_t row_bytes = size_t{f.width} * f.samples;
+    const size_t rowBytes = size_t{f.width} * f.samples;
     bool ok = true;
-    if (f.tile_side > 0) {
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, f.tile_side);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, f.tile_side);
-        std::vector<uint8_t> tile(size_t{f.tile_side} * f.tile_side * f.samples, 0);
-        for (uint32_t ty = 0; ty < f.height; ty += f.tile_side) {
-            for (uint32_t tx = 0; tx < f.width; tx += f.tile_side) {
+    if (f.tileSide > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, f.tileSide);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, f.tileSide);
+        std::vector<uint8_t> tile(size_t{f.tileSide} * f.tileSide * f.samples, 0);
+        for (uint32_t ty = 0; ty < f.height; ty += f.tileSide) {
+            for (uint32_t tx = 0; tx < f.width; tx += f.tileSide) {
                 std::fill(tile.begin(), tile.end(), 0);
-                for (uint32_t y = 0; y < f.tile_side && ty + y < f.height; ++y) {
-                    for (uint32_t x = 0; x < f.tile_side && tx + x < f.width; ++x) {
+                for (uint32_t y = 0; y < f.tileSide && ty + y < f.height; ++y) {
+                    for (uint32_t x = 0; x < f.tileSide && tx + x < f.width; ++x) {
                         for (uint16_t s = 0; s < f.samples; ++s) {
-                            tile[(size_t{y} * f.tile_side + x) * f.samples + s] =
-                                f.samples_data[(ty + y) * row_bytes + (tx + x) * f.samples + s];
+                            tile[(size_t{y} * f.tileSide + x) * f.samples + s] =
+                                f.samplesData[(ty + y) * rowBytes + (tx + x) * f.samples + s];
                         }
                     }
                 }
@@ -67,10 +67,10 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f) {
             }
         }
     } else {
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rows_per_strip);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
         for (uint32_t y = 0; y < f.height; ++y) {
-            std::vector<uint8_t> row(f.samples_data.begin() + y * row_bytes,
-                                     f.samples_data.begin() + (y + 1) * row_bytes);
+            std::vector<uint8_t> row(f.samplesData.begin() + y * rowBytes,
+                                     f.samplesData.begin() + (y + 1) * rowBytes);
             ok &= TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
         }
     }
@@ -106,12 +106,12 @@ inline std::optional<Pnm> ReadPnm(const std::string& path) {
     in.get();  // the single whitespace before the data
     const size_t pixels = size_t{pnm.width} * pnm.height;
     if (magic == "P4") {
-        const size_t row_bytes = (pnm.width + 7) / 8;
-        std::vector<uint8_t> bits(row_bytes * pnm.height);
+        const size_t rowBytes = (pnm.width + 7) / 8;
+        std::vector<uint8_t> bits(rowBytes * pnm.height);
         in.read(reinterpret_cast<char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
         for (unsigned y = 0; y < pnm.height; ++y) {
             for (unsigned x = 0; x < pnm.width; ++x) {
-                const bool black = (bits[y * row_bytes + x / 8] >> (7 - x % 8)) & 1;
+                const bool black = (bits[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
                 for (int c = 0; c < 3; ++c) pnm.rgb.push_back(black ? 0 : 255);
             }
         }
@@ -119,14 +119,13 @@ inline std::optional<Pnm> ReadPnm(const std::string& path) {
     }
     const unsigned channels = magic == "P6" ? 3 : 1;
     if ((magic != "P5" && magic != "P6") || maxval == 0) return std::nullopt;
-    const unsigned bytes_per_sample = maxval > 255 ? 2 : 1;
-    std::vector<uint8_t> data(pixels * channels * bytes_per_sample);
+    const unsigned bytesPerSample = maxval > 255 ? 2 : 1;
+    std::vector<uint8_t> data(pixels * channels * bytesPerSample);
     in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
     for (size_t i = 0; i < pixels; ++i) {
         for (unsigned c = 0; c < 3; ++c) {
             const size_t s = i * channels + (channels == 3 ? c : 0);
-            const unsigned v =
-                bytes_per_sample == 2 ? (data[s * 2] << 8 | data[s * 2 + 1]) : data[s];
+            const unsigned v = bytesPerSample == 2 ? (data[s * 2] << 8 | data[s * 2 + 1]) : data[s];
             pnm.rgb.push_back(static_cast<uint8_t>((v * 255 + maxval / 2) / maxval));
         }
     }

@@ -24,18 +24,17 @@ namespace imgdll::bmp {
 
 // Decodes a BMP file held in memory (BITMAPFILEHEADER first). Returns IMG_ERR_NONE, or
 // IMG_ERR_BAD_BMP for a malformed file, IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS,
-// IMG_ERR_CANCELLED when the progress callback stopped it (only with report_progress). With
-// min_long_side, the picture is reduced as ReductionFactor (row_reducer.h) says. `source`, when
+// IMG_ERR_CANCELLED when the progress callback stopped it (only with reportProgress). With
+// minLongSide, the picture is reduced as ReductionFactor (row_reducer.h) says. `source`, when
 // `file` is the bytes of a FileBytes, is told as the pixel data is passed (see ReleaseBefore);
 // null for any other memory.
-int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
-                  unsigned min_long_side = UINT_MAX, FileBytes* source = nullptr);
+int DecodeBmpFile(std::span<const uint8_t> file, RgbImage& image, bool reportProgress,
+                  unsigned minLongSide = UINT_MAX, FileBytes* source = nullptr);
 
 // Decodes a packed DIB: a BITMAPINFO (header, masks, colour table) directly followed by the
 // bits, as metafiles and bitmap resources store it. Same results as DecodeBmpFile, reduced the
-// same way with min_long_side.
-int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image,
-                    unsigned min_long_side = UINT_MAX);
+// same way with minLongSide.
+int DecodePackedDib(std::span<const uint8_t> dib, RgbImage& image, unsigned minLongSide = UINT_MAX);
 
 // The size a packed DIB's header claims, read without decoding any pixel. IMG_ERR_NONE or the
 // code DecodePackedDib would give for the header.

@@ -17,7 +17,7 @@ extern "C" ImgHandle ImgReadBmp(const char* file, unsigned* width, unsigned* hei
 }
 
 extern "C" ImgHandle ImgReadBmpReduced(const char* file, unsigned* width, unsigned* height,
-                                       unsigned min_long_side) {
+                                       unsigned minLongSide) {
     return imgdll::ReadDecodedFile(file, width, height, kMaxBmpFileBytes,
-                                   imgdll::bmp::DecodeBmpFile, min_long_side);
+                                   imgdll::bmp::DecodeBmpFile, minLongSide);
 }

@@ -29,12 +29,12 @@ std::vector<uint8_t> Headers(unsigned width, unsigned height, unsigned bits,
                              const ImgPaletteEntry* palette, unsigned colours, uint64_t stride) {
     const uint32_t table = colours * 4;
     const uint32_t offset = kFileHeaderSize + kInfoHeaderSize + table;
-    const uint64_t image_size = stride * height;  // under 2^30 for IMG_MAX_PIXELS pictures
+    const uint64_t imageSize = stride * height;  // under 2^30 for IMG_MAX_PIXELS pictures
     std::vector<uint8_t> out;
     out.reserve(offset);
     out.push_back('B');
     out.push_back('M');
-    Put32(out, static_cast<uint32_t>(offset + image_size));
+    Put32(out, static_cast<uint32_t>(offset + imageSize));
     Put32(out, 0);  // reserved
     Put32(out, offset);
     Put32(out, kInfoHeaderSize);
@@ -43,7 +43,7 @@ std::vector<uint8_t> Headers(unsigned width, unsigned height, unsigned bits,
     Put16(out, 1);       // planes
     Put16(out, bits);
     Put32(out, 0);  // BI_RGB
-    Put32(out, static_cast<uint32_t>(image_size));
+    Put32(out, static_cast<uint32_t>(imageSize));
     Put32(out, kPixelsPerMetre);
     Put32(out, kPixelsPerMetre);
     Put32(out, colours);
@@ -57,11 +57,11 @@ std::vector<uint8_t> Headers(unsigned width, unsigned height, unsigned bits,
     return out;
 }
 
-// Writes the headers, then each stored row (bottom row first) built by `fill_row`, which
+// Writes the headers, then each stored row (bottom row first) built by `fillRow`, which
 // returns false when the row cannot be written (bad input). Reports progress per row.
 template <typename FillRow>
 int WriteBmp(const char* file, unsigned width, unsigned height, unsigned bits,
-             const ImgPaletteEntry* palette, unsigned colours, FillRow fill_row) {
+             const ImgPaletteEntry* palette, unsigned colours, FillRow fillRow) {
     const uint64_t stride = ((uint64_t{width} * bits + 31) / 32) * 4;
     return ReplaceWithProgress(file, height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
         auto write = [stream](const std::vector<uint8_t>& bytes) {
@@ -73,7 +73,7 @@ int WriteBmp(const char* file, unsigned width, unsigned height, unsigned bits,
         std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
         for (unsigned done = 0; done < height; ++done) {
             if (!ticker.Tick(done)) return IMG_ERR_CANCELLED;
-            if (!fill_row(height - 1 - done, row.data())) return IMG_ERR_BAD_PARAM;
+            if (!fillRow(height - 1 - done, row.data())) return IMG_ERR_BAD_PARAM;
             if (!write(row)) return IMG_ERR_FILE_WRITE;
         }
         return IMG_ERR_NONE;

@@ -32,8 +32,8 @@ struct RawHeader {
     bool core = false;  // 12-byte header: 16-bit sizes, 3-byte colour entries
     bool os2 = false;   // OS/2 2.x header: compression 3/4 mean Huffman/RLE24
     int64_t width = 0, height = 0;
-    uint32_t planes = 0, bits = 0, compression = 0, colours_used = 0;
-    std::array<uint32_t, 4> header_masks{};
+    uint32_t planes = 0, bits = 0, compression = 0, coloursUsed = 0;
+    std::array<uint32_t, 4> headerMasks{};
 };
 
 int ReadRawHeader(const ByteView& bytes, size_t pos, RawHeader& h) {
@@ -60,17 +60,17 @@ int ReadRawHeader(const ByteView& bytes, size_t pos, RawHeader& h) {
     h.planes = bytes.U16(pos + 12);
     h.bits = bytes.U16(pos + 14);
     h.compression = field(16);
-    h.colours_used = field(32);
+    h.coloursUsed = field(32);
     if (!h.os2 && h.size >= kV2Header) {
-        h.header_masks = {field(40), field(44), field(48), field(52)};
+        h.headerMasks = {field(40), field(44), field(48), field(52)};
     }
     return IMG_ERR_NONE;
 }
 
-// Chooses the coding and bit masks; `masks_after_header` receives the size of a mask block that
+// Chooses the coding and bit masks; `masksAfterHeader` receives the size of a mask block that
 // follows a 40-byte header.
-int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masks_after_header) {
-    masks_after_header = 0;
+int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masksAfterHeader) {
+    masksAfterHeader = 0;
     switch (h.compression) {
         case kBiRgb:
             layout.coding = DibCoding::kRgb;
@@ -94,9 +94,9 @@ int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masks_after_head
             if (h.bits != 16 && h.bits != 32) return IMG_ERR_BAD_BMP;
             layout.coding = DibCoding::kBitFields;
             if (h.size == kInfoHeader) {
-                masks_after_header = h.compression == kBiAlphaBitFields ? 16 : 12;
+                masksAfterHeader = h.compression == kBiAlphaBitFields ? 16 : 12;
             } else {
-                layout.masks = h.header_masks;
+                layout.masks = h.headerMasks;
                 // Headers shorter than V3 carry no alpha mask.
                 if (h.size < kV3Header) layout.masks[3] = 0;
             }
@@ -107,11 +107,11 @@ int ChooseCoding(const RawHeader& h, DibLayout& layout, size_t& masks_after_head
 
 }  // namespace
 
-int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint64_t> bits_offset,
+int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64_t> bitsOffset,
                    DibLayout& layout) {
     layout = DibLayout{};
     RawHeader h;
-    if (const int code = ReadRawHeader(bytes, header_pos, h); code != IMG_ERR_NONE) return code;
+    if (const int code = ReadRawHeader(bytes, headerPos, h); code != IMG_ERR_NONE) return code;
 
     if (h.planes != 1) return IMG_ERR_BAD_BMP;
     if (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 &&
@@ -120,24 +120,24 @@ int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint6
     }
     if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return IMG_ERR_BAD_BMP;
     layout.width = static_cast<unsigned>(h.width);
-    layout.top_down = h.height < 0;
+    layout.topDown = h.height < 0;
     layout.height = static_cast<unsigned>(h.height < 0 ? -h.height : h.height);
     layout.bits = h.bits;
     if (uint64_t{layout.width} * layout.height > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
 
-    size_t masks_after_header = 0;
-    if (const int code = ChooseCoding(h, layout, masks_after_header); code != IMG_ERR_NONE) {
+    size_t masksAfterHeader = 0;
+    if (const int code = ChooseCoding(h, layout, masksAfterHeader); code != IMG_ERR_NONE) {
         return code;
     }
     const bool rle = layout.coding == DibCoding::kRle8 || layout.coding == DibCoding::kRle4 ||
                      layout.coding == DibCoding::kRle24;
-    if (rle && layout.top_down) return IMG_ERR_BAD_BMP;  // top-down RLE is not allowed
+    if (rle && layout.topDown) return IMG_ERR_BAD_BMP;  // top-down RLE is not allowed
 
-    const uint64_t masks_pos = uint64_t{header_pos} + h.size;
-    if (masks_after_header != 0) {
-        if (!bytes.Has(masks_pos, masks_after_header)) return IMG_ERR_BAD_BMP;
-        for (size_t i = 0; i < masks_after_header / 4; ++i) {
-            layout.masks[i] = bytes.U32(masks_pos + 4 * i);
+    const uint64_t masksPos = uint64_t{headerPos} + h.size;
+    if (masksAfterHeader != 0) {
+        if (!bytes.Has(masksPos, masksAfterHeader)) return IMG_ERR_BAD_BMP;
+        for (size_t i = 0; i < masksAfterHeader / 4; ++i) {
+            layout.masks[i] = bytes.U32(masksPos + 4 * i);
         }
     }
     if (layout.coding == DibCoding::kBitFields) {
@@ -148,45 +148,45 @@ int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint6
     }
 
     // Colour table: after the header and any mask block.
-    const uint64_t palette_pos = masks_pos + masks_after_header;
-    const uint64_t entry_size = h.core ? 3 : 4;
+    const uint64_t palettePos = masksPos + masksAfterHeader;
+    const uint64_t entrySize = h.core ? 3 : 4;
     const bool paletted = h.bits <= 8;
-    const uint64_t full_table = paletted ? (uint64_t{1} << h.bits) : 0;
+    const uint64_t fullTable = paletted ? (uint64_t{1} << h.bits) : 0;
     // Entries stored in the file: the declared count, or the full table when it is 0.
-    uint64_t stored = h.colours_used != 0 ? h.colours_used : full_table;
-    if (bits_offset && *bits_offset < palette_pos) return IMG_ERR_BAD_BMP;
-    if ((h.core || h.colours_used == 0) && bits_offset) {
+    uint64_t stored = h.coloursUsed != 0 ? h.coloursUsed : fullTable;
+    if (bitsOffset && *bitsOffset < palettePos) return IMG_ERR_BAD_BMP;
+    if ((h.core || h.coloursUsed == 0) && bitsOffset) {
         // Without a count (always so in OS/2 1.x) the table runs at most up to the bits.
-        stored = std::min(stored, (*bits_offset - palette_pos) / entry_size);
+        stored = std::min(stored, (*bitsOffset - palettePos) / entrySize);
     }
     if (paletted) {
         // A declared table that the file cannot hold is malformed.
-        if (!bytes.Has(palette_pos, stored * entry_size)) return IMG_ERR_BAD_BMP;
-        uint64_t used = std::min(stored, full_table);
-        if (bits_offset) used = std::min(used, (*bits_offset - palette_pos) / entry_size);
+        if (!bytes.Has(palettePos, stored * entrySize)) return IMG_ERR_BAD_BMP;
+        uint64_t used = std::min(stored, fullTable);
+        if (bitsOffset) used = std::min(used, (*bitsOffset - palettePos) / entrySize);
         if (used == 0) return IMG_ERR_BAD_BMP;
-        layout.palette_used = static_cast<unsigned>(used);
-        for (unsigned i = 0; i < layout.palette_used; ++i) {
-            const size_t at = palette_pos + i * entry_size;
+        layout.paletteUsed = static_cast<unsigned>(used);
+        for (unsigned i = 0; i < layout.paletteUsed; ++i) {
+            const size_t at = palettePos + i * entrySize;
             layout.palette[i] = RgbColour{bytes.U8(at + 2), bytes.U8(at + 1), bytes.U8(at)};
         }
     }
 
-    const uint64_t bits_pos = bits_offset ? *bits_offset : palette_pos + stored * entry_size;
-    if (bits_pos >= bytes.size()) return IMG_ERR_BAD_BMP;
-    layout.bits_offset = static_cast<size_t>(bits_pos);
+    const uint64_t bitsPos = bitsOffset ? *bitsOffset : palettePos + stored * entrySize;
+    if (bitsPos >= bytes.size()) return IMG_ERR_BAD_BMP;
+    layout.bitsOffset = static_cast<size_t>(bitsPos);
 
     const uint64_t pixels = uint64_t{layout.width} * layout.height;
     if (rle) {
         // RLE may leave areas blank, but not a picture thousands of times larger than what its
         // data could describe: such a file would make a few bytes allocate a huge picture.
-        const uint64_t data = bytes.size() - bits_pos;
+        const uint64_t data = bytes.size() - bitsPos;
         if (pixels > std::max(kRleMinimumBound, data * kRlePixelsPerByte)) return IMG_ERR_BAD_BMP;
     } else {
         // Every stored row must be there; the last row's padding may be missing.
-        const uint64_t row_bytes = (uint64_t{layout.width} * layout.bits + 7) / 8;
-        const uint64_t needed = DibStride(layout) * (layout.height - 1) + row_bytes;
-        if (!bytes.Has(bits_pos, needed)) return IMG_ERR_BAD_BMP;
+        const uint64_t rowBytes = (uint64_t{layout.width} * layout.bits + 7) / 8;
+        const uint64_t needed = DibStride(layout) * (layout.height - 1) + rowBytes;
+        if (!bytes.Has(bitsPos, needed)) return IMG_ERR_BAD_BMP;
     }
     return IMG_ERR_NONE;
 }

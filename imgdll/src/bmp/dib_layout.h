@@ -17,20 +17,20 @@ enum class DibCoding { kRgb, kBitFields, kRle8, kRle4, kRle24 };
 struct DibLayout {
     unsigned width = 0;
     unsigned height = 0;
-    bool top_down = false;
+    bool topDown = false;
     unsigned bits = 0;
     DibCoding coding = DibCoding::kRgb;
     // Red, green, blue, alpha masks for kRgb (16/32 bit defaults) and kBitFields.
     std::array<uint32_t, 4> masks{};
     std::array<RgbColour, 256> palette{};
-    unsigned palette_used = 0;  // entries read; indices at or above it are black
-    size_t bits_offset = 0;     // where the pixel data starts in the buffer
+    unsigned paletteUsed = 0;  // entries read; indices at or above it are black
+    size_t bitsOffset = 0;     // where the pixel data starts in the buffer
 };
 
-// Parses the header that starts at `header_pos`. `bits_offset` is the file header's pixel
+// Parses the header that starts at `headerPos`. `bitsOffset` is the file header's pixel
 // offset, or nothing for a packed DIB (the bits follow the colour table). Returns
 // IMG_ERR_NONE, IMG_ERR_BAD_BMP or IMG_ERR_NO_MEMORY (over IMG_MAX_PIXELS).
-int ParseDibLayout(const ByteView& bytes, size_t header_pos, std::optional<uint64_t> bits_offset,
+int ParseDibLayout(const ByteView& bytes, size_t headerPos, std::optional<uint64_t> bitsOffset,
                    DibLayout& layout);
 
 // Bytes per stored row (padded to four bytes); the layout's sizes keep it far below 2^40.

@@ -14,7 +14,7 @@ namespace imgdll::bmp {
 int DecodeUncompressed(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
                        ProgressTicker* ticker, FileBytes* source);
 
-// The same for RLE8, RLE4 and RLE24 data, which runs from layout.bits_offset to the end of
+// The same for RLE8, RLE4 and RLE24 data, which runs from layout.bitsOffset to the end of
 // `bytes`; its rows are always bottom-up.
 int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
               ProgressTicker* ticker, FileBytes* source);

@@ -14,63 +14,63 @@ namespace {
 class RleCanvas {
 public:
     RleCanvas(const DibLayout& layout, RowReducer& rows, const RgbColour& fill)
-        : layout_(layout), rows_(rows), fill_(fill) {
+        : m_layout(layout), m_rows(rows), m_fill(fill) {
         StartRow();
     }
 
     void PutIndex(unsigned index) {
-        Put(ColourAt(std::span(layout_.palette).first(layout_.palette_used), index));
+        Put(ColourAt(std::span(m_layout.palette).first(m_layout.paletteUsed), index));
     }
     // Writes at the cursor and advances it; pixels past the row end are dropped.
     void Put(const RgbColour& colour) {
-        if (x_ < layout_.width) {
-            uint8_t* p = row_ + x_ * 3;
+        if (m_x < m_layout.width) {
+            uint8_t* p = m_row + m_x * 3;
             p[0] = colour.r;
             p[1] = colour.g;
             p[2] = colour.b;
         }
-        ++x_;
+        ++m_x;
     }
     void EndOfLine() {
-        x_ = 0;
+        m_x = 0;
         NextRow();
     }
     void Move(unsigned dx, unsigned dy) {
-        x_ += dx;
+        m_x += dx;
         for (unsigned i = 0; i < dy && !Done(); ++i) NextRow();
     }
     // Hands over the rest of the picture: rows the codes never reached keep the fill colour.
     void Finish() {
         while (!Done()) NextRow();
     }
-    bool Done() const { return y_ >= layout_.height; }
-    uint64_t row() const { return y_; }
+    bool Done() const { return m_y >= m_layout.height; }
+    uint64_t row() const { return m_y; }
 
 private:
     // Row y counts from the bottom of the picture (RLE bitmaps are bottom-up).
-    unsigned PictureRow() const { return layout_.height - 1 - static_cast<unsigned>(y_); }
+    unsigned PictureRow() const { return m_layout.height - 1 - static_cast<unsigned>(m_y); }
     void StartRow() {
         if (Done()) return;
-        row_ = rows_.Row(PictureRow());
-        for (size_t x = 0; x < layout_.width; ++x) {
-            row_[3 * x] = fill_.r;
-            row_[3 * x + 1] = fill_.g;
-            row_[3 * x + 2] = fill_.b;
+        m_row = m_rows.Row(PictureRow());
+        for (size_t x = 0; x < m_layout.width; ++x) {
+            m_row[3 * x] = m_fill.r;
+            m_row[3 * x + 1] = m_fill.g;
+            m_row[3 * x + 2] = m_fill.b;
         }
     }
     void NextRow() {
         if (Done()) return;
-        rows_.Done(PictureRow());
-        ++y_;
+        m_rows.Done(PictureRow());
+        ++m_y;
         StartRow();
     }
 
-    const DibLayout& layout_;
-    RowReducer& rows_;
-    const RgbColour fill_;
-    uint8_t* row_ = nullptr;
-    uint64_t x_ = 0;
-    uint64_t y_ = 0;
+    const DibLayout& m_layout;
+    RowReducer& m_rows;
+    const RgbColour m_fill;
+    uint8_t* m_row = nullptr;
+    uint64_t m_x = 0;
+    uint64_t m_y = 0;
 };
 
 }  // namespace
@@ -82,17 +82,17 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
 
     const uint8_t* data = bytes.data();
     const size_t end = bytes.size();
-    size_t pos = layout.bits_offset;
-    const unsigned pixel_bytes = layout.coding == DibCoding::kRle24 ? 3 : 1;
-    auto pixel_at = [&](size_t at) { return RgbColour{data[at + 2], data[at + 1], data[at]}; };
-    uint64_t passed_row = 0;  // the codes only move forward through the data
+    size_t pos = layout.bitsOffset;
+    const unsigned pixelBytes = layout.coding == DibCoding::kRle24 ? 3 : 1;
+    auto pixelAt = [&](size_t at) { return RgbColour{data[at + 2], data[at + 1], data[at]}; };
+    uint64_t passedRow = 0;  // the codes only move forward through the data
 
     while (!canvas.Done() && pos + 2 <= end) {
         if (ticker != nullptr && !ticker->Tick(static_cast<unsigned>(canvas.row()))) {
             return IMG_ERR_CANCELLED;
         }
-        if (source != nullptr && canvas.row() != passed_row) {
-            passed_row = canvas.row();
+        if (source != nullptr && canvas.row() != passedRow) {
+            passedRow = canvas.row();
             source->ReleaseBefore(pos);
         }
         const unsigned count = data[pos];
@@ -101,7 +101,7 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
             // Encoded run: `count` pixels of one value (RLE4: two alternating nibbles).
             if (layout.coding == DibCoding::kRle24) {
                 if (pos + 1 + 3 > end) break;
-                const RgbColour colour = pixel_at(pos + 1);
+                const RgbColour colour = pixelAt(pos + 1);
                 for (unsigned i = 0; i < count; ++i) canvas.Put(colour);
                 pos += 4;
             } else {
@@ -127,25 +127,25 @@ int DecodeRle(const ByteView& bytes, const DibLayout& layout, RowReducer& rows,
             pos += 2;
         } else {
             // Absolute run of `code` pixels, padded to an even number of bytes.
-            size_t run_bytes =
-                layout.coding == DibCoding::kRle4 ? (code + 1) / 2 : size_t{code} * pixel_bytes;
-            const size_t available = std::min(run_bytes, end - pos);
+            size_t runBytes =
+                layout.coding == DibCoding::kRle4 ? (code + 1) / 2 : size_t{code} * pixelBytes;
+            const size_t available = std::min(runBytes, end - pos);
             for (unsigned i = 0; i < code; ++i) {
                 if (layout.coding == DibCoding::kRle4) {
                     if (i / 2 >= available) break;
                     const unsigned byte = data[pos + i / 2];
                     canvas.PutIndex(i % 2 == 0 ? byte >> 4 : byte & 0x0F);
                 } else {
-                    if ((i + 1) * pixel_bytes > available) break;
-                    if (pixel_bytes == 3) {
-                        canvas.Put(pixel_at(pos + 3 * i));
+                    if ((i + 1) * pixelBytes > available) break;
+                    if (pixelBytes == 3) {
+                        canvas.Put(pixelAt(pos + 3 * i));
                     } else {
                         canvas.PutIndex(data[pos + i]);
                     }
                 }
             }
-            if (available < run_bytes) break;  // the data ends inside the run
-            pos += run_bytes + (run_bytes % 2);
+            if (available < runBytes) break;  // the data ends inside the run
+            pos += runBytes + (runBytes % 2);
         }
     }
     canvas.Finish();

@@ -10,33 +10,34 @@ namespace imgdll {
 class ByteView {
 public:
     ByteView() = default;
-    explicit ByteView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit ByteView(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
 
-    size_t size() const { return bytes_.size(); }
-    const uint8_t* data() const { return bytes_.data(); }
+    size_t size() const { return m_bytes.size(); }
+    const uint8_t* data() const { return m_bytes.data(); }
     // True when [pos, pos + count) lies inside the buffer; immune to overflow.
     bool Has(uint64_t pos, uint64_t count) const {
-        return pos <= bytes_.size() && count <= bytes_.size() - pos;
+        return pos <= m_bytes.size() && count <= m_bytes.size() - pos;
     }
     // The accessors below expect the caller to have checked Has().
-    uint8_t U8(size_t pos) const { return bytes_[pos]; }
+    uint8_t U8(size_t pos) const { return m_bytes[pos]; }
     uint16_t U16(size_t pos) const {
-        return static_cast<uint16_t>(bytes_[pos] | (bytes_[pos + 1] << 8));
+        return static_cast<uint16_t>(m_bytes[pos] | (m_bytes[pos + 1] << 8));
     }
     int16_t S16(size_t pos) const { return static_cast<int16_t>(U16(pos)); }
     uint32_t U32(size_t pos) const {
-        return static_cast<uint32_t>(bytes_[pos]) | (static_cast<uint32_t>(bytes_[pos + 1]) << 8) |
-               (static_cast<uint32_t>(bytes_[pos + 2]) << 16) |
-               (static_cast<uint32_t>(bytes_[pos + 3]) << 24);
+        return static_cast<uint32_t>(m_bytes[pos]) |
+               (static_cast<uint32_t>(m_bytes[pos + 1]) << 8) |
+               (static_cast<uint32_t>(m_bytes[pos + 2]) << 16) |
+               (static_cast<uint32_t>(m_bytes[pos + 3]) << 24);
     }
     int32_t S32(size_t pos) const { return static_cast<int32_t>(U32(pos)); }
     // The bytes [pos, pos + count); the caller has checked Has().
     std::span<const uint8_t> Sub(size_t pos, size_t count) const {
-        return bytes_.subspan(pos, count);
+        return m_bytes.subspan(pos, count);
     }
 
 private:
-    std::span<const uint8_t> bytes_;
+    std::span<const uint8_t> m_bytes;
 };
 
 }  // namespace imgdll

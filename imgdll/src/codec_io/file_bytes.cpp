@@ -25,21 +25,21 @@ constexpr size_t kReleaseStep = size_t{1} << 20;
 
 void FileBytes::ReleaseBefore(size_t offset) {
 #if !defined(_WIN32)
-    if (!mapping_ || offset < released_ + kReleaseStep) return;
-    static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t end = std::min(offset, size_) / page * page;
-    if (end <= released_) return;
+    if (!m_mapping || offset < m_released + kReleaseStep) return;
+    static const auto kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(offset, m_size) / kPage * kPage;
+    if (end <= m_released) return;
     // A private read-only file mapping: the dropped pages are read from the file again if they
     // are touched, never lost.
-    if (madvise(mapping_.data() + released_, end - released_, MADV_DONTNEED) == 0) {
-        released_ = end;
+    if (madvise(m_mapping.data() + m_released, end - m_released, MADV_DONTNEED) == 0) {
+        m_released = end;
     }
 #else
     static_cast<void>(offset);
 #endif
 }
 
-int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes) {
+int ReadFileBytes(const char* path, size_t maxBytes, FileBytes& bytes) {
     bytes = FileBytes{};
     const StdioFile file = OpenForReading(path);
     if (!file) return IMG_ERR_FILE_OPEN;
@@ -48,14 +48,14 @@ int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes) {
     // is read is read up to the size it had, a copied one that shrinks up to where it ends.
     struct stat status {};
     if (fstat(fileno(file.get()), &status) != 0 || status.st_size < 0) return IMG_ERR_FILE_READ;
-    const auto file_size = static_cast<unsigned long long>(status.st_size);
-    const size_t want = static_cast<size_t>(std::min<unsigned long long>(file_size, max_bytes));
+    const auto fileSize = static_cast<unsigned long long>(status.st_size);
+    const size_t want = static_cast<size_t>(std::min<unsigned long long>(fileSize, maxBytes));
     if (want == 0) return IMG_ERR_NONE;
 
 #if !defined(_WIN32)
     // The mapping outlives the stream: closing the file does not unmap it.
-    if (bytes.mapping_.Map(fileno(file.get()), want, false)) {
-        bytes.size_ = want;
+    if (bytes.m_mapping.Map(fileno(file.get()), want, false)) {
+        bytes.m_size = want;
         return IMG_ERR_NONE;
     }
 #endif
@@ -64,8 +64,8 @@ int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes) {
     if (!data) return IMG_ERR_NO_MEMORY;
     const size_t got = std::fread(data.get(), 1, want, file.get());
     if (got < want && std::ferror(file.get())) return IMG_ERR_FILE_READ;
-    bytes.copy_ = std::move(data);
-    bytes.size_ = got;
+    bytes.m_copy = std::move(data);
+    bytes.m_size = got;
     return IMG_ERR_NONE;
 }
 

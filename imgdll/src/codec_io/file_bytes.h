@@ -18,9 +18,9 @@ namespace imgdll {
 // zero-filled first (a picture file can be hundreds of megabytes).
 class FileBytes {
 public:
-    const uint8_t* data() const { return mapping_ ? mapping_.data() : copy_.get(); }
-    size_t size() const { return size_; }
-    operator std::span<const uint8_t>() const { return {data(), size_}; }
+    const uint8_t* data() const { return m_mapping ? m_mapping.data() : m_copy.get(); }
+    size_t size() const { return m_size; }
+    operator std::span<const uint8_t>() const { return {data(), m_size}; }
 
     // Says that the bytes before `offset` will not be needed again. For a mapping, the whole
     // pages among them are handed back once they add up to a megabyte, so the memory a decoder
@@ -30,23 +30,23 @@ public:
 
     // True when the file was shortened while it was read and the decoder reached bytes it no
     // longer has (they read as zeros): the picture is not the file's, and the read has failed.
-    bool CutShort() const { return mapping_.CutShort(); }
+    bool CutShort() const { return m_mapping.CutShort(); }
 
 private:
-    friend int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes);
-    std::unique_ptr<uint8_t[]> copy_;
-    GuardedMapping mapping_;
-    size_t size_ = 0;
-    size_t released_ = 0;  // the mapping's pages before this offset are handed back
+    friend int ReadFileBytes(const char* path, size_t maxBytes, FileBytes& bytes);
+    std::unique_ptr<uint8_t[]> m_copy;
+    GuardedMapping m_mapping;
+    size_t m_size = 0;
+    size_t m_released = 0;  // the mapping's pages before this offset are handed back
 };
 
-// Reads at most `max_bytes` of the file at `path` into `bytes` (a longer file is read up to
+// Reads at most `maxBytes` of the file at `path` into `bytes` (a longer file is read up to
 // that limit; the rest can never matter to a picture within IMG_MAX_PIXELS). Returns
 // IMG_ERR_NONE, IMG_ERR_FILE_OPEN when the file cannot be opened, IMG_ERR_FILE_READ when
 // reading fails, or IMG_ERR_NO_MEMORY.
 //
 // A mapped file is read as it is while it is decoded, and only up to the size it had when it
 // was opened; one that another program shortens meanwhile shows as CutShort().
-int ReadFileBytes(const char* path, size_t max_bytes, FileBytes& bytes);
+int ReadFileBytes(const char* path, size_t maxBytes, FileBytes& bytes);
 
 }  // namespace imgdll

@@ -29,9 +29,9 @@ std::array<Slot, kSlots> g_slots;
 static_assert(std::atomic<uint8_t*>::is_always_lock_free &&
               std::atomic<size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-size_t g_page_size = 4096;
+size_t g_pageSize = 4096;
 struct sigaction g_previous {};
-std::mutex g_install_mutex;
+std::mutex g_installMutex;
 
 // Replaces the pages from the faulting one to the mapping's end with zero-filled ones. Only
 // system calls and lock-free atomics: safe in a signal handler.
@@ -43,7 +43,7 @@ bool ZeroFillFrom(uintptr_t address) {
         const uintptr_t first = reinterpret_cast<uintptr_t>(start);
         if (address < first || address - first >= length) continue;
         // A mapping starts on a page boundary, so whole pages from the faulting one on.
-        const size_t offset = (address - first) & ~(g_page_size - 1);
+        const size_t offset = (address - first) & ~(g_pageSize - 1);
         void* const zeros = mmap(start + offset, length - offset, PROT_READ,
                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros == MAP_FAILED) return false;
@@ -53,14 +53,14 @@ bool ZeroFillFrom(uintptr_t address) {
     return false;
 }
 
-void OnBusError(int signal_number, siginfo_t* info, void* context) {
+void OnBusError(int signalNumber, siginfo_t* info, void* context) {
     if (info != nullptr && ZeroFillFrom(reinterpret_cast<uintptr_t>(info->si_addr))) return;
     // Not ours: whoever handled it before, else the default action once the access repeats.
     if ((g_previous.sa_flags & SA_SIGINFO) != 0 && g_previous.sa_sigaction != nullptr) {
-        g_previous.sa_sigaction(signal_number, info, context);
+        g_previous.sa_sigaction(signalNumber, info, context);
     } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN &&
                g_previous.sa_handler != nullptr) {
-        g_previous.sa_handler(signal_number);
+        g_previous.sa_handler(signalNumber);
     } else {
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
@@ -71,12 +71,12 @@ void OnBusError(int signal_number, siginfo_t* info, void* context) {
 
 // Installs the handler, again if a program replaced it since (keeping theirs as the one before).
 bool InstallHandler() {
-    const std::lock_guard<std::mutex> lock(g_install_mutex);
+    const std::lock_guard<std::mutex> lock(g_installMutex);
     struct sigaction current {};
     if (sigaction(SIGBUS, nullptr, &current) != 0) return false;
     if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == &OnBusError) return true;
     const long page = sysconf(_SC_PAGESIZE);
-    if (page > 0) g_page_size = static_cast<size_t>(page);
+    if (page > 0) g_pageSize = static_cast<size_t>(page);
     struct sigaction ours {};
     ours.sa_sigaction = &OnBusError;
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
@@ -109,27 +109,27 @@ bool GuardedMapping::Map(int fd, size_t length, bool shared) {
     entry.cut.store(false);
     entry.length.store(length, std::memory_order_release);
     entry.start.store(static_cast<uint8_t*>(mapped), std::memory_order_release);
-    base_ = static_cast<uint8_t*>(mapped);
-    length_ = length;
-    slot_ = slot;
+    m_base = static_cast<uint8_t*>(mapped);
+    m_length = length;
+    m_slot = slot;
     return true;
 }
 
 void GuardedMapping::Unmap() {
-    if (base_ == nullptr) return;
+    if (m_base == nullptr) return;
     // Unregistered before unmapping, so a later mapping at the same address is never taken
     // for this one.
-    Slot& entry = g_slots[static_cast<size_t>(slot_)];
+    Slot& entry = g_slots[static_cast<size_t>(m_slot)];
     entry.start.store(nullptr, std::memory_order_release);
-    munmap(base_, length_);
+    munmap(m_base, m_length);
     entry.busy.store(false);
-    base_ = nullptr;
-    length_ = 0;
-    slot_ = -1;
+    m_base = nullptr;
+    m_length = 0;
+    m_slot = -1;
 }
 
 bool GuardedMapping::CutShort() const {
-    return slot_ >= 0 && g_slots[static_cast<size_t>(slot_)].cut.load(std::memory_order_acquire);
+    return m_slot >= 0 && g_slots[static_cast<size_t>(m_slot)].cut.load(std::memory_order_acquire);
 }
 
 #else
@@ -141,16 +141,16 @@ bool GuardedMapping::CutShort() const { return false; }
 #endif
 
 GuardedMapping::GuardedMapping(GuardedMapping&& other) noexcept
-    : base_(std::exchange(other.base_, nullptr)),
-      length_(std::exchange(other.length_, 0)),
-      slot_(std::exchange(other.slot_, -1)) {}
+    : m_base(std::exchange(other.m_base, nullptr)),
+      m_length(std::exchange(other.m_length, 0)),
+      m_slot(std::exchange(other.m_slot, -1)) {}
 
 GuardedMapping& GuardedMapping::operator=(GuardedMapping&& other) noexcept {
     if (this != &other) {
         Unmap();
-        base_ = std::exchange(other.base_, nullptr);
-        length_ = std::exchange(other.length_, 0);
-        slot_ = std::exchange(other.slot_, -1);
+        m_base = std::exchange(other.m_base, nullptr);
+        m_length = std::exchange(other.m_length, 0);
+        m_slot = std::exchange(other.m_slot, -1);
     }
     return *this;
 }

@@ -31,17 +31,17 @@ public:
     bool Map(int fd, size_t length, bool shared);
     void Unmap();
 
-    uint8_t* data() const { return base_; }
-    size_t size() const { return length_; }
-    explicit operator bool() const { return base_ != nullptr; }
+    uint8_t* data() const { return m_base; }
+    size_t size() const { return m_length; }
+    explicit operator bool() const { return m_base != nullptr; }
 
     // True once a page past the file's end was touched: the bytes read there were zeros.
     bool CutShort() const;
 
 private:
-    uint8_t* base_ = nullptr;
-    size_t length_ = 0;
-    int slot_ = -1;
+    uint8_t* m_base = nullptr;
+    size_t m_length = 0;
+    int m_slot = -1;
 };
 
 }  // namespace imgdll

@@ -12,14 +12,14 @@
 
 namespace imgdll {
 
-// Decodes `file` into `image`, reduced for min_long_side (UINT_MAX: at full size), telling
+// Decodes `file` into `image`, reduced for minLongSide (UINT_MAX: at full size), telling
 // `source` (the bytes `file` views) which of them it has passed.
-using InMemoryDecoder = int (*)(std::span<const uint8_t> file, RgbImage& image,
-                                bool report_progress, unsigned min_long_side, FileBytes* source);
+using InMemoryDecoder = int (*)(std::span<const uint8_t> file, RgbImage& image, bool reportProgress,
+                                unsigned minLongSide, FileBytes* source);
 
-// A reader's results and error codes: reads at most `max_file_bytes` of `file`, decodes them
+// A reader's results and error codes: reads at most `maxFileBytes` of `file`, decodes them
 // with `decode` reporting progress, and returns the picture with its size.
-ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height,
-                          size_t max_file_bytes, InMemoryDecoder decode, unsigned min_long_side);
+ImgHandle ReadDecodedFile(const char* file, unsigned* width, unsigned* height, size_t maxFileBytes,
+                          InMemoryDecoder decode, unsigned minLongSide);
 
 }  // namespace imgdll

@@ -17,9 +17,9 @@ struct RgbColour {
 // The index of pixel `x` in a row packed `bits` (1, 2, 4 or 8) to the pixel, the leftmost pixel
 // in the high bits of its byte.
 inline unsigned PackedIndex(const uint8_t* row, size_t x, unsigned bits) {
-    const unsigned per_byte = 8 / bits;
-    const unsigned shift = 8 - bits * (static_cast<unsigned>(x % per_byte) + 1);
-    return (row[x / per_byte] >> shift) & ((1u << bits) - 1);
+    const unsigned perByte = 8 / bits;
+    const unsigned shift = 8 - bits * (static_cast<unsigned>(x % perByte) + 1);
+    return (row[x / perByte] >> shift) & ((1u << bits) - 1);
 }
 
 // Palette entry `index`, or black past the palette.
@@ -27,13 +27,12 @@ inline RgbColour ColourAt(std::span<const RgbColour> palette, size_t index) {
     return index < palette.size() ? palette[index] : RgbColour{};
 }
 
-// Writes `width` R G B pixels to `out`, pixel x in the colour of palette entry index_at(x); an
+// Writes `width` R G B pixels to `out`, pixel x in the colour of palette entry indexAt(x); an
 // index past the palette is black.
 template <typename IndexAt>
-void PaletteToRgb(std::span<const RgbColour> palette, size_t width, IndexAt index_at,
-                  uint8_t* out) {
+void PaletteToRgb(std::span<const RgbColour> palette, size_t width, IndexAt indexAt, uint8_t* out) {
     for (size_t x = 0; x < width; ++x, out += 3) {
-        const RgbColour colour = ColourAt(palette, index_at(x));
+        const RgbColour colour = ColourAt(palette, indexAt(x));
         out[0] = colour.r;
         out[1] = colour.g;
         out[2] = colour.b;

@@ -30,26 +30,26 @@ std::array<Slot, 64> g_slots;
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 std::array<struct sigaction, kSignals.size()> g_previous{};
 
-void RemovePendingNames(int signal_number, siginfo_t* info, void* context) {
+void RemovePendingNames(int signalNumber, siginfo_t* info, void* context) {
     for (Slot& slot : g_slots) {
         const int folder = slot.folder.load(std::memory_order_acquire);
         if (folder >= 0) unlinkat(folder, slot.name.data(), 0);
     }
     for (size_t i = 0; i < kSignals.size(); ++i) {
-        if (kSignals[i] != signal_number) continue;
+        if (kSignals[i] != signalNumber) continue;
         const struct sigaction& previous = g_previous[i];
         if ((previous.sa_flags & SA_SIGINFO) != 0) {
-            previous.sa_sigaction(signal_number, info, context);
+            previous.sa_sigaction(signalNumber, info, context);
             return;
         }
         if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-            previous.sa_handler(signal_number);
+            previous.sa_handler(signalNumber);
             return;
         }
     }
     // The default action: end the process as the signal would have.
-    std::signal(signal_number, SIG_DFL);
-    raise(signal_number);
+    std::signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
 }
 
 void InstallHandlers() {
@@ -82,16 +82,16 @@ bool PendingName::Register(int folder, const char* name) {
         if (!g_slots[i].folder.compare_exchange_strong(expected, kClaimed)) continue;
         std::memcpy(g_slots[i].name.data(), name, std::strlen(name) + 1);
         g_slots[i].folder.store(folder, std::memory_order_release);
-        slot_ = static_cast<int>(i);
+        m_slot = static_cast<int>(i);
         return true;
     }
     return false;
 }
 
 void PendingName::Forget() {
-    if (slot_ < 0) return;
-    g_slots[static_cast<size_t>(slot_)].folder.store(kFree, std::memory_order_release);
-    slot_ = -1;
+    if (m_slot < 0) return;
+    g_slots[static_cast<size_t>(m_slot)].folder.store(kFree, std::memory_order_release);
+    m_slot = -1;
 }
 
 }  // namespace imgdll

@@ -23,7 +23,7 @@ public:
     void Forget();
 
 private:
-    int slot_ = -1;
+    int m_slot = -1;
 };
 
 }  // namespace imgdll

@@ -19,7 +19,7 @@
 namespace imgdll {
 namespace {
 
-std::atomic<bool> g_named_only{false};
+std::atomic<bool> g_namedOnly{false};
 
 // A short hidden name, so that any name the file system accepts for the target can still be
 // written: ".kv" and six characters from the process, a counter and the clock.
@@ -64,7 +64,7 @@ std::string SelfDescriptorPath(int fd) { return "/proc/self/fd/" + std::to_strin
 
 }  // namespace
 
-void ReplacingFile::UseNamedTemporaryOnly(bool named_only) { g_named_only = named_only; }
+void ReplacingFile::UseNamedTemporaryOnly(bool namedOnly) { g_namedOnly = namedOnly; }
 
 ReplacingFile::ReplacingFile(const char* target) {
     if (target == nullptr || target[0] == '\0') return;
@@ -91,18 +91,18 @@ ReplacingFile::ReplacingFile(const char* target) {
 ReplacingFile::~ReplacingFile() { Discard(); }
 
 bool ReplacingFile::OpenInPlace(const char* path, bool fifo) {
-    in_place_ = true;
+    m_inPlace = true;
     if (fifo) {
         // A reader that goes away makes writes fail with EPIPE instead of ending the process.
-        sigset_t pipe_only;
+        sigset_t pipeOnly;
         sigset_t previous;
-        sigemptyset(&pipe_only);
-        sigaddset(&pipe_only, SIGPIPE);
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
         sigset_t pending;
         sigpending(&pending);
-        sigpipe_was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-        if (pthread_sigmask(SIG_BLOCK, &pipe_only, &previous) == 0) {
-            sigpipe_blocked_ = sigismember(&previous, SIGPIPE) == 0;
+        m_sigpipeWasPending = sigismember(&pending, SIGPIPE) == 1;
+        if (pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous) == 0) {
+            m_sigpipeBlocked = sigismember(&previous, SIGPIPE) == 0;
         }
     }
     // Without O_CREAT or O_TRUNC the node stays what it is; O_NONBLOCK makes a FIFO without a
@@ -114,49 +114,49 @@ bool ReplacingFile::OpenInPlace(const char* path, bool fifo) {
         close(fd);
         return false;
     }
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) close(fd);
-    return stream_ != nullptr;
+    m_stream = fdopen(fd, "wb");
+    if (m_stream == nullptr) close(fd);
+    return m_stream != nullptr;
 }
 
-bool ReplacingFile::OpenReplacement(const std::string& path, const void* old_info) {
+bool ReplacingFile::OpenReplacement(const std::string& path, const void* oldInfo) {
     const std::filesystem::path target(path);
-    base_name_ = target.filename().string();
-    if (base_name_.empty()) return false;
+    m_baseName = target.filename().string();
+    if (m_baseName.empty()) return false;
     std::string folder = target.parent_path().string();
     if (folder.empty()) folder = ".";
-    folder_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) return false;
+    m_folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) return false;
 
     // Mode 0666 as the umask allows, as any newly created file; an old file's bits replace it.
     int fd = -1;
 #if defined(O_TMPFILE)
-    if (!g_named_only) {
-        fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (!g_namedOnly) {
+        fd = openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         // The unnamed file is named through /proc/self/fd; where /proc is not mounted (chroots,
         // build sandboxes) it could never be named, so the named temporary file is used instead.
         if (fd >= 0 && access(SelfDescriptorPath(fd).c_str(), F_OK) != 0) {
             close(fd);
             fd = -1;
         }
-        unnamed_ = fd >= 0;
+        m_unnamed = fd >= 0;
     }
 #endif
     for (int attempt = 0; fd < 0 && attempt < kRetries; ++attempt) {
         const std::string name = TemporaryName();
-        if (!pending_.Register(folder_, name.c_str())) return false;
-        fd = openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (!m_pending.Register(m_folder, name.c_str())) return false;
+        fd = openat(m_folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            temporary_ = name;
+            m_temporary = name;
             break;
         }
-        pending_.Forget();
+        m_pending.Forget();
         if (errno != EEXIST) return false;
     }
     if (fd < 0) return false;
 
-    if (old_info != nullptr) {
-        const auto& old = *static_cast<const struct stat*>(old_info);
+    if (oldInfo != nullptr) {
+        const auto& old = *static_cast<const struct stat*>(oldInfo);
         // Only a privileged process may give a file away; a group may be kept by its members.
         if (old.st_uid != geteuid()) {
             (void)fchown(fd, old.st_uid, old.st_gid);
@@ -168,87 +168,87 @@ bool ReplacingFile::OpenReplacement(const std::string& path, const void* old_inf
             return false;
         }
     }
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) close(fd);
-    return stream_ != nullptr;
+    m_stream = fdopen(fd, "wb");
+    if (m_stream == nullptr) close(fd);
+    return m_stream != nullptr;
 }
 
 bool ReplacingFile::NameTemporary() {
-    const std::string self = SelfDescriptorPath(fileno(stream_));
+    const std::string self = SelfDescriptorPath(fileno(m_stream));
     for (int attempt = 0; attempt < kRetries; ++attempt) {
         const std::string name = TemporaryName();
-        if (!pending_.Register(folder_, name.c_str())) return false;
-        if (linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temporary_ = name;
-            unnamed_ = false;
+        if (!m_pending.Register(m_folder, name.c_str())) return false;
+        if (linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = name;
+            m_unnamed = false;
             return true;
         }
-        pending_.Forget();
+        m_pending.Forget();
         if (errno != EEXIST) return false;
     }
     return false;
 }
 
 bool ReplacingFile::Commit() {
-    if (stream_ == nullptr) return false;
-    bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    if (m_stream == nullptr) return false;
+    bool ok = std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
     // Devices and FIFOs have nothing to sync.
-    if (ok && fsync(fileno(stream_)) != 0 && !(in_place_ && (errno == EINVAL || errno == EROFS))) {
+    if (ok && fsync(fileno(m_stream)) != 0 && !(m_inPlace && (errno == EINVAL || errno == EROFS))) {
         ok = false;
     }
     // The unnamed file is named and renamed back to back while it is still open, so a process
     // killed outright (SIGKILL, which no handler sees) can leave its temporary name only between
     // these two system calls, holding the complete, synced contents.
-    if (ok && !in_place_) {
-        ok = (!unnamed_ || NameTemporary()) &&
-             renameat(folder_, temporary_.c_str(), folder_, base_name_.c_str()) == 0;
+    if (ok && !m_inPlace) {
+        ok = (!m_unnamed || NameTemporary()) &&
+             renameat(m_folder, m_temporary.c_str(), m_folder, m_baseName.c_str()) == 0;
         if (ok) {
-            temporary_.clear();
-            pending_.Forget();
+            m_temporary.clear();
+            m_pending.Forget();
         }
     }
     // A replacement is synced and in place by now; only a device or FIFO still needs the close
     // to succeed.
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    if (!ok || (in_place_ && !closed)) {
+    const bool closed = std::fclose(m_stream) == 0;
+    m_stream = nullptr;
+    if (!ok || (m_inPlace && !closed)) {
         Discard();
         return false;
     }
     // Makes the new name durable. Best effort: the file is in place whatever this says, and
     // some file systems cannot sync a folder.
-    if (!in_place_) (void)fsync(folder_);
+    if (!m_inPlace) (void)fsync(m_folder);
     Discard();
     return true;
 }
 
 void ReplacingFile::Discard() {
-    if (stream_ != nullptr) {
-        std::fclose(stream_);
-        stream_ = nullptr;
+    if (m_stream != nullptr) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
     }
-    if (!temporary_.empty()) {
-        unlinkat(folder_, temporary_.c_str(), 0);
-        temporary_.clear();
+    if (!m_temporary.empty()) {
+        unlinkat(m_folder, m_temporary.c_str(), 0);
+        m_temporary.clear();
     }
-    pending_.Forget();
-    if (folder_ >= 0) {
-        close(folder_);
-        folder_ = -1;
+    m_pending.Forget();
+    if (m_folder >= 0) {
+        close(m_folder);
+        m_folder = -1;
     }
-    if (sigpipe_blocked_) {
+    if (m_sigpipeBlocked) {
         // Takes back a SIGPIPE our own writes raised, then lets the signal through again.
         sigset_t pending;
         sigpending(&pending);
-        sigset_t pipe_only;
-        sigemptyset(&pipe_only);
-        sigaddset(&pipe_only, SIGPIPE);
-        if (!sigpipe_was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec no_wait{};
-            sigtimedwait(&pipe_only, nullptr, &no_wait);
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        if (!m_sigpipeWasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec noWait{};
+            sigtimedwait(&pipeOnly, nullptr, &noWait);
         }
-        pthread_sigmask(SIG_UNBLOCK, &pipe_only, nullptr);
-        sigpipe_blocked_ = false;
+        pthread_sigmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+        m_sigpipeBlocked = false;
     }
 }
 

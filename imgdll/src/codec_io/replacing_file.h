@@ -31,7 +31,7 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    std::FILE* stream() const { return stream_; }
+    std::FILE* stream() const { return m_stream; }
 
     // Checks every write, then flushes, syncs and closes the stream and puts the file in place.
     // False when any of it failed; the target is then as it was.
@@ -39,23 +39,23 @@ public:
 
     // Makes later writers take the named temporary file, as on a file system without unnamed
     // files; for tests of that path.
-    static void UseNamedTemporaryOnly(bool named_only);
+    static void UseNamedTemporaryOnly(bool namedOnly);
 
 private:
     bool OpenInPlace(const char* path, bool fifo);
-    bool OpenReplacement(const std::string& path, const void* old_info);
+    bool OpenReplacement(const std::string& path, const void* oldInfo);
     bool NameTemporary();
     void Discard();
 
-    std::FILE* stream_ = nullptr;
-    int folder_ = -1;        // the target's folder while replacing
-    std::string base_name_;  // the target's name in that folder
-    std::string temporary_;  // the temporary file's name in that folder, once it has one
-    PendingName pending_;    // that name, for the signal handlers
-    bool unnamed_ = false;   // an O_TMPFILE file not yet linked
-    bool in_place_ = false;
-    bool sigpipe_blocked_ = false;
-    bool sigpipe_was_pending_ = false;
+    std::FILE* m_stream = nullptr;
+    int m_folder = -1;        // the target's folder while replacing
+    std::string m_baseName;   // the target's name in that folder
+    std::string m_temporary;  // the temporary file's name in that folder, once it has one
+    PendingName m_pending;    // that name, for the signal handlers
+    bool m_unnamed = false;   // an O_TMPFILE file not yet linked
+    bool m_inPlace = false;
+    bool m_sigpipeBlocked = false;
+    bool m_sigpipeWasPending = false;
 };
 
 // Writes `size` bytes to `target` through a ReplacingFile; IMG_ERR_FILE_OPEN or

@@ -7,11 +7,11 @@
 namespace imgdll {
 
 struct RowProgress {
-    bool (*rows_done)(void* context, unsigned rows) = nullptr;
+    bool (*rowsDone)(void* context, unsigned rows) = nullptr;
     void* context = nullptr;
 
     // False when the operation must stop.
-    bool Report(unsigned rows) const { return rows_done == nullptr || rows_done(context, rows); }
+    bool Report(unsigned rows) const { return rowsDone == nullptr || rowsDone(context, rows); }
 };
 
 // Rows reported to this thread's progress callback through `ticker`.

@@ -9,15 +9,15 @@
 
 namespace imgdll {
 
-unsigned ReductionFactor(unsigned width, unsigned height, unsigned min_long_side) {
+unsigned ReductionFactor(unsigned width, unsigned height, unsigned minLongSide) {
     const unsigned common = std::gcd(width, height);
-    const unsigned long_side = std::max(width, height);
+    const unsigned longSide = std::max(width, height);
     unsigned best = 1;
     // Divisors come in pairs (d, common / d); d stays below 2^16.
     for (unsigned d = 1; uint64_t{d} * d <= common; ++d) {
         if (common % d != 0) continue;
         for (const unsigned k : {d, common / d}) {
-            if (k > best && k <= kMaxReductionFactor && long_side / k >= min_long_side) best = k;
+            if (k > best && k <= kMaxReductionFactor && longSide / k >= minLongSide) best = k;
         }
     }
     return best;
@@ -29,17 +29,17 @@ int RowReducer::Begin(unsigned width, unsigned height, unsigned factor) {
         Fail(IMG_ERR_NO_MEMORY);
         return IMG_ERR_NO_MEMORY;
     }
-    width_ = width;
-    factor_ = factor;
-    out_width_ = width / factor;
-    out_height_ = height / factor;
-    rows_in_block_ = 0;
-    pixels_ = NewRgbHandle(out_width_, out_height_);
-    if (!pixels_) return IMG_ERR_NO_MEMORY;
+    m_width = width;
+    m_factor = factor;
+    m_outWidth = width / factor;
+    m_outHeight = height / factor;
+    m_rowsInBlock = 0;
+    m_pixels = NewRgbHandle(m_outWidth, m_outHeight);
+    if (!m_pixels) return IMG_ERR_NO_MEMORY;
     if (factor == 1) return IMG_ERR_NONE;
-    row_.reset(new (std::nothrow) uint8_t[size_t{width} * 3]);
-    sums_.reset(new (std::nothrow) uint32_t[size_t{out_width_} * 3]());
-    if (!row_ || !sums_) {
+    m_row.reset(new (std::nothrow) uint8_t[size_t{width} * 3]);
+    m_sums.reset(new (std::nothrow) uint32_t[size_t{m_outWidth} * 3]());
+    if (!m_row || !m_sums) {
         Fail(IMG_ERR_NO_MEMORY);
         return IMG_ERR_NO_MEMORY;
     }
@@ -47,30 +47,30 @@ int RowReducer::Begin(unsigned width, unsigned height, unsigned factor) {
 }
 
 uint8_t* RowReducer::Row(unsigned y) {
-    if (factor_ == 1) return HandleBytes(pixels_) + size_t{y} * width_ * 3;
-    return row_.get();
+    if (m_factor == 1) return HandleBytes(m_pixels) + size_t{y} * m_width * 3;
+    return m_row.get();
 }
 
 void RowReducer::Done(unsigned y) {
-    if (factor_ == 1) return;
-    Accumulate(row_.get());
-    if (++rows_in_block_ == factor_) EmitBlockRow(y / factor_);
+    if (m_factor == 1) return;
+    Accumulate(m_row.get());
+    if (++m_rowsInBlock == m_factor) EmitBlockRow(y / m_factor);
 }
 
 void RowReducer::Add(unsigned y, const uint8_t* rgb) {
-    if (factor_ == 1) {
-        std::memcpy(Row(y), rgb, size_t{width_} * 3);
+    if (m_factor == 1) {
+        std::memcpy(Row(y), rgb, size_t{m_width} * 3);
         return;
     }
     Accumulate(rgb);
-    if (++rows_in_block_ == factor_) EmitBlockRow(y / factor_);
+    if (++m_rowsInBlock == m_factor) EmitBlockRow(y / m_factor);
 }
 
 void RowReducer::Accumulate(const uint8_t* rgb) {
-    uint32_t* sum = sums_.get();
-    for (unsigned x = 0; x < out_width_; ++x, sum += 3) {
+    uint32_t* sum = m_sums.get();
+    for (unsigned x = 0; x < m_outWidth; ++x, sum += 3) {
         uint32_t r = 0, g = 0, b = 0;
-        for (unsigned i = 0; i < factor_; ++i, rgb += 3) {
+        for (unsigned i = 0; i < m_factor; ++i, rgb += 3) {
             r += rgb[0];
             g += rgb[1];
             b += rgb[2];
@@ -81,17 +81,17 @@ void RowReducer::Accumulate(const uint8_t* rgb) {
     }
 }
 
-void RowReducer::EmitBlockRow(unsigned out_row) {
+void RowReducer::EmitBlockRow(unsigned outRow) {
     // factor^2 * 255 plus half of factor^2 stays below 2^32 for factors up to 4096.
-    const uint32_t count = factor_ * factor_;
-    const size_t samples = size_t{out_width_} * 3;
-    uint8_t* out = HandleBytes(pixels_) + size_t{out_row} * samples;
-    uint32_t* sums = sums_.get();
+    const uint32_t count = m_factor * m_factor;
+    const size_t samples = size_t{m_outWidth} * 3;
+    uint8_t* out = HandleBytes(m_pixels) + size_t{outRow} * samples;
+    uint32_t* sums = m_sums.get();
     for (size_t i = 0; i < samples; ++i) {
         out[i] = static_cast<uint8_t>((sums[i] + count / 2) / count);
         sums[i] = 0;
     }
-    rows_in_block_ = 0;
+    m_rowsInBlock = 0;
 }
 
 int BlockSums::Begin(unsigned width, unsigned height, unsigned factor) {
@@ -99,12 +99,12 @@ int BlockSums::Begin(unsigned width, unsigned height, unsigned factor) {
         Fail(IMG_ERR_NO_MEMORY);
         return IMG_ERR_NO_MEMORY;
     }
-    factor_ = factor;
-    out_width_ = width / factor;
-    out_height_ = height / factor;
+    m_factor = factor;
+    m_outWidth = width / factor;
+    m_outHeight = height / factor;
     // Within IMG_MAX_PIXELS / 4, so the count cannot overflow.
-    sums_.reset(new (std::nothrow) uint32_t[size_t{out_width_} * out_height_ * 3]());
-    if (!sums_) {
+    m_sums.reset(new (std::nothrow) uint32_t[size_t{m_outWidth} * m_outHeight * 3]());
+    if (!m_sums) {
         Fail(IMG_ERR_NO_MEMORY);
         return IMG_ERR_NO_MEMORY;
     }
@@ -112,9 +112,9 @@ int BlockSums::Begin(unsigned width, unsigned height, unsigned factor) {
 }
 
 void BlockSums::AddRow(unsigned y, const uint8_t* rgb) {
-    uint32_t* sum = sums_.get() + size_t{y / factor_} * out_width_ * 3;
-    for (unsigned x = 0; x < out_width_; ++x, sum += 3) {
-        for (unsigned i = 0; i < factor_; ++i, rgb += 3) {
+    uint32_t* sum = m_sums.get() + size_t{y / m_factor} * m_outWidth * 3;
+    for (unsigned x = 0; x < m_outWidth; ++x, sum += 3) {
+        for (unsigned i = 0; i < m_factor; ++i, rgb += 3) {
             sum[0] += rgb[0];
             sum[1] += rgb[1];
             sum[2] += rgb[2];
@@ -123,15 +123,15 @@ void BlockSums::AddRow(unsigned y, const uint8_t* rgb) {
 }
 
 UniqueHandle BlockSums::Finish() {
-    UniqueHandle pixels = NewRgbHandle(out_width_, out_height_);
+    UniqueHandle pixels = NewRgbHandle(m_outWidth, m_outHeight);
     if (!pixels) return nullptr;
-    const uint32_t count = factor_ * factor_;
-    const size_t samples = size_t{out_width_} * out_height_ * 3;
+    const uint32_t count = m_factor * m_factor;
+    const size_t samples = size_t{m_outWidth} * m_outHeight * 3;
     uint8_t* out = HandleBytes(pixels);
     for (size_t i = 0; i < samples; ++i) {
-        out[i] = static_cast<uint8_t>((sums_[i] + count / 2) / count);
+        out[i] = static_cast<uint8_t>((m_sums[i] + count / 2) / count);
     }
-    sums_.reset();
+    m_sums.reset();
     return pixels;
 }
 

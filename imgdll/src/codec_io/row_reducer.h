@@ -15,9 +15,9 @@ namespace imgdll {
 inline constexpr unsigned kMaxReductionFactor = 4096;
 
 // The largest k (at most kMaxReductionFactor) that divides both width and height and leaves
-// max(width, height) / k >= min_long_side, so the reduced picture keeps the exact aspect; 1 when
-// no k above 1 does (a prime side, or a long side already at most min_long_side).
-IMGDLL_INTERNAL unsigned ReductionFactor(unsigned width, unsigned height, unsigned min_long_side);
+// max(width, height) / k >= minLongSide, so the reduced picture keeps the exact aspect; 1 when
+// no k above 1 does (a prime side, or a long side already at most minLongSide).
+IMGDLL_INTERNAL unsigned ReductionFactor(unsigned width, unsigned height, unsigned minLongSide);
 
 class IMGDLL_INTERNAL RowReducer {
 public:
@@ -34,23 +34,23 @@ public:
     // The same for a row held elsewhere.
     void Add(unsigned y, const uint8_t* rgb);
 
-    unsigned width() const { return out_width_; }
-    unsigned height() const { return out_height_; }
+    unsigned width() const { return m_outWidth; }
+    unsigned height() const { return m_outHeight; }
     // The picture, once every row is in.
-    UniqueHandle Release() { return std::move(pixels_); }
+    UniqueHandle Release() { return std::move(m_pixels); }
 
 private:
     void Accumulate(const uint8_t* rgb);
-    void EmitBlockRow(unsigned out_row);
+    void EmitBlockRow(unsigned outRow);
 
-    unsigned width_ = 0;
-    unsigned factor_ = 1;
-    unsigned out_width_ = 0;
-    unsigned out_height_ = 0;
-    unsigned rows_in_block_ = 0;
-    UniqueHandle pixels_;
-    std::unique_ptr<uint8_t[]> row_;    // one full-size row (factor above 1)
-    std::unique_ptr<uint32_t[]> sums_;  // one reduced row of channel sums
+    unsigned m_width = 0;
+    unsigned m_factor = 1;
+    unsigned m_outWidth = 0;
+    unsigned m_outHeight = 0;
+    unsigned m_rowsInBlock = 0;
+    UniqueHandle m_pixels;
+    std::unique_ptr<uint8_t[]> m_row;    // one full-size row (factor above 1)
+    std::unique_ptr<uint32_t[]> m_sums;  // one reduced row of channel sums
 };
 
 // The same k x k box average for pixels that arrive in any order, such as the passes of an
@@ -63,7 +63,7 @@ public:
 
     // Pixel (x, y) of the full-size picture, 3 bytes.
     void AddPixel(unsigned x, unsigned y, const uint8_t* rgb) {
-        uint32_t* sum = sums_.get() + (size_t{y / factor_} * out_width_ + x / factor_) * 3;
+        uint32_t* sum = m_sums.get() + (size_t{y / m_factor} * m_outWidth + x / m_factor) * 3;
         sum[0] += rgb[0];
         sum[1] += rgb[1];
         sum[2] += rgb[2];
@@ -71,17 +71,17 @@ public:
     // Full-size row y, width x 3 bytes.
     void AddRow(unsigned y, const uint8_t* rgb);
 
-    unsigned width() const { return out_width_; }
-    unsigned height() const { return out_height_; }
+    unsigned width() const { return m_outWidth; }
+    unsigned height() const { return m_outHeight; }
     // The averaged picture, once every pixel is in; null with IMG_ERR_NO_MEMORY recorded when
     // out of memory. The sums are freed.
     UniqueHandle Finish();
 
 private:
-    unsigned factor_ = 1;
-    unsigned out_width_ = 0;
-    unsigned out_height_ = 0;
-    std::unique_ptr<uint32_t[]> sums_;
+    unsigned m_factor = 1;
+    unsigned m_outWidth = 0;
+    unsigned m_outHeight = 0;
+    std::unique_ptr<uint32_t[]> m_sums;
 };
 
 // A picture decoded at full size, reduced by `factor` through the same averaging; the full

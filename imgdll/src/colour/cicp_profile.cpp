@@ -12,7 +12,7 @@ namespace {
 
 struct Chromaticities {
     uint16_t code;
-    double red_x, red_y, green_x, green_y, blue_x, blue_y, white_x, white_y;
+    double redX, redY, greenX, greenY, blueX, blueY, whiteX, whiteY;
 };
 
 constexpr double kD65X = 0.3127, kD65Y = 0.3290;
@@ -37,17 +37,19 @@ constexpr uint16_t kEbu3213 = 22;
 constexpr double kReferenceWhite = 203.0;
 
 double PqToRelative(double encoded) {
-    constexpr double m1 = 2610.0 / 16384.0, m2 = 2523.0 / 4096.0 * 128.0;
-    constexpr double c1 = 3424.0 / 4096.0, c2 = 2413.0 / 4096.0 * 32.0, c3 = 2392.0 / 4096.0 * 32.0;
-    const double p = std::pow(encoded, 1.0 / m2);
-    const double luminance = 10000.0 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1.0 / m1);
+    constexpr double kM1 = 2610.0 / 16384.0, kM2 = 2523.0 / 4096.0 * 128.0;
+    constexpr double kC1 = 3424.0 / 4096.0, kC2 = 2413.0 / 4096.0 * 32.0,
+                     kC3 = 2392.0 / 4096.0 * 32.0;
+    const double p = std::pow(encoded, 1.0 / kM2);
+    const double luminance =
+        10000.0 * std::pow(std::max(p - kC1, 0.0) / (kC2 - kC3 * p), 1.0 / kM1);
     return std::min(luminance / kReferenceWhite, 1.0);
 }
 
 double HlgToRelative(double encoded) {
-    constexpr double a = 0.17883277, b = 0.28466892, c = 0.55991073;
+    constexpr double kA = 0.17883277, kB = 0.28466892, kC = 0.55991073;
     const double scene =
-        encoded <= 0.5 ? encoded * encoded / 3.0 : (std::exp((encoded - c) / a) + b) / 12.0;
+        encoded <= 0.5 ? encoded * encoded / 3.0 : (std::exp((encoded - kC) / kA) + kB) / 12.0;
     // The system gamma of a 1000 cd/m^2 display, applied per channel: neutrals stay neutral.
     const double display = 1000.0 * std::pow(scene, 1.2);
     return std::min(display / kReferenceWhite, 1.0);
@@ -97,10 +99,10 @@ void* CreateCodePointProfile(uint16_t primaries, uint16_t transfer) {
         if (entry.code == primaries) found = &entry;
     }
     if (found == nullptr) return nullptr;
-    const cmsCIExyY white = {found->white_x, found->white_y, 1.0};
-    const cmsCIExyYTRIPLE rgb = {{found->red_x, found->red_y, 1.0},
-                                 {found->green_x, found->green_y, 1.0},
-                                 {found->blue_x, found->blue_y, 1.0}};
+    const cmsCIExyY white = {found->whiteX, found->whiteY, 1.0};
+    const cmsCIExyYTRIPLE rgb = {{found->redX, found->redY, 1.0},
+                                 {found->greenX, found->greenY, 1.0},
+                                 {found->blueX, found->blueY, 1.0}};
     cmsToneCurve* curve = TransferCurve(transfer);
     if (curve == nullptr) return nullptr;
     cmsToneCurve* curves[3] = {curve, curve, curve};

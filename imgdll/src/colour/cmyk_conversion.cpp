@@ -46,21 +46,21 @@ std::span<const uint8_t> SuiteCmykProfile() {
 }
 
 CmykConverter::CmykConverter(std::span<const uint8_t> profile, bool inverted)
-    : inverted_(inverted) {
+    : m_inverted(inverted) {
     const Samples samples = inverted ? Samples::kInvertedCmyk : Samples::kCmyk;
-    transform_ = TransformFromProfile(profile, samples);
-    if (!transform_) transform_ = SuiteTransform(samples);
+    m_transform = TransformFromProfile(profile, samples);
+    if (!m_transform) m_transform = SuiteTransform(samples);
 }
 
 void CmykConverter::Convert(const uint8_t* cmyk, uint8_t* rgb, size_t pixels) const {
-    if (transform_) {
-        transform_->Apply(cmyk, rgb, pixels);
+    if (m_transform) {
+        m_transform->Apply(cmyk, rgb, pixels);
         return;
     }
     // Going forwards is safe in place: pixel i's three bytes never reach pixel i + 1's four.
     for (size_t i = 0; i < pixels; ++i, cmyk += 4, rgb += 3) {
         unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
-        if (!inverted_) {
+        if (!m_inverted) {
             c = 255 - c;
             m = 255 - m;
             y = 255 - y;

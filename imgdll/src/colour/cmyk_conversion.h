@@ -25,8 +25,8 @@ public:
     void Convert(const uint8_t* cmyk, uint8_t* rgb, size_t pixels) const;
 
 private:
-    SharedTransform transform_;
-    bool inverted_;
+    SharedTransform m_transform;
+    bool m_inverted;
 };
 
 // The bytes of the suite's CMYK profile, read once; empty when it cannot be found.

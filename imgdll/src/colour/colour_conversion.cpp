@@ -7,16 +7,16 @@ namespace imgdll::colour {
 SharedTransform TransformToSrgb(const SourceColours& colours) {
     // Untagged pictures, and those that say sRGB in code points, cost nothing.
     if (colours.IsSrgb()) return nullptr;
-    const auto unspecified_or = [](uint16_t code, uint16_t meant) {
+    const auto unspecifiedOr = [](uint16_t code, uint16_t meant) {
         return code == 2 || code == meant;
     };
-    if (colours.icc_profile.empty() && unspecified_or(colours.cicp_primaries, 1) &&
-        unspecified_or(colours.cicp_transfer, 13)) {
+    if (colours.iccProfile.empty() && unspecifiedOr(colours.cicpPrimaries, 1) &&
+        unspecifiedOr(colours.cicpTransfer, 13)) {
         return nullptr;
     }
-    return colours.icc_profile.empty()
-               ? TransformFromCodePoints(colours.cicp_primaries, colours.cicp_transfer)
-               : TransformFromProfile(colours.icc_profile, Samples::kRgb);
+    return colours.iccProfile.empty()
+               ? TransformFromCodePoints(colours.cicpPrimaries, colours.cicpTransfer)
+               : TransformFromProfile(colours.iccProfile, Samples::kRgb);
 }
 
 void ConvertToSrgb(uint8_t* rgb, size_t pixels, const SourceColours& colours) {

@@ -18,13 +18,13 @@ constexpr unsigned kRowsPerWake = 32;
 
 ConcurrentConversion::ConcurrentConversion(uint8_t* rgb, unsigned width, unsigned height,
                                            SourceColours colours)
-    : rgb_(rgb), width_(width), height_(height), colours_(std::move(colours)) {
-    if (colours_.IsSrgb() || size_t{width} * height < kPixelsWorthAThread ||
+    : m_rgb(rgb), m_width(width), m_height(height), m_colours(std::move(colours)) {
+    if (m_colours.IsSrgb() || size_t{width} * height < kPixelsWorthAThread ||
         std::thread::hardware_concurrency() < 2) {
         return;
     }
     try {
-        helper_ = std::thread([this] { Follow(); });
+        m_helper = std::thread([this] { Follow(); });
     } catch (const std::system_error&) {
         // No thread to be had: Finish converts the picture on the caller's thread.
     }
@@ -33,50 +33,50 @@ ConcurrentConversion::ConcurrentConversion(uint8_t* rgb, unsigned width, unsigne
 ConcurrentConversion::~ConcurrentConversion() { Stop(); }
 
 void ConcurrentConversion::RowsDone(unsigned rows) {
-    if (!helper_.joinable()) return;
+    if (!m_helper.joinable()) return;
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (rows < rows_done_ + kRowsPerWake && rows < height_) return;
-        rows_done_ = rows;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (rows < m_rowsDone + kRowsPerWake && rows < m_height) return;
+        m_rowsDone = rows;
     }
-    rows_arrived_.notify_one();
+    m_rowsArrived.notify_one();
 }
 
 void ConcurrentConversion::Finish() {
-    if (!helper_.joinable()) {
-        ConvertToSrgb(rgb_, size_t{width_} * height_, colours_);
+    if (!m_helper.joinable()) {
+        ConvertToSrgb(m_rgb, size_t{m_width} * m_height, m_colours);
         return;
     }
-    RowsDone(height_);
-    helper_.join();
+    RowsDone(m_height);
+    m_helper.join();
 }
 
 void ConcurrentConversion::Stop() {
-    if (!helper_.joinable()) return;
+    if (!m_helper.joinable()) return;
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
     }
-    rows_arrived_.notify_one();
-    helper_.join();
+    m_rowsArrived.notify_one();
+    m_helper.join();
 }
 
 void ConcurrentConversion::Follow() {
     // The transform is found (and for a new profile built) here, while the decoder starts.
-    const SharedTransform transform = TransformToSrgb(colours_);
+    const SharedTransform transform = TransformToSrgb(m_colours);
     if (!transform || transform->identity()) return;
-    const size_t stride = size_t{width_} * 3;
+    const size_t stride = size_t{m_width} * 3;
     unsigned converted = 0;
-    while (converted < height_) {
+    while (converted < m_height) {
         unsigned ready = 0;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            rows_arrived_.wait(lock, [&] { return stopping_ || rows_done_ > converted; });
-            if (stopping_) return;
-            ready = rows_done_;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_rowsArrived.wait(lock, [&] { return m_stopping || m_rowsDone > converted; });
+            if (m_stopping) return;
+            ready = m_rowsDone;
         }
-        uint8_t* first = rgb_ + converted * stride;
-        transform->ApplyBand(first, first, size_t{ready - converted} * width_);
+        uint8_t* first = m_rgb + converted * stride;
+        transform->ApplyBand(first, first, size_t{ready - converted} * m_width);
         converted = ready;
     }
 }

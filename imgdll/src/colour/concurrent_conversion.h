@@ -34,15 +34,15 @@ private:
     void Follow();
     void Stop();
 
-    uint8_t* rgb_;
-    unsigned width_;
-    unsigned height_;
-    SourceColours colours_;
-    std::mutex mutex_;
-    std::condition_variable rows_arrived_;
-    unsigned rows_done_ = 0;  // guarded by mutex_
-    bool stopping_ = false;   // guarded by mutex_
-    std::thread helper_;
+    uint8_t* m_rgb;
+    unsigned m_width;
+    unsigned m_height;
+    SourceColours m_colours;
+    std::mutex m_mutex;
+    std::condition_variable m_rowsArrived;
+    unsigned m_rowsDone = 0;  // guarded by m_mutex
+    bool m_stopping = false;  // guarded by m_mutex
+    std::thread m_helper;
 };
 
 }  // namespace imgdll::colour

@@ -13,7 +13,7 @@ SourceColours EmbeddedColours(std::span<const uint8_t> profile, unsigned channel
     if (wanted == nullptr || std::memcmp(profile.data() + kSpaceOffset, wanted, 4) != 0) {
         return colours;
     }
-    colours.icc_profile.assign(profile.begin(), profile.end());
+    colours.iccProfile.assign(profile.begin(), profile.end());
     return colours;
 }
 

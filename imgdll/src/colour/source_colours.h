@@ -13,11 +13,11 @@ namespace imgdll::colour {
 // The colour description a file gives: an embedded ICC profile, or (HEIF, AVIF) the coding-
 // independent code points of ITU-T H.273. Empty, or code points 2 ("unspecified"), means sRGB.
 struct SourceColours {
-    std::vector<uint8_t> icc_profile;
-    uint16_t cicp_primaries = 2;
-    uint16_t cicp_transfer = 2;
+    std::vector<uint8_t> iccProfile;
+    uint16_t cicpPrimaries = 2;
+    uint16_t cicpTransfer = 2;
 
-    bool IsSrgb() const { return icc_profile.empty() && cicp_primaries == 2 && cicp_transfer == 2; }
+    bool IsSrgb() const { return iccProfile.empty() && cicpPrimaries == 2 && cicpTransfer == 2; }
 };
 
 // Converts `pixels` RGB pixels (3 bytes each, in place) from `colours` to sRGB. Does nothing for

@@ -91,11 +91,11 @@ public:
     SharedTransform Find(std::span<const uint8_t> source, Samples samples, Make make) {
         const uint64_t fingerprint = Fingerprint(source);
         {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
                 if (it->fingerprint == fingerprint && it->samples == samples &&
                     std::ranges::equal(it->source, source)) {
-                    entries_.splice(entries_.begin(), entries_, it);
+                    m_entries.splice(m_entries.begin(), m_entries, it);
                     return it->transform;
                 }
             }
@@ -103,15 +103,15 @@ public:
         // Built outside the lock: two threads may build the same transform once each, which
         // is harmless, while one slow profile never holds up pictures of other sources.
         SharedTransform made = make();
-        const std::lock_guard<std::mutex> lock(mutex_);
-        entries_.push_front({fingerprint, samples, {source.begin(), source.end()}, made});
-        if (entries_.size() > kCachedTransforms) entries_.pop_back();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.push_front({fingerprint, samples, {source.begin(), source.end()}, made});
+        if (m_entries.size() > kCachedTransforms) m_entries.pop_back();
         return made;
     }
 
 private:
-    std::mutex mutex_;
-    std::list<CacheEntry> entries_;  // most recently used first
+    std::mutex m_mutex;
+    std::list<CacheEntry> m_entries;  // most recently used first
 };
 
 TransformCache& Cache() {
@@ -122,7 +122,7 @@ TransformCache& Cache() {
 }  // namespace
 
 SrgbTransform::SrgbTransform(void* transform, Samples samples)
-    : transform_(transform), samples_(samples) {
+    : m_transform(transform), m_samples(samples) {
     if (samples != Samples::kRgb) return;
     // Probed once per source on a grid of every 17th level (0, 17, ..., 255).
     constexpr unsigned kSteps = 16;
@@ -138,34 +138,34 @@ SrgbTransform::SrgbTransform(void* transform, Samples samples)
     }
     std::vector<uint8_t> converted(grid.size());
     ApplyBand(grid.data(), converted.data(), grid.size() / 3);
-    identity_ = std::ranges::equal(
+    m_identity = std::ranges::equal(
         grid, converted, [](uint8_t a, uint8_t b) { return (a > b ? a - b : b - a) <= 1; });
 }
 
-SrgbTransform::~SrgbTransform() { cmsDeleteTransform(transform_); }
+SrgbTransform::~SrgbTransform() { cmsDeleteTransform(m_transform); }
 
 void SrgbTransform::ApplyBand(const uint8_t* in, uint8_t* out, size_t pixels) const {
-    const size_t in_bytes = samples_ == Samples::kRgb ? 3 : 4;
+    const size_t inBytes = m_samples == Samples::kRgb ? 3 : 4;
     while (pixels > 0) {
         const size_t count = std::min(pixels, kPixelsPerCall);
-        cmsDoTransform(transform_, in, out, static_cast<cmsUInt32Number>(count));
-        in += count * in_bytes;
+        cmsDoTransform(m_transform, in, out, static_cast<cmsUInt32Number>(count));
+        in += count * inBytes;
         out += count * 3;
         pixels -= count;
     }
 }
 
 void SrgbTransform::Apply(const uint8_t* in, uint8_t* out, size_t pixels) const {
-    if (identity_ && in == out) return;
+    if (m_identity && in == out) return;
     if (pixels < kPixelsWorthAThread || std::thread::hardware_concurrency() < 2) {
         ApplyBand(in, out, pixels);
         return;
     }
-    const size_t in_bytes = samples_ == Samples::kRgb ? 3 : 4;
+    const size_t inBytes = m_samples == Samples::kRgb ? 3 : 4;
     const size_t first = pixels / 2;
     try {
         std::thread helper(
-            [&] { ApplyBand(in + first * in_bytes, out + first * 3, pixels - first); });
+            [&] { ApplyBand(in + first * inBytes, out + first * 3, pixels - first); });
         ApplyBand(in, out, first);
         helper.join();
     } catch (const std::system_error&) {

@@ -38,12 +38,12 @@ public:
 
     // True when the transform leaves every RGB sample within one level of where it was (an
     // embedded sRGB profile): Apply is then skipped for in-place conversions.
-    bool identity() const { return identity_; }
+    bool identity() const { return m_identity; }
 
 private:
-    void* transform_;
-    Samples samples_;
-    bool identity_ = false;
+    void* m_transform;
+    Samples m_samples;
+    bool m_identity = false;
 };
 
 using SharedTransform = std::shared_ptr<const SrgbTransform>;

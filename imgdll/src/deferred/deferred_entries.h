@@ -14,12 +14,12 @@ extern "C" {
 IMG_API ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* height);
 // ImgReadTiffReduced, in libimgdll_tiff.so.
 IMG_API ImgHandle imgdll_read_tiff_reduced(const char* file, unsigned* width, unsigned* height,
-                                           unsigned min_long_side);
+                                           unsigned minLongSide);
 
 // ImgReadHeif, ImgReadHeifReduced and ImgWriteAvif, in libimgdll_heif.so.
 IMG_API ImgHandle imgdll_read_heif(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle imgdll_read_heif_reduced(const char* file, unsigned* width, unsigned* height,
-                                           unsigned min_long_side);
+                                           unsigned minLongSide);
 IMG_API int imgdll_write_avif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
                               int quality, const ImgPictureInfo* info);
 // ImgReadPictureInfo's reading of a HEIF/AVIF file's Exif item, in libimgdll_heif.so.
@@ -28,7 +28,7 @@ IMG_API ImgHandle imgdll_read_heif_picture_info(const char* file);
 // ImgReadJxl and ImgReadJxlReduced, in libimgdll_jxl.so.
 IMG_API ImgHandle imgdll_read_jxl(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle imgdll_read_jxl_reduced(const char* file, unsigned* width, unsigned* height,
-                                          unsigned min_long_side);
+                                          unsigned minLongSide);
 
 // ImgQuantize, in libimgdll_quantize.so.
 IMG_API int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,

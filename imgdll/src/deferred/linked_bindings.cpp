@@ -7,8 +7,8 @@ extern "C" ImgHandle ImgReadTiff(const char* file, unsigned* width, unsigned* he
 }
 
 extern "C" ImgHandle ImgReadTiffReduced(const char* file, unsigned* width, unsigned* height,
-                                        unsigned min_long_side) {
-    return imgdll_read_tiff_reduced(file, width, height, min_long_side);
+                                        unsigned minLongSide) {
+    return imgdll_read_tiff_reduced(file, width, height, minLongSide);
 }
 
 extern "C" int ImgQuantize(const uint8_t* rgb, uint8_t* indices, unsigned width, unsigned height,
@@ -21,8 +21,8 @@ extern "C" ImgHandle ImgReadHeif(const char* file, unsigned* width, unsigned* he
 }
 
 extern "C" ImgHandle ImgReadHeifReduced(const char* file, unsigned* width, unsigned* height,
-                                        unsigned min_long_side) {
-    return imgdll_read_heif_reduced(file, width, height, min_long_side);
+                                        unsigned minLongSide) {
+    return imgdll_read_heif_reduced(file, width, height, minLongSide);
 }
 
 extern "C" int ImgWriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
@@ -35,8 +35,8 @@ extern "C" ImgHandle ImgReadJxl(const char* file, unsigned* width, unsigned* hei
 }
 
 extern "C" ImgHandle ImgReadJxlReduced(const char* file, unsigned* width, unsigned* height,
-                                       unsigned min_long_side) {
-    return imgdll_read_jxl_reduced(file, width, height, min_long_side);
+                                       unsigned minLongSide) {
+    return imgdll_read_jxl_reduced(file, width, height, minLongSide);
 }
 
 ImgHandle imgdll::ReadHeifPictureInfo(const char* file) {

@@ -17,12 +17,12 @@ std::string LibraryFolder() {
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
-void* DeferredSymbol(const char* module_file, const char* symbol) {
+void* DeferredSymbol(const char* moduleFile, const char* symbol) {
     // dlopen counts references and returns the same module on every call, so the lock only keeps
     // two first uses from loading it side by side.
     static std::mutex loading;
     const std::lock_guard<std::mutex> lock(loading);
-    const std::string path = LibraryFolder() + module_file;
+    const std::string path = LibraryFolder() + moduleFile;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module == nullptr) return nullptr;
     void* address = dlsym(module, symbol);

@@ -11,14 +11,14 @@ namespace imgdll {
 // loader's own search is used.
 std::string LibraryFolder();
 
-// The address of `symbol` in `module_file` (a file name, no folder), loading the module on the
+// The address of `symbol` in `moduleFile` (a file name, no folder), loading the module on the
 // first call; null when the module or the symbol cannot be found. Modules stay loaded.
-void* DeferredSymbol(const char* module_file, const char* symbol);
+void* DeferredSymbol(const char* moduleFile, const char* symbol);
 
 // Typed form: a pointer to the entry point `symbol` of the same type as `Function`.
 template <typename Function>
-Function* DeferredFunction(const char* module_file, const char* symbol) {
-    return reinterpret_cast<Function*>(DeferredSymbol(module_file, symbol));
+Function* DeferredFunction(const char* moduleFile, const char* symbol) {
+    return reinterpret_cast<Function*>(DeferredSymbol(moduleFile, symbol));
 }
 
 }  // namespace imgdll

@@ -24,14 +24,14 @@ void ExpandColourMap(const ColorMapObject* map, GifColourTable& table) {
 }
 
 // Reads one extension; remembers the transparent index of a Graphic Control Extension.
-bool ReadExtension(GifFileType* gif, int& transparent_index) {
+bool ReadExtension(GifFileType* gif, int& transparentIndex) {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
     if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
         GraphicsControlBlock control;
         if (block[0] >= 4 && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
-            transparent_index = control.TransparentColor;
+            transparentIndex = control.TransparentColor;
         }
     }
     while (block != nullptr) {
@@ -43,36 +43,36 @@ bool ReadExtension(GifFileType* gif, int& transparent_index) {
 }  // namespace
 
 GifDecoder::~GifDecoder() {
-    if (gif_ != nullptr) CloseGifReader(gif_);
+    if (m_gif != nullptr) CloseGifReader(m_gif);
 }
 
 int GifDecoder::Open(std::FILE* source, GifFirstImage& image) {
     int error = 0;
-    gif_ = DGifOpen(source, ReadFromStream, &error);
-    if (gif_ == nullptr) {
+    m_gif = DGifOpen(source, ReadFromStream, &error);
+    if (m_gif == nullptr) {
         return error == D_GIF_ERR_NOT_ENOUGH_MEM ? IMG_ERR_NO_MEMORY : IMG_ERR_BAD_GIF;
     }
-    if (gif_->SWidth <= 0 || gif_->SHeight <= 0) return IMG_ERR_BAD_GIF;
-    image.screen_width = static_cast<unsigned>(gif_->SWidth);
-    image.screen_height = static_cast<unsigned>(gif_->SHeight);
-    image.background_index = static_cast<unsigned>(gif_->SBackGroundColor);
-    ExpandColourMap(gif_->SColorMap, image.global_colours);
+    if (m_gif->SWidth <= 0 || m_gif->SHeight <= 0) return IMG_ERR_BAD_GIF;
+    image.screenWidth = static_cast<unsigned>(m_gif->SWidth);
+    image.screenHeight = static_cast<unsigned>(m_gif->SHeight);
+    image.backgroundIndex = static_cast<unsigned>(m_gif->SBackGroundColor);
+    ExpandColourMap(m_gif->SColorMap, image.globalColours);
 
     // A Graphic Control Extension applies to the image that follows it; a later one replaces
     // an earlier one.
-    int transparent_index = NO_TRANSPARENT_COLOR;
+    int transparentIndex = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif_, &record) == GIF_ERROR) return IMG_ERR_BAD_GIF;
+        if (DGifGetRecordType(m_gif, &record) == GIF_ERROR) return IMG_ERR_BAD_GIF;
         if (record == EXTENSION_RECORD_TYPE) {
-            if (!ReadExtension(gif_, transparent_index)) return IMG_ERR_BAD_GIF;
+            if (!ReadExtension(m_gif, transparentIndex)) return IMG_ERR_BAD_GIF;
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE) return IMG_ERR_BAD_GIF;  // trailer: no image
-        if (DGifGetImageDesc(gif_) == GIF_ERROR) {
-            return gif_->Error == D_GIF_ERR_NOT_ENOUGH_MEM ? IMG_ERR_NO_MEMORY : IMG_ERR_BAD_GIF;
+        if (DGifGetImageDesc(m_gif) == GIF_ERROR) {
+            return m_gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM ? IMG_ERR_NO_MEMORY : IMG_ERR_BAD_GIF;
         }
-        const GifImageDesc& desc = gif_->Image;
+        const GifImageDesc& desc = m_gif->Image;
         if (desc.Left < 0 || desc.Top < 0 || desc.Width <= 0 || desc.Height <= 0) {
             return IMG_ERR_BAD_GIF;
         }
@@ -81,17 +81,17 @@ int GifDecoder::Open(std::FILE* source, GifFirstImage& image) {
         image.width = static_cast<unsigned>(desc.Width);
         image.height = static_cast<unsigned>(desc.Height);
         image.interlaced = desc.Interlace;
-        ExpandColourMap(desc.ColorMap, image.local_colours);
-        image.transparent_index = transparent_index;
-        row_width_ = image.width;
+        ExpandColourMap(desc.ColorMap, image.localColours);
+        image.transparentIndex = transparentIndex;
+        m_rowWidth = image.width;
         return IMG_ERR_NONE;
     }
 }
 
 int GifDecoder::ReadRow(uint8_t* row) {
-    if (gif_ == nullptr || row_width_ == 0) return IMG_ERR_BAD_GIF;
-    return DGifGetLine(gif_, row, static_cast<int>(row_width_)) == GIF_OK ? IMG_ERR_NONE
-                                                                          : IMG_ERR_BAD_GIF;
+    if (m_gif == nullptr || m_rowWidth == 0) return IMG_ERR_BAD_GIF;
+    return DGifGetLine(m_gif, row, static_cast<int>(m_rowWidth)) == GIF_OK ? IMG_ERR_NONE
+                                                                           : IMG_ERR_BAD_GIF;
 }
 
 }  // namespace imgdll::gif

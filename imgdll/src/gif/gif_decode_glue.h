@@ -20,18 +20,18 @@ struct GifColourTable {
 };
 
 struct GifFirstImage {
-    unsigned screen_width = 0;
-    unsigned screen_height = 0;
-    unsigned background_index = 0;
-    GifColourTable global_colours;
-    GifColourTable local_colours;
+    unsigned screenWidth = 0;
+    unsigned screenHeight = 0;
+    unsigned backgroundIndex = 0;
+    GifColourTable globalColours;
+    GifColourTable localColours;
     // The frame on the logical screen; it may reach past the screen.
     unsigned left = 0;
     unsigned top = 0;
     unsigned width = 0;
     unsigned height = 0;
     bool interlaced = false;
-    int transparent_index = -1;  // from the Graphic Control Extension before the image
+    int transparentIndex = -1;  // from the Graphic Control Extension before the image
 };
 
 class GifDecoder {
@@ -50,8 +50,8 @@ public:
     int ReadRow(uint8_t* row);
 
 private:
-    GifFileType* gif_ = nullptr;
-    unsigned row_width_ = 0;
+    GifFileType* m_gif = nullptr;
+    unsigned m_rowWidth = 0;
 };
 
 }  // namespace imgdll::gif

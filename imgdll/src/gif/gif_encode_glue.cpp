@@ -32,9 +32,9 @@ int CodeOf(const GifFileType* gif) {
 int EncodeGif(std::FILE* stream, const GifPixelsToWrite& image, const RowProgress& progress) {
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i].Red = image.palette_rgb[i * 3];
-        colours[i].Green = image.palette_rgb[i * 3 + 1];
-        colours[i].Blue = image.palette_rgb[i * 3 + 2];
+        colours[i].Red = image.paletteRgb[i * 3];
+        colours[i].Green = image.paletteRgb[i * 3 + 1];
+        colours[i].Blue = image.paletteRgb[i * 3 + 2];
     }
     std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(256, colours));
     if (!map) return IMG_ERR_NO_MEMORY;
@@ -51,12 +51,12 @@ int EncodeGif(std::FILE* stream, const GifPixelsToWrite& image, const RowProgres
     if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, map.get()) == GIF_ERROR) {
         return CodeOf(gif.get());
     }
-    if (image.transparent_index >= 0) {
+    if (image.transparentIndex >= 0) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSAL_UNSPECIFIED;
         control.UserInputFlag = false;
         control.DelayTime = 0;
-        control.TransparentColor = image.transparent_index;
+        control.TransparentColor = image.transparentIndex;
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
         if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),

@@ -9,11 +9,11 @@
 namespace imgdll::gif {
 
 struct GifPixelsToWrite {
-    const uint8_t* indices = nullptr;      // one palette index per pixel
-    unsigned width = 0;                    // at most 65535
-    unsigned height = 0;                   // at most 65535
-    const uint8_t* palette_rgb = nullptr;  // 256 RGB triples
-    int transparent_index = -1;            // marked in a Graphic Control Extension when >= 0
+    const uint8_t* indices = nullptr;     // one palette index per pixel
+    unsigned width = 0;                   // at most 65535
+    unsigned height = 0;                  // at most 65535
+    const uint8_t* paletteRgb = nullptr;  // 256 RGB triples
+    int transparentIndex = -1;            // marked in a Graphic Control Extension when >= 0
 };
 
 // Writes a single-image GIF89a with a global table of 256 colours. Returns IMG_ERR_NONE,

@@ -28,7 +28,7 @@ namespace imgdll::gif {
 namespace {
 
 const GifColourTable& GreyRamp() {
-    static const GifColourTable ramp = [] {
+    static const GifColourTable kRamp = [] {
         GifColourTable table;
         table.present = true;
         for (int i = 0; i < 256; ++i) {
@@ -37,7 +37,7 @@ const GifColourTable& GreyRamp() {
         }
         return table;
     }();
-    return ramp;
+    return kRamp;
 }
 
 ImgColorRef ColourRefOf(const GifColourTable& table, unsigned index) {
@@ -67,7 +67,7 @@ ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, Im
 }
 
 ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               ImgColorRef* colour, unsigned min_long_side) {
+                               ImgColorRef* colour, unsigned minLongSide) {
     GifDecoder decoder;
     GifFirstImage image;
     if (const int code = decoder.Open(stream, image); code != IMG_ERR_NONE) {
@@ -76,109 +76,107 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     // An interlaced frame may have to be decoded almost in full to reach its last visible row,
     // so its own size is bounded like a picture's.
     if (!PixelBytes(image.width, image.height, 1)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
-    if (!PixelBytes(image.screen_width, image.screen_height)) {
+    if (!PixelBytes(image.screenWidth, image.screenHeight)) {
         return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     }
-    const unsigned visible_columns = image.left < image.screen_width
-                                         ? std::min(image.width, image.screen_width - image.left)
-                                         : 0;
+    const unsigned visibleColumns =
+        image.left < image.screenWidth ? std::min(image.width, image.screenWidth - image.left) : 0;
     // Decoding stops once every row that shows on the screen is in: a frame reaching far past
     // the screen costs no more than its visible part (interlaced rows may still come late).
-    const unsigned visible_rows = image.top < image.screen_height
-                                      ? std::min(image.height, image.screen_height - image.top)
-                                      : 0;
+    const unsigned visibleRows =
+        image.top < image.screenHeight ? std::min(image.height, image.screenHeight - image.top) : 0;
     // Those rows must be in the file: an LZW code has at most 12 bits and stands for at most
     // 4096 pixels, so no byte of data holds more than 2731 pixels. A file too short for its
     // claim is refused before anything is allocated for it.
     constexpr uint64_t kMostPixelsPerByte = 2731;
     if (const auto left = BytesLeft(stream);
-        left && uint64_t{image.width} * visible_rows > (*left + 16) * kMostPixelsPerByte) {
+        left && uint64_t{image.width} * visibleRows > (*left + 16) * kMostPixelsPerByte) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_GIF);
     }
 
-    const GifColourTable& global = image.global_colours.present ? image.global_colours : GreyRamp();
-    const GifColourTable& colours = image.local_colours.present ? image.local_colours : global;
-    const ImgColorRef background = ColourRefOf(global, image.background_index);
+    const GifColourTable& global = image.globalColours.present ? image.globalColours : GreyRamp();
+    const GifColourTable& colours = image.localColours.present ? image.localColours : global;
+    const ImgColorRef background = ColourRefOf(global, image.backgroundIndex);
     const uint8_t fill[3] = {IMG_GET_R(background), IMG_GET_G(background), IMG_GET_B(background)};
-    const unsigned factor = ReductionFactor(image.screen_width, image.screen_height, min_long_side);
+    const unsigned factor = ReductionFactor(image.screenWidth, image.screenHeight, minLongSide);
 
     // The screen is set up once the first row has shown that data follows. A frame stored in
     // order goes to the screen row by row, background rows around it; an interlaced one is
     // drawn on the whole screen when read at full size, and summed block by block as its rows
     // come when reduced, so a reduced read never holds the screen.
-    const bool by_blocks = image.interlaced && factor > 1;
+    const bool byBlocks = image.interlaced && factor > 1;
     RowReducer screen;
     BlockSums blocks;
-    std::unique_ptr<uint8_t[]> screen_row;  // one full screen row, for the block sums
+    std::unique_ptr<uint8_t[]> screenRow;  // one full screen row, for the block sums
     bool begun = false;
-    unsigned screen_rows_done = 0;
-    auto background_row = [&](uint8_t* out) {
-        for (unsigned x = 0; x < image.screen_width; ++x) std::memcpy(out + size_t{x} * 3, fill, 3);
+    unsigned screenRowsDone = 0;
+    auto backgroundRow = [&](uint8_t* out) {
+        for (unsigned x = 0; x < image.screenWidth; ++x) std::memcpy(out + size_t{x} * 3, fill, 3);
     };
     // Screen rows up to `end` that the frame does not cover (none while the screen is whole).
-    auto background_rows_to = [&](unsigned end) {
-        for (; screen_rows_done < end; ++screen_rows_done) {
-            background_row(screen.Row(screen_rows_done));
-            screen.Done(screen_rows_done);
+    auto backgroundRowsTo = [&](unsigned end) {
+        for (; screenRowsDone < end; ++screenRowsDone) {
+            backgroundRow(screen.Row(screenRowsDone));
+            screen.Done(screenRowsDone);
         }
     };
     // Once only; IMG_ERR_NO_MEMORY when the screen cannot be held.
-    auto begin_screen = [&]() -> int {
+    auto beginScreen = [&]() -> int {
         if (begun) return IMG_ERR_NONE;
-        if (by_blocks) {
-            if (const int code = blocks.Begin(image.screen_width, image.screen_height, factor);
+        if (byBlocks) {
+            if (const int code = blocks.Begin(image.screenWidth, image.screenHeight, factor);
                 code != IMG_ERR_NONE) {
                 return code;
             }
-            screen_row.reset(new (std::nothrow) uint8_t[size_t{image.screen_width} * 3]);
-            if (!screen_row) return IMG_ERR_NO_MEMORY;
+            screenRow.reset(new (std::nothrow) uint8_t[size_t{image.screenWidth} * 3]);
+            if (!screenRow) return IMG_ERR_NO_MEMORY;
             begun = true;
             return IMG_ERR_NONE;
         }
-        if (const int code = screen.Begin(image.screen_width, image.screen_height,
-                                          image.interlaced ? 1 : factor);
+        if (const int code =
+                screen.Begin(image.screenWidth, image.screenHeight, image.interlaced ? 1 : factor);
             code != IMG_ERR_NONE) {
             return code;
         }
         begun = true;
         if (image.interlaced) {
-            for (unsigned y = 0; y < image.screen_height; ++y) background_row(screen.Row(y));
-            screen_rows_done = image.screen_height;
+            for (unsigned y = 0; y < image.screenHeight; ++y) backgroundRow(screen.Row(y));
+            screenRowsDone = image.screenHeight;
         }
         return IMG_ERR_NONE;
     };
     auto paint = [&](const uint8_t* indices, uint8_t* out) {
-        if (visible_columns == 0) return;  // the frame starts right of the screen
+        if (visibleColumns == 0) return;  // the frame starts right of the screen
         PaletteToRgb(
-            colours.entries, visible_columns, [indices](size_t x) { return indices[x]; },
+            colours.entries, visibleColumns, [indices](size_t x) { return indices[x]; },
             out + size_t{image.left} * 3);
     };
 
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[image.width]);
     if (!row) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     const int decoded = WithProgress(image.height, [&](ProgressTicker& ticker) -> int {
-        unsigned visible_done = 0;
-        for (unsigned n = 0; n < image.height && visible_done < visible_rows; ++n) {
-            const unsigned frame_row = FrameRowAt(n, image.height, image.interlaced);
+        unsigned visibleDone = 0;
+        for (unsigned n = 0; n < image.height && visibleDone < visibleRows; ++n) {
+            const unsigned frameRow = FrameRowAt(n, image.height, image.interlaced);
             if (const int code = decoder.ReadRow(row.get()); code != IMG_ERR_NONE) return code;
-            if (const int code = begin_screen(); code != IMG_ERR_NONE) return code;
-            if (frame_row < visible_rows) {
-                const unsigned y = image.top + frame_row;
-                if (by_blocks) {
-                    background_row(screen_row.get());
-                    paint(row.get(), screen_row.get());
-                    blocks.AddRow(y, screen_row.get());
+            if (const int code = beginScreen(); code != IMG_ERR_NONE) return code;
+            if (frameRow < visibleRows) {
+                const unsigned y = image.top + frameRow;
+                if (byBlocks) {
+                    backgroundRow(screenRow.get());
+                    paint(row.get(), screenRow.get());
+                    blocks.AddRow(y, screenRow.get());
                 } else if (image.interlaced) {
                     paint(row.get(), screen.Row(y));
                 } else {
-                    background_rows_to(y);
+                    backgroundRowsTo(y);
                     uint8_t* out = screen.Row(y);
-                    background_row(out);
+                    backgroundRow(out);
                     paint(row.get(), out);
                     screen.Done(y);
-                    screen_rows_done = y + 1;
+                    screenRowsDone = y + 1;
                 }
-                ++visible_done;
+                ++visibleDone;
             }
             if (!ticker.Tick(n + 1)) return IMG_ERR_CANCELLED;
         }
@@ -186,26 +184,26 @@ ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     });
     if (decoded != IMG_ERR_NONE) return FailNull<ImgMemory>(decoded);
     // Not begun yet when no row of the frame shows.
-    if (const int code = begin_screen(); code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
+    if (const int code = beginScreen(); code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
     UniqueHandle pixels;
-    if (by_blocks) {
+    if (byBlocks) {
         // Screen rows outside the frame's visible rows are background.
-        background_row(screen_row.get());
-        for (unsigned y = 0; y < image.screen_height; ++y) {
-            if (y < image.top || y - image.top >= visible_rows) blocks.AddRow(y, screen_row.get());
+        backgroundRow(screenRow.get());
+        for (unsigned y = 0; y < image.screenHeight; ++y) {
+            if (y < image.top || y - image.top >= visibleRows) blocks.AddRow(y, screenRow.get());
         }
         pixels = blocks.Finish();
         if (!pixels) return nullptr;
     } else {
-        background_rows_to(image.screen_height);
+        backgroundRowsTo(image.screenHeight);
         pixels = screen.Release();
     }
 
-    *colour = image.transparent_index >= 0
-                  ? ColourRefOf(colours, static_cast<unsigned>(image.transparent_index))
+    *colour = image.transparentIndex >= 0
+                  ? ColourRefOf(colours, static_cast<unsigned>(image.transparentIndex))
                   : background;
-    *width = image.screen_width / factor;
-    *height = image.screen_height / factor;
+    *width = image.screenWidth / factor;
+    *height = image.screenHeight / factor;
     Succeed();
     return pixels.release();
 }
@@ -218,9 +216,9 @@ extern "C" ImgHandle ImgReadGif(const char* file, unsigned* width, unsigned* hei
 }
 
 extern "C" ImgHandle ImgReadGifReduced(const char* file, unsigned* width, unsigned* height,
-                                       ImgColorRef* color, unsigned min_long_side) {
+                                       ImgColorRef* color, unsigned minLongSide) {
     if (color == nullptr) return imgdll::FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
-        return imgdll::gif::ReadGifStreamReduced(stream, width, height, color, min_long_side);
+        return imgdll::gif::ReadGifStreamReduced(stream, width, height, color, minLongSide);
     });
 }

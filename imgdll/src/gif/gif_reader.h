@@ -11,8 +11,8 @@ namespace imgdll::gif {
 // error codes.
 ImgHandle ReadGifStream(std::FILE* stream, unsigned* width, unsigned* height, ImgColorRef* colour);
 
-// ImgReadGifReduced's stream entry point; min_long_side UINT_MAX reads at full size.
+// ImgReadGifReduced's stream entry point; minLongSide UINT_MAX reads at full size.
 ImgHandle ReadGifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               ImgColorRef* colour, unsigned min_long_side);
+                               ImgColorRef* colour, unsigned minLongSide);
 
 }  // namespace imgdll::gif

@@ -15,21 +15,21 @@ extern "C" int ImgWriteIndexedTransparent(const char* file, const uint8_t* indic
     }
     if (!PixelBytes(width, height, 1)) return Fail(IMG_ERR_NO_MEMORY);
 
-    const auto palette_rgb = PaletteBytes(palette, IMG_PALETTE_ENTRIES);
-    int transparent_index = -1;
-    for (int i = 0; i < IMG_PALETTE_ENTRIES && transparent_index < 0; ++i) {
+    const auto paletteRgb = PaletteBytes(palette, IMG_PALETTE_ENTRIES);
+    int transparentIndex = -1;
+    for (int i = 0; i < IMG_PALETTE_ENTRIES && transparentIndex < 0; ++i) {
         if (palette[i].red == IMG_GET_R(transparent) &&
             palette[i].green == IMG_GET_G(transparent) &&
             palette[i].blue == IMG_GET_B(transparent)) {
-            transparent_index = i;
+            transparentIndex = i;
         }
     }
     gif::GifPixelsToWrite image;
     image.indices = indices;
     image.width = width;
     image.height = height;
-    image.palette_rgb = palette_rgb.data();
-    image.transparent_index = transparent_index;
+    image.paletteRgb = paletteRgb.data();
+    image.transparentIndex = transparentIndex;
 
     return ReplaceWithProgress(file, height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
         return gif::EncodeGif(stream, image, ProgressThrough(ticker));

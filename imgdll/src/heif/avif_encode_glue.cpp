@@ -68,26 +68,26 @@ int EncodeAvif(const uint8_t* rgb, unsigned width, unsigned height,
                std::vector<uint8_t>& file) {
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) return IMG_ERR_NO_MEMORY;
-    heif_encoder* raw_encoder = nullptr;
+    heif_encoder* rawEncoder = nullptr;
     if (!Ok(heif_context_get_encoder_for_format(context.get(), heif_compression_AV1,
-                                                &raw_encoder))) {
+                                                &rawEncoder))) {
         return IMG_ERR_INTERNAL;
     }
-    const std::unique_ptr<heif_encoder, EncoderRelease> encoder(raw_encoder);
+    const std::unique_ptr<heif_encoder, EncoderRelease> encoder(rawEncoder);
     if (!Ok(heif_encoder_set_lossy_quality(encoder.get(), options.quality)) ||
         !Ok(heif_encoder_set_parameter_integer(encoder.get(), "speed", options.speed)) ||
         !Ok(heif_encoder_set_parameter_string(encoder.get(), "chroma", "420"))) {
         return IMG_ERR_INTERNAL;
     }
 
-    heif_image* raw_image = nullptr;
+    heif_image* rawImage = nullptr;
     if (const int code =
             CodeOf(heif_image_create(static_cast<int>(width), static_cast<int>(height),
-                                     heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw_image));
+                                     heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage));
         code != IMG_ERR_NONE) {
         return code;
     }
-    const std::unique_ptr<heif_image, ImageRelease> image(raw_image);
+    const std::unique_ptr<heif_image, ImageRelease> image(rawImage);
     if (const int code =
             CodeOf(heif_image_add_plane(image.get(), heif_channel_interleaved,
                                         static_cast<int>(width), static_cast<int>(height), 8));
@@ -97,10 +97,9 @@ int EncodeAvif(const uint8_t* rgb, unsigned width, unsigned height,
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     if (plane == nullptr) return IMG_ERR_NO_MEMORY;
-    const size_t row_bytes = size_t{width} * 3;
+    const size_t rowBytes = size_t{width} * 3;
     for (unsigned y = 0; y < height; ++y) {
-        std::memcpy(plane + size_t{y} * static_cast<size_t>(stride), rgb + y * row_bytes,
-                    row_bytes);
+        std::memcpy(plane + size_t{y} * static_cast<size_t>(stride), rgb + y * rowBytes, rowBytes);
         if (!progress.Report(y + 1)) return IMG_ERR_CANCELLED;
     }
 
@@ -109,13 +108,13 @@ int EncodeAvif(const uint8_t* rgb, unsigned width, unsigned height,
         heif_encoding_options_alloc());
     if (!nclx || !encoding) return IMG_ERR_NO_MEMORY;
     encoding->output_nclx_profile = nclx.get();
-    heif_image_handle* raw_handle = nullptr;
+    heif_image_handle* rawHandle = nullptr;
     if (const int code = CodeOf(heif_context_encode_image(context.get(), image.get(), encoder.get(),
-                                                          encoding.get(), &raw_handle));
+                                                          encoding.get(), &rawHandle));
         code != IMG_ERR_NONE) {
         return code;
     }
-    const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
     if (!options.exif.empty()) {
         if (const int code = CodeOf(
                 heif_context_add_exif_metadata(context.get(), handle.get(), options.exif.data(),

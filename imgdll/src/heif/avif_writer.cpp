@@ -22,13 +22,13 @@ constexpr int kAvifSpeed = 8;
 
 }  // namespace
 
-int AvifQualityFor(int jpeg_quality) {
+int AvifQualityFor(int jpegQuality) {
     // (JPEG quality, AVIF quality) pairs that give the same PSNR on a 1024 x 683 photo-like
     // picture, joined by straight lines: the AVIF file is then a half to a third of the JPEG's
     // size. 100 stays short of libheif's 100, which would be near-lossless and huge.
     constexpr std::array<std::pair<int, int>, 7> kPoints{
         {{0, 0}, {20, 28}, {50, 53}, {75, 70}, {90, 84}, {95, 90}, {100, 95}}};
-    const int q = std::clamp(jpeg_quality, 0, 100);
+    const int q = std::clamp(jpegQuality, 0, 100);
     for (size_t i = 1; i < kPoints.size(); ++i) {
         const auto [x0, y0] = kPoints[i - 1];
         const auto [x1, y1] = kPoints[i];

@@ -8,9 +8,9 @@ namespace imgdll::heif {
 // AV1's largest side with libheif's encoders; larger pictures are refused as bad arguments.
 inline constexpr unsigned kMaxAvifSide = 65536;
 
-// The AVIF quality (libheif's 0-100 lossy quality) that matches JPEG quality `jpeg_quality`
+// The AVIF quality (libheif's 0-100 lossy quality) that matches JPEG quality `jpegQuality`
 // (0-100, clamped): AVIF holds the same detail at a lower number, most of all at the high end.
-int AvifQualityFor(int jpeg_quality);
+int AvifQualityFor(int jpegQuality);
 
 // ImgWriteAvif: lossy AV1 through libheif's aom encoder, 4:2:0, 8 bits, marked sRGB, the EXIF
 // block of `info` attached; written through the library's one writer.

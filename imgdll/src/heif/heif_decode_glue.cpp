@@ -21,8 +21,8 @@ struct HeifDecoder {
     bool planar = false;
     std::array<const uint8_t*, 4> planes{};
     std::array<size_t, 4> strides{};
-    unsigned plane_bits = 8;
-    unsigned alpha_bits = 8;
+    unsigned planeBits = 8;
+    unsigned alphaBits = 8;
     const uint8_t* plane = nullptr;  // interleaved
     size_t stride = 0;
 
@@ -72,7 +72,7 @@ inline unsigned ToEight(const uint8_t* sample, unsigned max) {
 
 void ConvertRow(const uint8_t* in, uint8_t* rgb, unsigned width, const HeifHeader& header) {
     if (header.bits <= 8) {
-        if (!header.has_alpha) {
+        if (!header.hasAlpha) {
             std::memcpy(rgb, in, size_t{width} * 3);
             return;
         }
@@ -84,10 +84,10 @@ void ConvertRow(const uint8_t* in, uint8_t* rgb, unsigned width, const HeifHeade
         return;
     }
     const unsigned max = (1U << header.bits) - 1;
-    const unsigned step = header.has_alpha ? 8 : 6;
+    const unsigned step = header.hasAlpha ? 8 : 6;
     for (unsigned x = 0; x < width; ++x, in += step, rgb += 3) {
         const unsigned r = ToEight(in, max), g = ToEight(in + 2, max), b = ToEight(in + 4, max);
-        if (!header.has_alpha) {
+        if (!header.hasAlpha) {
             rgb[0] = static_cast<uint8_t>(r);
             rgb[1] = static_cast<uint8_t>(g);
             rgb[2] = static_cast<uint8_t>(b);
@@ -121,7 +121,7 @@ void ConvertPlanarRow(const HeifDecoder& decoder, unsigned y, uint8_t* rgb) {
         if (decoder.planes[c] != nullptr) rows[c] = decoder.planes[c] + y * decoder.strides[c];
     }
     const bool alpha = rows[3] != nullptr;
-    if (decoder.plane_bits <= 8 && !alpha) {
+    if (decoder.planeBits <= 8 && !alpha) {
         for (unsigned x = 0; x < width; ++x, rgb += 3) {
             rgb[0] = rows[0][x];
             rgb[1] = rows[1][x];
@@ -129,8 +129,8 @@ void ConvertPlanarRow(const HeifDecoder& decoder, unsigned y, uint8_t* rgb) {
         }
         return;
     }
-    const bool wide = decoder.plane_bits > 8, wide_alpha = decoder.alpha_bits > 8;
-    const unsigned max = (1U << decoder.plane_bits) - 1, alpha_max = (1U << decoder.alpha_bits) - 1;
+    const bool wide = decoder.planeBits > 8, wideAlpha = decoder.alphaBits > 8;
+    const unsigned max = (1U << decoder.planeBits) - 1, alphaMax = (1U << decoder.alphaBits) - 1;
     for (unsigned x = 0; x < width; ++x, rgb += 3) {
         unsigned colour[3];
         for (size_t c = 0; c < 3; ++c) {
@@ -141,7 +141,7 @@ void ConvertPlanarRow(const HeifDecoder& decoder, unsigned y, uint8_t* rgb) {
             continue;
         }
         const unsigned a =
-            wide_alpha ? Rounded(PlaneSample(rows[3], x, true), alpha_max) : rows[3][x];
+            wideAlpha ? Rounded(PlaneSample(rows[3], x, true), alphaMax) : rows[3][x];
         for (size_t c = 0; c < 3; ++c) rgb[c] = OverWhite(colour[c], a);
     }
 }
@@ -178,24 +178,23 @@ int TakePlanes(HeifDecoder& decoder) {
         PlaneBits(image, heif_channel_B, header) != bits || (header.bits <= 8) != (bits <= 8)) {
         return IMG_ERR_FILE_READ;
     }
-    unsigned alpha_bits = 0;
-    if (header.has_alpha) {
-        alpha_bits = PlaneBits(image, heif_channel_Alpha, header);
-        if (alpha_bits == 0) return IMG_ERR_FILE_READ;
+    unsigned alphaBits = 0;
+    if (header.hasAlpha) {
+        alphaBits = PlaneBits(image, heif_channel_Alpha, header);
+        if (alphaBits == 0) return IMG_ERR_FILE_READ;
     }
-    const size_t plane_count = header.has_alpha ? 4 : 3;
-    for (size_t c = 0; c < plane_count; ++c) {
+    const size_t planeCount = header.hasAlpha ? 4 : 3;
+    for (size_t c = 0; c < planeCount; ++c) {
         int stride = 0;
         decoder.planes[c] = heif_image_get_plane_readonly(image, channels[c], &stride);
-        const size_t row_bytes = size_t{header.width} * ((c < 3 ? bits : alpha_bits) > 8 ? 2 : 1);
-        if (decoder.planes[c] == nullptr || stride <= 0 ||
-            static_cast<size_t>(stride) < row_bytes) {
+        const size_t rowBytes = size_t{header.width} * ((c < 3 ? bits : alphaBits) > 8 ? 2 : 1);
+        if (decoder.planes[c] == nullptr || stride <= 0 || static_cast<size_t>(stride) < rowBytes) {
             return IMG_ERR_FILE_READ;
         }
         decoder.strides[c] = static_cast<size_t>(stride);
     }
-    decoder.plane_bits = bits;
-    decoder.alpha_bits = alpha_bits;
+    decoder.planeBits = bits;
+    decoder.alphaBits = alphaBits;
     decoder.planar = true;
     return IMG_ERR_NONE;
 }
@@ -230,7 +229,7 @@ int OpenHeif(std::span<const uint8_t> file, HeifDecoderPtr& decoder, HeifHeader&
     header.width = static_cast<unsigned>(width);
     header.height = static_cast<unsigned>(height);
     header.bits = static_cast<unsigned>(bits);
-    header.has_alpha = heif_image_handle_has_alpha_channel(decoder->handle) != 0;
+    header.hasAlpha = heif_image_handle_has_alpha_channel(decoder->handle) != 0;
     decoder->header = header;
     return IMG_ERR_NONE;
 }
@@ -241,10 +240,10 @@ namespace {
 int DecodeInterleaved(HeifDecoder& decoder, const heif_decoding_options* options) {
     const HeifHeader& header = decoder.header;
     heif_chroma chroma =
-        header.has_alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+        header.hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
     if (header.bits > 8) {
-        chroma = header.has_alpha ? heif_chroma_interleaved_RRGGBBAA_LE
-                                  : heif_chroma_interleaved_RRGGBB_LE;
+        chroma = header.hasAlpha ? heif_chroma_interleaved_RRGGBBAA_LE
+                                 : heif_chroma_interleaved_RRGGBB_LE;
     }
     if (const int code = CodeOf(heif_decode_image(decoder.handle, &decoder.image,
                                                   heif_colorspace_RGB, chroma, options));
@@ -260,17 +259,17 @@ int DecodeInterleaved(HeifDecoder& decoder, const heif_decoding_options* options
             static_cast<int>(header.height)) {
         return IMG_ERR_FILE_READ;
     }
-    const int plane_bits =
+    const int planeBits =
         heif_image_get_bits_per_pixel_range(decoder.image, heif_channel_interleaved);
-    if (plane_bits < 1 || plane_bits > 16 || (header.bits <= 8) != (plane_bits <= 8)) {
+    if (planeBits < 1 || planeBits > 16 || (header.bits <= 8) != (planeBits <= 8)) {
         return IMG_ERR_FILE_READ;
     }
-    decoder.plane_bits = static_cast<unsigned>(plane_bits);
+    decoder.planeBits = static_cast<unsigned>(planeBits);
     int stride = 0;
     decoder.plane = heif_image_get_plane_readonly(decoder.image, heif_channel_interleaved, &stride);
-    const size_t pixel_bytes = (plane_bits > 8 ? 2 : 1) * (header.has_alpha ? 4 : 3);
+    const size_t pixelBytes = (planeBits > 8 ? 2 : 1) * (header.hasAlpha ? 4 : 3);
     if (decoder.plane == nullptr || stride <= 0 ||
-        static_cast<size_t>(stride) < size_t{header.width} * pixel_bytes) {
+        static_cast<size_t>(stride) < size_t{header.width} * pixelBytes) {
         return IMG_ERR_FILE_READ;
     }
     decoder.stride = static_cast<size_t>(stride);
@@ -307,7 +306,7 @@ int DecodeHeifImage(HeifDecoder& decoder) {
 
 int ConvertHeifRows(const HeifDecoder& decoder, RowReducer& rows, const RowProgress& progress) {
     HeifHeader layout = decoder.header;
-    layout.bits = decoder.plane_bits;
+    layout.bits = decoder.planeBits;
     for (unsigned y = 0; y < layout.height; ++y) {
         if (decoder.planar) {
             ConvertPlanarRow(decoder, y, rows.Row(y));
@@ -332,10 +331,10 @@ colour::SourceColours HeifSourceColours(const HeifDecoder& decoder) {
         case heif_color_profile_type_rICC: {
             const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
             if (size == 0) break;
-            colours.icc_profile.resize(size);
-            if (heif_image_handle_get_raw_color_profile(handle, colours.icc_profile.data()).code !=
+            colours.iccProfile.resize(size);
+            if (heif_image_handle_get_raw_color_profile(handle, colours.iccProfile.data()).code !=
                 heif_error_Ok) {
-                colours.icc_profile.clear();
+                colours.iccProfile.clear();
             }
             break;
         }
@@ -343,8 +342,8 @@ colour::SourceColours HeifSourceColours(const HeifDecoder& decoder) {
             heif_color_profile_nclx* nclx = nullptr;
             if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok &&
                 nclx != nullptr) {
-                colours.cicp_primaries = static_cast<uint16_t>(nclx->color_primaries);
-                colours.cicp_transfer = static_cast<uint16_t>(nclx->transfer_characteristics);
+                colours.cicpPrimaries = static_cast<uint16_t>(nclx->color_primaries);
+                colours.cicpTransfer = static_cast<uint16_t>(nclx->transfer_characteristics);
             }
             heif_nclx_color_profile_free(nclx);
             break;

@@ -24,7 +24,7 @@ struct HeifHeader {
     // The primary image's size as it is shown: after its rotation and cropping.
     unsigned width = 0;
     unsigned height = 0;
-    bool has_alpha = false;
+    bool hasAlpha = false;
     unsigned bits = 8;  // bits per luma sample
 };
 

@@ -11,9 +11,9 @@ extern "C" ImgHandle imgdll_read_heif(const char* file, unsigned* width, unsigne
 }
 
 extern "C" ImgHandle imgdll_read_heif_reduced(const char* file, unsigned* width, unsigned* height,
-                                              unsigned min_long_side) {
+                                              unsigned minLongSide) {
     return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
-        return imgdll::heif::ReadHeifStreamReduced(stream, width, height, min_long_side);
+        return imgdll::heif::ReadHeifStreamReduced(stream, width, height, minLongSide);
     });
 }
 

@@ -50,7 +50,7 @@ int ReadRest(std::FILE* stream, std::vector<uint8_t>& bytes) {
     return IMG_ERR_NONE;
 }
 
-int Decode(std::FILE* stream, unsigned min_long_side, RowReducer& rows,
+int Decode(std::FILE* stream, unsigned minLongSide, RowReducer& rows,
            colour::SourceColours& colours) {
     std::vector<uint8_t> bytes;
     if (const int code = ReadRest(stream, bytes); code != IMG_ERR_NONE) return code;
@@ -66,7 +66,7 @@ int Decode(std::FILE* stream, unsigned min_long_side, RowReducer& rows,
     // Decoded before the picture is allocated: libheif allocates for the coded size, which a
     // damaged file can give smaller than its boxes claim, and the picture would wait meanwhile.
     if (const int code = DecodeHeifImage(*decoder); code != IMG_ERR_NONE) return code;
-    const unsigned factor = ReductionFactor(header.width, header.height, min_long_side);
+    const unsigned factor = ReductionFactor(header.width, header.height, minLongSide);
     if (const int code = rows.Begin(header.width, header.height, factor); code != IMG_ERR_NONE) {
         return code;
     }
@@ -82,10 +82,10 @@ int Decode(std::FILE* stream, unsigned min_long_side, RowReducer& rows,
 }  // namespace
 
 ImgHandle ReadHeifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                                unsigned min_long_side) {
+                                unsigned minLongSide) {
     RowReducer rows;
     colour::SourceColours colours;
-    if (const int code = Decode(stream, min_long_side, rows, colours); code != IMG_ERR_NONE) {
+    if (const int code = Decode(stream, minLongSide, rows, colours); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
     // Converted once the decoder is gone, and only the picture handed out: a reduced read

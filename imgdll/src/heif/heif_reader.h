@@ -8,9 +8,9 @@
 namespace imgdll::heif {
 
 // Reads a HEIF or AVIF file from the stream's current position to its end, reduced for
-// min_long_side as ImgReadHeifReduced is (UINT_MAX reads at full size); ImgReadHeif's results
+// minLongSide as ImgReadHeifReduced is (UINT_MAX reads at full size); ImgReadHeif's results
 // and error codes.
 ImgHandle ReadHeifStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                                unsigned min_long_side);
+                                unsigned minLongSide);
 
 }  // namespace imgdll::heif

@@ -33,54 +33,54 @@ int ReadExifOrientation(const uint8_t* segment, size_t size) {
 }
 
 UniqueHandle OrientPixels(const uint8_t* rgb, unsigned width, unsigned height, int orientation,
-                          unsigned& out_width, unsigned& out_height) {
+                          unsigned& outWidth, unsigned& outHeight) {
     const bool swaps = orientation >= 5;
-    out_width = swaps ? height : width;
-    out_height = swaps ? width : height;
-    UniqueHandle oriented = NewRgbHandle(out_width, out_height);
+    outWidth = swaps ? height : width;
+    outHeight = swaps ? width : height;
+    UniqueHandle oriented = NewRgbHandle(outWidth, outHeight);
     if (!oriented) return oriented;
 
     // Source pixel of output pixel (x, y), with W x H the source size:
     //   2: (W-1-x, y)  3: (W-1-x, H-1-y)  4: (x, H-1-y)      5: (y, x)
     //   6: (y, H-1-x)  7: (W-1-y, H-1-x)  8: (W-1-y, x)
-    // The byte offset is linear in x and y: origin + x * step_x + y * step_y.
-    const int64_t w = width, h = height, row = w * 3, last_x = (w - 1) * 3, last_y = (h - 1) * row;
-    int64_t origin = 0, step_x = 3, step_y = row;
+    // The byte offset is linear in x and y: origin + x * stepX + y * stepY.
+    const int64_t w = width, h = height, row = w * 3, lastX = (w - 1) * 3, lastY = (h - 1) * row;
+    int64_t origin = 0, stepX = 3, stepY = row;
     switch (orientation) {
         case 2:
-            origin = last_x;
-            step_x = -3;
-            step_y = row;
+            origin = lastX;
+            stepX = -3;
+            stepY = row;
             break;
         case 3:
-            origin = last_y + last_x;
-            step_x = -3;
-            step_y = -row;
+            origin = lastY + lastX;
+            stepX = -3;
+            stepY = -row;
             break;
         case 4:
-            origin = last_y;
-            step_x = 3;
-            step_y = -row;
+            origin = lastY;
+            stepX = 3;
+            stepY = -row;
             break;
         case 5:
             origin = 0;
-            step_x = row;
-            step_y = 3;
+            stepX = row;
+            stepY = 3;
             break;
         case 6:
-            origin = last_y;
-            step_x = -row;
-            step_y = 3;
+            origin = lastY;
+            stepX = -row;
+            stepY = 3;
             break;
         case 7:
-            origin = last_y + last_x;
-            step_x = -row;
-            step_y = -3;
+            origin = lastY + lastX;
+            stepX = -row;
+            stepY = -3;
             break;
         case 8:
-            origin = last_x;
-            step_x = row;
-            step_y = -3;
+            origin = lastX;
+            stepX = row;
+            stepY = -3;
             break;
         default: break;
     }
@@ -88,15 +88,15 @@ UniqueHandle OrientPixels(const uint8_t* rgb, unsigned width, unsigned height, i
     // Tiles keep both the rows read and the rows written in cache for the quarter turns.
     constexpr unsigned kTile = 64;
     uint8_t* out = HandleBytes(oriented);
-    const size_t out_row = size_t{out_width} * 3;
-    for (unsigned tile_y = 0; tile_y < out_height; tile_y += kTile) {
-        const unsigned end_y = std::min(out_height, tile_y + kTile);
-        for (unsigned tile_x = 0; tile_x < out_width; tile_x += kTile) {
-            const unsigned end_x = std::min(out_width, tile_x + kTile);
-            for (unsigned y = tile_y; y < end_y; ++y) {
-                uint8_t* target = out + y * out_row + size_t{tile_x} * 3;
-                int64_t source = origin + int64_t{tile_x} * step_x + int64_t{y} * step_y;
-                for (unsigned x = tile_x; x < end_x; ++x, target += 3, source += step_x) {
+    const size_t outRow = size_t{outWidth} * 3;
+    for (unsigned tileY = 0; tileY < outHeight; tileY += kTile) {
+        const unsigned endY = std::min(outHeight, tileY + kTile);
+        for (unsigned tileX = 0; tileX < outWidth; tileX += kTile) {
+            const unsigned endX = std::min(outWidth, tileX + kTile);
+            for (unsigned y = tileY; y < endY; ++y) {
+                uint8_t* target = out + y * outRow + size_t{tileX} * 3;
+                int64_t source = origin + int64_t{tileX} * stepX + int64_t{y} * stepY;
+                for (unsigned x = tileX; x < endX; ++x, target += 3, source += stepX) {
                     std::memcpy(target, rgb + source, 3);
                 }
             }

@@ -16,6 +16,6 @@ int ReadExifOrientation(const uint8_t* segment, size_t size);
 // turn or a quarter turn with or without mirror). Orientations 5-8 exchange width and height.
 // Null with IMG_ERR_NO_MEMORY when the new block cannot be allocated.
 UniqueHandle OrientPixels(const uint8_t* rgb, unsigned width, unsigned height, int orientation,
-                          unsigned& out_width, unsigned& out_height);
+                          unsigned& outWidth, unsigned& outHeight);
 
 }  // namespace imgdll::jpeg

@@ -40,7 +40,7 @@ constexpr J_COLOR_SPACE kRgbOutput = JCS_RGB;
 
 struct ScanLimit {
     jpeg_progress_mgr pub;  // first, so libjpeg's pointer is this record's
-    int max_scans;
+    int maxScans;
 };
 
 }  // namespace
@@ -50,8 +50,8 @@ struct JpegDecoder {
     JpegErrorEscape error;
     ScanLimit progress;
     bool created;
-    bool started;         // jpeg_start_decompress has run
-    JOCTET* icc_profile;  // from jpeg_read_icc_profile (malloc)
+    bool started;        // jpeg_start_decompress has run
+    JOCTET* iccProfile;  // from jpeg_read_icc_profile (malloc)
 };
 
 namespace {
@@ -59,7 +59,7 @@ namespace {
 void LimitScans(j_common_ptr cinfo) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
     const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
-    if (decompress->input_scan_number > limit->max_scans) EscapeWith(cinfo, IMG_ERR_BAD_JPEG);
+    if (decompress->input_scan_number > limit->maxScans) EscapeWith(cinfo, IMG_ERR_BAD_JPEG);
 }
 
 uint64_t Blocks(const jpeg_decompress_struct& cinfo) {
@@ -88,7 +88,7 @@ int StartDecoder(JpegDecoder* decoder, std::FILE* source) {
     decoder->created = true;
     decoder->cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
     decoder->progress.pub.progress_monitor = LimitScans;
-    decoder->progress.max_scans = kMaxScans;
+    decoder->progress.maxScans = kMaxScans;
     decoder->cinfo.progress = &decoder->progress.pub;
     jpeg_stdio_src(&decoder->cinfo, source);
     return IMG_ERR_NONE;
@@ -102,22 +102,22 @@ int ReadHeader(JpegDecoder* decoder, JpegHeader* header) {
     header->width = decoder->cinfo.image_width;
     header->height = decoder->cinfo.image_height;
     header->blocks = Blocks(decoder->cinfo);
-    header->least_coded_bytes = decoder->cinfo.arith_code ? 0 : (header->blocks + 7) / 8;
-    header->buffered_bytes = decoder->cinfo.src->bytes_in_buffer;
+    header->leastCodedBytes = decoder->cinfo.arith_code ? 0 : (header->blocks + 7) / 8;
+    header->bufferedBytes = decoder->cinfo.src->bytes_in_buffer;
     header->components = decoder->cinfo.num_components;
     header->cmyk =
         decoder->cinfo.jpeg_color_space == JCS_CMYK || decoder->cinfo.jpeg_color_space == JCS_YCCK;
-    header->inverted_cmyk = decoder->cinfo.saw_Adobe_marker != 0;
+    header->invertedCmyk = decoder->cinfo.saw_Adobe_marker != 0;
     // libjpeg checks the chunks' numbering and joins them; a gap or a duplicate gives none.
-    unsigned icc_size = 0;
-    if (jpeg_read_icc_profile(&decoder->cinfo, &decoder->icc_profile, &icc_size)) {
-        header->icc_profile = decoder->icc_profile;
-        header->icc_profile_size = icc_size;
+    unsigned iccSize = 0;
+    if (jpeg_read_icc_profile(&decoder->cinfo, &decoder->iccProfile, &iccSize)) {
+        header->iccProfile = decoder->iccProfile;
+        header->iccProfileSize = iccSize;
     }
     for (auto* marker = decoder->cinfo.marker_list; marker != nullptr; marker = marker->next) {
         if (IsExif(marker)) {
             header->exif = marker->data;
-            header->exif_size = marker->data_length;
+            header->exifSize = marker->data_length;
             break;
         }
     }
@@ -163,20 +163,20 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
 
     // CMYK goes through a band of libjpeg's own memory (freed with the decoder); every other
     // colour space is converted by libjpeg straight into the caller's rows.
-    JSAMPARRAY cmyk_band = nullptr;
+    JSAMPARRAY cmykBand = nullptr;
     if (cmyk) {
-        cmyk_band = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                width * 4, kRowsPerCall);
+        cmykBand = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                               width * 4, kRowsPerCall);
     }
     JSAMPROW rows[kRowsPerCall];
     while (cinfo->output_scanline < height) {
         const unsigned first = cinfo->output_scanline;
         const unsigned wanted = height - first < kRowsPerCall ? height - first : kRowsPerCall;
         for (unsigned i = 0; i < wanted; ++i) rows[i] = rgb + (first + i) * stride;
-        const JDIMENSION got = jpeg_read_scanlines(cinfo, cmyk ? cmyk_band : rows, wanted);
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, cmyk ? cmykBand : rows, wanted);
         if (got == 0) return IMG_ERR_BAD_JPEG;
         if (cmyk) {
-            for (unsigned i = 0; i < got; ++i) converter->Convert(cmyk_band[i], rows[i], width);
+            for (unsigned i = 0; i < got; ++i) converter->Convert(cmykBand[i], rows[i], width);
         }
         if (!progress->Report(cinfo->output_scanline)) return IMG_ERR_CANCELLED;
     }
@@ -188,7 +188,7 @@ int DecodePixels(JpegDecoder* decoder, uint8_t* rgb, const RowProgress* progress
 
 void JpegDecoderDeleter::operator()(JpegDecoder* decoder) const {
     if (decoder->created) jpeg_destroy_decompress(&decoder->cinfo);
-    std::free(decoder->icc_profile);
+    std::free(decoder->iccProfile);
     delete decoder;
 }
 
@@ -203,17 +203,17 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header) {
     return ReadHeader(&decoder, &header);
 }
 
-void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes) {
+void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t fileBytes) {
     const uint64_t blocks = std::max<uint64_t>(header.blocks, 1);
-    const uint64_t per_block = file_bytes / blocks;
-    const uint64_t extra = per_block > uint64_t{kMaxScans} / kScansPerBytePerBlock
+    const uint64_t perBlock = fileBytes / blocks;
+    const uint64_t extra = perBlock > uint64_t{kMaxScans} / kScansPerBytePerBlock
                                ? uint64_t{kMaxScans}
-                               : per_block * kScansPerBytePerBlock;
-    decoder.progress.max_scans =
+                               : perBlock * kScansPerBytePerBlock;
+    decoder.progress.maxScans =
         static_cast<int>(std::min<uint64_t>(uint64_t{kMinScans} + extra, kMaxScans));
-    const uint64_t memory = file_bytes > uint64_t{kMaxLibjpegMemory} / kLibjpegMemoryPerFileByte
+    const uint64_t memory = fileBytes > uint64_t{kMaxLibjpegMemory} / kLibjpegMemoryPerFileByte
                                 ? uint64_t{kMaxLibjpegMemory}
-                                : file_bytes * kLibjpegMemoryPerFileByte;
+                                : fileBytes * kLibjpegMemoryPerFileByte;
     decoder.cinfo.mem->max_memory_to_use =
         static_cast<long>(std::clamp<uint64_t>(memory, kMinLibjpegMemory, kMaxLibjpegMemory));
 }

@@ -26,26 +26,26 @@ struct JpegHeader {
     // The first APP1 segment that starts with "Exif\0\0" (the header included), or null. Owned
     // by the decoder.
     const uint8_t* exif = nullptr;
-    size_t exif_size = 0;
+    size_t exifSize = 0;
     // The ICC profile of the APP2 "ICC_PROFILE" chunks, joined in their sequence order, or null
     // when there is none or the chunks are inconsistent. Owned by the decoder.
-    const uint8_t* icc_profile = nullptr;
-    size_t icc_profile_size = 0;
+    const uint8_t* iccProfile = nullptr;
+    size_t iccProfileSize = 0;
     // Colour components stored: 1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK.
     int components = 0;
     // CMYK or YCCK, and whether stored inverted (an Adobe APP14 marker: 0 = full ink).
     bool cmyk = false;
-    bool inverted_cmyk = false;
+    bool invertedCmyk = false;
     // The fewest bytes of coded data that can hold the picture: Huffman coding spends at least
     // one bit on every 8 x 8 block of every component (its DC difference). Zero for arithmetic
     // coding, which has no such bound: its encoder drops the final zero bytes, which the
     // decoder supplies, so a flat picture of any size codes into a few bytes (a real
     // 16384 x 16384 grey file is 125 bytes). Its cost is bounded by SetJpegBudget instead.
-    uint64_t least_coded_bytes = 0;
+    uint64_t leastCodedBytes = 0;
     // 8 x 8 blocks of all components: what one pass over the coefficients visits.
     uint64_t blocks = 0;
     // Bytes libjpeg has read from the stream but not yet used.
-    size_t buffered_bytes = 0;
+    size_t bufferedBytes = 0;
 };
 
 // A decoder reading `source` from its current position; null when out of memory.
@@ -58,7 +58,7 @@ int ReadJpegHeader(JpegDecoder& decoder, JpegHeader& header);
 // Bounds what decoding may cost by what the file can justify: libjpeg's own memory (the
 // coefficients of a progressive or multi-scan file) and the number of scans, each of which is a
 // pass over the coefficients. Call after ReadJpegHeader with the file's size in bytes.
-void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t file_bytes);
+void SetJpegBudget(JpegDecoder& decoder, const JpegHeader& header, uint64_t fileBytes);
 
 // Starts decoding at scale `eighths`/8: libjpeg allocates its buffers and, for a progressive
 // or multi-scan file, reads every scan into its coefficients, within the budget. Called before

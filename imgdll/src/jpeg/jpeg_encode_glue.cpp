@@ -77,7 +77,7 @@ int EncodeJpeg(std::FILE* stream, const uint8_t* rgb, unsigned width, unsigned h
     // The APP1 segment's contents: "Exif\0\0", then the block.
     static constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
     std::vector<uint8_t> segment;
-    JpegEncodeOptions with_segment = options;
+    JpegEncodeOptions withSegment = options;
     if (!options.exif.empty()) {
         if (options.exif.size() > picture_info::kMaxExifBytes) return IMG_ERR_INTERNAL;
         try {
@@ -87,11 +87,11 @@ int EncodeJpeg(std::FILE* stream, const uint8_t* rgb, unsigned width, unsigned h
         }
         segment.assign(kExifHeader, kExifHeader + sizeof kExifHeader);
         segment.insert(segment.end(), options.exif.begin(), options.exif.end());
-        with_segment.exif = segment;
+        withSegment.exif = segment;
     }
     auto* encoder = new (std::nothrow) JpegEncoder{};
     if (encoder == nullptr) return IMG_ERR_NO_MEMORY;
-    const int code = Encode(encoder, stream, rgb, width, height, &with_segment, &progress);
+    const int code = Encode(encoder, stream, rgb, width, height, &withSegment, &progress);
     if (encoder->created) jpeg_destroy_compress(&encoder->cinfo);
     delete encoder;
     return code;

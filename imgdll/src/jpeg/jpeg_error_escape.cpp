@@ -13,7 +13,7 @@ namespace {
         case JERR_FILE_WRITE: EscapeWith(cinfo, IMG_ERR_FILE_WRITE);
         case JERR_OUT_OF_MEMORY:
         case JERR_NO_BACKING_STORE: EscapeWith(cinfo, IMG_ERR_NO_MEMORY);
-        default: EscapeWith(cinfo, escape->other_errors);
+        default: EscapeWith(cinfo, escape->otherErrors);
     }
 }
 
@@ -22,12 +22,12 @@ void IgnoreOutput(j_common_ptr) {}
 
 }  // namespace
 
-void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int other_errors) {
+void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int otherErrors) {
     cinfo.err = jpeg_std_error(&escape.pub);
     escape.pub.error_exit = OnFatalError;
     escape.pub.emit_message = IgnoreMessage;
     escape.pub.output_message = IgnoreOutput;
-    escape.other_errors = other_errors;
+    escape.otherErrors = otherErrors;
 }
 
 void EscapeWith(j_common_ptr cinfo, int code) {

@@ -17,12 +17,12 @@ struct JpegErrorEscape {
     jpeg_error_mgr pub;  // first, so libjpeg's pointer is this record's
     std::jmp_buf escape;
     int code;
-    int other_errors;  // the code for a fatal error that is neither memory nor a failed write
+    int otherErrors;  // the code for a fatal error that is neither memory nor a failed write
 };
 
-// Makes `escape` the error manager of `cinfo`; `other_errors` is the code for fatal errors
+// Makes `escape` the error manager of `cinfo`; `otherErrors` is the code for fatal errors
 // other than running out of memory (IMG_ERR_NO_MEMORY) and a failed write (IMG_ERR_FILE_WRITE).
-void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int other_errors);
+void UseErrorEscape(jpeg_common_struct& cinfo, JpegErrorEscape& escape, int otherErrors);
 
 // Ends the running libjpeg call with `code`, through the setjmp of the glue function.
 [[noreturn]] void EscapeWith(j_common_ptr cinfo, int code);

@@ -18,11 +18,11 @@
 
 namespace imgdll::jpeg {
 
-unsigned JpegScaleEighths(unsigned width, unsigned height, unsigned min_long_side) {
-    const uint64_t long_side = std::max(width, height);
+unsigned JpegScaleEighths(unsigned width, unsigned height, unsigned minLongSide) {
+    const uint64_t longSide = std::max(width, height);
     for (unsigned m = 1; m < 8; ++m) {
         const bool whole = uint64_t{width} * m % 8 == 0 && uint64_t{height} * m % 8 == 0;
-        if (whole && long_side * m / 8 >= min_long_side) return m;
+        if (whole && longSide * m / 8 >= minLongSide) return m;
     }
     return 8;
 }
@@ -32,7 +32,7 @@ ImgHandle ReadJpegStream(std::FILE* stream, unsigned* width, unsigned* height) {
 }
 
 ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                                unsigned min_long_side) {
+                                unsigned minLongSide) {
     JpegDecoderPtr decoder = CreateJpegDecoder(stream);
     if (!decoder) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     JpegHeader header;
@@ -46,30 +46,30 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
     // A file too short to hold the picture it claims is refused before the picture is
     // allocated: libjpeg would otherwise fill every missing row, at full cost in memory and time.
     const auto left = BytesLeft(stream);
-    const uint64_t data_bytes = left ? *left + header.buffered_bytes : 0;
-    if (left && data_bytes < header.least_coded_bytes) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
-    SetJpegBudget(*decoder, header, data_bytes);
-    const unsigned eighths = JpegScaleEighths(header.width, header.height, min_long_side);
-    const auto decoded_width = static_cast<unsigned>(uint64_t{header.width} * eighths / 8);
-    const auto decoded_height = static_cast<unsigned>(uint64_t{header.height} * eighths / 8);
+    const uint64_t dataBytes = left ? *left + header.bufferedBytes : 0;
+    if (left && dataBytes < header.leastCodedBytes) return FailNull<ImgMemory>(IMG_ERR_BAD_JPEG);
+    SetJpegBudget(*decoder, header, dataBytes);
+    const unsigned eighths = JpegScaleEighths(header.width, header.height, minLongSide);
+    const auto decodedWidth = static_cast<unsigned>(uint64_t{header.width} * eighths / 8);
+    const auto decodedHeight = static_cast<unsigned>(uint64_t{header.height} * eighths / 8);
     if (const int code = StartJpegDecoding(*decoder, eighths); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    UniqueHandle pixels = NewRgbHandle(decoded_width, decoded_height);
+    UniqueHandle pixels = NewRgbHandle(decodedWidth, decodedHeight);
     if (!pixels) return nullptr;
 
-    const std::span<const uint8_t> profile(header.icc_profile, header.icc_profile_size);
+    const std::span<const uint8_t> profile(header.iccProfile, header.iccProfileSize);
     std::optional<colour::CmykConverter> cmyk;
-    if (header.cmyk) cmyk.emplace(profile, header.inverted_cmyk);
+    if (header.cmyk) cmyk.emplace(profile, header.invertedCmyk);
 
     // Colour pictures are converted to sRGB by a second thread as their rows are decoded;
     // CMYK goes through its profile row by row in the decoder.
     colour::ConcurrentConversion conversion(
-        HandleBytes(pixels), decoded_width, decoded_height,
+        HandleBytes(pixels), decodedWidth, decodedHeight,
         header.cmyk ? colour::SourceColours{}
                     : colour::EmbeddedColours(profile, header.components == 1 ? 1 : 3));
     if (const int code = WithProgress(
-            decoded_height,
+            decodedHeight,
             [&](ProgressTicker& ticker) -> int {
                 struct Followers {
                     ProgressTicker& ticker;
@@ -93,15 +93,15 @@ ImgHandle ReadJpegStreamReduced(std::FILE* stream, unsigned* width, unsigned* he
         return FailNull<ImgMemory>(code);
     }
 
-    unsigned out_width = decoded_width, out_height = decoded_height;
-    const int orientation = ReadExifOrientation(header.exif, header.exif_size);
+    unsigned outWidth = decodedWidth, outHeight = decodedHeight;
+    const int orientation = ReadExifOrientation(header.exif, header.exifSize);
     if (orientation != 1) {
-        pixels = OrientPixels(HandleBytes(pixels), decoded_width, decoded_height, orientation,
-                              out_width, out_height);
+        pixels = OrientPixels(HandleBytes(pixels), decodedWidth, decodedHeight, orientation,
+                              outWidth, outHeight);
         if (!pixels) return nullptr;
     }
-    *width = out_width;
-    *height = out_height;
+    *width = outWidth;
+    *height = outHeight;
     Succeed();
     return pixels.release();
 }
@@ -113,8 +113,8 @@ extern "C" ImgHandle ImgReadJpeg(const char* file, unsigned* width, unsigned* he
 }
 
 extern "C" ImgHandle ImgReadJpegReduced(const char* file, unsigned* width, unsigned* height,
-                                        unsigned min_long_side) {
+                                        unsigned minLongSide) {
     return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
-        return imgdll::jpeg::ReadJpegStreamReduced(stream, width, height, min_long_side);
+        return imgdll::jpeg::ReadJpegStreamReduced(stream, width, height, minLongSide);
     });
 }

@@ -8,28 +8,28 @@
 namespace imgdll::jxl {
 
 int StreamInput::Feed() {
-    if (held_ > 0) {
-        const size_t unconsumed = std::min(JxlDecoderReleaseInput(decoder_), held_);
-        std::memmove(buffer_.data(), buffer_.data() + held_ - unconsumed, unconsumed);
-        held_ = unconsumed;
+    if (m_held > 0) {
+        const size_t unconsumed = std::min(JxlDecoderReleaseInput(m_decoder), m_held);
+        std::memmove(m_buffer.data(), m_buffer.data() + m_held - unconsumed, unconsumed);
+        m_held = unconsumed;
     }
-    if (ended_) return IMG_ERR_FILE_READ;
+    if (m_ended) return IMG_ERR_FILE_READ;
     // A decoder that consumed nothing needs a longer run of bytes: the chunk grows with them.
-    const size_t chunk = std::max(kFirstChunk << std::min(feeds_++, kChunkDoublings), held_);
-    if (held_ + chunk > kMostHeld) return IMG_ERR_NO_MEMORY;
-    if (buffer_.size() < held_ + chunk) buffer_.resize(held_ + chunk);
-    const size_t got = std::fread(buffer_.data() + held_, 1, chunk, stream_);
+    const size_t chunk = std::max(kFirstChunk << std::min(m_feeds++, kChunkDoublings), m_held);
+    if (m_held + chunk > kMostHeld) return IMG_ERR_NO_MEMORY;
+    if (m_buffer.size() < m_held + chunk) m_buffer.resize(m_held + chunk);
+    const size_t got = std::fread(m_buffer.data() + m_held, 1, chunk, m_stream);
     if (got < chunk) {
-        if (std::ferror(stream_) != 0) return IMG_ERR_FILE_READ;
-        ended_ = true;
+        if (std::ferror(m_stream) != 0) return IMG_ERR_FILE_READ;
+        m_ended = true;
     }
-    if (got == 0 && held_ == 0) return IMG_ERR_FILE_READ;
-    held_ += got;
-    read_ += got;
-    if (JxlDecoderSetInput(decoder_, buffer_.data(), held_) != JXL_DEC_SUCCESS) {
+    if (got == 0 && m_held == 0) return IMG_ERR_FILE_READ;
+    m_held += got;
+    m_read += got;
+    if (JxlDecoderSetInput(m_decoder, m_buffer.data(), m_held) != JXL_DEC_SUCCESS) {
         return IMG_ERR_FILE_READ;
     }
-    if (ended_) JxlDecoderCloseInput(decoder_);
+    if (m_ended) JxlDecoderCloseInput(m_decoder);
     return IMG_ERR_NONE;
 }
 

@@ -14,7 +14,7 @@ namespace imgdll::jxl {
 
 class StreamInput {
 public:
-    StreamInput(std::FILE* stream, JxlDecoder* decoder) : stream_(stream), decoder_(decoder) {}
+    StreamInput(std::FILE* stream, JxlDecoder* decoder) : m_stream(stream), m_decoder(decoder) {}
 
     // Answers JXL_DEC_NEED_MORE_INPUT: keeps the unconsumed bytes, appends the next chunk and
     // hands the lot to the decoder. Returns IMG_ERR_NONE, IMG_ERR_FILE_READ when the file has
@@ -23,7 +23,7 @@ public:
     int Feed();
 
     // Bytes read from the stream so far.
-    uint64_t bytes_read() const { return read_; }
+    uint64_t bytes_read() const { return m_read; }
 
 private:
     // The first chunk is small (most headers, small files whole), later ones grow to a megabyte.
@@ -32,13 +32,13 @@ private:
     // No section of a picture within the pixel cap comes near this.
     static constexpr size_t kMostHeld = size_t{1} << 30;
 
-    std::FILE* stream_;
-    JxlDecoder* decoder_;
-    std::vector<uint8_t> buffer_;
-    size_t held_ = 0;
-    uint64_t read_ = 0;
-    unsigned feeds_ = 0;
-    bool ended_ = false;
+    std::FILE* m_stream;
+    JxlDecoder* m_decoder;
+    std::vector<uint8_t> m_buffer;
+    size_t m_held = 0;
+    uint64_t m_read = 0;
+    unsigned m_feeds = 0;
+    bool m_ended = false;
 };
 
 }  // namespace imgdll::jxl

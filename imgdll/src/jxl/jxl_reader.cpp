@@ -74,10 +74,10 @@ int ChooseColours(JxlDecoder* decoder, const JxlBasicInfo& info, colour::SourceC
         size == 0 || size > kMostIccBytes) {
         return IMG_ERR_NONE;  // no usable description: taken as sRGB
     }
-    colours.icc_profile.resize(size);
+    colours.iccProfile.resize(size);
     if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                       colours.icc_profile.data(), size) != JXL_DEC_SUCCESS) {
-        colours.icc_profile.clear();
+                                       colours.iccProfile.data(), size) != JXL_DEC_SUCCESS) {
+        colours.iccProfile.clear();
     }
     return IMG_ERR_NONE;
 }
@@ -89,10 +89,10 @@ void PutStripe(void* rows, size_t x, size_t y, size_t count, const void* pixels)
 // The whole decoding; returns an IMG_ERR_ code and, on success, the picture in `rows`.
 class JxlRead {
 public:
-    JxlRead(std::FILE* stream, unsigned min_long_side)
-        : stream_(stream), min_long_side_(min_long_side), budget_(kBaseBudget) {}
+    JxlRead(std::FILE* stream, unsigned minLongSide)
+        : m_stream(stream), m_minLongSide(minLongSide), m_budget(kBaseBudget) {}
 
-    int Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height);
+    int Run(UniqueHandle& pixels, unsigned& outWidth, unsigned& outHeight);
 
 private:
     int OnBasicInfo();
@@ -100,100 +100,101 @@ private:
     // Feeds the file to the decoder until the picture is in, reporting the KiB read of `kib`.
     int Decode(StreamInput& input, uint64_t kib, ProgressTicker& ticker);
     // The picture as decoded so far, reduced and in sRGB.
-    int TakePicture(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height);
+    int TakePicture(UniqueHandle& pixels, unsigned& outWidth, unsigned& outHeight);
 
-    std::FILE* stream_;
-    unsigned min_long_side_;
-    MemoryBudget budget_;
+    std::FILE* m_stream;
+    unsigned m_minLongSide;
+    MemoryBudget m_budget;
     // The budget and the runner outlive the decoder that uses them.
-    std::unique_ptr<void, RunnerDeleter> runner_;
-    std::unique_ptr<JxlDecoder, DecoderDeleter> decoder_;
-    JxlBasicInfo info_{};
-    unsigned factor_ = 1;
-    PictureRows rows_;
-    bool rows_asked_ = false;  // the pixels were asked for, so every one of them arrives
-    colour::SourceColours colours_;
+    std::unique_ptr<void, RunnerDeleter> m_runner;
+    std::unique_ptr<JxlDecoder, DecoderDeleter> m_decoder;
+    JxlBasicInfo m_info{};
+    unsigned m_factor = 1;
+    PictureRows m_rows;
+    bool m_rowsAsked = false;  // the pixels were asked for, so every one of them arrives
+    colour::SourceColours m_colours;
 };
 
 int JxlRead::OnBasicInfo() {
-    if (JxlDecoderGetBasicInfo(decoder_.get(), &info_) != JXL_DEC_SUCCESS) {
+    if (JxlDecoderGetBasicInfo(m_decoder.get(), &m_info) != JXL_DEC_SUCCESS) {
         return IMG_ERR_FILE_READ;
     }
     // The size is that of the picture as shown (the orientation applied).
-    if (!PixelBytes(info_.xsize, info_.ysize)) return IMG_ERR_NO_MEMORY;
+    if (!PixelBytes(m_info.xsize, m_info.ysize)) return IMG_ERR_NO_MEMORY;
     // libjxl holds a float plane per channel: count each four channels as a picture of their own
     // against the pixel cap, so extra channels cannot multiply the memory a picture takes.
-    const uint64_t channels = uint64_t{info_.num_color_channels} + info_.num_extra_channels;
-    const uint64_t stacked_height = uint64_t{info_.ysize} * ((channels + 3) / 4);
-    if (stacked_height > UINT_MAX ||
-        !PixelBytes(info_.xsize, static_cast<unsigned>(stacked_height))) {
+    const uint64_t channels = uint64_t{m_info.num_color_channels} + m_info.num_extra_channels;
+    const uint64_t stackedHeight = uint64_t{m_info.ysize} * ((channels + 3) / 4);
+    if (stackedHeight > UINT_MAX ||
+        !PixelBytes(m_info.xsize, static_cast<unsigned>(stackedHeight))) {
         return IMG_ERR_NO_MEMORY;
     }
-    const uint64_t pixels = uint64_t{info_.xsize} * info_.ysize;
-    budget_.SetLimit(kBaseBudget +
-                     static_cast<size_t>(pixels * channels * kPlaneBytes * kPlaneReserve));
+    const uint64_t pixels = uint64_t{m_info.xsize} * m_info.ysize;
+    m_budget.SetLimit(kBaseBudget +
+                      static_cast<size_t>(pixels * channels * kPlaneBytes * kPlaneReserve));
 
-    factor_ = ReductionFactor(info_.xsize, info_.ysize, min_long_side_);
-    if (rows_.Begin(info_.xsize, info_.ysize, factor_, info_.alpha_bits != 0) != IMG_ERR_NONE) {
+    m_factor = ReductionFactor(m_info.xsize, m_info.ysize, m_minLongSide);
+    if (m_rows.Begin(m_info.xsize, m_info.ysize, m_factor, m_info.alpha_bits != 0) !=
+        IMG_ERR_NONE) {
         return IMG_ERR_NO_MEMORY;
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     JxlResizableParallelRunnerSetThreads(
-        runner_.get(), std::min<size_t>(cores, JxlResizableParallelRunnerSuggestThreads(
-                                                   info_.xsize, info_.ysize)));
+        m_runner.get(), std::min<size_t>(cores, JxlResizableParallelRunnerSuggestThreads(
+                                                    m_info.xsize, m_info.ysize)));
     return IMG_ERR_NONE;
 }
 
 int JxlRead::OnOutputNeeded() {
-    const JxlPixelFormat format = {info_.alpha_bits != 0 ? 4u : 3u, JXL_TYPE_UINT8,
+    const JxlPixelFormat format = {m_info.alpha_bits != 0 ? 4u : 3u, JXL_TYPE_UINT8,
                                    JXL_NATIVE_ENDIAN, 0};
-    if (JxlDecoderSetImageOutCallback(decoder_.get(), &format, PutStripe, &rows_) !=
+    if (JxlDecoderSetImageOutCallback(m_decoder.get(), &format, PutStripe, &m_rows) !=
         JXL_DEC_SUCCESS) {
         return IMG_ERR_FILE_READ;
     }
-    rows_asked_ = true;
+    m_rowsAsked = true;
     return IMG_ERR_NONE;
 }
 
-int JxlRead::TakePicture(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height) {
-    pixels = rows_.Finish();
+int JxlRead::TakePicture(UniqueHandle& pixels, unsigned& outWidth, unsigned& outHeight) {
+    pixels = m_rows.Finish();
     if (!pixels) return IMG_ERR_FILE_READ;
-    out_width = info_.xsize / factor_;
-    out_height = info_.ysize / factor_;
-    if (!colours_.IsSrgb()) {
-        colour::ConvertToSrgb(HandleBytes(pixels), size_t{out_width} * out_height, colours_);
+    outWidth = m_info.xsize / m_factor;
+    outHeight = m_info.ysize / m_factor;
+    if (!m_colours.IsSrgb()) {
+        colour::ConvertToSrgb(HandleBytes(pixels), size_t{outWidth} * outHeight, m_colours);
     }
     return IMG_ERR_NONE;
 }
 
-int JxlRead::Run(UniqueHandle& pixels, unsigned& out_width, unsigned& out_height) {
-    decoder_.reset(JxlDecoderCreate(budget_.manager()));
-    runner_.reset(JxlResizableParallelRunnerCreate(nullptr));
-    if (!decoder_ || !runner_) return IMG_ERR_NO_MEMORY;
-    if (JxlDecoderSubscribeEvents(decoder_.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
-                                                      JXL_DEC_FRAME_PROGRESSION |
-                                                      JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetParallelRunner(decoder_.get(), JxlResizableParallelRunner, runner_.get()) !=
+int JxlRead::Run(UniqueHandle& pixels, unsigned& outWidth, unsigned& outHeight) {
+    m_decoder.reset(JxlDecoderCreate(m_budget.manager()));
+    m_runner.reset(JxlResizableParallelRunnerCreate(nullptr));
+    if (!m_decoder || !m_runner) return IMG_ERR_NO_MEMORY;
+    if (JxlDecoderSubscribeEvents(m_decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                       JXL_DEC_FRAME_PROGRESSION |
+                                                       JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetParallelRunner(m_decoder.get(), JxlResizableParallelRunner, m_runner.get()) !=
             JXL_DEC_SUCCESS) {
         return IMG_ERR_INTERNAL;
     }
     // Progress follows the bytes of the file read so far.
-    const auto file_bytes = BytesLeft(stream_);
-    const uint64_t kib = std::max<uint64_t>(1, file_bytes.value_or(0) / 1024);
-    StreamInput input(stream_, decoder_.get());
+    const auto fileBytes = BytesLeft(m_stream);
+    const uint64_t kib = std::max<uint64_t>(1, fileBytes.value_or(0) / 1024);
+    StreamInput input(m_stream, m_decoder.get());
     if (const int code =
             WithProgress(static_cast<unsigned>(std::min<uint64_t>(kib, UINT_MAX)),
                          [&](ProgressTicker& ticker) { return Decode(input, kib, ticker); });
         code != IMG_ERR_NONE) {
         return code;
     }
-    return TakePicture(pixels, out_width, out_height);
+    return TakePicture(pixels, outWidth, outHeight);
 }
 
 int JxlRead::Decode(StreamInput& input, uint64_t kib, ProgressTicker& ticker) {
     for (;;) {
         int code = IMG_ERR_NONE;
-        switch (JxlDecoderProcessInput(decoder_.get())) {
+        switch (JxlDecoderProcessInput(m_decoder.get())) {
             case JXL_DEC_NEED_MORE_INPUT:
                 code = input.Feed();
                 if (code == IMG_ERR_NONE && !ticker.Tick(static_cast<unsigned>(std::min<uint64_t>(
@@ -203,27 +204,27 @@ int JxlRead::Decode(StreamInput& input, uint64_t kib, ProgressTicker& ticker) {
                 break;
             case JXL_DEC_BASIC_INFO: code = OnBasicInfo(); break;
             case JXL_DEC_COLOR_ENCODING:
-                code = ChooseColours(decoder_.get(), info_, colours_);
+                code = ChooseColours(m_decoder.get(), m_info, m_colours);
                 break;
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER: code = OnOutputNeeded(); break;
             case JXL_DEC_FRAME_PROGRESSION:
                 // The eighth-size (DC) picture is ready. A read reduced by eight or more needs
                 // nothing finer, as a JPEG read at 1/8 takes only its DC: the rest of the file
                 // is not decoded. When the flush leaves pixels out, decoding goes on.
-                if (rows_asked_ &&
-                    factor_ >= JxlDecoderGetIntendedDownsamplingRatio(decoder_.get()) &&
-                    JxlDecoderFlushImage(decoder_.get()) == JXL_DEC_SUCCESS) {
-                    if (rows_.Complete()) return IMG_ERR_NONE;
-                    rows_.Restart();
+                if (m_rowsAsked &&
+                    m_factor >= JxlDecoderGetIntendedDownsamplingRatio(m_decoder.get()) &&
+                    JxlDecoderFlushImage(m_decoder.get()) == JXL_DEC_SUCCESS) {
+                    if (m_rows.Complete()) return IMG_ERR_NONE;
+                    m_rows.Restart();
                 }
                 break;
             case JXL_DEC_FULL_IMAGE:
                 // The first frame is the picture (an animation's first frame, on its canvas).
-                if (!rows_asked_) return IMG_ERR_FILE_READ;
+                if (!m_rowsAsked) return IMG_ERR_FILE_READ;
                 return IMG_ERR_NONE;
             case JXL_DEC_SUCCESS:  // the file ended without a frame to show
             case JXL_DEC_ERROR:
-            default: return budget_.refused() ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
+            default: return m_budget.refused() ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
         }
         if (code != IMG_ERR_NONE) return code;
     }
@@ -232,15 +233,15 @@ int JxlRead::Decode(StreamInput& input, uint64_t kib, ProgressTicker& ticker) {
 }  // namespace
 
 ImgHandle ReadJxlStream(std::FILE* stream, unsigned* width, unsigned* height,
-                        unsigned min_long_side) {
-    JxlRead read(stream, min_long_side);
+                        unsigned minLongSide) {
+    JxlRead read(stream, minLongSide);
     UniqueHandle pixels;
-    unsigned out_width = 0, out_height = 0;
-    if (const int code = read.Run(pixels, out_width, out_height); code != IMG_ERR_NONE) {
+    unsigned outWidth = 0, outHeight = 0;
+    if (const int code = read.Run(pixels, outWidth, outHeight); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    *width = out_width;
-    *height = out_height;
+    *width = outWidth;
+    *height = outHeight;
     Succeed();
     return pixels.release();
 }
@@ -252,8 +253,8 @@ extern "C" ImgHandle imgdll_read_jxl(const char* file, unsigned* width, unsigned
 }
 
 extern "C" ImgHandle imgdll_read_jxl_reduced(const char* file, unsigned* width, unsigned* height,
-                                             unsigned min_long_side) {
+                                             unsigned minLongSide) {
     return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
-        return imgdll::jxl::ReadJxlStream(stream, width, height, min_long_side);
+        return imgdll::jxl::ReadJxlStream(stream, width, height, minLongSide);
     });
 }

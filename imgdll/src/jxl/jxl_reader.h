@@ -8,8 +8,7 @@
 namespace imgdll::jxl {
 
 // Reads a JPEG XL file from the stream's current position; ImgReadJxlReduced's results and error
-// codes (min_long_side UINT_MAX reads at full size).
-ImgHandle ReadJxlStream(std::FILE* stream, unsigned* width, unsigned* height,
-                        unsigned min_long_side);
+// codes (minLongSide UINT_MAX reads at full size).
+ImgHandle ReadJxlStream(std::FILE* stream, unsigned* width, unsigned* height, unsigned minLongSide);
 
 }  // namespace imgdll::jxl

@@ -14,28 +14,28 @@ inline uint8_t OverWhite(unsigned colour, unsigned alpha) {
 }  // namespace
 
 int PictureRows::Begin(unsigned width, unsigned height, unsigned factor, bool alpha) {
-    width_ = width;
-    height_ = height;
-    factor_ = factor;
-    alpha_ = alpha;
-    pixels_ = NewRgbHandle(width / factor, height / factor);
-    if (!pixels_) return IMG_ERR_NO_MEMORY;
+    m_width = width;
+    m_height = height;
+    m_factor = factor;
+    m_alpha = alpha;
+    m_pixels = NewRgbHandle(width / factor, height / factor);
+    if (!m_pixels) return IMG_ERR_NO_MEMORY;
     if (factor > 1) {
-        const size_t sums = pixels_->size;
-        sums_.reset(new (std::nothrow) uint32_t[sums]());
-        if (!sums_) return IMG_ERR_NO_MEMORY;
+        const size_t sums = m_pixels->size;
+        m_sums.reset(new (std::nothrow) uint32_t[sums]());
+        if (!m_sums) return IMG_ERR_NO_MEMORY;
     }
     return IMG_ERR_NONE;
 }
 
 void PictureRows::Put(size_t x, size_t y, size_t count, const uint8_t* pixels) {
-    if (y >= height_ || x >= width_) return;
-    count = std::min(count, width_ - x);
-    pixels_put_ += count;
-    const size_t in_step = alpha_ ? 4 : 3;
-    if (factor_ == 1) {
-        uint8_t* out = HandleBytes(pixels_) + (y * width_ + x) * 3;
-        if (!alpha_) {
+    if (y >= m_height || x >= m_width) return;
+    count = std::min(count, m_width - x);
+    m_pixelsPut += count;
+    const size_t inStep = m_alpha ? 4 : 3;
+    if (m_factor == 1) {
+        uint8_t* out = HandleBytes(m_pixels) + (y * m_width + x) * 3;
+        if (!m_alpha) {
             std::memcpy(out, pixels, count * 3);
             return;
         }
@@ -48,15 +48,15 @@ void PictureRows::Put(size_t x, size_t y, size_t count, const uint8_t* pixels) {
     }
     // The sums are shared by libjxl's threads: one lock per stripe, whose pixels are summed
     // block by block.
-    const size_t out_width = width_ / factor_;
-    const std::lock_guard<std::mutex> lock(sums_lock_);
-    uint32_t* sums = sums_.get() + (y / factor_) * out_width * 3;
+    const size_t outWidth = m_width / m_factor;
+    const std::lock_guard<std::mutex> lock(m_sumsLock);
+    uint32_t* sums = m_sums.get() + (y / m_factor) * outWidth * 3;
     for (size_t i = 0; i < count;) {
-        const size_t block = (x + i) / factor_;
-        const size_t end = std::min(count, (block + 1) * factor_ - x);
+        const size_t block = (x + i) / m_factor;
+        const size_t end = std::min(count, (block + 1) * m_factor - x);
         uint32_t r = 0, g = 0, b = 0;
-        for (; i < end; ++i, pixels += in_step) {
-            if (alpha_) {
+        for (; i < end; ++i, pixels += inStep) {
+            if (m_alpha) {
                 r += OverWhite(pixels[0], pixels[3]);
                 g += OverWhite(pixels[1], pixels[3]);
                 b += OverWhite(pixels[2], pixels[3]);
@@ -73,21 +73,21 @@ void PictureRows::Put(size_t x, size_t y, size_t count, const uint8_t* pixels) {
 }
 
 void PictureRows::Restart() {
-    if (sums_) std::fill_n(sums_.get(), pixels_->size, 0u);
-    pixels_put_ = 0;
+    if (m_sums) std::fill_n(m_sums.get(), m_pixels->size, 0u);
+    m_pixelsPut = 0;
 }
 
 UniqueHandle PictureRows::Finish() {
-    if (factor_ > 1 && pixels_) {
+    if (m_factor > 1 && m_pixels) {
         // factor^2 * 255 plus half of factor^2 stays below 2^32 for factors up to 4096.
-        const uint32_t count = factor_ * factor_;
-        uint8_t* out = HandleBytes(pixels_);
-        for (size_t i = 0; i < pixels_->size; ++i) {
-            out[i] = static_cast<uint8_t>((sums_[i] + count / 2) / count);
+        const uint32_t count = m_factor * m_factor;
+        uint8_t* out = HandleBytes(m_pixels);
+        for (size_t i = 0; i < m_pixels->size; ++i) {
+            out[i] = static_cast<uint8_t>((m_sums[i] + count / 2) / count);
         }
-        sums_.reset();
+        m_sums.reset();
     }
-    return std::move(pixels_);
+    return std::move(m_pixels);
 }
 
 }  // namespace imgdll::jxl

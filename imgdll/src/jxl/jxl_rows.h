@@ -25,7 +25,7 @@ public:
     void Put(size_t x, size_t y, size_t count, const uint8_t* pixels);
 
     // True once every pixel of the picture was put (pixels put twice count twice).
-    bool Complete() const { return pixels_put_ >= size_t{width_} * height_; }
+    bool Complete() const { return m_pixelsPut >= size_t{m_width} * m_height; }
 
     // Forgets every pixel put so far, for a decode that starts over.
     void Restart();
@@ -34,14 +34,14 @@ public:
     UniqueHandle Finish();
 
 private:
-    unsigned width_ = 0;
-    unsigned height_ = 0;
-    unsigned factor_ = 1;
-    bool alpha_ = false;
-    UniqueHandle pixels_;
-    std::unique_ptr<uint32_t[]> sums_;  // reduced picture's channel sums (factor above 1)
-    std::mutex sums_lock_;
-    std::atomic<size_t> pixels_put_ = 0;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    unsigned m_factor = 1;
+    bool m_alpha = false;
+    UniqueHandle m_pixels;
+    std::unique_ptr<uint32_t[]> m_sums;  // reduced picture's channel sums (factor above 1)
+    std::mutex m_sumsLock;
+    std::atomic<size_t> m_pixelsPut = 0;
 };
 
 }  // namespace imgdll::jxl

@@ -32,7 +32,7 @@ bool IsCentreOnly(const double* coefficients) {
 }  // namespace imgdll::ops
 
 extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height,
-                            unsigned char channel_mask, double bias, double scale,
+                            unsigned char channelMask, double bias, double scale,
                             const double coefficients[9]) {
     using namespace imgdll;
     using namespace imgdll::ops;
@@ -46,18 +46,18 @@ extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, un
         if (!std::isfinite(coefficients[i])) return Fail(IMG_ERR_BAD_PARAM);
     }
     std::array<bool, 3> selected{};
-    for (int c = 0; c < 3; ++c) selected[c] = (channel_mask & kChannelBits[c]) != 0;
+    for (int c = 0; c < 3; ++c) selected[c] = (channelMask & kChannelBits[c]) != 0;
 
-    const size_t row_bytes = size_t{width} * 3;
+    const size_t rowBytes = size_t{width} * 3;
     int result;
     if (IsCentreOnly(coefficients)) {
         std::array<uint8_t, 256> table{};
         for (int v = 0; v < 256; ++v) table[v] = RoundToByte(bias + scale * coefficients[4] * v);
-        result = RunRowBands(height, row_bytes, [&](unsigned first, unsigned end) {
+        result = RunRowBands(height, rowBytes, [&](unsigned first, unsigned end) {
             for (unsigned y = first; y < end; ++y) {
-                const uint8_t* in = src + y * row_bytes;
-                uint8_t* out = dst + y * row_bytes;
-                for (size_t i = 0; i < row_bytes; i += 3) {
+                const uint8_t* in = src + y * rowBytes;
+                uint8_t* out = dst + y * rowBytes;
+                for (size_t i = 0; i < rowBytes; i += 3) {
                     for (int c = 0; c < 3; ++c)
                         out[i + c] = selected[c] ? table[in[i + c]] : in[i + c];
                 }
@@ -68,12 +68,11 @@ extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, un
         std::array<double, 9> k;
         for (int i = 0; i < 9; ++i) k[i] = scale * coefficients[i];
         const double offset = bias;
-        result = RunRowBands(height, row_bytes * 9, [&](unsigned first, unsigned end) {
+        result = RunRowBands(height, rowBytes * 9, [&](unsigned first, unsigned end) {
             for (unsigned y = first; y < end; ++y) {
-                const uint8_t* rows[3] = {src + (y == 0 ? 0 : y - 1) * row_bytes,
-                                          src + y * row_bytes,
-                                          src + (y + 1 == height ? y : y + 1) * row_bytes};
-                uint8_t* out = dst + y * row_bytes;
+                const uint8_t* rows[3] = {src + (y == 0 ? 0 : y - 1) * rowBytes, src + y * rowBytes,
+                                          src + (y + 1 == height ? y : y + 1) * rowBytes};
+                uint8_t* out = dst + y * rowBytes;
                 for (unsigned x = 0; x < width; ++x) {
                     const size_t cols[3] = {size_t{x == 0 ? x : x - 1} * 3, size_t{x} * 3,
                                             size_t{x + 1 == width ? x : x + 1} * 3};

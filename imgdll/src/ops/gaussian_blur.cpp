@@ -24,12 +24,12 @@ BlurKernel GaussianKernel(double sigma) {
         exact[k] = std::exp(-(k * k) / (2.0 * sigma * sigma));
         total += k == 0 ? exact[k] : 2.0 * exact[k];
     }
-    int side_sum = 0;
+    int sideSum = 0;
     for (int k = 1; k <= kernel.radius; ++k) {
         kernel.weights[k] = static_cast<uint16_t>(std::lround(256.0 * exact[k] / total));
-        side_sum += kernel.weights[k];
+        sideSum += kernel.weights[k];
     }
-    kernel.weights[0] = static_cast<uint16_t>(256 - 2 * side_sum);
+    kernel.weights[0] = static_cast<uint16_t>(256 - 2 * sideSum);
     // Drop outer taps that rounded to zero.
     while (kernel.radius > 1 && kernel.weights[kernel.radius] == 0) --kernel.radius;
     return kernel;
@@ -37,9 +37,9 @@ BlurKernel GaussianKernel(double sigma) {
 
 RowBlurrer::RowBlurrer(const uint8_t* src, unsigned width, unsigned height,
                        const BlurKernel& kernel)
-    : src_(src), height_(height), kernel_(kernel), row_bytes_(size_t{width} * 3) {
-    padded_.reset(new (std::nothrow) uint8_t[row_bytes_ + 6 * size_t(kernel.radius)]);
-    sums_.reset(new (std::nothrow) uint16_t[row_bytes_]);
+    : m_src(src), m_height(height), m_kernel(kernel), m_rowBytes(size_t{width} * 3) {
+    m_padded.reset(new (std::nothrow) uint8_t[m_rowBytes + 6 * size_t(kernel.radius)]);
+    m_sums.reset(new (std::nothrow) uint16_t[m_rowBytes]);
 }
 
 namespace {
@@ -91,13 +91,13 @@ IMGDLL_VECTOR_CLONES void BlurOneRow(const uint8_t* const* rows, int r, const ui
 }  // namespace
 
 void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
-    const int r = kernel_.radius;
+    const int r = m_kernel.radius;
     const uint8_t* rows[2 * kMaxBlurRadius + 1];
     for (int k = -r; k <= r; ++k) {
-        const long index = std::clamp<long>(long(y) + k, 0, long(height_) - 1);
-        rows[k + r] = src_ + size_t(index) * row_bytes_;
+        const long index = std::clamp<long>(long(y) + k, 0, long(m_height) - 1);
+        rows[k + r] = m_src + size_t(index) * m_rowBytes;
     }
-    BlurOneRow(rows, r, kernel_.weights.data(), row_bytes_, sums_.get(), padded_.get(), out);
+    BlurOneRow(rows, r, m_kernel.weights.data(), m_rowBytes, m_sums.get(), m_padded.get(), out);
 }
 
 }  // namespace imgdll::ops

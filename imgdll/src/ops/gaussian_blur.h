@@ -25,17 +25,17 @@ class RowBlurrer {
 public:
     RowBlurrer(const uint8_t* src, unsigned width, unsigned height, const BlurKernel& kernel);
     // False when the scratch rows could not be allocated.
-    bool Ready() const { return padded_ != nullptr && sums_ != nullptr; }
+    bool Ready() const { return m_padded != nullptr && m_sums != nullptr; }
     // Writes row y of the blurred picture (width x 3 bytes) to out.
     void BlurRow(unsigned y, uint8_t* out);
 
 private:
-    const uint8_t* src_;
-    unsigned height_;
-    BlurKernel kernel_;
-    size_t row_bytes_;
-    std::unique_ptr<uint8_t[]> padded_;  // vertically blurred row with `radius` pixels each side
-    std::unique_ptr<uint16_t[]> sums_;
+    const uint8_t* m_src;
+    unsigned m_height;
+    BlurKernel m_kernel;
+    size_t m_rowBytes;
+    std::unique_ptr<uint8_t[]> m_padded;  // vertically blurred row with `radius` pixels each side
+    std::unique_ptr<uint16_t[]> m_sums;
 };
 
 }  // namespace imgdll::ops

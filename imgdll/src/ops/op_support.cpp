@@ -27,73 +27,73 @@ namespace {
 constexpr size_t kMinParallelWork = size_t{1} << 18;
 constexpr unsigned kMaxThreads = 16;
 
-unsigned WorkerCount(unsigned bands, size_t total_work) {
-    if (total_work < kMinParallelWork || bands < 2) return 1;
+unsigned WorkerCount(unsigned bands, size_t totalWork) {
+    if (totalWork < kMinParallelWork || bands < 2) return 1;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return std::min({cores, bands, kMaxThreads});
 }
 
 // The bands of RunRowBands, between its first and last progress report.
-int RunBands(unsigned rows, size_t work_per_row, const RowBandBody& body, ProgressTicker& ticker) {
+int RunBands(unsigned rows, size_t workPerRow, const RowBandBody& body, ProgressTicker& ticker) {
     if (rows == 0) return IMG_ERR_NONE;
 
     // Bands small enough for regular progress and even sharing, large enough to amortise.
-    const size_t rows_for_work =
-        std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, work_per_row));
-    const unsigned band_rows = static_cast<unsigned>(
-        std::clamp<size_t>(std::min<size_t>(rows_for_work, rows / 64 + 1), 1, rows));
-    const unsigned bands = (rows + band_rows - 1) / band_rows;
+    const size_t rowsForWork =
+        std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, workPerRow));
+    const unsigned bandRows = static_cast<unsigned>(
+        std::clamp<size_t>(std::min<size_t>(rowsForWork, rows / 64 + 1), 1, rows));
+    const unsigned bands = (rows + bandRows - 1) / bandRows;
 
-    std::atomic<unsigned> next_band{0};
-    std::atomic<unsigned> rows_done{0};
+    std::atomic<unsigned> nextBand{0};
+    std::atomic<unsigned> rowsDone{0};
     std::atomic<bool> stop{false};
-    std::atomic<bool> out_of_memory{false};
+    std::atomic<bool> outOfMemory{false};
 
     // Takes bands until none is left or the run stops; true when it did a band.
-    auto run_one_band = [&]() {
+    auto runOneBand = [&]() {
         if (stop.load(std::memory_order_relaxed)) return false;
-        const unsigned band = next_band.fetch_add(1, std::memory_order_relaxed);
+        const unsigned band = nextBand.fetch_add(1, std::memory_order_relaxed);
         if (band >= bands) return false;
-        const unsigned first = band * band_rows;
-        const unsigned end = std::min(rows, first + band_rows);
+        const unsigned first = band * bandRows;
+        const unsigned end = std::min(rows, first + bandRows);
         if (!body(first, end)) {
-            out_of_memory = true;
+            outOfMemory = true;
             stop = true;
             return false;
         }
-        rows_done.fetch_add(end - first, std::memory_order_relaxed);
+        rowsDone.fetch_add(end - first, std::memory_order_relaxed);
         return true;
     };
 
-    const unsigned workers = WorkerCount(bands, work_per_row * rows);
+    const unsigned workers = WorkerCount(bands, workPerRow * rows);
     std::vector<std::thread> threads;
     for (unsigned i = 1; i < workers; ++i) {
         try {
             threads.emplace_back([&]() {
-                while (run_one_band()) {}
+                while (runOneBand()) {}
             });
         } catch (const std::system_error&) {
             break;  // Fewer threads: the calling thread does the rest.
         }
     }
     bool cancelled = false;
-    while (run_one_band()) {
-        if (!ticker.Tick(rows_done.load(std::memory_order_relaxed))) {
+    while (runOneBand()) {
+        if (!ticker.Tick(rowsDone.load(std::memory_order_relaxed))) {
             cancelled = true;
             stop = true;
         }
     }
     for (auto& thread : threads) thread.join();
 
-    if (out_of_memory) return IMG_ERR_NO_MEMORY;
+    if (outOfMemory) return IMG_ERR_NO_MEMORY;
     return cancelled ? IMG_ERR_CANCELLED : IMG_ERR_NONE;
 }
 
 }  // namespace
 
-int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body) {
+int RunRowBands(unsigned rows, size_t workPerRow, const RowBandBody& body) {
     return WithProgress(
-        rows, [&](ProgressTicker& ticker) { return RunBands(rows, work_per_row, body, ticker); });
+        rows, [&](ProgressTicker& ticker) { return RunBands(rows, workPerRow, body, ticker); });
 }
 
 }  // namespace imgdll::ops

@@ -25,12 +25,12 @@ namespace imgdll::ops {
 IMGDLL_INTERNAL std::optional<size_t> CheckPicture(const void* pixels, unsigned width,
                                                    unsigned height);
 
-// True when [a, a + a_bytes) and [b, b + b_bytes) share a byte: a source and destination that
+// True when [a, a + aBytes) and [b, b + bBytes) share a byte: a source and destination that
 // do are refused, since each output pixel reads neighbours the operation may have overwritten.
-inline bool Overlaps(const void* a, size_t a_bytes, const void* b, size_t b_bytes) {
+inline bool Overlaps(const void* a, size_t aBytes, const void* b, size_t bBytes) {
     const auto x = reinterpret_cast<uintptr_t>(a);
     const auto y = reinterpret_cast<uintptr_t>(b);
-    return x < y + b_bytes && y < x + a_bytes;
+    return x < y + bBytes && y < x + aBytes;
 }
 
 // Processes rows [first, end) of a picture; false when it ran out of memory.
@@ -39,8 +39,8 @@ using RowBandBody = std::function<bool(unsigned first, unsigned end)>;
 // Runs `body` over rows [0, rows) in bands, on every core when the work is large enough. The
 // calling thread reports progress (rows done of `rows`) through the thread's callback; when the
 // callback asks to stop, no further band starts. Returns IMG_ERR_NONE, IMG_ERR_CANCELLED or
-// IMG_ERR_NO_MEMORY. `work_per_row` (bytes touched per row, roughly) decides whether threads pay.
-int RunRowBands(unsigned rows, size_t work_per_row, const RowBandBody& body);
+// IMG_ERR_NO_MEMORY. `workPerRow` (bytes touched per row, roughly) decides whether threads pay.
+int RunRowBands(unsigned rows, size_t workPerRow, const RowBandBody& body);
 
 inline uint8_t ClampToByte(int value) {
     return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));

@@ -113,60 +113,60 @@ IMGDLL_VECTOR_CLONES void SumRows(const SourceRegion& src, const AxisWeights& ro
     const size_t n = size_t{src.width} * 3;
     const unsigned count = rows.Count(j);
     const uint32_t* w = rows.WeightsOf(j);
-    const uint8_t* first_row = src.pixels + rows.first[j] * src.stride;
-    const uint8_t* last_row = first_row + (count - 1) * src.stride;
-    const unsigned inner_rows = count > 2 ? count - 2 : 0;
+    const uint8_t* firstRow = src.pixels + rows.first[j] * src.stride;
+    const uint8_t* lastRow = firstRow + (count - 1) * src.stride;
+    const unsigned innerRows = count > 2 ? count - 2 : 0;
     // The plain sum of the inner rows must fit 32 bits: at most 2^24 rows of 255.
-    bool inner_shared = inner_rows >= 2 && inner_rows < (1u << 24);
-    for (unsigned k = 2; k + 1 < count && inner_shared; ++k) inner_shared = w[k] == w[1];
-    const bool inner_in_16_bits = inner_shared && inner_rows <= 257;
+    bool innerShared = innerRows >= 2 && innerRows < (1u << 24);
+    for (unsigned k = 2; k + 1 < count && innerShared; ++k) innerShared = w[k] == w[1];
+    const bool innerIn16Bits = innerShared && innerRows <= 257;
 
     uint16_t inner16[kChunk];
     uint32_t inner32[kChunk];
     for (size_t c0 = 0; c0 < n; c0 += kChunk) {
         const size_t len = std::min(kChunk, n - c0);
         uint32_t* a = acc + c0;
-        const uint8_t* r0 = first_row + c0;
+        const uint8_t* r0 = firstRow + c0;
         const uint32_t w0 = w[0];
         for (size_t i = 0; i < len; ++i) a[i] = w0 * r0[i];
         if (count == 1) continue;
-        if (inner_in_16_bits) {
-            const uint8_t* r = first_row + src.stride + c0;
+        if (innerIn16Bits) {
+            const uint8_t* r = firstRow + src.stride + c0;
             for (size_t i = 0; i < len; ++i) inner16[i] = r[i];
             for (unsigned k = 2; k + 1 < count; ++k) {
-                r = first_row + k * src.stride + c0;
+                r = firstRow + k * src.stride + c0;
                 for (size_t i = 0; i < len; ++i)
                     inner16[i] = static_cast<uint16_t>(inner16[i] + r[i]);
             }
             const uint32_t wi = w[1];
             for (size_t i = 0; i < len; ++i) a[i] += wi * inner16[i];
-        } else if (inner_shared) {
-            const uint8_t* r = first_row + src.stride + c0;
+        } else if (innerShared) {
+            const uint8_t* r = firstRow + src.stride + c0;
             for (size_t i = 0; i < len; ++i) inner32[i] = r[i];
             for (unsigned k = 2; k + 1 < count; ++k) {
-                r = first_row + k * src.stride + c0;
+                r = firstRow + k * src.stride + c0;
                 for (size_t i = 0; i < len; ++i) inner32[i] += r[i];
             }
             const uint32_t wi = w[1];
             for (size_t i = 0; i < len; ++i) a[i] += wi * inner32[i];
         } else {
             for (unsigned k = 1; k + 1 < count; ++k) {
-                const uint8_t* r = first_row + k * src.stride + c0;
+                const uint8_t* r = firstRow + k * src.stride + c0;
                 const uint32_t wk = w[k];
                 for (size_t i = 0; i < len; ++i) a[i] += wk * r[i];
             }
         }
-        const uint8_t* rl = last_row + c0;
+        const uint8_t* rl = lastRow + c0;
         const uint32_t wl = w[count - 1];
         for (size_t i = 0; i < len; ++i) a[i] += wl * rl[i];
     }
 }
 
 // Combines the columns of one row of vertical sums into destination pixels.
-void SumColumns(const uint32_t* acc, const AxisWeights& columns, uint64_t total, unsigned dst_width,
+void SumColumns(const uint32_t* acc, const AxisWeights& columns, uint64_t total, unsigned dstWidth,
                 uint8_t* out) {
     const uint64_t half = total / 2;
-    for (unsigned x = 0; x < dst_width; ++x) {
+    for (unsigned x = 0; x < dstWidth; ++x) {
         const unsigned count = columns.Count(x);
         const uint32_t* w = columns.WeightsOf(x);
         const uint32_t* in = acc + size_t{columns.first[x]} * 3;
@@ -185,19 +185,19 @@ void SumColumns(const uint32_t* acc, const AxisWeights& columns, uint64_t total,
 
 }  // namespace
 
-int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned dst_height,
+int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned dstHeight,
              const AxisWeights& columns, const AxisWeights& rows) {
     const size_t n = size_t{src.width} * 3;
     const uint64_t total = uint64_t{columns.total} * rows.total;
-    const size_t rows_per_output = src.height / dst_height + 2;
-    const size_t dst_row_bytes = size_t{dst_width} * 3;
+    const size_t rowsPerOutput = src.height / dstHeight + 2;
+    const size_t dstRowBytes = size_t{dst_width} * 3;
     return RunRowBands(
-        dst_height, n * rows_per_output + dst_row_bytes * 2, [&](unsigned first, unsigned end) {
+        dstHeight, n * rowsPerOutput + dstRowBytes * 2, [&](unsigned first, unsigned end) {
             std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n]);
             if (!sums) return false;
             for (unsigned j = first; j < end; ++j) {
                 SumRows(src, rows, j, sums.get());
-                SumColumns(sums.get(), columns, total, dst_width, dst + j * dst_row_bytes);
+                SumColumns(sums.get(), columns, total, dst_width, dst + j * dstRowBytes);
             }
             return true;
         });

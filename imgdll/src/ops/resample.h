@@ -38,9 +38,9 @@ struct SourceRegion {
     unsigned height;
 };
 
-// Resamples the region into dst (dst_width x dst_height x 3 bytes) with the given weights, rows
+// Resamples the region into dst (dstWidth x dstHeight x 3 bytes) with the given weights, rows
 // in parallel; returns IMG_ERR_NONE, IMG_ERR_CANCELLED or IMG_ERR_NO_MEMORY.
-int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned dst_height,
+int Resample(const SourceRegion& src, uint8_t* dst, unsigned dstWidth, unsigned dstHeight,
              const AxisWeights& columns, const AxisWeights& rows);
 
 }  // namespace imgdll::ops

@@ -19,29 +19,29 @@ int Rotate(uint8_t* rgb, unsigned width, unsigned height, size_t bytes, int code
     if (!copy) return Fail(IMG_ERR_NO_MEMORY);
     std::memcpy(copy.get(), rgb, bytes);
     const uint8_t* src = copy.get();
-    const size_t src_row = size_t{width} * 3;
+    const size_t srcRow = size_t{width} * 3;
     const bool quarter = code != kHalf;
-    const unsigned out_width = quarter ? height : width;
-    const unsigned out_height = quarter ? width : height;
-    const size_t out_row = size_t{out_width} * 3;
+    const unsigned outWidth = quarter ? height : width;
+    const unsigned outHeight = quarter ? width : height;
+    const size_t outRow = size_t{outWidth} * 3;
 
     // Output pixel (x, y) comes from source pixel (sx, sy):
     //   90:  (y, h-1-x)   180: (w-1-x, h-1-y)   270: (w-1-y, x)
     // Tiles of columns keep both the rows read and the rows written in cache.
     constexpr unsigned kTile = 64;
-    const int result = RunRowBands(out_height, out_row, [&](unsigned first, unsigned end) {
-        for (unsigned x0 = 0; x0 < out_width; x0 += kTile) {
-            const unsigned x1 = std::min(out_width, x0 + kTile);
+    const int result = RunRowBands(outHeight, outRow, [&](unsigned first, unsigned end) {
+        for (unsigned x0 = 0; x0 < outWidth; x0 += kTile) {
+            const unsigned x1 = std::min(outWidth, x0 + kTile);
             for (unsigned y = first; y < end; ++y) {
-                uint8_t* out = rgb + y * out_row;
+                uint8_t* out = rgb + y * outRow;
                 for (unsigned x = x0; x < x1; ++x) {
                     const uint8_t* in;
                     if (code == kQuarter) {
-                        in = src + (height - 1 - x) * src_row + size_t{y} * 3;
+                        in = src + (height - 1 - x) * srcRow + size_t{y} * 3;
                     } else if (code == kHalf) {
-                        in = src + (height - 1 - y) * src_row + size_t{width - 1 - x} * 3;
+                        in = src + (height - 1 - y) * srcRow + size_t{width - 1 - x} * 3;
                     } else {
-                        in = src + x * src_row + size_t{width - 1 - y} * 3;
+                        in = src + x * srcRow + size_t{width - 1 - y} * 3;
                     }
                     std::memcpy(out + size_t{x} * 3, in, 3);
                 }

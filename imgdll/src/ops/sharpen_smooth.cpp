@@ -36,9 +36,9 @@ std::optional<size_t> CheckFilterArguments(const uint8_t* src, const uint8_t* ds
 
 // Amount 0 copies, still reporting progress so a cancelling callback is honoured.
 int CopyUnchanged(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height) {
-    const size_t row_bytes = size_t{width} * 3;
-    const int result = RunRowBands(height, row_bytes, [&](unsigned first, unsigned end) {
-        std::memcpy(dst + first * row_bytes, src + first * row_bytes, (end - first) * row_bytes);
+    const size_t rowBytes = size_t{width} * 3;
+    const int result = RunRowBands(height, rowBytes, [&](unsigned first, unsigned end) {
+        std::memcpy(dst + first * rowBytes, src + first * rowBytes, (end - first) * rowBytes);
         return true;
     });
     return result == IMG_ERR_NONE ? Succeed() : Fail(result);
@@ -50,15 +50,15 @@ template <typename Finish>
 int BlurRows(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height, double sigma,
              Finish finish) {
     const BlurKernel kernel = GaussianKernel(sigma);
-    const size_t row_bytes = size_t{width} * 3;
+    const size_t rowBytes = size_t{width} * 3;
     const int result =
-        RunRowBands(height, row_bytes * (kernel.radius + 2), [&](unsigned first, unsigned end) {
+        RunRowBands(height, rowBytes * (kernel.radius + 2), [&](unsigned first, unsigned end) {
             RowBlurrer blurrer(src, width, height, kernel);
             if (!blurrer.Ready()) return false;
             for (unsigned y = first; y < end; ++y) {
-                uint8_t* out = dst + y * row_bytes;
+                uint8_t* out = dst + y * rowBytes;
                 blurrer.BlurRow(y, out);
-                finish(src + y * row_bytes, out, row_bytes);
+                finish(src + y * rowBytes, out, rowBytes);
             }
             return true;
         });

@@ -44,7 +44,7 @@ struct Header {
     unsigned planes = 0;
     unsigned width = 0;
     unsigned height = 0;
-    unsigned bytes_per_line = 0;
+    unsigned bytesPerLine = 0;
 };
 
 int ReadHeader(const ByteView& bytes, Header& h) {
@@ -54,13 +54,13 @@ int ReadHeader(const ByteView& bytes, Header& h) {
     if (encoding > 1) return IMG_ERR_FILE_READ;
     h.rle = encoding == 1;
     h.bits = bytes.U8(3);
-    const unsigned x_min = bytes.U16(4), y_min = bytes.U16(6);
-    const unsigned x_max = bytes.U16(8), y_max = bytes.U16(10);
-    if (x_max < x_min || y_max < y_min) return IMG_ERR_FILE_READ;
-    h.width = x_max - x_min + 1;
-    h.height = y_max - y_min + 1;
+    const unsigned xMin = bytes.U16(4), yMin = bytes.U16(6);
+    const unsigned xMax = bytes.U16(8), yMax = bytes.U16(10);
+    if (xMax < xMin || yMax < yMin) return IMG_ERR_FILE_READ;
+    h.width = xMax - xMin + 1;
+    h.height = yMax - yMin + 1;
     h.planes = bytes.U8(65);
-    h.bytes_per_line = bytes.U16(66);
+    h.bytesPerLine = bytes.U16(66);
 
     const bool supported = (h.bits == 1 && h.planes >= 1 && h.planes <= 4) ||
                            (h.bits == 2 && h.planes == 1) || (h.bits == 4 && h.planes == 1) ||
@@ -68,7 +68,7 @@ int ReadHeader(const ByteView& bytes, Header& h) {
     if (!supported) return IMG_ERR_FILE_READ;
     if (uint64_t{h.width} * h.height > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
     // Every plane line must hold the picture's width (odd counts occur and are accepted).
-    if (uint64_t{h.bytes_per_line} * 8 < uint64_t{h.width} * h.bits) return IMG_ERR_FILE_READ;
+    if (uint64_t{h.bytesPerLine} * 8 < uint64_t{h.width} * h.bits) return IMG_ERR_FILE_READ;
     return IMG_ERR_NONE;
 }
 
@@ -96,22 +96,22 @@ Palette CgaPalette(const ByteView& bytes) {
     }
     palette[0] = kEgaColours[bytes.U8(16) >> 4];
     const unsigned control = bytes.U8(19);
-    const bool cyan_magenta = (control & 0x40) != 0;
+    const bool cyanMagenta = (control & 0x40) != 0;
     const unsigned bright = (control & 0x20) != 0 ? 8 : 0;
     const std::array<unsigned, 3> colours =
-        cyan_magenta ? std::array<unsigned, 3>{3, 5, 7} : std::array<unsigned, 3>{2, 4, 6};
+        cyanMagenta ? std::array<unsigned, 3>{3, 5, 7} : std::array<unsigned, 3>{2, 4, 6};
     for (unsigned i = 0; i < 3; ++i) palette[i + 1] = kEgaColours[colours[i] + bright];
     return palette;
 }
 
-Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& has_vga_palette) {
+Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& hasVgaPalette) {
     Palette palette{};
-    has_vga_palette = false;
-    const unsigned index_bits = h.bits * (h.bits == 8 ? 1 : h.planes);
+    hasVgaPalette = false;
+    const unsigned indexBits = h.bits * (h.bits == 8 ? 1 : h.planes);
     if (h.bits == 8 && h.planes == 1) {
         const size_t size = bytes.size();
         if (size >= kHeaderSize + kVgaPaletteSize && bytes.U8(size - kVgaPaletteSize) == 0x0C) {
-            has_vga_palette = true;
+            hasVgaPalette = true;
             const size_t at = size - kVgaPaletteSize + 1;
             for (unsigned i = 0; i < 256; ++i) {
                 palette[i] = StoredColour(bytes, at + 3 * i);
@@ -122,11 +122,11 @@ Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& has_vga_pale
                 palette[i] = RgbColour{v, v, v};
             }
         }
-    } else if (index_bits == 1) {
+    } else if (indexBits == 1) {
         palette[1] = RgbColour{255, 255, 255};
     } else if (h.bits == 2) {
         palette = CgaPalette(bytes);
-    } else if (index_bits <= 4) {
+    } else if (indexBits <= 4) {
         if (h.version == 3) {
             std::copy(kEgaColours.begin(), kEgaColours.end(), palette.begin());
         } else {
@@ -142,41 +142,41 @@ Palette ChoosePalette(const ByteView& bytes, const Header& h, bool& has_vga_pale
 // from one line into the next.
 class ScanLineReader {
 public:
-    ScanLineReader(std::span<const uint8_t> data, bool rle) : data_(data), rle_(rle) {}
+    ScanLineReader(std::span<const uint8_t> data, bool rle) : m_data(data), m_rle(rle) {}
 
     bool Next(std::vector<uint8_t>& line) {
         for (uint8_t& out : line) {
-            while (run_ == 0) {  // an empty run (0xC0) is skipped
-                if (pos_ >= data_.size()) return false;
-                const uint8_t byte = data_[pos_++];
-                if (rle_ && byte >= 0xC0) {
-                    if (pos_ >= data_.size()) return false;
-                    run_ = byte & 0x3F;
-                    value_ = data_[pos_++];
+            while (m_run == 0) {  // an empty run (0xC0) is skipped
+                if (m_pos >= m_data.size()) return false;
+                const uint8_t byte = m_data[m_pos++];
+                if (m_rle && byte >= 0xC0) {
+                    if (m_pos >= m_data.size()) return false;
+                    m_run = byte & 0x3F;
+                    m_value = m_data[m_pos++];
                 } else {
-                    run_ = 1;
-                    value_ = byte;
+                    m_run = 1;
+                    m_value = byte;
                 }
             }
-            out = value_;
-            --run_;
+            out = m_value;
+            --m_run;
         }
         return true;
     }
     // How far into the data the lines read so far reach.
-    size_t position() const { return pos_; }
+    size_t position() const { return m_pos; }
 
 private:
-    std::span<const uint8_t> data_;
-    bool rle_;
-    size_t pos_ = 0;
-    unsigned run_ = 0;
-    uint8_t value_ = 0;
+    std::span<const uint8_t> m_data;
+    bool m_rle;
+    size_t m_pos = 0;
+    unsigned m_run = 0;
+    uint8_t m_value = 0;
 };
 
 void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint8_t>& line,
                  uint8_t* out) {
-    const size_t bpl = h.bytes_per_line;
+    const size_t bpl = h.bytesPerLine;
     if (h.bits == 8 && h.planes >= 3) {
         for (size_t x = 0; x < h.width; ++x) {
             out[3 * x] = line[x];
@@ -203,33 +203,33 @@ void ConvertLine(const Header& h, const Palette& palette, const std::vector<uint
 
 }  // namespace
 
-int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
-              unsigned min_long_side, FileBytes* source) {
+int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool reportProgress,
+              unsigned minLongSide, FileBytes* source) {
     const ByteView bytes(file);
     Header h;
     if (const int code = ReadHeader(bytes, h); code != IMG_ERR_NONE) return code;
-    bool has_vga_palette = false;
-    const Palette palette = ChoosePalette(bytes, h, has_vga_palette);
+    bool hasVgaPalette = false;
+    const Palette palette = ChoosePalette(bytes, h, hasVgaPalette);
 
-    const size_t data_end = has_vga_palette ? bytes.size() - kVgaPaletteSize : bytes.size();
-    const std::span<const uint8_t> data = file.subspan(kHeaderSize, data_end - kHeaderSize);
+    const size_t dataEnd = hasVgaPalette ? bytes.size() - kVgaPaletteSize : bytes.size();
+    const std::span<const uint8_t> data = file.subspan(kHeaderSize, dataEnd - kHeaderSize);
     // A file too short for its picture, even at the best compression, is refused before the
     // picture is allocated.
-    const uint64_t line_bytes = uint64_t{h.bytes_per_line} * h.planes;
-    const uint64_t needed = line_bytes * h.height;
+    const uint64_t lineBytes = uint64_t{h.bytesPerLine} * h.planes;
+    const uint64_t needed = lineBytes * h.height;
     if ((h.rle ? uint64_t{data.size()} * kMaxRunLength : data.size()) < needed) {
         return IMG_ERR_FILE_READ;
     }
 
     RowReducer pixels;
-    if (pixels.Begin(h.width, h.height, ReductionFactor(h.width, h.height, min_long_side)) !=
+    if (pixels.Begin(h.width, h.height, ReductionFactor(h.width, h.height, minLongSide)) !=
         IMG_ERR_NONE) {
         return IMG_ERR_NO_MEMORY;
     }
-    std::vector<uint8_t> line(static_cast<size_t>(line_bytes));
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
     ScanLineReader reader(data, h.rle);
     if (const int code =
-            WithProgressIf(report_progress, h.height,
+            WithProgressIf(reportProgress, h.height,
                            [&](ProgressTicker* ticker) -> int {
                                for (unsigned y = 0; y < h.height; ++y) {
                                    if (ticker != nullptr && !ticker->Tick(y))

@@ -20,10 +20,10 @@ namespace imgdll::pcx {
 
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ for a malformed or truncated file,
 // IMG_ERR_NO_MEMORY for a picture over IMG_MAX_PIXELS, or IMG_ERR_CANCELLED. With
-// min_long_side, the picture is reduced row by row as ReductionFactor (row_reducer.h) says.
+// minLongSide, the picture is reduced row by row as ReductionFactor (row_reducer.h) says.
 // `source`, when `file` is the bytes of a FileBytes, is told as the scan lines are passed (see
 // ReleaseBefore); null for any other memory.
-int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool report_progress,
-              unsigned min_long_side = UINT_MAX, FileBytes* source = nullptr);
+int DecodePcx(std::span<const uint8_t> file, RgbImage& image, bool reportProgress,
+              unsigned minLongSide = UINT_MAX, FileBytes* source = nullptr);
 
 }  // namespace imgdll::pcx

@@ -17,7 +17,7 @@ extern "C" ImgHandle ImgReadPcx(const char* file, unsigned* width, unsigned* hei
 }
 
 extern "C" ImgHandle ImgReadPcxReduced(const char* file, unsigned* width, unsigned* height,
-                                       unsigned min_long_side) {
+                                       unsigned minLongSide) {
     return imgdll::ReadDecodedFile(file, width, height, kMaxPcxFileBytes, imgdll::pcx::DecodePcx,
-                                   min_long_side);
+                                   minLongSide);
 }

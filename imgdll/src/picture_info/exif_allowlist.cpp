@@ -8,7 +8,7 @@ namespace {
 struct AllowedEntry {
     ExifDirectory directory;
     uint16_t tag;
-    size_t max_bytes;
+    size_t maxBytes;
 };
 
 constexpr size_t kLongText = 2048;  // description, author, copyright
@@ -71,7 +71,7 @@ constexpr std::array kAllowed{
 
 size_t AllowedValueBytes(ExifDirectory directory, uint16_t tag) {
     for (const AllowedEntry& entry : kAllowed) {
-        if (entry.directory == directory && entry.tag == tag) return entry.max_bytes;
+        if (entry.directory == directory && entry.tag == tag) return entry.maxBytes;
     }
     return 0;
 }

@@ -17,41 +17,41 @@ namespace {
 // Bounds-checked reads of a TIFF structure in its own byte order.
 class TiffBytes {
 public:
-    explicit TiffBytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit TiffBytes(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
 
     // False unless the bytes start with a TIFF header ("II*\0" or "MM\0*").
     bool ReadHeader() {
-        if (bytes_.size() < 8) return false;
-        if (bytes_[0] == 'I' && bytes_[1] == 'I') {
-            big_endian_ = false;
-        } else if (bytes_[0] == 'M' && bytes_[1] == 'M') {
-            big_endian_ = true;
+        if (m_bytes.size() < 8) return false;
+        if (m_bytes[0] == 'I' && m_bytes[1] == 'I') {
+            m_bigEndian = false;
+        } else if (m_bytes[0] == 'M' && m_bytes[1] == 'M') {
+            m_bigEndian = true;
         } else {
             return false;
         }
         return U16(2) == 42;
     }
-    bool BigEndian() const { return big_endian_; }
+    bool BigEndian() const { return m_bigEndian; }
     bool Has(uint64_t pos, uint64_t count) const {
-        return pos <= bytes_.size() && count <= bytes_.size() - pos;
+        return pos <= m_bytes.size() && count <= m_bytes.size() - pos;
     }
     // The accessors expect the caller to have checked Has().
     uint16_t U16(size_t pos) const {
-        return big_endian_ ? static_cast<uint16_t>(bytes_[pos] << 8 | bytes_[pos + 1])
-                           : static_cast<uint16_t>(bytes_[pos + 1] << 8 | bytes_[pos]);
+        return m_bigEndian ? static_cast<uint16_t>(m_bytes[pos] << 8 | m_bytes[pos + 1])
+                           : static_cast<uint16_t>(m_bytes[pos + 1] << 8 | m_bytes[pos]);
     }
     uint32_t U32(size_t pos) const {
         const uint32_t first = U16(pos);
         const uint32_t second = U16(pos + 2);
-        return big_endian_ ? first << 16 | second : second << 16 | first;
+        return m_bigEndian ? first << 16 | second : second << 16 | first;
     }
     std::span<const uint8_t> Sub(size_t pos, size_t count) const {
-        return bytes_.subspan(pos, count);
+        return m_bytes.subspan(pos, count);
     }
 
 private:
-    std::span<const uint8_t> bytes_;
-    bool big_endian_ = false;
+    std::span<const uint8_t> m_bytes;
+    bool m_bigEndian = false;
 };
 
 struct KeptEntry {
@@ -91,7 +91,7 @@ bool AlreadyKept(const std::vector<KeptEntry>& kept, ExifDirectory directory, ui
 // Collects the allowed entries of the directory at `offset`; for the primary directory, also
 // where the Exif sub-directory is (0 when it has none).
 void ReadDirectory(const TiffBytes& tiff, uint32_t offset, ExifDirectory directory,
-                   std::vector<KeptEntry>& kept, uint32_t& exif_offset) {
+                   std::vector<KeptEntry>& kept, uint32_t& exifOffset) {
     constexpr uint32_t kLongFormat = EXIF_FORMAT_LONG;
     constexpr uint32_t kIfdFormat = 13;  // the TIFF type IFD, which some writers use
     if (!tiff.Has(offset, 2)) return;
@@ -104,17 +104,17 @@ void ReadDirectory(const TiffBytes& tiff, uint32_t offset, ExifDirectory directo
         const uint32_t components = tiff.U32(pos + 4);
         if (directory == ExifDirectory::Primary && tag == kExifDirectoryTag &&
             (format == kLongFormat || format == kIfdFormat) && components == 1) {
-            exif_offset = tiff.U32(pos + 8);
+            exifOffset = tiff.U32(pos + 8);
             continue;
         }
-        const size_t max_bytes = AllowedValueBytes(directory, tag);
+        const size_t maxBytes = AllowedValueBytes(directory, tag);
         const size_t unit = FormatBytes(format);
-        if (max_bytes == 0 || unit == 0 || components == 0) continue;
+        if (maxBytes == 0 || unit == 0 || components == 0) continue;
         const uint64_t bytes = uint64_t{components} * unit;
-        if (bytes > max_bytes || AlreadyKept(kept, directory, tag)) continue;
-        const uint64_t value_pos = bytes <= 4 ? pos + 8 : tiff.U32(pos + 8);
-        if (!tiff.Has(value_pos, bytes)) continue;
-        kept.push_back({directory, tag, format, components, tiff.Sub(value_pos, bytes)});
+        if (bytes > maxBytes || AlreadyKept(kept, directory, tag)) continue;
+        const uint64_t valuePos = bytes <= 4 ? pos + 8 : tiff.U32(pos + 8);
+        if (!tiff.Has(valuePos, bytes)) continue;
+        kept.push_back({directory, tag, format, components, tiff.Sub(valuePos, bytes)});
     }
 }
 
@@ -157,14 +157,14 @@ bool AddEntry(ExifMem* mem, ExifContent* content, uint16_t tag, uint16_t format,
     return true;
 }
 
-int WriteBlock(const std::vector<KeptEntry>& entries, bool big_endian, std::vector<uint8_t>& kept) {
+int WriteBlock(const std::vector<KeptEntry>& entries, bool bigEndian, std::vector<uint8_t>& kept) {
     std::unique_ptr<ExifMem, ExifMemUnref> mem(exif_mem_new_default());
     if (!mem) return IMG_ERR_NO_MEMORY;
     std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new_mem(mem.get()));
     if (!data) return IMG_ERR_NO_MEMORY;
     // Written as given: no entries added to follow the standard, none of ours dropped.
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    const ExifByteOrder order = big_endian ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL;
+    const ExifByteOrder order = bigEndian ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL;
     exif_data_set_byte_order(data.get(), order);
 
     for (const KeptEntry& entry : entries) {
@@ -198,11 +198,11 @@ int KeepAllowedEntries(std::span<const uint8_t> bytes, std::vector<uint8_t>& kep
     if (!tiff.ReadHeader()) return IMG_ERR_NONE;
     try {
         std::vector<KeptEntry> entries;
-        uint32_t exif_offset = 0;
-        ReadDirectory(tiff, tiff.U32(4), ExifDirectory::Primary, entries, exif_offset);
-        if (exif_offset != 0) {
+        uint32_t exifOffset = 0;
+        ReadDirectory(tiff, tiff.U32(4), ExifDirectory::Primary, entries, exifOffset);
+        if (exifOffset != 0) {
             uint32_t unused = 0;
-            ReadDirectory(tiff, exif_offset, ExifDirectory::Exif, entries, unused);
+            ReadDirectory(tiff, exifOffset, ExifDirectory::Exif, entries, unused);
         }
         if (entries.empty()) return IMG_ERR_NONE;
         // In tag order, as TIFF asks: libexif then lays the values out in the same order, so

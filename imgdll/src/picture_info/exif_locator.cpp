@@ -132,21 +132,21 @@ constexpr std::string_view kRawProfileKeyword = "Raw profile type exif";
 constexpr size_t kMaxProfileText = 256 * 1024;
 
 bool ReadRawProfileChunk(std::string_view type, Bytes data, std::vector<uint8_t>& decoded) {
-    const size_t keyword_end =
+    const size_t keywordEnd =
         static_cast<size_t>(std::find(data.begin(), data.end(), uint8_t{0}) - data.begin());
-    if (keyword_end == data.size()) return false;
-    const std::string_view keyword(reinterpret_cast<const char*>(data.data()), keyword_end);
+    if (keywordEnd == data.size()) return false;
+    const std::string_view keyword(reinterpret_cast<const char*>(data.data()), keywordEnd);
     if (keyword != kRawProfileKeyword) return false;
-    if (type == "tEXt") return DecodeRawProfile(data.subspan(keyword_end + 1), decoded);
+    if (type == "tEXt") return DecodeRawProfile(data.subspan(keywordEnd + 1), decoded);
     // zTXt: a compression method byte (0, zlib), then the compressed text.
-    if (keyword_end + 2 > data.size() || data[keyword_end + 1] != 0) return false;
+    if (keywordEnd + 2 > data.size() || data[keywordEnd + 1] != 0) return false;
     std::vector<uint8_t> text;
-    if (!Inflate(data.subspan(keyword_end + 2), kMaxProfileText, text)) return false;
+    if (!Inflate(data.subspan(keywordEnd + 2), kMaxProfileText, text)) return false;
     return DecodeRawProfile(text, decoded);
 }
 
 LocatedExif FromPng(Bytes file, std::vector<uint8_t>& decoded) {
-    bool have_text = false;
+    bool haveText = false;
     size_t pos = 8;
     while (pos + 12 <= file.size()) {
         const size_t length = Be32(&file[pos]);
@@ -155,12 +155,12 @@ LocatedExif FromPng(Bytes file, std::vector<uint8_t>& decoded) {
         const Bytes data = file.subspan(pos + 8, length);
         if (type == "eXIf") return Found(WithoutExifHeader(data));
         if (type == "IEND") break;
-        if (!have_text && (type == "tEXt" || type == "zTXt")) {
-            have_text = ReadRawProfileChunk(type, data, decoded);
+        if (!haveText && (type == "tEXt" || type == "zTXt")) {
+            haveText = ReadRawProfileChunk(type, data, decoded);
         }
         pos += 12 + length;
     }
-    if (have_text) return Found(WithoutExifHeader(decoded));
+    if (haveText) return Found(WithoutExifHeader(decoded));
     return {};
 }
 

@@ -16,11 +16,11 @@ extern "C" ImgHandle ImgReadPictureInfo(const char* file) {
         return FailNull<ImgMemory>(code);
     }
     std::vector<uint8_t> kept;
-    bool heif_item = false;
-    if (const int code = picture_info::KeptInfoOfFileBytes(bytes, kept, heif_item);
+    bool heifItem = false;
+    if (const int code = picture_info::KeptInfoOfFileBytes(bytes, kept, heifItem);
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    if (heif_item) return ReadHeifPictureInfo(file);
+    if (heifItem) return ReadHeifPictureInfo(file);
     return picture_info::KeptInfoHandle(kept);
 }

@@ -21,14 +21,13 @@ ImgHandle KeptInfoHandle(const std::vector<uint8_t>& kept) {
     return handle;
 }
 
-int KeptInfoOfFileBytes(std::span<const uint8_t> file, std::vector<uint8_t>& kept,
-                        bool& heif_item) {
+int KeptInfoOfFileBytes(std::span<const uint8_t> file, std::vector<uint8_t>& kept, bool& heifItem) {
     kept.clear();
-    heif_item = false;
+    heifItem = false;
     try {
         std::vector<uint8_t> decoded;
         const LocatedExif located = LocateExif(file, decoded);
-        heif_item = located.place == ExifPlace::HeifItem;
+        heifItem = located.place == ExifPlace::HeifItem;
         if (located.place != ExifPlace::Found) return IMG_ERR_NONE;
         return KeepAllowedEntries(located.block, kept);
     } catch (const std::bad_alloc&) {

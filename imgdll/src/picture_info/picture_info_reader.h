@@ -11,9 +11,9 @@
 namespace imgdll::picture_info {
 
 // The kept EXIF block (exif_filter.h) of a picture file's bytes, left empty when it has none.
-// Sets `heif_item` when the file is an ISO BMFF one, whose Exif item libheif reads instead.
+// Sets `heifItem` when the file is an ISO BMFF one, whose Exif item libheif reads instead.
 // Returns IMG_ERR_NONE or IMG_ERR_NO_MEMORY.
-int KeptInfoOfFileBytes(std::span<const uint8_t> file, std::vector<uint8_t>& kept, bool& heif_item);
+int KeptInfoOfFileBytes(std::span<const uint8_t> file, std::vector<uint8_t>& kept, bool& heifItem);
 
 // A handle holding `kept`, or null with IMG_ERR_NONE when it is empty (IMG_ERR_NO_MEMORY when
 // the handle cannot be allocated).

@@ -16,7 +16,7 @@ struct PngDecoder {
     png_infop info;
     png_bytep row;  // one decoded row (RGBA or an interlace pass), from png_malloc
     int code;
-    png_alloc_size_t allocation_limit;  // largest single block libpng may take
+    png_alloc_size_t allocationLimit;  // largest single block libpng may take
     unsigned width;
     unsigned height;
     unsigned channels;
@@ -53,7 +53,7 @@ void OnWarning(png_structp, png_const_charp) {}
 // chunk (or fail on the short file), never allocate.
 png_voidp LimitedMalloc(png_structp png, png_alloc_size_t size) {
     const auto* decoder = static_cast<const PngDecoder*>(png_get_mem_ptr(png));
-    if (size == 0 || size > decoder->allocation_limit) return nullptr;
+    if (size == 0 || size > decoder->allocationLimit) return nullptr;
     return std::malloc(size);
 }
 
@@ -100,20 +100,20 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     if (pixels == 0 || pixels > IMG_MAX_PIXELS) return IMG_ERR_NO_MEMORY;
     // Every pixel's bits and a filter byte per row, interlaced or not.
     const uint64_t bits = uint64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
-    header->image_data_bytes = (pixels * bits + 7) / 8 + png_get_image_height(png, info);
+    header->imageDataBytes = (pixels * bits + 7) / 8 + png_get_image_height(png, info);
     header->grey = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) == 0;
-    png_charp profile_name = nullptr;
+    png_charp profileName = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
-    png_uint_32 profile_size = 0;
-    int srgb_intent = 0;
-    if (png_get_sRGB(png, info, &srgb_intent) == 0 &&
-        png_get_iCCP(png, info, &profile_name, &compression, &profile, &profile_size) != 0) {
-        header->icc_profile = profile;
-        header->icc_profile_size = profile_size;
+    png_uint_32 profileSize = 0;
+    int srgbIntent = 0;
+    if (png_get_sRGB(png, info, &srgbIntent) == 0 &&
+        png_get_iCCP(png, info, &profileName, &compression, &profile, &profileSize) != 0) {
+        header->iccProfile = profile;
+        header->iccProfileSize = profileSize;
     }
     const png_alloc_size_t rows = RowBufferLimit(png_get_image_width(png, info));
-    if (rows > decoder->allocation_limit) decoder->allocation_limit = rows;
+    if (rows > decoder->allocationLimit) decoder->allocationLimit = rows;
 
     png_set_expand(png);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);  // 16-bit samples to 8, rounded
@@ -129,7 +129,7 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     header->width = decoder->width;
     header->height = decoder->height;
     header->interlaced = decoder->interlaced;
-    header->progress_rows =
+    header->progressRows =
         decoder->interlaced ? InterlacedRows(decoder->width, decoder->height) : decoder->height;
     return IMG_ERR_NONE;
 }
@@ -160,14 +160,14 @@ int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* pro
     // Without libpng's interlace handling each pass arrives as its own small picture; its
     // pixels are placed (and composited) straight into the output, so no full-size RGBA
     // buffer is needed: into the full-size `target`, or added to the block sums of `reduced`.
-    unsigned rows_done = 0;
+    unsigned rowsDone = 0;
     for (int pass = 0; pass < 7; ++pass) {
         const unsigned columns = PNG_PASS_COLS(width, pass);
         const unsigned rows = PNG_PASS_ROWS(decoder->height, pass);
         if (columns == 0 || rows == 0) continue;  // libpng skips empty passes
-        for (unsigned pass_row = 0; pass_row < rows; ++pass_row) {
+        for (unsigned passRow = 0; passRow < rows; ++passRow) {
             png_read_row(png, decoder->row, nullptr);
-            const unsigned y = PNG_ROW_FROM_PASS_ROW(pass_row, pass);
+            const unsigned y = PNG_ROW_FROM_PASS_ROW(passRow, pass);
             const png_byte* in = decoder->row;
             if (reduced != nullptr) {
                 uint8_t rgb[3];
@@ -181,7 +181,7 @@ int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* pro
                     }
                     reduced->AddPixel(PNG_COL_FROM_PASS_COL(column, pass), y, pixel);
                 }
-                if (!progress->Report(++rows_done)) return IMG_ERR_CANCELLED;
+                if (!progress->Report(++rowsDone)) return IMG_ERR_CANCELLED;
                 continue;
             }
             uint8_t* out = target->Row(y);
@@ -197,7 +197,7 @@ int DecodePixels(PngDecoder* decoder, RowReducer* target, const RowProgress* pro
                     in += 3;
                 }
             }
-            if (!progress->Report(++rows_done)) return IMG_ERR_CANCELLED;
+            if (!progress->Report(++rowsDone)) return IMG_ERR_CANCELLED;
         }
     }
     // What follows the image data (text chunks, IEND) cannot change the picture and is not read.
@@ -216,7 +216,7 @@ PngDecoderPtr CreatePngDecoder(std::FILE* source) {
     PngDecoderPtr decoder(new (std::nothrow) PngDecoder{});
     if (!decoder) return nullptr;
     decoder->code = IMG_ERR_FILE_READ;
-    decoder->allocation_limit = kMaxChunkBytes + (png_alloc_size_t{64} << 10);
+    decoder->allocationLimit = kMaxChunkBytes + (png_alloc_size_t{64} << 10);
     decoder->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, decoder.get(), OnError,
                                             OnWarning, decoder.get(), LimitedMalloc, LimitedFree);
     if (decoder->png == nullptr) return nullptr;

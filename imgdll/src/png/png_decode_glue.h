@@ -26,13 +26,13 @@ struct PngHeader {
     bool interlaced = false;
     // Rows that DecodePngPixels reports in all: the height, or the rows of all seven passes of
     // an interlaced file.
-    unsigned progress_rows = 0;
+    unsigned progressRows = 0;
     // The least the decompressed image data can be: what the file must hold, compressed.
-    uint64_t image_data_bytes = 0;
+    uint64_t imageDataBytes = 0;
     // The iCCP chunk's profile (owned by the decoder), or null; null too when an sRGB chunk
     // says the picture is sRGB. gAMA and cHRM are not used.
-    const uint8_t* icc_profile = nullptr;
-    size_t icc_profile_size = 0;
+    const uint8_t* iccProfile = nullptr;
+    size_t iccProfileSize = 0;
     // Grey samples (with or without alpha), which a grey profile describes.
     bool grey = false;
 };

@@ -41,18 +41,18 @@ int Encode(PngEncoder* encoder, std::FILE* stream, const PngPixelsToWrite* image
     png_structp png = encoder->png;
     png_infop info = encoder->info;
     png_init_io(png, stream);
-    const bool indexed = image->palette_rgb != nullptr;
+    const bool indexed = image->paletteRgb != nullptr;
     png_set_IHDR(png, info, image->width, image->height, 8,
                  indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (indexed) {
         png_color palette[PNG_MAX_PALETTE_LENGTH];
-        for (int i = 0; i < image->palette_size; ++i) {
-            palette[i].red = image->palette_rgb[i * 3];
-            palette[i].green = image->palette_rgb[i * 3 + 1];
-            palette[i].blue = image->palette_rgb[i * 3 + 2];
+        for (int i = 0; i < image->paletteSize; ++i) {
+            palette[i].red = image->paletteRgb[i * 3];
+            palette[i].green = image->paletteRgb[i * 3 + 1];
+            palette[i].blue = image->paletteRgb[i * 3 + 2];
         }
-        png_set_PLTE(png, info, palette, image->palette_size);
+        png_set_PLTE(png, info, palette, image->paletteSize);
     }
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     if (!image->exif.empty()) {
@@ -73,8 +73,8 @@ int Encode(PngEncoder* encoder, std::FILE* stream, const PngPixelsToWrite* image
 }  // namespace
 
 int EncodePng(std::FILE* stream, const PngPixelsToWrite& image, const RowProgress& progress) {
-    if (image.palette_rgb != nullptr &&
-        (image.palette_size < 1 || image.palette_size > PNG_MAX_PALETTE_LENGTH)) {
+    if (image.paletteRgb != nullptr &&
+        (image.paletteSize < 1 || image.paletteSize > PNG_MAX_PALETTE_LENGTH)) {
         return IMG_ERR_PNG_INTERNAL;
     }
     auto* encoder = new (std::nothrow) PngEncoder{};

@@ -13,9 +13,9 @@ struct PngPixelsToWrite {
     const uint8_t* pixels = nullptr;  // RGB triples, or one palette index per pixel
     unsigned width = 0;
     unsigned height = 0;
-    // For an indexed picture: `palette_size` (1-256) RGB triples; null for RGB.
-    const uint8_t* palette_rgb = nullptr;
-    int palette_size = 0;
+    // For an indexed picture: `paletteSize` (1-256) RGB triples; null for RGB.
+    const uint8_t* paletteRgb = nullptr;
+    int paletteSize = 0;
     // A TIFF-structured EXIF block for an eXIf chunk; empty for none.
     std::span<const uint8_t> exif;
 };

@@ -19,7 +19,7 @@ ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height) {
 }
 
 ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               unsigned min_long_side) {
+                               unsigned minLongSide) {
     PngDecoderPtr decoder = CreatePngDecoder(stream);
     if (!decoder) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     PngHeader header;
@@ -30,37 +30,37 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
     // too short for the picture it claims is refused before the picture is allocated.
     constexpr uint64_t kMostDeflateRatio = 1032;
     if (const auto left = BytesLeft(stream);
-        left && header.image_data_bytes > (*left + 64) * kMostDeflateRatio) {
+        left && header.imageDataBytes > (*left + 64) * kMostDeflateRatio) {
         return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     }
     // Adam7 passes spread every row over the whole picture: a reduced interlaced file is
     // summed block by block as its passes come, never held at full size.
-    const unsigned factor = ReductionFactor(header.width, header.height, min_long_side);
-    const bool by_blocks = header.interlaced && factor > 1;
+    const unsigned factor = ReductionFactor(header.width, header.height, minLongSide);
+    const bool byBlocks = header.interlaced && factor > 1;
     RowReducer rows;
     BlockSums blocks;
-    if (by_blocks ? blocks.Begin(header.width, header.height, factor) != IMG_ERR_NONE
-                  : rows.Begin(header.width, header.height, factor) != IMG_ERR_NONE) {
+    if (byBlocks ? blocks.Begin(header.width, header.height, factor) != IMG_ERR_NONE
+                 : rows.Begin(header.width, header.height, factor) != IMG_ERR_NONE) {
         return nullptr;
     }
 
-    if (const int code = WithProgress(header.progress_rows,
+    if (const int code = WithProgress(header.progressRows,
                                       [&](ProgressTicker& ticker) -> int {
                                           return DecodePngPixels(*decoder, rows,
                                                                  ProgressThrough(ticker),
-                                                                 by_blocks ? &blocks : nullptr);
+                                                                 byBlocks ? &blocks : nullptr);
                                       });
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    UniqueHandle pixels = by_blocks ? blocks.Finish() : rows.Release();
+    UniqueHandle pixels = byBlocks ? blocks.Finish() : rows.Release();
     if (!pixels) return nullptr;
     *width = header.width / factor;
     *height = header.height / factor;
     // Converted once, on the picture as reduced.
-    colour::ConvertToSrgb(HandleBytes(pixels), size_t{*width} * *height,
-                          colour::EmbeddedColours({header.icc_profile, header.icc_profile_size},
-                                                  header.grey ? 1 : 3));
+    colour::ConvertToSrgb(
+        HandleBytes(pixels), size_t{*width} * *height,
+        colour::EmbeddedColours({header.iccProfile, header.iccProfileSize}, header.grey ? 1 : 3));
     Succeed();
     return pixels.release();
 }
@@ -72,8 +72,8 @@ extern "C" ImgHandle ImgReadPng(const char* file, unsigned* width, unsigned* hei
 }
 
 extern "C" ImgHandle ImgReadPngReduced(const char* file, unsigned* width, unsigned* height,
-                                       unsigned min_long_side) {
+                                       unsigned minLongSide) {
     return imgdll::ReadFromFile(file, width, height, [&](std::FILE* stream) {
-        return imgdll::png::ReadPngStreamReduced(stream, width, height, min_long_side);
+        return imgdll::png::ReadPngStreamReduced(stream, width, height, minLongSide);
     });
 }

@@ -10,8 +10,8 @@ namespace imgdll::png {
 // Reads a PNG from the stream's current position; ImgReadPng's results and error codes.
 ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height);
 
-// ImgReadPngReduced's stream entry point; min_long_side UINT_MAX reads at full size.
+// ImgReadPngReduced's stream entry point; minLongSide UINT_MAX reads at full size.
 ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
-                               unsigned min_long_side);
+                               unsigned minLongSide);
 
 }  // namespace imgdll::png

@@ -47,13 +47,13 @@ int WritePng8(const char* file, const uint8_t* indices, unsigned width, unsigned
                     [colours](uint8_t index) { return index >= colours; })) {
         return Fail(IMG_ERR_BAD_PARAM);
     }
-    const auto palette_rgb = PaletteBytes(palette, colours);
+    const auto paletteRgb = PaletteBytes(palette, colours);
     PngPixelsToWrite image;
     image.pixels = indices;
     image.width = width;
     image.height = height;
-    image.palette_rgb = palette_rgb.data();
-    image.palette_size = colours;
+    image.paletteRgb = paletteRgb.data();
+    image.paletteSize = colours;
     return WritePng(file, image, info);
 }
 

@@ -27,15 +27,15 @@ struct ResultDeleter {
 
 struct RgbSource {
     const uint8_t* rgb;
-    size_t row_bytes;
+    size_t rowBytes;
 };
 
 // Hands libimagequant one row as RGBA on demand, so the picture is never copied whole.
 // libimagequant may call this from several threads at once; it only reads.
-void ReadRgbaRow(liq_color row_out[], int row, int width, void* user_info) {
-    const auto* source = static_cast<const RgbSource*>(user_info);
-    const uint8_t* in = source->rgb + size_t(row) * source->row_bytes;
-    for (int x = 0; x < width; ++x, in += 3) row_out[x] = liq_color{in[0], in[1], in[2], 255};
+void ReadRgbaRow(liq_color rowOut[], int row, int width, void* userInfo) {
+    const auto* source = static_cast<const RgbSource*>(userInfo);
+    const uint8_t* in = source->rgb + size_t(row) * source->rowBytes;
+    for (int x = 0; x < width; ++x, in += 3) rowOut[x] = liq_color{in[0], in[1], in[2], 255};
 }
 
 // Progress of both phases (palette search 0-50, remapping 50-100) goes to the caller's
@@ -51,8 +51,8 @@ struct ProgressRelay {
     bool Cancelled() const { return cancelled.load(std::memory_order_relaxed); }
 };
 
-int RelayProgress(float percent, void* user_info) {
-    auto* relay = static_cast<ProgressRelay*>(user_info);
+int RelayProgress(float percent, void* userInfo) {
+    auto* relay = static_cast<ProgressRelay*>(userInfo);
     if (relay->Cancelled()) return 0;
     if (std::this_thread::get_id() != relay->caller) return 1;
     const unsigned done = relay->base + static_cast<unsigned>(percent / 2.0f);
@@ -76,7 +76,7 @@ extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned wi
         return Fail(IMG_ERR_BAD_PARAM);
     }
     // libimagequant takes int sizes; IMG_MAX_PIXELS keeps both sides and their product in range.
-    const size_t pixel_count = *bytes / 3;
+    const size_t pixelCount = *bytes / 3;
 
     ProgressRelay relay;
     if (!ReportProgress(0, 100)) return Fail(IMG_ERR_CANCELLED);
@@ -94,9 +94,9 @@ extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned wi
         attr.get(), ReadRgbaRow, &source, static_cast<int>(width), static_cast<int>(height), 0.0));
     if (!image) return Fail(IMG_ERR_NO_MEMORY);
 
-    liq_result* raw_result = nullptr;
-    const liq_error quantized = liq_image_quantize(image.get(), attr.get(), &raw_result);
-    std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
+    liq_result* rawResult = nullptr;
+    const liq_error quantized = liq_image_quantize(image.get(), attr.get(), &rawResult);
+    std::unique_ptr<liq_result, ResultDeleter> result(rawResult);
     if (relay.Cancelled() || quantized == LIQ_ABORTED) return Fail(IMG_ERR_CANCELLED);
     if (quantized == LIQ_OUT_OF_MEMORY) return Fail(IMG_ERR_NO_MEMORY);
     if (quantized != LIQ_OK || !result) return Fail(IMG_ERR_INTERNAL);
@@ -105,18 +105,18 @@ extern "C" int imgdll_quantize(const uint8_t* rgb, uint8_t* indices, unsigned wi
     liq_result_set_progress_callback(result.get(), RelayProgress, &relay);
     liq_set_dithering_level(result.get(), 1.0f);
     const liq_error remapped =
-        liq_write_remapped_image(result.get(), image.get(), indices, pixel_count);
+        liq_write_remapped_image(result.get(), image.get(), indices, pixelCount);
     if (relay.Cancelled() || remapped == LIQ_ABORTED) return Fail(IMG_ERR_CANCELLED);
     if (remapped == LIQ_OUT_OF_MEMORY) return Fail(IMG_ERR_NO_MEMORY);
     if (remapped != LIQ_OK) return Fail(IMG_ERR_INTERNAL);
 
-    const liq_palette* colours_found = liq_get_palette(result.get());
-    if (colours_found == nullptr || colours_found->count > IMG_PALETTE_ENTRIES) {
+    const liq_palette* coloursFound = liq_get_palette(result.get());
+    if (coloursFound == nullptr || coloursFound->count > IMG_PALETTE_ENTRIES) {
         return Fail(IMG_ERR_INTERNAL);
     }
     std::memset(palette, 0, sizeof(ImgPaletteEntry) * IMG_PALETTE_ENTRIES);
-    for (unsigned i = 0; i < colours_found->count; ++i) {
-        const liq_color& c = colours_found->entries[i];
+    for (unsigned i = 0; i < coloursFound->count; ++i) {
+        const liq_color& c = coloursFound->entries[i];
         palette[i] = ImgPaletteEntry{c.r, c.g, c.b, 0};
     }
     if (!ReportProgress(100, 100)) return Fail(IMG_ERR_CANCELLED);

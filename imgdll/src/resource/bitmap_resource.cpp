@@ -70,7 +70,7 @@ int DecodeResource(std::span<const uint8_t> bytes, RgbImage& out) {
 extern "C" {
 
 // The palette is not needed: bitmaps are kept as true colour.
-ImgBitmapHandle ImgLoadBitmapResource(const ImgModule* module, int resource_id,
+ImgBitmapHandle ImgLoadBitmapResource(const ImgModule* module, int resourceId,
                                       const ImgPaletteEntry* /*palette*/) {
     using namespace imgdll;
     if (module == nullptr || (module->resources == nullptr && module->count != 0)) {
@@ -78,7 +78,7 @@ ImgBitmapHandle ImgLoadBitmapResource(const ImgModule* module, int resource_id,
     }
     for (size_t i = 0; i < module->count; ++i) {
         const ImgResource& resource = module->resources[i];
-        if (resource.id != resource_id) continue;
+        if (resource.id != resourceId) continue;
         if (resource.data == nullptr) return FailNull<ImgBitmap>(IMG_ERR_BAD_BMP);
         auto bitmap = std::unique_ptr<ImgBitmap>(new (std::nothrow) ImgBitmap);
         if (!bitmap) return FailNull<ImgBitmap>(IMG_ERR_NO_MEMORY);

@@ -39,7 +39,7 @@ constexpr uint64_t kMaxWholeStripBandBytes = uint64_t{16} << 20;
 // bytes, PackBits 128 bytes from 2, JPEG one bit for an 8 x 8 block of each of up to four
 // subsampled samples. Fax codes cost at least a bit a row, so their bound is the row's bytes
 // times 8. Codecs without a known bound (LZMA, Zstandard, WebP, ...) get a generous one.
-uint64_t MostDecodedBytesPerByte(uint16_t compression, uint64_t row_bytes) {
+uint64_t MostDecodedBytesPerByte(uint16_t compression, uint64_t rowBytes) {
     switch (compression) {
         case COMPRESSION_NONE: return 1;
         case COMPRESSION_PACKBITS: return 64;
@@ -51,7 +51,7 @@ uint64_t MostDecodedBytesPerByte(uint16_t compression, uint64_t row_bytes) {
         case COMPRESSION_CCITTRLE:
         case COMPRESSION_CCITTRLEW:
         case COMPRESSION_CCITTFAX3:
-        case COMPRESSION_CCITTFAX4: return std::max<uint64_t>(row_bytes, 1) * 8;
+        case COMPRESSION_CCITTFAX4: return std::max<uint64_t>(rowBytes, 1) * 8;
         default: return uint64_t{1} << 15;
     }
 }
@@ -63,9 +63,9 @@ uint64_t MostDecodedBytesPerByte(uint16_t compression, uint64_t row_bytes) {
 bool StoredDataCanHoldPicture(TIFF* tiff) {
     const bool tiled = TIFFIsTiled(tiff) != 0;
     const uint32_t striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
-    const uint64_t strile_bytes = tiled ? static_cast<uint64_t>(TIFFTileSize64(tiff))
-                                        : static_cast<uint64_t>(TIFFStripSize64(tiff));
-    if (striles == 0 || strile_bytes == 0) return false;
+    const uint64_t strileBytes = tiled ? static_cast<uint64_t>(TIFFTileSize64(tiff))
+                                       : static_cast<uint64_t>(TIFFStripSize64(tiff));
+    if (striles == 0 || strileBytes == 0) return false;
     // Strips: the rows of every plane (the last strip may be short). Tiles are stored whole.
     uint32_t height = 0;
     uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
@@ -77,8 +77,8 @@ bool StoredDataCanHoldPicture(TIFF* tiff) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     const uint64_t ratio =
         MostDecodedBytesPerByte(compression, static_cast<uint64_t>(TIFFScanlineSize64(tiff)));
-    const uint64_t file_size = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
-    uint64_t claimed = striles > UINT64_MAX / strile_bytes ? UINT64_MAX : striles * strile_bytes;
+    const uint64_t fileSize = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
+    uint64_t claimed = striles > UINT64_MAX / strileBytes ? UINT64_MAX : striles * strileBytes;
     if (!tiled) {
         // Far from overflow: the picture is within IMG_MAX_PIXELS, checked first.
         const uint64_t rows = static_cast<uint64_t>(TIFFScanlineSize64(tiff)) * height * planes;
@@ -89,11 +89,11 @@ bool StoredDataCanHoldPicture(TIFF* tiff) {
     const uint64_t needed = claimed / ratio;
     // Uncompressed strips are read straight from the file and their byte counts are often
     // wrong in damaged files that still read well: the file's size bounds them.
-    if (compression == COMPRESSION_NONE) return needed <= file_size + kSlackBytes;
+    if (compression == COMPRESSION_NONE) return needed <= fileSize + kSlackBytes;
     uint64_t stored = 0;
-    for (uint32_t i = 0; i < striles && stored < file_size && stored + kSlackBytes < needed; ++i) {
-        stored += std::min(TIFFGetStrileByteCount(tiff, i), file_size);
-        stored = std::min(stored, file_size);
+    for (uint32_t i = 0; i < striles && stored < fileSize && stored + kSlackBytes < needed; ++i) {
+        stored += std::min(TIFFGetStrileByteCount(tiff, i), fileSize);
+        stored = std::min(stored, fileSize);
     }
     return needed <= stored + kSlackBytes;
 }
@@ -102,18 +102,18 @@ bool StoredDataCanHoldPicture(TIFF* tiff) {
 // contiguous samples, with a codec that decodes rows in order, of a kind whose colours the
 // sample path gives exactly as libtiff's RGBA reader does (grey, RGB or CMYK of 1, 2, 4 or 8
 // bits without extra samples, top row first).
-bool ReadsByRow(TIFF* tiff, uint32_t width, uint32_t rows_per_strip, uint32_t height) {
+bool ReadsByRow(TIFF* tiff, uint32_t width, uint32_t rowsPerStrip, uint32_t height) {
     if (TIFFIsTiled(tiff)) return false;
     uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
     uint16_t photometric = 0, bits = 1, samples = 1, orientation = ORIENTATION_TOPLEFT;
-    uint16_t extra_count = 0;
-    uint16_t* extra_types = nullptr;
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     const unsigned colours =
         photometric == PHOTOMETRIC_RGB                                                   ? 3
@@ -121,13 +121,12 @@ bool ReadsByRow(TIFF* tiff, uint32_t width, uint32_t rows_per_strip, uint32_t he
         : photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? 1
                                                                                          : 0;
     if (planar != PLANARCONFIG_CONTIG || compression == COMPRESSION_JPEG ||
-        compression == COMPRESSION_OJPEG || colours == 0 || samples != colours ||
-        extra_count != 0 || orientation != ORIENTATION_TOPLEFT ||
-        (bits != 1 && bits != 2 && bits != 4 && bits != 8)) {
+        compression == COMPRESSION_OJPEG || colours == 0 || samples != colours || extraCount != 0 ||
+        orientation != ORIENTATION_TOPLEFT || (bits != 1 && bits != 2 && bits != 4 && bits != 8)) {
         return false;
     }
-    const uint64_t strip_rows = std::min(rows_per_strip == 0 ? height : rows_per_strip, height);
-    return uint64_t{width} * strip_rows * 4 > kMaxWholeStripBandBytes;
+    const uint64_t stripRows = std::min(rowsPerStrip == 0 ? height : rowsPerStrip, height);
+    return uint64_t{width} * stripRows * 4 > kMaxWholeStripBandBytes;
 }
 
 #if TIFFLIB_VERSION >= 20221213
@@ -262,75 +261,76 @@ struct TiffFile::FileSource {};
 TiffFile::TiffFile() = default;
 
 TiffFile::~TiffFile() {
-    if (tiff_ != nullptr) TIFFClose(tiff_);
+    if (m_tiff != nullptr) TIFFClose(m_tiff);
 }
 
 int TiffFile::OpenFile(const char* path) {
     // The file is mapped: libtiff's unmapped reading of uncompressed tiles fails on some valid
     // files.
 #if defined(__unix__)
-    file_.reset(new (std::nothrow) FileSource);
-    if (!file_) return IMG_ERR_NO_MEMORY;
+    m_file.reset(new (std::nothrow) FileSource);
+    if (!m_file) return IMG_ERR_NO_MEMORY;
     // Non-blocking and regular files only: a FIFO put in the file's place must not hang here.
-    file_->fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file_->fd < 0) return IMG_ERR_FILE_READ;
+    m_file->fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_file->fd < 0) return IMG_ERR_FILE_READ;
     struct stat info {};
-    if (fstat(file_->fd, &info) != 0 || !S_ISREG(info.st_mode)) return IMG_ERR_FILE_OPEN;
+    if (fstat(m_file->fd, &info) != 0 || !S_ISREG(info.st_mode)) return IMG_ERR_FILE_OPEN;
 #if TIFFLIB_VERSION >= 20221213
     OptionsPtr options = QuietLimitedOptions();
     if (!options) return IMG_ERR_NO_MEMORY;
-    tiff_ = TIFFClientOpenExt(path, "r", file_.get(), FileSource::Read, FileSource::Write,
-                              FileSource::Seek, FileSource::Close, FileSource::Size,
-                              FileSource::Map, FileSource::Unmap, options.get());
+    m_tiff = TIFFClientOpenExt(path, "r", m_file.get(), FileSource::Read, FileSource::Write,
+                               FileSource::Seek, FileSource::Close, FileSource::Size,
+                               FileSource::Map, FileSource::Unmap, options.get());
 #else
     SilenceGlobalHandlers();
-    tiff_ = TIFFClientOpen(path, "r", file_.get(), FileSource::Read, FileSource::Write,
-                           FileSource::Seek, FileSource::Close, FileSource::Size, FileSource::Map,
-                           FileSource::Unmap);
+    m_tiff = TIFFClientOpen(path, "r", m_file.get(), FileSource::Read, FileSource::Write,
+                            FileSource::Seek, FileSource::Close, FileSource::Size, FileSource::Map,
+                            FileSource::Unmap);
 #endif
 #elif TIFFLIB_VERSION >= 20221213
     OptionsPtr options = QuietLimitedOptions();
     if (!options) return IMG_ERR_NO_MEMORY;
-    tiff_ = TIFFOpenExt(path, "r", options.get());
+    m_tiff = TIFFOpenExt(path, "r", options.get());
 #else
     SilenceGlobalHandlers();
-    tiff_ = TIFFOpen(path, "r");
+    m_tiff = TIFFOpen(path, "r");
 #endif
-    return tiff_ != nullptr ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
+    return m_tiff != nullptr ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
 }
 
 void TiffFile::ReleaseMappedPages() {
 #if defined(__unix__) && defined(MADV_DONTNEED)
-    if (file_ && file_->mapping) {
-        madvise(file_->mapping.data(), file_->mapping.size(), MADV_DONTNEED);
+    if (m_file && m_file->mapping) {
+        madvise(m_file->mapping.data(), m_file->mapping.size(), MADV_DONTNEED);
     }
 #endif
 }
 
 bool TiffFile::CutShort() const {
 #if defined(__unix__)
-    return file_ && file_->mapping.CutShort();
+    return m_file && m_file->mapping.CutShort();
 #else
     return false;
 #endif
 }
 
 int TiffFile::OpenMemory(const uint8_t* data, size_t size) {
-    memory_.reset(new (std::nothrow) MemorySource{data, size, 0});
-    if (!memory_) return IMG_ERR_NO_MEMORY;
+    m_memory.reset(new (std::nothrow) MemorySource{data, size, 0});
+    if (!m_memory) return IMG_ERR_NO_MEMORY;
 #if TIFFLIB_VERSION >= 20221213
     OptionsPtr options = QuietLimitedOptions();
     if (!options) return IMG_ERR_NO_MEMORY;
-    tiff_ = TIFFClientOpenExt("memory", "r", memory_.get(), MemorySource::Read, MemorySource::Write,
-                              MemorySource::Seek, MemorySource::Close, MemorySource::Size,
-                              MemorySource::Map, MemorySource::Unmap, options.get());
+    m_tiff =
+        TIFFClientOpenExt("memory", "r", m_memory.get(), MemorySource::Read, MemorySource::Write,
+                          MemorySource::Seek, MemorySource::Close, MemorySource::Size,
+                          MemorySource::Map, MemorySource::Unmap, options.get());
 #else
     SilenceGlobalHandlers();
-    tiff_ = TIFFClientOpen("memory", "r", memory_.get(), MemorySource::Read, MemorySource::Write,
-                           MemorySource::Seek, MemorySource::Close, MemorySource::Size,
-                           MemorySource::Map, MemorySource::Unmap);
+    m_tiff = TIFFClientOpen("memory", "r", m_memory.get(), MemorySource::Read, MemorySource::Write,
+                            MemorySource::Seek, MemorySource::Close, MemorySource::Size,
+                            MemorySource::Map, MemorySource::Unmap);
 #endif
-    return tiff_ != nullptr ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
+    return m_tiff != nullptr ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
 }
 
 // ---- Reading pixels -----------------------------------------------------------------------------
@@ -338,50 +338,50 @@ int TiffFile::OpenMemory(const uint8_t* data, size_t size) {
 struct TiffPixelReader::SampleLayout {
     uint16_t photometric = 0;
     uint16_t bits = 0;
-    uint16_t samples_per_pixel = 0;
+    uint16_t samplesPerPixel = 0;
     bool planar = false;
-    unsigned colour_samples = 0;  // 1 grey or palette, 3 RGB, 4 CMYK
-    int alpha_sample = -1;        // index of an alpha extra sample, if any
-    bool alpha_associated = false;
-    const uint16_t* colour_map[3] = {nullptr, nullptr, nullptr};
-    uint32_t rows_per_strip = 0;
-    bool by_row = false;          // one band of rows read with TIFFReadScanline
-    tmsize_t scanline_bytes = 0;  // of one plane (planar) or all samples (contiguous)
+    unsigned colourSamples = 0;  // 1 grey or palette, 3 RGB, 4 CMYK
+    int alphaSample = -1;        // index of an alpha extra sample, if any
+    bool alphaAssociated = false;
+    const uint16_t* colourMap[3] = {nullptr, nullptr, nullptr};
+    uint32_t rowsPerStrip = 0;
+    bool byRow = false;          // one band of rows read with TIFFReadScanline
+    tmsize_t scanlineBytes = 0;  // of one plane (planar) or all samples (contiguous)
     std::vector<std::unique_ptr<uint8_t[]>> strips;  // one decoded strip per plane
 };
 
 TiffPixelReader::TiffPixelReader() = default;
 
 TiffPixelReader::~TiffPixelReader() {
-    if (rgba_begun_) TIFFRGBAImageEnd(rgba_.get());
+    if (m_rgbaBegun) TIFFRGBAImageEnd(m_rgba.get());
 }
 
 int TiffPixelReader::Begin(TIFF* tiff) {
-    tiff_ = tiff;
+    m_tiff = tiff;
     // A picture over the library's limit is "out of memory" whatever its data; any other must
     // be held by its data before anything is allocated for it.
-    uint32_t width = 0, height = 0, rows_per_strip = 0;
+    uint32_t width = 0, height = 0, rowsPerStrip = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (width != 0 && height != 0 && !PixelBytes(width, height)) return IMG_ERR_NO_MEMORY;
     if (!StoredDataCanHoldPicture(tiff)) return IMG_ERR_FILE_READ;
     // A tall strip goes row by row through the sample path when that path can take it.
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
-    if (ReadsByRow(tiff, width, rows_per_strip, height) && BeginSamples(tiff) == IMG_ERR_NONE) {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (ReadsByRow(tiff, width, rowsPerStrip, height) && BeginSamples(tiff) == IMG_ERR_NONE) {
         return IMG_ERR_NONE;
     }
-    samples_.reset();
+    m_samples.reset();
     char message[1024];
     // Stripped CMYK is unpacked here, so its samples can go through a profile.
-    uint16_t photometric = 0, ink_set = INKSET_CMYK;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &ink_set);
+    uint16_t photometric = 0, inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
     if (!TIFFIsTiled(tiff) && TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) &&
-        photometric == PHOTOMETRIC_SEPARATED && ink_set == INKSET_CMYK) {
+        photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK) {
         return BeginSamples(tiff);
     }
     if (TIFFRGBAImageOK(tiff, message)) {
         const int code = BeginRgba(tiff);
-        if (code != IMG_ERR_FILE_READ || rgba_begun_) return code;
+        if (code != IMG_ERR_FILE_READ || m_rgbaBegun) return code;
     }
     // libtiff's RGBA reader refused the directory (some refusals only come from its Begin).
     return BeginSamples(tiff);
@@ -394,25 +394,25 @@ unsigned BandRows(unsigned unit, unsigned height) {
 }
 
 int TiffPixelReader::BeginRgba(TIFF* tiff) {
-    rgba_.reset(new (std::nothrow) TIFFRGBAImage{});
-    if (!rgba_) return IMG_ERR_NO_MEMORY;
+    m_rgba.reset(new (std::nothrow) TIFFRGBAImage{});
+    if (!m_rgba) return IMG_ERR_NO_MEMORY;
     char message[1024];
     // Damaged strips or tiles do not stop the reading: libtiff keeps what it can decode, as
     // viewers do (fax files without EOL codes, for one, are valid and still warn).
-    if (!TIFFRGBAImageBegin(rgba_.get(), tiff, 0, message)) return IMG_ERR_FILE_READ;
-    rgba_begun_ = true;
-    rgba_->req_orientation = ORIENTATION_TOPLEFT;
-    width_ = rgba_->width;
-    height_ = rgba_->height;
-    if (width_ == 0 || height_ == 0) return IMG_ERR_FILE_READ;
+    if (!TIFFRGBAImageBegin(m_rgba.get(), tiff, 0, message)) return IMG_ERR_FILE_READ;
+    m_rgbaBegun = true;
+    m_rgba->req_orientation = ORIENTATION_TOPLEFT;
+    m_width = m_rgba->width;
+    m_height = m_rgba->height;
+    if (m_width == 0 || m_height == 0) return IMG_ERR_FILE_READ;
     // libtiff turns the rows of a bottom-up file around within each call, so such a file is
     // read in one band.
-    switch (rgba_->orientation) {
+    switch (m_rgba->orientation) {
         case ORIENTATION_BOTLEFT:
         case ORIENTATION_BOTRIGHT:
         case ORIENTATION_LEFTBOT:
-        case ORIENTATION_RIGHTBOT: flipped_ = true; break;
-        default: flipped_ = false; break;
+        case ORIENTATION_RIGHTBOT: m_flipped = true; break;
+        default: m_flipped = false; break;
     }
     uint32_t unit = 0;
     if (TIFFIsTiled(tiff)) {
@@ -420,7 +420,7 @@ int TiffPixelReader::BeginRgba(TIFF* tiff) {
     } else {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
     }
-    band_rows_ = flipped_ ? height_ : BandRows(unit, height_);
+    m_bandRows = m_flipped ? m_height : BandRows(unit, m_height);
     return IMG_ERR_NONE;
 }
 
@@ -428,90 +428,89 @@ int TiffPixelReader::BeginSamples(TIFF* tiff) {
     auto layout = std::unique_ptr<SampleLayout>(new (std::nothrow) SampleLayout);
     if (!layout) return IMG_ERR_NO_MEMORY;
     uint32_t width = 0, height = 0;
-    uint16_t format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, ink_set = INKSET_CMYK;
+    uint16_t format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, inkSet = INKSET_CMYK;
     if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
         !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout->photometric)) {
         return IMG_ERR_FILE_READ;
     }
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout->bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout->samples_per_pixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout->samplesPerPixel);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &ink_set);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &layout->rows_per_strip);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &layout->rowsPerStrip);
     if (width == 0 || height == 0 || format != SAMPLEFORMAT_UINT || layout->bits == 0 ||
         layout->bits > 16) {
         return IMG_ERR_FILE_READ;
     }
     switch (layout->photometric) {
         case PHOTOMETRIC_MINISBLACK:
-        case PHOTOMETRIC_MINISWHITE: layout->colour_samples = 1; break;
+        case PHOTOMETRIC_MINISWHITE: layout->colourSamples = 1; break;
         case PHOTOMETRIC_PALETTE:
-            layout->colour_samples = 1;
-            if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &layout->colour_map[0],
-                              &layout->colour_map[1], &layout->colour_map[2])) {
+            layout->colourSamples = 1;
+            if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &layout->colourMap[0], &layout->colourMap[1],
+                              &layout->colourMap[2])) {
                 return IMG_ERR_FILE_READ;
             }
             break;
-        case PHOTOMETRIC_RGB: layout->colour_samples = 3; break;
+        case PHOTOMETRIC_RGB: layout->colourSamples = 3; break;
         case PHOTOMETRIC_SEPARATED:
-            if (ink_set != INKSET_CMYK) return IMG_ERR_FILE_READ;
-            layout->colour_samples = 4;
+            if (inkSet != INKSET_CMYK) return IMG_ERR_FILE_READ;
+            layout->colourSamples = 4;
             break;
         default: return IMG_ERR_FILE_READ;
     }
-    if (layout->samples_per_pixel < layout->colour_samples) return IMG_ERR_FILE_READ;
-    uint16_t extra_count = 0;
-    uint16_t* extra_types = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types) && extra_count > 0 &&
-        layout->samples_per_pixel > layout->colour_samples &&
-        (extra_types[0] == EXTRASAMPLE_ASSOCALPHA || extra_types[0] == EXTRASAMPLE_UNASSALPHA)) {
-        layout->alpha_sample = static_cast<int>(layout->colour_samples);
-        layout->alpha_associated = extra_types[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (layout->samplesPerPixel < layout->colourSamples) return IMG_ERR_FILE_READ;
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0 &&
+        layout->samplesPerPixel > layout->colourSamples &&
+        (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA)) {
+        layout->alphaSample = static_cast<int>(layout->colourSamples);
+        layout->alphaAssociated = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     }
     layout->planar = planar == PLANARCONFIG_SEPARATE;
-    layout->scanline_bytes = TIFFScanlineSize(tiff);
-    layout->by_row = !layout->planar && ReadsByRow(tiff, width, layout->rows_per_strip, height);
-    const tmsize_t band_rows =
-        layout->by_row ? static_cast<tmsize_t>(std::min(kPreferredBandRows, height)) : 0;
-    const tmsize_t strip_bytes = layout->by_row && layout->scanline_bytes > 0 &&
-                                         layout->scanline_bytes <= kMaxSingleAllocation / band_rows
-                                     ? layout->scanline_bytes * band_rows
-                                     : TIFFStripSize(tiff);
-    if (strip_bytes <= 0 || strip_bytes > kMaxSingleAllocation || layout->scanline_bytes <= 0) {
-        return strip_bytes > kMaxSingleAllocation ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
+    layout->scanlineBytes = TIFFScanlineSize(tiff);
+    layout->byRow = !layout->planar && ReadsByRow(tiff, width, layout->rowsPerStrip, height);
+    const tmsize_t bandRows =
+        layout->byRow ? static_cast<tmsize_t>(std::min(kPreferredBandRows, height)) : 0;
+    const tmsize_t stripBytes = layout->byRow && layout->scanlineBytes > 0 &&
+                                        layout->scanlineBytes <= kMaxSingleAllocation / bandRows
+                                    ? layout->scanlineBytes * bandRows
+                                    : TIFFStripSize(tiff);
+    if (stripBytes <= 0 || stripBytes > kMaxSingleAllocation || layout->scanlineBytes <= 0) {
+        return stripBytes > kMaxSingleAllocation ? IMG_ERR_NO_MEMORY : IMG_ERR_FILE_READ;
     }
-    const unsigned planes = layout->planar ? layout->samples_per_pixel : 1;
+    const unsigned planes = layout->planar ? layout->samplesPerPixel : 1;
     for (unsigned plane = 0; plane < planes; ++plane) {
         // Zeroed: a damaged strip may be decoded only in part.
-        layout->strips.emplace_back(new (std::nothrow) uint8_t[static_cast<size_t>(strip_bytes)]());
+        layout->strips.emplace_back(new (std::nothrow) uint8_t[static_cast<size_t>(stripBytes)]());
         if (!layout->strips.back()) return IMG_ERR_NO_MEMORY;
     }
-    width_ = width;
-    height_ = height;
-    cmyk_ = layout->photometric == PHOTOMETRIC_SEPARATED;
+    m_width = width;
+    m_height = height;
+    m_cmyk = layout->photometric == PHOTOMETRIC_SEPARATED;
     // One band is one strip, so every strip is decoded once; a tall strip read by rows is
     // read in short bands.
-    band_rows_ = layout->rows_per_strip == 0 || layout->rows_per_strip >= height
-                     ? height
-                     : layout->rows_per_strip;
-    if (layout->by_row) band_rows_ = static_cast<unsigned>(band_rows);
-    samples_ = std::move(layout);
+    m_bandRows =
+        layout->rowsPerStrip == 0 || layout->rowsPerStrip >= height ? height : layout->rowsPerStrip;
+    if (layout->byRow) m_bandRows = static_cast<unsigned>(bandRows);
+    m_samples = std::move(layout);
     return IMG_ERR_NONE;
 }
 
-int TiffPixelReader::ReadBand(unsigned first_row, unsigned rows, uint32_t* raster) {
-    if (rows == 0 || first_row >= height_ || rows > height_ - first_row) return IMG_ERR_FILE_READ;
-    if (rgba_begun_) return ReadRgbaBand(first_row, rows, raster);
-    if (samples_) return ReadSampleBand(first_row, rows, raster);
+int TiffPixelReader::ReadBand(unsigned firstRow, unsigned rows, uint32_t* raster) {
+    if (rows == 0 || firstRow >= m_height || rows > m_height - firstRow) return IMG_ERR_FILE_READ;
+    if (m_rgbaBegun) return ReadRgbaBand(firstRow, rows, raster);
+    if (m_samples) return ReadSampleBand(firstRow, rows, raster);
     return IMG_ERR_FILE_READ;
 }
 
-int TiffPixelReader::ReadRgbaBand(unsigned first_row, unsigned rows, uint32_t* raster) {
-    rgba_->row_offset = static_cast<int>(flipped_ ? height_ - first_row - rows : first_row);
-    rgba_->col_offset = 0;
-    return TIFFRGBAImageGet(rgba_.get(), raster, width_, rows) ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
+int TiffPixelReader::ReadRgbaBand(unsigned firstRow, unsigned rows, uint32_t* raster) {
+    m_rgba->row_offset = static_cast<int>(m_flipped ? m_height - firstRow - rows : firstRow);
+    m_rgba->col_offset = 0;
+    return TIFFRGBAImageGet(m_rgba.get(), raster, m_width, rows) ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
 }
 
 namespace {
@@ -540,34 +539,34 @@ inline uint32_t Pack(unsigned r, unsigned g, unsigned b, unsigned a) {
 
 }  // namespace
 
-int TiffPixelReader::ReadSampleBand(unsigned first_row, unsigned rows, uint32_t* raster) {
-    SampleLayout& layout = *samples_;
-    const unsigned planes = layout.planar ? layout.samples_per_pixel : 1;
-    for (unsigned row = 0; layout.by_row && row < rows; ++row) {
-        uint8_t* line = layout.strips[0].get() + static_cast<size_t>(layout.scanline_bytes) * row;
-        if (TIFFReadScanline(tiff_, line, first_row + row, 0) < 0) return IMG_ERR_FILE_READ;
+int TiffPixelReader::ReadSampleBand(unsigned firstRow, unsigned rows, uint32_t* raster) {
+    SampleLayout& layout = *m_samples;
+    const unsigned planes = layout.planar ? layout.samplesPerPixel : 1;
+    for (unsigned row = 0; layout.byRow && row < rows; ++row) {
+        uint8_t* line = layout.strips[0].get() + static_cast<size_t>(layout.scanlineBytes) * row;
+        if (TIFFReadScanline(m_tiff, line, firstRow + row, 0) < 0) return IMG_ERR_FILE_READ;
     }
-    for (unsigned plane = 0; !layout.by_row && plane < planes; ++plane) {
-        const uint32_t strip = TIFFComputeStrip(tiff_, first_row, static_cast<uint16_t>(plane));
-        const tmsize_t wanted = layout.scanline_bytes * static_cast<tmsize_t>(rows);
-        if (TIFFReadEncodedStrip(tiff_, strip, layout.strips[plane].get(), wanted) < wanted) {
+    for (unsigned plane = 0; !layout.byRow && plane < planes; ++plane) {
+        const uint32_t strip = TIFFComputeStrip(m_tiff, firstRow, static_cast<uint16_t>(plane));
+        const tmsize_t wanted = layout.scanlineBytes * static_cast<tmsize_t>(rows);
+        if (TIFFReadEncodedStrip(m_tiff, strip, layout.strips[plane].get(), wanted) < wanted) {
             return IMG_ERR_FILE_READ;
         }
     }
     const unsigned bits = layout.bits;
-    const unsigned max_value = (1u << bits) - 1;
-    const unsigned spp = layout.samples_per_pixel;
-    auto to8 = [max_value](unsigned v) { return (v * 255 + max_value / 2) / max_value; };
+    const unsigned maxValue = (1u << bits) - 1;
+    const unsigned spp = layout.samplesPerPixel;
+    auto to8 = [maxValue](unsigned v) { return (v * 255 + maxValue / 2) / maxValue; };
     for (unsigned row = 0; row < rows; ++row) {
-        const size_t offset = static_cast<size_t>(layout.scanline_bytes) * row;
-        uint32_t* out = raster + size_t{row} * width_;
-        for (unsigned x = 0; x < width_; ++x) {
+        const size_t offset = static_cast<size_t>(layout.scanlineBytes) * row;
+        uint32_t* out = raster + size_t{row} * m_width;
+        for (unsigned x = 0; x < m_width; ++x) {
             auto sample = [&](unsigned s) {
                 return layout.planar
                            ? SampleAt(layout.strips[s].get() + offset, x, bits)
                            : SampleAt(layout.strips[0].get() + offset, size_t{x} * spp + s, bits);
             };
-            if (cmyk_) {
+            if (m_cmyk) {
                 const uint8_t inks[4] = {
                     static_cast<uint8_t>(to8(sample(0))), static_cast<uint8_t>(to8(sample(1))),
                     static_cast<uint8_t>(to8(sample(2))), static_cast<uint8_t>(to8(sample(3)))};
@@ -580,9 +579,9 @@ int TiffPixelReader::ReadSampleBand(unsigned first_row, unsigned rows, uint32_t*
                 case PHOTOMETRIC_MINISWHITE: r = g = b = 255 - to8(sample(0)); break;
                 case PHOTOMETRIC_PALETTE: {
                     const unsigned index = sample(0);
-                    r = layout.colour_map[0][index] >> 8;
-                    g = layout.colour_map[1][index] >> 8;
-                    b = layout.colour_map[2][index] >> 8;
+                    r = layout.colourMap[0][index] >> 8;
+                    g = layout.colourMap[1][index] >> 8;
+                    b = layout.colourMap[2][index] >> 8;
                     break;
                 }
                 case PHOTOMETRIC_RGB:
@@ -597,9 +596,9 @@ int TiffPixelReader::ReadSampleBand(unsigned first_row, unsigned rows, uint32_t*
                 }
             }
             unsigned a = 255;
-            if (layout.alpha_sample >= 0) {
-                a = to8(sample(static_cast<unsigned>(layout.alpha_sample)));
-                if (!layout.alpha_associated) {
+            if (layout.alphaSample >= 0) {
+                a = to8(sample(static_cast<unsigned>(layout.alphaSample)));
+                if (!layout.alphaAssociated) {
                     r = r * a / 255, g = g * a / 255, b = b * a / 255;
                 }
             }

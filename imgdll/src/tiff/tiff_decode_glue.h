@@ -27,7 +27,7 @@ public:
     // `data` must outlive this object.
     int OpenMemory(const uint8_t* data, size_t size);
 
-    TIFF* get() const { return tiff_; }
+    TIFF* get() const { return m_tiff; }
 
     // Hands the pages of a mapped file back to the system; they are read again from the file
     // when libtiff next touches them. Called between bands, so a large file is never resident
@@ -42,9 +42,9 @@ public:
     struct FileSource;
 
 private:
-    TIFF* tiff_ = nullptr;
-    std::unique_ptr<MemorySource> memory_;
-    std::unique_ptr<FileSource> file_;
+    TIFF* m_tiff = nullptr;
+    std::unique_ptr<MemorySource> m_memory;
+    std::unique_ptr<FileSource> m_file;
 };
 
 // The first directory as 8-bit ABGR words (libtiff's packing: red in the low byte, alpha
@@ -62,36 +62,36 @@ public:
     // IMG_ERR_NO_MEMORY.
     int Begin(TIFF* tiff);
 
-    unsigned width() const { return width_; }
-    unsigned height() const { return height_; }
-    unsigned band_rows() const { return band_rows_; }
+    unsigned width() const { return m_width; }
+    unsigned height() const { return m_height; }
+    unsigned band_rows() const { return m_bandRows; }
     // The raster holds C M Y K bytes (alpha is dropped) rather than ABGR words.
-    bool cmyk() const { return cmyk_; }
+    bool cmyk() const { return m_cmyk; }
 
-    // Reads rows [first_row, first_row + rows) into `raster` (width x rows words); first_row is
-    // a multiple of band_rows(). IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
-    int ReadBand(unsigned first_row, unsigned rows, uint32_t* raster);
+    // Reads rows [firstRow, firstRow + rows) into `raster` (width x rows words); firstRow is
+    // a multiple of bandRows(). IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
+    int ReadBand(unsigned firstRow, unsigned rows, uint32_t* raster);
 
 private:
     int BeginRgba(TIFF* tiff);
     int BeginSamples(TIFF* tiff);
-    int ReadRgbaBand(unsigned first_row, unsigned rows, uint32_t* raster);
-    int ReadSampleBand(unsigned first_row, unsigned rows, uint32_t* raster);
+    int ReadRgbaBand(unsigned firstRow, unsigned rows, uint32_t* raster);
+    int ReadSampleBand(unsigned firstRow, unsigned rows, uint32_t* raster);
 
-    TIFF* tiff_ = nullptr;
-    unsigned width_ = 0;
-    unsigned height_ = 0;
-    unsigned band_rows_ = 0;
-    bool cmyk_ = false;
+    TIFF* m_tiff = nullptr;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    unsigned m_bandRows = 0;
+    bool m_cmyk = false;
 
     // libtiff's RGBA reader, when it takes the directory.
-    std::unique_ptr<TIFFRGBAImage> rgba_;
-    bool rgba_begun_ = false;
-    bool flipped_ = false;
+    std::unique_ptr<TIFFRGBAImage> m_rgba;
+    bool m_rgbaBegun = false;
+    bool m_flipped = false;
 
     // Otherwise: the directory's layout for unpacking samples ourselves.
     struct SampleLayout;
-    std::unique_ptr<SampleLayout> samples_;
+    std::unique_ptr<SampleLayout> m_samples;
 };
 
 }  // namespace imgdll::tiff

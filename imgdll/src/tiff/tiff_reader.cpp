@@ -62,8 +62,7 @@ unsigned ProfileChannels(TIFF* tiff) {
     }
 }
 
-ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
-                          unsigned min_long_side) {
+ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height, unsigned minLongSide) {
     TiffPixelReader reader;
     if (const int code = reader.Begin(file.get()); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
@@ -71,15 +70,15 @@ ImgHandle DecodeFirstPage(TiffFile& file, unsigned* width, unsigned* height,
     const std::span<const uint8_t> profile = EmbeddedProfile(file.get());
     std::optional<colour::CmykConverter> cmyk;
     if (reader.cmyk()) cmyk.emplace(profile, /*inverted=*/false);
-    const unsigned factor = ReductionFactor(reader.width(), reader.height(), min_long_side);
+    const unsigned factor = ReductionFactor(reader.width(), reader.height(), minLongSide);
     RowReducer pixels;
     if (pixels.Begin(reader.width(), reader.height(), factor) != IMG_ERR_NONE) return nullptr;
-    const auto band_words = PixelBytes(reader.width(), reader.band_rows(), 1);
-    if (!band_words) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    const auto bandWords = PixelBytes(reader.width(), reader.band_rows(), 1);
+    if (!bandWords) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     // Zeroed, so rows that a damaged strip leaves undecoded come out black, never as stale memory;
     // calloc gives a large band as untouched zero pages, so only what is decoded becomes resident.
     const std::unique_ptr<uint32_t[], FreeBlock> band(
-        static_cast<uint32_t*>(std::calloc(*band_words, sizeof(uint32_t))));
+        static_cast<uint32_t*>(std::calloc(*bandWords, sizeof(uint32_t))));
     if (!band) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
 
     const unsigned rows = reader.height();
@@ -131,20 +130,19 @@ ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsi
 }
 
 ImgHandle ReadTiffMemoryReduced(const uint8_t* data, size_t size, unsigned* width, unsigned* height,
-                                unsigned min_long_side) {
+                                unsigned minLongSide) {
     TiffFile file;
     if (const int code = file.OpenMemory(data, size); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    return DecodeFirstPage(file, width, height, min_long_side);
+    return DecodeFirstPage(file, width, height, minLongSide);
 }
 
 }  // namespace imgdll::tiff
 
 namespace {
 
-ImgHandle ReadTiffFile(const char* file, unsigned* width, unsigned* height,
-                       unsigned min_long_side) {
+ImgHandle ReadTiffFile(const char* file, unsigned* width, unsigned* height, unsigned minLongSide) {
     // libtiff's `struct tiff` is in the global namespace, so the library's namespace is spelled
     // out here.
     if (file == nullptr || width == nullptr || height == nullptr) {
@@ -157,7 +155,7 @@ ImgHandle ReadTiffFile(const char* file, unsigned* width, unsigned* height,
     if (const int code = opened.OpenFile(file); code != IMG_ERR_NONE) {
         return imgdll::FailNull<ImgMemory>(code);
     }
-    return imgdll::tiff::DecodeFirstPage(opened, width, height, min_long_side);
+    return imgdll::tiff::DecodeFirstPage(opened, width, height, minLongSide);
 }
 
 }  // namespace
@@ -167,6 +165,6 @@ extern "C" ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigne
 }
 
 extern "C" ImgHandle imgdll_read_tiff_reduced(const char* file, unsigned* width, unsigned* height,
-                                              unsigned min_long_side) {
-    return ReadTiffFile(file, width, height, min_long_side);
+                                              unsigned minLongSide) {
+    return ReadTiffFile(file, width, height, minLongSide);
 }

@@ -11,8 +11,8 @@ namespace imgdll::tiff {
 // Reads the first page of a TIFF held in memory; ImgReadTiff's results and error codes.
 ImgHandle ReadTiffMemory(const uint8_t* data, size_t size, unsigned* width, unsigned* height);
 
-// The same reduced as ImgReadTiffReduced reduces; min_long_side UINT_MAX reads at full size.
+// The same reduced as ImgReadTiffReduced reduces; minLongSide UINT_MAX reads at full size.
 ImgHandle ReadTiffMemoryReduced(const uint8_t* data, size_t size, unsigned* width, unsigned* height,
-                                unsigned min_long_side);
+                                unsigned minLongSide);
 
 }  // namespace imgdll::tiff

@@ -47,7 +47,7 @@ int ReadWebpHeader(std::span<const uint8_t> file, WebpHeader& header) {
     header.width = static_cast<unsigned>(features.width);
     header.height = static_cast<unsigned>(features.height);
     header.animated = features.has_animation != 0;
-    header.has_alpha = features.has_alpha != 0;
+    header.hasAlpha = features.has_alpha != 0;
     header.lossy = !header.animated && features.format == 1;
     return IMG_ERR_NONE;
 }
@@ -59,43 +59,43 @@ void ReadWebpColours(std::span<const uint8_t> file, colour::SourceColours& colou
     if (!demux || (WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0) return;
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk) != 0) {
-        colours.icc_profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        colours.iccProfile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
     }
     WebPDemuxReleaseChunkIterator(&chunk);
 }
 
-int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, unsigned out_width,
-                    unsigned out_height, RgbImage& image, RowProgress progress) {
-    UniqueHandle pixels = NewRgbHandle(out_width, out_height);
+int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, unsigned outWidth,
+                    unsigned outHeight, RgbImage& image, RowProgress progress) {
+    UniqueHandle pixels = NewRgbHandle(outWidth, outHeight);
     if (!pixels) return IMG_ERR_NO_MEMORY;
     // Without alpha libwebp writes R G B straight into the picture; with it, premultiplied
     // R G B A into a block of its own that is composited over white afterwards.
     std::unique_ptr<uint8_t[]> rgba;
-    const auto rgba_bytes = PixelBytes(out_width, out_height, 4);
-    if (header.has_alpha) {
-        if (!rgba_bytes) return IMG_ERR_NO_MEMORY;
-        rgba.reset(new (std::nothrow) uint8_t[*rgba_bytes]);
+    const auto rgbaBytes = PixelBytes(outWidth, outHeight, 4);
+    if (header.hasAlpha) {
+        if (!rgbaBytes) return IMG_ERR_NO_MEMORY;
+        rgba.reset(new (std::nothrow) uint8_t[*rgbaBytes]);
         if (!rgba) return IMG_ERR_NO_MEMORY;
     }
 
     WebPDecoderConfig config;
     if (WebPInitDecoderConfig(&config) == 0) return IMG_ERR_INTERNAL;
-    if (out_width != header.width || out_height != header.height) {
+    if (outWidth != header.width || outHeight != header.height) {
         config.options.use_scaling = 1;
-        config.options.scaled_width = static_cast<int>(out_width);
-        config.options.scaled_height = static_cast<int>(out_height);
+        config.options.scaled_width = static_cast<int>(outWidth);
+        config.options.scaled_height = static_cast<int>(outHeight);
     }
     WebPDecBuffer& output = config.output;
     output.is_external_memory = 1;
-    if (header.has_alpha) {
+    if (header.hasAlpha) {
         output.colorspace = MODE_rgbA;
         output.u.RGBA.rgba = rgba.get();
-        output.u.RGBA.stride = static_cast<int>(out_width * 4);
-        output.u.RGBA.size = *rgba_bytes;
+        output.u.RGBA.stride = static_cast<int>(outWidth * 4);
+        output.u.RGBA.size = *rgbaBytes;
     } else {
         output.colorspace = MODE_RGB;
         output.u.RGBA.rgba = HandleBytes(pixels);
-        output.u.RGBA.stride = static_cast<int>(out_width * 3);
+        output.u.RGBA.stride = static_cast<int>(outWidth * 3);
         output.u.RGBA.size = pixels->size;
     }
 
@@ -117,15 +117,15 @@ int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, uns
     if (status == VP8_STATUS_OUT_OF_MEMORY) return IMG_ERR_NO_MEMORY;
     if (status != VP8_STATUS_OK) return IMG_ERR_FILE_READ;
 
-    if (header.has_alpha) {
-        const size_t row_bytes = size_t{out_width} * 4;
-        for (unsigned y = 0; y < out_height; ++y) {
-            PremultipliedOverWhite(rgba.get() + y * row_bytes,
-                                   HandleBytes(pixels) + size_t{y} * out_width * 3, out_width);
+    if (header.hasAlpha) {
+        const size_t rowBytes = size_t{outWidth} * 4;
+        for (unsigned y = 0; y < outHeight; ++y) {
+            PremultipliedOverWhite(rgba.get() + y * rowBytes,
+                                   HandleBytes(pixels) + size_t{y} * outWidth * 3, outWidth);
         }
     }
-    image.width = out_width;
-    image.height = out_height;
+    image.width = outWidth;
+    image.height = outHeight;
     image.pixels = std::move(pixels);
     return IMG_ERR_NONE;
 }

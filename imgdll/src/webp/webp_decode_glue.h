@@ -15,7 +15,7 @@ struct WebpHeader {
     unsigned width = 0;  // the canvas, for an animation
     unsigned height = 0;
     bool animated = false;
-    bool has_alpha = false;
+    bool hasAlpha = false;
     bool lossy = false;  // a still picture coded lossily (VP8), with or without lossless alpha
 };
 
@@ -26,11 +26,11 @@ int ReadWebpHeader(std::span<const uint8_t> file, WebpHeader& header);
 // empty (the decoding then reports the damage).
 void ReadWebpColours(std::span<const uint8_t> file, colour::SourceColours& colours);
 
-// Decodes a still picture scaled by libwebp to out_width x out_height (the full size, or the
+// Decodes a still picture scaled by libwebp to outWidth x outHeight (the full size, or the
 // full size divided by a common factor) into `image`, composited over white. Progress is reported
 // in output rows. IMG_ERR_FILE_READ for a damaged or truncated file.
-int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, unsigned out_width,
-                    unsigned out_height, RgbImage& image, RowProgress progress);
+int DecodeWebpStill(std::span<const uint8_t> file, const WebpHeader& header, unsigned outWidth,
+                    unsigned outHeight, RgbImage& image, RowProgress progress);
 
 // Decodes the first frame of an animation on its canvas, composited over white, and hands each
 // full-size row to `row` (y, width x 3 bytes R G B) from the top down.

@@ -56,7 +56,7 @@ int CodeOf(WebPEncodingError error) {
 
 int EncodeWebp(const uint8_t* rgb, unsigned width, unsigned height, int quality,
                std::span<const uint8_t> exif, ProgressTicker& ticker,
-               std::vector<uint8_t>& file_bytes) {
+               std::vector<uint8_t>& fileBytes) {
     WebPConfig config;
     if (WebPConfigPreset(&config, WEBP_PRESET_PHOTO, static_cast<float>(quality)) == 0) {
         return IMG_ERR_INTERNAL;
@@ -82,20 +82,20 @@ int EncodeWebp(const uint8_t* rgb, unsigned width, unsigned height, int quality,
     if (WebPEncode(&config, &picture) == 0) return CodeOf(picture.error_code);
 
     if (exif.empty()) {
-        file_bytes.assign(memory.writer.mem, memory.writer.mem + memory.writer.size);
+        fileBytes.assign(memory.writer.mem, memory.writer.mem + memory.writer.size);
         return IMG_ERR_NONE;
     }
     const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxNew());
     if (!mux) return IMG_ERR_NO_MEMORY;
     const WebPData image = {memory.writer.mem, memory.writer.size};
-    const WebPData exif_chunk = {exif.data(), exif.size()};
+    const WebPData exifChunk = {exif.data(), exif.size()};
     DataOwner assembled;
     if (WebPMuxSetImage(mux.get(), &image, 0) != WEBP_MUX_OK ||
-        WebPMuxSetChunk(mux.get(), "EXIF", &exif_chunk, 0) != WEBP_MUX_OK ||
+        WebPMuxSetChunk(mux.get(), "EXIF", &exifChunk, 0) != WEBP_MUX_OK ||
         WebPMuxAssemble(mux.get(), &assembled.data) != WEBP_MUX_OK) {
         return IMG_ERR_NO_MEMORY;
     }
-    file_bytes.assign(assembled.data.bytes, assembled.data.bytes + assembled.data.size);
+    fileBytes.assign(assembled.data.bytes, assembled.data.bytes + assembled.data.size);
     return IMG_ERR_NONE;
 }
 

@@ -21,10 +21,10 @@ constexpr size_t kMaxWebpFileBytes = size_t{0xFFFFFFFF} + 8;
 // probabilities, which costs more than 2 bits each, so a file needs at least one bit per
 // macroblock: a file far too short for the size it claims is refused before anything is
 // allocated for it. Lossless data has no such floor (a one-symbol code costs nothing).
-bool LongEnoughForLossy(const WebpHeader& header, size_t file_bytes) {
+bool LongEnoughForLossy(const WebpHeader& header, size_t fileBytes) {
     const uint64_t macroblocks =
         uint64_t{(header.width + 15) / 16} * uint64_t{(header.height + 15) / 16};
-    return file_bytes >= macroblocks / 8;
+    return fileBytes >= macroblocks / 8;
 }
 
 void AddRow(void* context, unsigned y, const uint8_t* rgb) {
@@ -34,7 +34,7 @@ void AddRow(void* context, unsigned y, const uint8_t* rgb) {
 }  // namespace
 
 ImgHandle ReadWebpBytes(std::span<const uint8_t> file, unsigned* width, unsigned* height,
-                        unsigned min_long_side) {
+                        unsigned minLongSide) {
     WebpHeader header;
     if (const int code = ReadWebpHeader(file, header); code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
@@ -47,16 +47,16 @@ ImgHandle ReadWebpBytes(std::span<const uint8_t> file, unsigned* width, unsigned
     if (header.lossy && !LongEnoughForLossy(header, file.size())) {
         return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     }
-    const unsigned factor = ReductionFactor(header.width, header.height, min_long_side);
+    const unsigned factor = ReductionFactor(header.width, header.height, minLongSide);
     const unsigned out_width = header.width / factor;
-    const unsigned out_height = header.height / factor;
+    const unsigned outHeight = header.height / factor;
 
     RgbImage image;
     if (const int code = WithProgress(
-            header.animated ? header.height : out_height,
+            header.animated ? header.height : outHeight,
             [&](ProgressTicker& ticker) -> int {
                 if (!header.animated) {
-                    return DecodeWebpStill(file, header, out_width, out_height, image,
+                    return DecodeWebpStill(file, header, out_width, outHeight, image,
                                            ProgressThrough(ticker));
                 }
                 // libwebp scales only still pictures: the first frame is reduced row by row
@@ -70,7 +70,7 @@ ImgHandle ReadWebpBytes(std::span<const uint8_t> file, unsigned* width, unsigned
                     decoded != IMG_ERR_NONE) {
                     return decoded;
                 }
-                image = {out_width, out_height, rows.Release()};
+                image = {out_width, outHeight, rows.Release()};
                 return IMG_ERR_NONE;
             });
         code != IMG_ERR_NONE) {
@@ -80,10 +80,10 @@ ImgHandle ReadWebpBytes(std::span<const uint8_t> file, unsigned* width, unsigned
     colour::SourceColours colours;
     ReadWebpColours(file, colours);
     if (!colours.IsSrgb()) {
-        colour::ConvertToSrgb(HandleBytes(image.pixels), size_t{out_width} * out_height, colours);
+        colour::ConvertToSrgb(HandleBytes(image.pixels), size_t{out_width} * outHeight, colours);
     }
     *width = out_width;
-    *height = out_height;
+    *height = outHeight;
     Succeed();
     return image.pixels.release();
 }
@@ -95,7 +95,7 @@ extern "C" ImgHandle ImgReadWebp(const char* file, unsigned* width, unsigned* he
 }
 
 extern "C" ImgHandle ImgReadWebpReduced(const char* file, unsigned* width, unsigned* height,
-                                        unsigned min_long_side) {
+                                        unsigned minLongSide) {
     using namespace imgdll;
     if (file == nullptr || width == nullptr || height == nullptr) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
@@ -105,7 +105,7 @@ extern "C" ImgHandle ImgReadWebpReduced(const char* file, unsigned* width, unsig
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }
-    ImgHandle picture = webp::ReadWebpBytes(bytes, width, height, min_long_side);
+    ImgHandle picture = webp::ReadWebpBytes(bytes, width, height, minLongSide);
     // The file was shortened while it was decoded: what came out is not the file's picture.
     if (bytes.CutShort()) {
         ImgHandleFree(picture);

@@ -9,8 +9,8 @@
 namespace imgdll::webp {
 
 // Reads a WebP file held in `file`; ImgReadWebpReduced's results and error codes
-// (min_long_side UINT_MAX reads at full size).
+// (minLongSide UINT_MAX reads at full size).
 ImgHandle ReadWebpBytes(std::span<const uint8_t> file, unsigned* width, unsigned* height,
-                        unsigned min_long_side);
+                        unsigned minLongSide);
 
 }  // namespace imgdll::webp

@@ -64,7 +64,7 @@ bool Paint::At(int x, int y, Colour& out) const {
                 out = colour;
                 return true;
             }
-            if (!opaque_background) return false;
+            if (!opaqueBackground) return false;
             out = background;
             return true;
         }
@@ -72,43 +72,43 @@ bool Paint::At(int x, int y, Colour& out) const {
     return false;
 }
 
-Canvas::Canvas(unsigned width, unsigned height, uint8_t* rgb, uint64_t work_budget)
-    : width_(width), height_(height), rgb_(rgb), clip_(Bounds()), work_left_(work_budget) {}
+Canvas::Canvas(unsigned width, unsigned height, uint8_t* rgb, uint64_t workBudget)
+    : m_width(width), m_height(height), m_rgb(rgb), m_clip(Bounds()), m_workLeft(workBudget) {}
 
 void Canvas::Fill(const Colour& colour) {
-    const size_t pixels = size_t{width_} * height_;
+    const size_t pixels = size_t{m_width} * m_height;
     for (size_t i = 0; i < pixels; ++i) {
-        rgb_[3 * i] = colour.r;
-        rgb_[3 * i + 1] = colour.g;
-        rgb_[3 * i + 2] = colour.b;
+        m_rgb[3 * i] = colour.r;
+        m_rgb[3 * i + 1] = colour.g;
+        m_rgb[3 * i + 2] = colour.b;
     }
 }
 
 void Canvas::SetClip(const IntRect& clip) {
     const IntRect bounds = Bounds();
-    clip_ = {std::max(clip.left, bounds.left), std::max(clip.top, bounds.top),
-             std::min(clip.right, bounds.right), std::min(clip.bottom, bounds.bottom)};
+    m_clip = {std::max(clip.left, bounds.left), std::max(clip.top, bounds.top),
+              std::min(clip.right, bounds.right), std::min(clip.bottom, bounds.bottom)};
 }
 
 bool Canvas::Spend(uint64_t work) {
-    if (work >= work_left_) {
-        work_left_ = 0;
+    if (work >= m_workLeft) {
+        m_workLeft = 0;
         return false;
     }
-    work_left_ -= work;
+    m_workLeft -= work;
     return true;
 }
 
 void Canvas::Plot(int x, int y, const Colour& colour) {
-    if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
-    uint8_t* p = rgb_ + (size_t(y) * width_ + size_t(x)) * 3;
+    if (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom) return;
+    uint8_t* p = m_rgb + (size_t(y) * m_width + size_t(x)) * 3;
     p[0] = colour.r;
     p[1] = colour.g;
     p[2] = colour.b;
 }
 
 void Canvas::FillPaths(const std::vector<Path>& paths, FillRule rule, const Paint& paint) {
-    if (clip_.Empty() || !WithinBudget()) return;
+    if (m_clip.Empty() || !WithinBudget()) return;
     std::vector<Edge> edges;
     double top = HUGE_VAL, bottom = -HUGE_VAL;
     for (const Path& path : paths) {
@@ -130,15 +130,15 @@ void Canvas::FillPaths(const std::vector<Path>& paths, FillRule rule, const Pain
     if (edges.empty() || !Spend(edges.size())) return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
 
-    const int first_row = std::max(clip_.top, FirstPixel(top));
-    const int last_row = std::min(clip_.bottom, FirstPixel(bottom));  // exclusive
+    const int firstRow = std::max(m_clip.top, FirstPixel(top));
+    const int lastRow = std::min(m_clip.bottom, FirstPixel(bottom));  // exclusive
     std::vector<size_t> active;
     std::vector<Crossing> crossings;
-    size_t next_edge = 0;
-    for (int y = first_row; y < last_row; ++y) {
+    size_t nextEdge = 0;
+    for (int y = firstRow; y < lastRow; ++y) {
         const double sample = y + 0.5;
-        while (next_edge < edges.size() && edges[next_edge].y0 <= sample)
-            active.push_back(next_edge++);
+        while (nextEdge < edges.size() && edges[nextEdge].y0 <= sample)
+            active.push_back(nextEdge++);
         std::erase_if(active, [&](size_t e) { return edges[e].y1 <= sample; });
         crossings.clear();
         for (const size_t e : active) {
@@ -155,11 +155,11 @@ void Canvas::FillPaths(const std::vector<Path>& paths, FillRule rule, const Pain
             winding += crossings[i].direction;
             const bool inside = rule == FillRule::kEvenOdd ? (i % 2 == 0) : winding != 0;
             if (!inside) continue;
-            const int from = std::max(clip_.left, FirstPixel(crossings[i].x));
-            const int to = std::min(clip_.right, FirstPixel(crossings[i + 1].x));
+            const int from = std::max(m_clip.left, FirstPixel(crossings[i].x));
+            const int to = std::min(m_clip.right, FirstPixel(crossings[i + 1].x));
             if (from >= to) continue;
             if (!Spend(static_cast<uint64_t>(to - from))) return;
-            uint8_t* row = rgb_ + size_t(y) * width_ * 3;
+            uint8_t* row = m_rgb + size_t(y) * m_width * 3;
             Colour c;
             for (int x = from; x < to; ++x) {
                 if (!paint.At(x, y, c)) continue;
@@ -173,8 +173,8 @@ void Canvas::FillPaths(const std::vector<Path>& paths, FillRule rule, const Pain
 
 void Canvas::Line(Point a, Point b, const Colour& colour) {
     // Clip the segment to the clip rectangle (Liang-Barsky) so its length bounds the work.
-    const double left = clip_.left - 1.0, right = clip_.right + 1.0;
-    const double top = clip_.top - 1.0, bottom = clip_.bottom + 1.0;
+    const double left = m_clip.left - 1.0, right = m_clip.right + 1.0;
+    const double top = m_clip.top - 1.0, bottom = m_clip.bottom + 1.0;
     double t0 = 0, t1 = 1;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -205,7 +205,7 @@ void Canvas::Line(Point a, Point b, const Colour& colour) {
 }
 
 void Canvas::Stroke(const Path& path, bool closed, double width, const Colour& colour) {
-    if (path.empty() || clip_.Empty() || !WithinBudget()) return;
+    if (path.empty() || m_clip.Empty() || !WithinBudget()) return;
     const size_t segments = closed ? path.size() : path.size() - 1;
     if (width <= 1.5) {
         if (path.size() == 1) Line(path[0], path[0], colour);
@@ -216,11 +216,11 @@ void Canvas::Stroke(const Path& path, bool closed, double width, const Colour& c
     // filled together with the winding rule.
     const double half = width / 2;
     std::vector<Path> shapes;
-    const int disc_points = std::clamp(static_cast<int>(std::ceil(half * 2)), 8, 32);
+    const int discPoints = std::clamp(static_cast<int>(std::ceil(half * 2)), 8, 32);
     for (const Point& p : path) {
         Path disc;
-        for (int k = 0; k < disc_points; ++k) {
-            const double a = 2 * std::numbers::pi * k / disc_points;
+        for (int k = 0; k < discPoints; ++k) {
+            const double a = 2 * std::numbers::pi * k / discPoints;
             disc.push_back({p.x + half * std::cos(a), p.y + half * std::sin(a)});
         }
         shapes.push_back(std::move(disc));
@@ -254,38 +254,38 @@ void Canvas::Stroke(const Path& path, bool closed, double width, const Colour& c
 void Canvas::InvertRect(double left, double top, double right, double bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    const int x0 = std::max(clip_.left, FirstPixel(Tame(left)));
-    const int x1 = std::min(clip_.right, FirstPixel(Tame(right)));
-    const int y0 = std::max(clip_.top, FirstPixel(Tame(top)));
-    const int y1 = std::min(clip_.bottom, FirstPixel(Tame(bottom)));
+    const int x0 = std::max(m_clip.left, FirstPixel(Tame(left)));
+    const int x1 = std::min(m_clip.right, FirstPixel(Tame(right)));
+    const int y0 = std::max(m_clip.top, FirstPixel(Tame(top)));
+    const int y1 = std::min(m_clip.bottom, FirstPixel(Tame(bottom)));
     if (x0 >= x1 || y0 >= y1) return;
     if (!Spend(uint64_t(x1 - x0) * uint64_t(y1 - y0))) return;
     for (int y = y0; y < y1; ++y) {
-        uint8_t* p = rgb_ + (size_t(y) * width_ + size_t(x0)) * 3;
+        uint8_t* p = m_rgb + (size_t(y) * m_width + size_t(x0)) * 3;
         for (int i = 0; i < (x1 - x0) * 3; ++i) p[i] = static_cast<uint8_t>(~p[i]);
     }
 }
 
 void Canvas::DrawImage(const RgbImage& source, const IntRect& src, double left, double top,
                        double right, double bottom, BlitOp op) {
-    if (src.Empty() || clip_.Empty() || !WithinBudget()) return;
+    if (src.Empty() || m_clip.Empty() || !WithinBudget()) return;
     left = Tame(left), right = Tame(right), top = Tame(top), bottom = Tame(bottom);
     if (left == right || top == bottom) return;
-    const int x0 = std::max(clip_.left, FirstPixel(std::min(left, right)));
-    const int x1 = std::min(clip_.right, FirstPixel(std::max(left, right)));
-    const int y0 = std::max(clip_.top, FirstPixel(std::min(top, bottom)));
-    const int y1 = std::min(clip_.bottom, FirstPixel(std::max(top, bottom)));
+    const int x0 = std::max(m_clip.left, FirstPixel(std::min(left, right)));
+    const int x1 = std::min(m_clip.right, FirstPixel(std::max(left, right)));
+    const int y0 = std::max(m_clip.top, FirstPixel(std::min(top, bottom)));
+    const int y1 = std::min(m_clip.bottom, FirstPixel(std::max(top, bottom)));
     if (x0 >= x1 || y0 >= y1) return;
     if (!Spend(uint64_t(x1 - x0) * uint64_t(y1 - y0))) return;
-    const int src_width = src.right - src.left, src_height = src.bottom - src.top;
+    const int srcWidth = src.right - src.left, srcHeight = src.bottom - src.top;
     const uint8_t* pixels = source.pixels->bytes.get();
     for (int y = y0; y < y1; ++y) {
         const double v = (y + 0.5 - top) / (bottom - top);
-        const int sy = src.top + std::clamp(static_cast<int>(v * src_height), 0, src_height - 1);
-        uint8_t* out = rgb_ + (size_t(y) * width_ + size_t(x0)) * 3;
+        const int sy = src.top + std::clamp(static_cast<int>(v * srcHeight), 0, srcHeight - 1);
+        uint8_t* out = m_rgb + (size_t(y) * m_width + size_t(x0)) * 3;
         for (int x = x0; x < x1; ++x, out += 3) {
             const double u = (x + 0.5 - left) / (right - left);
-            const int sx = src.left + std::clamp(static_cast<int>(u * src_width), 0, src_width - 1);
+            const int sx = src.left + std::clamp(static_cast<int>(u * srcWidth), 0, srcWidth - 1);
             const uint8_t* in = pixels + (size_t(sy) * source.width + size_t(sx)) * 3;
             for (int c = 0; c < 3; ++c) {
                 switch (op) {

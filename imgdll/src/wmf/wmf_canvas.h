@@ -26,7 +26,7 @@ struct Paint {
     enum class Kind { kSolid, kHatch, kPattern } kind = Kind::kSolid;
     Colour colour;
     int hatch = 0;  // HS_ style for kHatch
-    bool opaque_background = false;
+    bool opaqueBackground = false;
     Colour background;
     std::shared_ptr<const RgbImage> pattern;  // for kPattern
 
@@ -46,14 +46,14 @@ struct IntRect {
 
 class Canvas {
 public:
-    Canvas(unsigned width, unsigned height, uint8_t* rgb, uint64_t work_budget);
+    Canvas(unsigned width, unsigned height, uint8_t* rgb, uint64_t workBudget);
 
-    unsigned width() const { return width_; }
-    unsigned height() const { return height_; }
+    unsigned width() const { return m_width; }
+    unsigned height() const { return m_height; }
     void Fill(const Colour& colour);
 
     void SetClip(const IntRect& clip);
-    IntRect Bounds() const { return {0, 0, static_cast<int>(width_), static_cast<int>(height_)}; }
+    IntRect Bounds() const { return {0, 0, static_cast<int>(m_width), static_cast<int>(m_height)}; }
 
     // Fills the area the closed paths enclose.
     void FillPaths(const std::vector<Path>& paths, FillRule rule, const Paint& paint);
@@ -67,7 +67,7 @@ public:
                    double right, double bottom, BlitOp op);
 
     // False once the work budget is spent; drawing calls then do nothing.
-    bool WithinBudget() const { return work_left_ > 0; }
+    bool WithinBudget() const { return m_workLeft > 0; }
     // Takes `work` from the budget; false (and the budget spent) when it does not hold that much.
     bool Spend(uint64_t work);
 
@@ -75,10 +75,10 @@ private:
     void Line(Point a, Point b, const Colour& colour);
     void Plot(int x, int y, const Colour& colour);
 
-    unsigned width_, height_;
-    uint8_t* rgb_;
-    IntRect clip_;
-    uint64_t work_left_;
+    unsigned m_width, m_height;
+    uint8_t* m_rgb;
+    IntRect m_clip;
+    uint64_t m_workLeft;
 };
 
 }  // namespace imgdll::wmf

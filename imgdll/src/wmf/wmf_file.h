@@ -19,9 +19,9 @@ struct LogicalRect {
 };
 
 struct WmfFile {
-    std::optional<LogicalRect> placeable_bounds;  // the Aldus header's bounding box
-    unsigned objects = 0;                         // size of the object table
-    size_t first_record = 0;                      // offset of the first record
+    std::optional<LogicalRect> placeableBounds;  // the Aldus header's bounding box
+    unsigned objects = 0;                        // size of the object table
+    size_t firstRecord = 0;                      // offset of the first record
 };
 
 struct Record {

@@ -102,8 +102,8 @@ Path ReadPoints(const Record& record, size_t first, size_t count) {
 }
 
 Path EllipsePoints(double cx, double cy, double rx, double ry, double from, double sweep,
-                   double device_radius) {
-    const int steps = std::clamp(static_cast<int>(device_radius * std::abs(sweep) / 2), 8, 2048);
+                   double deviceRadius) {
+    const int steps = std::clamp(static_cast<int>(deviceRadius * std::abs(sweep) / 2), 8, 2048);
     Path points;
     points.reserve(static_cast<size_t>(steps) + 1);
     for (int i = 0; i <= steps; ++i) {
@@ -115,18 +115,18 @@ Path EllipsePoints(double cx, double cy, double rx, double ry, double from, doub
 
 }  // namespace
 
-WmfPlayer::WmfPlayer(Canvas& canvas, const LogicalRect& window, unsigned object_slots)
-    : canvas_(canvas), objects_(object_slots) {
-    state_.window_x = window.left;
-    state_.window_y = window.top;
-    state_.window_width = window.right - window.left;
-    state_.window_height = window.bottom - window.top;
-    state_.clip = canvas.Bounds();
+WmfPlayer::WmfPlayer(Canvas& canvas, const LogicalRect& window, unsigned objectSlots)
+    : m_canvas(canvas), m_objects(objectSlots) {
+    m_state.windowX = window.left;
+    m_state.windowY = window.top;
+    m_state.windowWidth = window.right - window.left;
+    m_state.windowHeight = window.bottom - window.top;
+    m_state.clip = canvas.Bounds();
 }
 
 Point WmfPlayer::ToDevice(double x, double y) const {
-    return {(x - state_.window_x) * canvas_.width() / state_.window_width,
-            (y - state_.window_y) * canvas_.height() / state_.window_height};
+    return {(x - m_state.windowX) * m_canvas.width() / m_state.windowWidth,
+            (y - m_state.windowY) * m_canvas.height() / m_state.windowHeight};
 }
 
 Path WmfPlayer::ToDevice(const Path& logical) const {
@@ -137,32 +137,32 @@ Path WmfPlayer::ToDevice(const Path& logical) const {
 }
 
 double WmfPlayer::PenWidth() const {
-    const double scale = std::abs(canvas_.width() / state_.window_width);
-    return std::max(1.0, state_.pen.width * scale);
+    const double scale = std::abs(m_canvas.width() / m_state.windowWidth);
+    return std::max(1.0, m_state.pen.width * scale);
 }
 
-bool WmfPlayer::HasPen() const { return (state_.pen.style & 0x0F) != kPenNull; }
+bool WmfPlayer::HasPen() const { return (m_state.pen.style & 0x0F) != kPenNull; }
 
-bool WmfPlayer::HasBrush() const { return state_.brush.style != kBrushNull; }
+bool WmfPlayer::HasBrush() const { return m_state.brush.style != kBrushNull; }
 
 Paint WmfPlayer::BrushPaint() const {
     Paint paint;
-    paint.colour = state_.brush.colour;
-    if (state_.brush.pattern) {
+    paint.colour = m_state.brush.colour;
+    if (m_state.brush.pattern) {
         paint.kind = Paint::Kind::kPattern;
-        paint.pattern = state_.brush.pattern;
-    } else if (state_.brush.style == kBrushHatched) {
+        paint.pattern = m_state.brush.pattern;
+    } else if (m_state.brush.style == kBrushHatched) {
         paint.kind = Paint::Kind::kHatch;
-        paint.hatch = state_.brush.hatch;
-        paint.opaque_background = state_.opaque_background;
-        paint.background = state_.background;
+        paint.hatch = m_state.brush.hatch;
+        paint.opaqueBackground = m_state.opaqueBackground;
+        paint.background = m_state.background;
     }
     return paint;
 }
 
 void WmfPlayer::AddObject(GdiObject object) {
     // Each new object takes the lowest free slot of the table.
-    for (GdiObject& slot : objects_) {
+    for (GdiObject& slot : m_objects) {
         if (slot.kind == GdiObject::Kind::kFree) {
             slot = std::move(object);
             return;
@@ -171,37 +171,37 @@ void WmfPlayer::AddObject(GdiObject object) {
 }
 
 void WmfPlayer::Select(unsigned index) {
-    if (index >= objects_.size()) return;
-    const GdiObject& object = objects_[index];
-    if (object.kind == GdiObject::Kind::kPen) state_.pen = object.pen;
-    if (object.kind == GdiObject::Kind::kBrush) state_.brush = object.brush;
-    if (object.kind == GdiObject::Kind::kFont) state_.font_height = object.font_height;
+    if (index >= m_objects.size()) return;
+    const GdiObject& object = m_objects[index];
+    if (object.kind == GdiObject::Kind::kPen) m_state.pen = object.pen;
+    if (object.kind == GdiObject::Kind::kBrush) m_state.brush = object.brush;
+    if (object.kind == GdiObject::Kind::kFont) m_state.fontHeight = object.fontHeight;
 }
 
-void WmfPlayer::Text(const Record& record, size_t text_at, size_t count, double x, double y,
-                     size_t advances_at) {
-    if (!record.params.Has(text_at, count)) return;
-    const auto text = record.params.Sub(text_at, count);
-    const bool has_advances = advances_at != 0 && record.params.Has(advances_at, 2 * count);
-    const double scale_x = canvas_.width() / state_.window_width;
-    const double scale_y = std::abs(canvas_.height() / state_.window_height);
-    const unsigned align = state_.text_align;
+void WmfPlayer::Text(const Record& record, size_t textAt, size_t count, double x, double y,
+                     size_t advancesAt) {
+    if (!record.params.Has(textAt, count)) return;
+    const auto text = record.params.Sub(textAt, count);
+    const bool hasAdvances = advancesAt != 0 && record.params.Has(advancesAt, 2 * count);
+    const double scaleX = m_canvas.width() / m_state.windowWidth;
+    const double scaleY = std::abs(m_canvas.height() / m_state.windowHeight);
+    const unsigned align = m_state.textAlign;
     if ((align & kAlignUpdateCp) != 0) {
-        x = state_.position.x;
-        y = state_.position.y;
+        x = m_state.position.x;
+        y = m_state.position.y;
     }
-    const double font = state_.font_height != 0 ? std::abs(state_.font_height) : kDefaultFontHeight;
-    const double unit = font * scale_y / kCellRows;  // device pixels per font cell unit
+    const double font = m_state.fontHeight != 0 ? std::abs(m_state.fontHeight) : kDefaultFontHeight;
+    const double unit = font * scaleY / kCellRows;  // device pixels per font cell unit
 
     // Advances in device pixels, along the device x axis.
     std::vector<double> advances(count);
     double total = 0;
     for (size_t i = 0; i < count; ++i) {
-        advances[i] = has_advances ? record.params.S16(advances_at + 2 * i) * scale_x
-                                   : kCellColumns * kColumnWidth * unit;
+        advances[i] = hasAdvances ? record.params.S16(advancesAt + 2 * i) * scaleX
+                                  : kCellColumns * kColumnWidth * unit;
         total += advances[i];
     }
-    if ((align & kAlignUpdateCp) != 0) state_.position.x += total / scale_x;
+    if ((align & kAlignUpdateCp) != 0) m_state.position.x += total / scaleX;
 
     const Point origin = ToDevice(x, y);
     double left = origin.x;
@@ -216,36 +216,34 @@ void WmfPlayer::Text(const Record& record, size_t text_at, size_t count, double 
     } else if ((align & kAlignBottom) != 0) {
         top -= kCellRows * unit;
     }
-    canvas_.SetClip(state_.clip);
-    if (state_.opaque_background) {
+    m_canvas.SetClip(m_state.clip);
+    if (m_state.opaqueBackground) {
         const Point a{left, top}, b{left + total, top + kCellRows * unit};
         Paint paint;
-        paint.colour = state_.background;
-        canvas_.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
+        paint.colour = m_state.background;
+        m_canvas.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
     }
     if (unit * kGlyphRows < 2) return;  // too small to show anything legible
 
     std::vector<Path> cells;
-    double pen_x = left;
+    double penX = left;
     for (size_t i = 0; i < count; ++i) {
         const auto& rows = Glyph(text[i]);
-        const double glyph_unit =
+        const double glyphUnit =
             std::min(unit * kColumnWidth, std::abs(advances[i]) / kCellColumns);
         for (int row = 0; row < kGlyphRows; ++row) {
             for (int column = 0; column < kGlyphColumns; ++column) {
                 if ((rows[row] & (0x10 >> column)) == 0) continue;
-                const double cx = pen_x + column * glyph_unit, cy = top + (row + 1) * unit;
-                cells.push_back({{cx, cy},
-                                 {cx + glyph_unit, cy},
-                                 {cx + glyph_unit, cy + unit},
-                                 {cx, cy + unit}});
+                const double cx = penX + column * glyphUnit, cy = top + (row + 1) * unit;
+                cells.push_back(
+                    {{cx, cy}, {cx + glyphUnit, cy}, {cx + glyphUnit, cy + unit}, {cx, cy + unit}});
             }
         }
-        pen_x += advances[i];
+        penX += advances[i];
     }
     Paint paint;
-    paint.colour = state_.text_colour;
-    canvas_.FillPaths(cells, FillRule::kWinding, paint);
+    paint.colour = m_state.textColour;
+    m_canvas.FillPaths(cells, FillRule::kWinding, paint);
 }
 
 void WmfPlayer::RestoreDc(int which) {
@@ -253,51 +251,52 @@ void WmfPlayer::RestoreDc(int which) {
     size_t pops = 0;
     if (which < 0) {
         pops = static_cast<size_t>(-which);
-    } else if (which > 0 && static_cast<size_t>(which) <= saved_.size()) {
-        pops = saved_.size() - static_cast<size_t>(which) + 1;
+    } else if (which > 0 && static_cast<size_t>(which) <= m_saved.size()) {
+        pops = m_saved.size() - static_cast<size_t>(which) + 1;
     }
-    pops = std::min(pops, saved_.size());
+    pops = std::min(pops, m_saved.size());
     if (pops == 0) return;
-    state_ = saved_[saved_.size() - pops];
-    saved_.resize(saved_.size() - pops);
+    m_state = m_saved[m_saved.size() - pops];
+    m_saved.resize(m_saved.size() - pops);
 }
 
 void WmfPlayer::Shape(const std::vector<Path>& logical, bool closed, bool filled) {
-    canvas_.SetClip(state_.clip);
+    m_canvas.SetClip(m_state.clip);
     std::vector<Path> device;
     device.reserve(logical.size());
     for (const Path& path : logical) {
         if (!path.empty()) device.push_back(ToDevice(path));
     }
     if (device.empty()) return;
-    if (filled && HasBrush()) canvas_.FillPaths(device, state_.fill_rule, BrushPaint());
+    if (filled && HasBrush()) m_canvas.FillPaths(device, m_state.fillRule, BrushPaint());
     if (HasPen()) {
-        for (const Path& path : device) canvas_.Stroke(path, closed, PenWidth(), state_.pen.colour);
+        for (const Path& path : device)
+            m_canvas.Stroke(path, closed, PenWidth(), m_state.pen.colour);
     }
 }
 
 Path WmfPlayer::ArcPoints(const Record& record, double& cx, double& cy) const {
-    const double y_end = record.S(0), x_end = record.S(1);
-    const double y_start = record.S(2), x_start = record.S(3);
+    const double yEnd = record.S(0), xEnd = record.S(1);
+    const double yStart = record.S(2), xStart = record.S(3);
     const double bottom = record.S(4), right = record.S(5), top = record.S(6), left = record.S(7);
     cx = (left + right) / 2;
     cy = (top + bottom) / 2;
     const double rx = std::abs(right - left) / 2, ry = std::abs(bottom - top) / 2;
     if (rx == 0 || ry == 0) return {};
     // Counterclockwise (as seen with y downwards) from the start radial to the end radial.
-    const double from = std::atan2(-(y_start - cy) / ry, (x_start - cx) / rx);
-    double to = std::atan2(-(y_end - cy) / ry, (x_end - cx) / rx);
+    const double from = std::atan2(-(yStart - cy) / ry, (xStart - cx) / rx);
+    double to = std::atan2(-(yEnd - cy) / ry, (xEnd - cx) / rx);
     if (to <= from) to += 2 * std::numbers::pi;
     const Point a = ToDevice(cx - rx, cy - ry), b = ToDevice(cx + rx, cy + ry);
-    const double device_radius = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 2;
-    return EllipsePoints(cx, cy, rx, ry, from, to - from, device_radius);
+    const double deviceRadius = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 2;
+    return EllipsePoints(cx, cy, rx, ry, from, to - from, deviceRadius);
 }
 
 void WmfPlayer::PatternBlit(int x, int y, int w, int h, uint32_t rop) {
-    canvas_.SetClip(state_.clip);
+    m_canvas.SetClip(m_state.clip);
     const Point a = ToDevice(x, y), b = ToDevice(double(x) + w, double(y) + h);
     if (rop == kDstInvert) {
-        canvas_.InvertRect(a.x, a.y, b.x, b.y);
+        m_canvas.InvertRect(a.x, a.y, b.x, b.y);
         return;
     }
     Paint paint = BrushPaint();
@@ -307,7 +306,7 @@ void WmfPlayer::PatternBlit(int x, int y, int w, int h, uint32_t rop) {
     } else if (!HasBrush()) {
         return;
     }
-    canvas_.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
+    m_canvas.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
 }
 
 std::shared_ptr<const RgbImage> WmfPlayer::PatternOf(std::span<const uint8_t> dib) {
@@ -320,93 +319,93 @@ std::shared_ptr<const RgbImage> WmfPlayer::PatternOf(std::span<const uint8_t> di
     unsigned width = 0, height = 0;
     if (bmp::PackedDibSize(dib, width, height) != IMG_ERR_NONE) return nullptr;
     const uint64_t pixels = uint64_t{width} * height;
-    const uint64_t canvas = uint64_t{canvas_.width()} * canvas_.height();
+    const uint64_t canvas = uint64_t{m_canvas.width()} * m_canvas.height();
     if (pixels > std::max(kSmallPatternPixels, canvas * kPatternCanvases) ||
-        !canvas_.Spend(pixels)) {
+        !m_canvas.Spend(pixels)) {
         return nullptr;
     }
     auto image = std::make_shared<RgbImage>();
     if (bmp::DecodePackedDib(dib, *image) != IMG_ERR_NONE) return nullptr;
-    if (image->width <= canvas_.width() && image->height <= canvas_.height()) return image;
-    const unsigned kept_width = std::min(image->width, canvas_.width());
-    const unsigned kept_height = std::min(image->height, canvas_.height());
+    if (image->width <= m_canvas.width() && image->height <= m_canvas.height()) return image;
+    const unsigned keptWidth = std::min(image->width, m_canvas.width());
+    const unsigned keptHeight = std::min(image->height, m_canvas.height());
     auto kept = std::make_shared<RgbImage>();
-    kept->pixels = NewRgbHandle(kept_width, kept_height);
+    kept->pixels = NewRgbHandle(keptWidth, keptHeight);
     if (!kept->pixels) return nullptr;
-    kept->width = kept_width;
-    kept->height = kept_height;
-    for (unsigned row = 0; row < kept_height; ++row) {
-        std::memcpy(HandleBytes(kept->pixels) + size_t{row} * kept_width * 3,
+    kept->width = keptWidth;
+    kept->height = keptHeight;
+    for (unsigned row = 0; row < keptHeight; ++row) {
+        std::memcpy(HandleBytes(kept->pixels) + size_t{row} * keptWidth * 3,
                     HandleBytes(image->pixels) + size_t{row} * image->width * 3,
-                    size_t{kept_width} * 3);
+                    size_t{keptWidth} * 3);
     }
     return kept;
 }
 
-void WmfPlayer::Blit(const Record& record, size_t bits_at, int src_x, int src_y, int src_w,
-                     int src_h, int x, int y, int w, int h, uint32_t rop) {
-    if (!record.params.Has(bits_at, 4)) return;
+void WmfPlayer::Blit(const Record& record, size_t bitsAt, int srcX, int srcY, int srcW, int srcH,
+                     int x, int y, int w, int h, uint32_t rop) {
+    if (!record.params.Has(bitsAt, 4)) return;
     RgbImage image;
-    const auto dib = record.params.Sub(bits_at, record.params.size() - bits_at);
+    const auto dib = record.params.Sub(bitsAt, record.params.size() - bitsAt);
     // Decoding is work of the metafile's budget, and the picture is decoded reduced towards the
     // canvas's size: a large embedded picture costs its pixels once in time, never in memory.
-    unsigned full_width = 0, full_height = 0;
-    if (bmp::PackedDibSize(dib, full_width, full_height) != IMG_ERR_NONE ||
-        !canvas_.Spend(uint64_t{full_width} * full_height)) {
+    unsigned fullWidth = 0, fullHeight = 0;
+    if (bmp::PackedDibSize(dib, fullWidth, fullHeight) != IMG_ERR_NONE ||
+        !m_canvas.Spend(uint64_t{fullWidth} * fullHeight)) {
         return;
     }
-    const unsigned canvas_side = std::max(canvas_.width(), canvas_.height());
-    if (bmp::DecodePackedDib(dib, image, canvas_side) != IMG_ERR_NONE) return;
+    const unsigned canvasSide = std::max(m_canvas.width(), m_canvas.height());
+    if (bmp::DecodePackedDib(dib, image, canvasSide) != IMG_ERR_NONE) return;
     // Source coordinates are in the full picture's pixels.
-    if (image.width != full_width && image.width > 0) {
-        const int factor = static_cast<int>(full_width / image.width);
-        src_x /= factor, src_y /= factor, src_w /= factor, src_h /= factor;
+    if (image.width != fullWidth && image.width > 0) {
+        const int factor = static_cast<int>(fullWidth / image.width);
+        srcX /= factor, srcY /= factor, srcW /= factor, srcH /= factor;
     }
     // The source rectangle counts rows from the bottom of the (bottom-up) bitmap.
-    const int image_w = static_cast<int>(image.width), image_h = static_cast<int>(image.height);
-    if (src_w < 0) src_x += src_w, src_w = -src_w;
-    if (src_h < 0) src_y += src_h, src_h = -src_h;
-    IntRect src{std::clamp(src_x, 0, image_w), std::clamp(image_h - src_y - src_h, 0, image_h),
-                std::clamp(src_x + src_w, 0, image_w), std::clamp(image_h - src_y, 0, image_h)};
-    if (src.Empty()) src = {0, 0, image_w, image_h};
-    canvas_.SetClip(state_.clip);
+    const int imageW = static_cast<int>(image.width), imageH = static_cast<int>(image.height);
+    if (srcW < 0) srcX += srcW, srcW = -srcW;
+    if (srcH < 0) srcY += srcH, srcH = -srcH;
+    IntRect src{std::clamp(srcX, 0, imageW), std::clamp(imageH - srcY - srcH, 0, imageH),
+                std::clamp(srcX + srcW, 0, imageW), std::clamp(imageH - srcY, 0, imageH)};
+    if (src.Empty()) src = {0, 0, imageW, imageH};
+    m_canvas.SetClip(m_state.clip);
     const Point a = ToDevice(x, y), b = ToDevice(double(x) + w, double(y) + h);
-    canvas_.DrawImage(image, src, a.x, a.y, b.x, b.y, OpFor(rop));
+    m_canvas.DrawImage(image, src, a.x, a.y, b.x, b.y, OpFor(rop));
 }
 
 void WmfPlayer::Play(const Record& r) {
     switch (r.function) {
         case kSetWindowOrg:
-            state_.window_y = r.S(0);
-            state_.window_x = r.S(1);
+            m_state.windowY = r.S(0);
+            m_state.windowX = r.S(1);
             break;
         case kSetWindowExt:
             if (r.S(0) != 0 && r.S(1) != 0) {
-                state_.window_height = r.S(0);
-                state_.window_width = r.S(1);
+                m_state.windowHeight = r.S(0);
+                m_state.windowWidth = r.S(1);
             }
             break;
         case kOffsetWindowOrg:
-            state_.window_y += r.S(0);
-            state_.window_x += r.S(1);
+            m_state.windowY += r.S(0);
+            m_state.windowX += r.S(1);
             break;
         case kScaleWindowExt:
             if (r.S(0) != 0 && r.S(1) != 0 && r.S(2) != 0 && r.S(3) != 0) {
-                state_.window_height = state_.window_height * r.S(1) / r.S(0);
-                state_.window_width = state_.window_width * r.S(3) / r.S(2);
+                m_state.windowHeight = m_state.windowHeight * r.S(1) / r.S(0);
+                m_state.windowWidth = m_state.windowWidth * r.S(3) / r.S(2);
             }
             break;
         case kSaveDc:
-            if (saved_.size() < kMaxSavedStates) saved_.push_back(state_);
+            if (m_saved.size() < kMaxSavedStates) m_saved.push_back(m_state);
             break;
         case kRestoreDc: RestoreDc(r.S(0)); break;
-        case kSetBkColor: state_.background = ColourRef(r.U32(0)); break;
-        case kSetBkMode: state_.opaque_background = r.U(0) == 2; break;
+        case kSetBkColor: m_state.background = ColourRef(r.U32(0)); break;
+        case kSetBkMode: m_state.opaqueBackground = r.U(0) == 2; break;
         case kSetPolyFillMode:
-            state_.fill_rule = r.U(0) == 2 ? FillRule::kWinding : FillRule::kEvenOdd;
+            m_state.fillRule = r.U(0) == 2 ? FillRule::kWinding : FillRule::kEvenOdd;
             break;
-        case kSetTextColor: state_.text_colour = ColourRef(r.U32(0)); break;
-        case kSetTextAlign: state_.text_align = r.U(0); break;
+        case kSetTextColor: m_state.textColour = ColourRef(r.U32(0)); break;
+        case kSetTextAlign: m_state.textAlign = r.U(0); break;
         case kTextOut: {
             const size_t count = r.U(0);
             const size_t after = 1 + (count + 1) / 2;
@@ -416,16 +415,16 @@ void WmfPlayer::Play(const Record& r) {
         case kExtTextOut: {
             const size_t count = r.U(2);
             const unsigned options = r.U(3);
-            const bool has_rect = (options & (kTextOpaque | kTextClipped)) != 0;
-            const size_t text_word = has_rect ? 8 : 4;
-            if (has_rect && (options & kTextOpaque) != 0) {
+            const bool hasRect = (options & (kTextOpaque | kTextClipped)) != 0;
+            const size_t textWord = hasRect ? 8 : 4;
+            if (hasRect && (options & kTextOpaque) != 0) {
                 const Point a = ToDevice(r.S(4), r.S(5)), b = ToDevice(r.S(6), r.S(7));
                 Paint paint;
-                paint.colour = state_.background;
-                canvas_.SetClip(state_.clip);
-                canvas_.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
+                paint.colour = m_state.background;
+                m_canvas.SetClip(m_state.clip);
+                m_canvas.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
             }
-            Text(r, 2 * text_word, count, r.S(1), r.S(0), 2 * (text_word + (count + 1) / 2));
+            Text(r, 2 * textWord, count, r.S(1), r.S(0), 2 * (textWord + (count + 1) / 2));
             break;
         }
         case kCreatePenIndirect: {
@@ -466,7 +465,7 @@ void WmfPlayer::Play(const Record& r) {
         case kCreateFontIndirect: {
             GdiObject object;
             object.kind = GdiObject::Kind::kFont;
-            object.font_height = r.S(0);
+            object.fontHeight = r.S(0);
             AddObject(std::move(object));
             break;
         }
@@ -479,13 +478,13 @@ void WmfPlayer::Play(const Record& r) {
         }
         case kSelectObject: Select(r.U(0)); break;
         case kDeleteObject:
-            if (r.U(0) < objects_.size()) objects_[r.U(0)] = GdiObject{};
+            if (r.U(0) < m_objects.size()) m_objects[r.U(0)] = GdiObject{};
             break;
-        case kMoveTo: state_.position = {double(r.S(1)), double(r.S(0))}; break;
+        case kMoveTo: m_state.position = {double(r.S(1)), double(r.S(0))}; break;
         case kLineTo: {
             const Point to{double(r.S(1)), double(r.S(0))};
-            Shape({{state_.position, to}}, false, false);
-            state_.position = to;
+            Shape({{m_state.position, to}}, false, false);
+            m_state.position = to;
             break;
         }
         case kPolyline: Shape({ReadPoints(r, 1, r.U(0))}, false, false); break;
@@ -552,12 +551,12 @@ void WmfPlayer::Play(const Record& r) {
         }
         case kSetPixel: {
             // The logical pixel's whole device area, so a pixel stays visible when enlarged.
-            canvas_.SetClip(state_.clip);
+            m_canvas.SetClip(m_state.clip);
             const double y = r.S(2), x = r.S(3);
             const Point a = ToDevice(x, y), b = ToDevice(x + 1, y + 1);
             Paint paint;
             paint.colour = ColourRef(r.U32(0));
-            canvas_.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
+            m_canvas.FillPaths({{a, {b.x, a.y}, b, {a.x, b.y}}}, FillRule::kEvenOdd, paint);
             break;
         }
         case kPatBlt: PatternBlit(r.S(5), r.S(4), r.S(3), r.S(2), r.U32(0)); break;
@@ -568,7 +567,7 @@ void WmfPlayer::Play(const Record& r) {
             };
             const IntRect rect{pixel(std::min(a.x, b.x)), pixel(std::min(a.y, b.y)),
                                pixel(std::max(a.x, b.x)), pixel(std::max(a.y, b.y))};
-            IntRect& clip = state_.clip;
+            IntRect& clip = m_state.clip;
             clip = {std::max(clip.left, rect.left), std::max(clip.top, rect.top),
                     std::min(clip.right, rect.right), std::min(clip.bottom, rect.bottom)};
             break;

@@ -22,7 +22,7 @@ namespace imgdll::wmf {
 class WmfPlayer {
 public:
     // `window` is the logical rectangle shown on the whole canvas until the file sets its own.
-    WmfPlayer(Canvas& canvas, const LogicalRect& window, unsigned object_slots);
+    WmfPlayer(Canvas& canvas, const LogicalRect& window, unsigned objectSlots);
     void Play(const Record& record);
 
 private:
@@ -41,20 +41,20 @@ private:
         enum class Kind { kFree, kPen, kBrush, kFont, kOther } kind = Kind::kFree;
         Pen pen;
         Brush brush;
-        int font_height = 0;
+        int fontHeight = 0;
     };
     struct State {
-        double window_x = 0, window_y = 0, window_width = 1, window_height = 1;
+        double windowX = 0, windowY = 0, windowWidth = 1, windowHeight = 1;
         Pen pen;
         Brush brush;
-        FillRule fill_rule = FillRule::kEvenOdd;
+        FillRule fillRule = FillRule::kEvenOdd;
         Colour background{255, 255, 255};
-        bool opaque_background = true;
+        bool opaqueBackground = true;
         Point position;  // logical
         IntRect clip;
-        int font_height = 0;  // logical; 0 is the default size
-        unsigned text_align = 0;
-        Colour text_colour;
+        int fontHeight = 0;  // logical; 0 is the default size
+        unsigned textAlign = 0;
+        Colour textColour;
     };
 
     Point ToDevice(double x, double y) const;
@@ -68,19 +68,19 @@ private:
     void Select(unsigned index);
     void RestoreDc(int which);
     void Shape(const std::vector<Path>& logical, bool closed, bool filled);
-    void Blit(const Record& record, size_t bits_at, int src_x, int src_y, int src_w, int src_h,
-              int x, int y, int w, int h, uint32_t rop);
+    void Blit(const Record& record, size_t bitsAt, int srcX, int srcY, int srcW, int srcH, int x,
+              int y, int w, int h, uint32_t rop);
     void PatternBlit(int x, int y, int w, int h, uint32_t rop);
     // A pattern brush's picture, bounded by the canvas; null when it cannot be read or afforded.
     std::shared_ptr<const RgbImage> PatternOf(std::span<const uint8_t> dib);
-    Path ArcPoints(const Record& record, double& centre_x, double& centre_y) const;
-    void Text(const Record& record, size_t text_at, size_t count, double x, double y,
-              size_t advances_at);
+    Path ArcPoints(const Record& record, double& centreX, double& centreY) const;
+    void Text(const Record& record, size_t textAt, size_t count, double x, double y,
+              size_t advancesAt);
 
-    Canvas& canvas_;
-    State state_;
-    std::vector<State> saved_;
-    std::vector<GdiObject> objects_;
+    Canvas& m_canvas;
+    State m_state;
+    std::vector<State> m_saved;
+    std::vector<GdiObject> m_objects;
 };
 
 }  // namespace imgdll::wmf

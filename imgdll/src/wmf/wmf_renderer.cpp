@@ -31,7 +31,7 @@ public:
     void Visit(const Record& r) {
         switch (r.function) {
             case 0x02FB:  // CreateFontIndirect
-                font_height_ = r.S(0) != 0 ? std::abs(r.S(0)) : 12;
+                m_fontHeight = r.S(0) != 0 ? std::abs(r.S(0)) : 12;
                 break;
             case 0x0214:
             case 0x0213:  // MoveTo, LineTo
@@ -78,35 +78,35 @@ public:
         }
     }
     std::optional<LogicalRect> Frame() const {
-        if (!any_ || right_ <= left_ || bottom_ <= top_) return std::nullopt;
-        return LogicalRect{left_, top_, right_, bottom_};
+        if (!m_any || m_right <= m_left || m_bottom <= m_top) return std::nullopt;
+        return LogicalRect{m_left, m_top, m_right, m_bottom};
     }
 
 private:
     void Add(int x, int y) {
-        left_ = any_ ? std::min(left_, x) : x;
-        right_ = any_ ? std::max(right_, x) : x;
-        top_ = any_ ? std::min(top_, y) : y;
-        bottom_ = any_ ? std::max(bottom_, y) : y;
-        any_ = true;
+        m_left = m_any ? std::min(m_left, x) : x;
+        m_right = m_any ? std::max(m_right, x) : x;
+        m_top = m_any ? std::min(m_top, y) : y;
+        m_bottom = m_any ? std::max(m_bottom, y) : y;
+        m_any = true;
     }
     void AddText(int x, int y, size_t count) {
         // Glyph cells are about 0.6 of the height wide; the anchor may be the top or baseline.
-        Add(x, y - font_height_);
-        Add(x + static_cast<int>(std::min<size_t>(count, 4096) * font_height_ * 3 / 5),
-            y + font_height_);
+        Add(x, y - m_fontHeight);
+        Add(x + static_cast<int>(std::min<size_t>(count, 4096) * m_fontHeight * 3 / 5),
+            y + m_fontHeight);
     }
 
-    bool any_ = false;
-    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
-    int font_height_ = 12;
+    bool m_any = false;
+    int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    int m_fontHeight = 12;
 };
 
 }  // namespace
 
-int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_height,
-              ImgColorRef background, RgbImage& image, bool report_progress) {
-    if (max_width == 0 || max_height == 0) return IMG_ERR_BAD_PARAM;
+int RenderWmf(std::span<const uint8_t> file, unsigned maxWidth, unsigned maxHeight,
+              ImgColorRef background, RgbImage& image, bool reportProgress) {
+    if (maxWidth == 0 || maxHeight == 0) return IMG_ERR_BAD_PARAM;
     const ByteView bytes(file);
     WmfFile wmf;
     if (const int code = ParseWmfHeader(bytes, wmf); code != IMG_ERR_NONE) return code;
@@ -127,8 +127,8 @@ int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_he
     if (checked != IMG_ERR_NONE) return checked;
 
     LogicalRect frame;
-    if (wmf.placeable_bounds) {
-        frame = *wmf.placeable_bounds;
+    if (wmf.placeableBounds) {
+        frame = *wmf.placeableBounds;
     } else if (extent) {
         const auto [x, y] = origin.value_or(std::pair{0, 0});
         frame = {x, y, x + extent->first, y + extent->second};
@@ -137,17 +137,17 @@ int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_he
     } else {
         return IMG_ERR_FILE_READ;  // nothing drawn and no size given
     }
-    const double frame_width = std::abs(double(frame.right) - frame.left);
-    const double frame_height = std::abs(double(frame.bottom) - frame.top);
-    if (frame_width == 0 || frame_height == 0) return IMG_ERR_FILE_READ;
+    const double frameWidth = std::abs(double(frame.right) - frame.left);
+    const double frameHeight = std::abs(double(frame.bottom) - frame.top);
+    if (frameWidth == 0 || frameHeight == 0) return IMG_ERR_FILE_READ;
 
-    const double scale = std::min(max_width / frame_width, max_height / frame_height);
+    const double scale = std::min(maxWidth / frameWidth, maxHeight / frameHeight);
     const auto side = [scale](double length, unsigned limit) {
         return static_cast<unsigned>(
             std::clamp(std::floor(length * scale + 0.5), 1.0, double(limit)));
     };
-    const unsigned width = side(frame_width, max_width);
-    const unsigned height = side(frame_height, max_height);
+    const unsigned width = side(frameWidth, maxWidth);
+    const unsigned height = side(frameHeight, maxHeight);
 
     UniqueHandle pixels = NewRgbHandle(width, height);
     if (!pixels) return IMG_ERR_NO_MEMORY;
@@ -157,7 +157,7 @@ int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_he
 
     WmfPlayer player(canvas, frame, wmf.objects);
     std::optional<ProgressTicker> ticker;
-    if (report_progress) ticker.emplace(static_cast<unsigned>(records));
+    if (reportProgress) ticker.emplace(static_cast<unsigned>(records));
     unsigned played = 0;
     bool cancelled = false;
     const int result = ForEachRecord(bytes, wmf, [&](const Record& r) {
@@ -182,7 +182,7 @@ int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_he
 }  // namespace imgdll::wmf
 
 extern "C" ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* height,
-                                unsigned max_width, unsigned max_height, ImgColorRef background) {
+                                unsigned maxWidth, unsigned maxHeight, ImgColorRef background) {
     using namespace imgdll;
     if (file == nullptr || width == nullptr || height == nullptr) {
         return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
@@ -194,7 +194,7 @@ extern "C" ImgHandle ImgReadWmf(const char* file, unsigned* width, unsigned* hei
     }
     if (bytes.size() > wmf::kMaxWmfFileBytes) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);
     RgbImage image;
-    const int code = wmf::RenderWmf(bytes, max_width, max_height, background, image, true);
+    const int code = wmf::RenderWmf(bytes, maxWidth, maxHeight, background, image, true);
     if (bytes.CutShort()) return FailNull<ImgMemory>(IMG_ERR_FILE_READ);  // shortened meanwhile
     if (code != IMG_ERR_NONE) return FailNull<ImgMemory>(code);
     *width = image.width;

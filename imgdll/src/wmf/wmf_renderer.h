@@ -13,11 +13,11 @@ namespace imgdll::wmf {
 // The picture's frame is the placeable header's bounding box, or for a plain metafile the
 // window its first SetWindowOrg/SetWindowExt records set, or failing those the box around what
 // it draws. The output is the frame scaled by
-// min(max_width / frame width, max_height / frame height), each side at least 1.
+// min(maxWidth / frame width, maxHeight / frame height), each side at least 1.
 // Returns IMG_ERR_NONE, IMG_ERR_FILE_READ (malformed or hostile file, or one whose drawing
 // exceeds the work budget), IMG_ERR_BAD_PARAM (a zero maximum), IMG_ERR_NO_MEMORY or
 // IMG_ERR_CANCELLED.
-int RenderWmf(std::span<const uint8_t> file, unsigned max_width, unsigned max_height,
-              ImgColorRef background, RgbImage& image, bool report_progress);
+int RenderWmf(std::span<const uint8_t> file, unsigned maxWidth, unsigned maxHeight,
+              ImgColorRef background, RgbImage& image, bool reportProgress);
 
 }  // namespace imgdll::wmf
