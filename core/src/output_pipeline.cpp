@@ -6,19 +6,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace core {
 namespace {
+
+// Receives the status word of each step of a render.
+using StatusNote = std::function<void(const char*)>;
 
 // Runs the filter steps. Each reads the current picture (the source, or the previous step's
 // result) and writes a new buffer of the source's size; the source itself is never changed.
 class FilterChain {
 public:
-    explicit FilterChain(ImageSession& s) : m_session(s), m_current(s.source.m_pSource.data()) {}
+    FilterChain(const ImageSession& s, const StatusNote& note)
+        : m_session(s), m_note(note), m_current(s.source.m_pSource.data()) {}
 
     template <typename Filter>
     Error Run(const char* status, Filter filter) {
-        m_session.view.m_strStatus = status;
+        m_note(status);
         PixelBuffer next = AllocateRgb(m_session.source.m_nSrcWidth, m_session.source.m_nSrcHeight);
         if (!next) return Error::OutOfMemory();
         if (!filter(m_current, next.data())) return Error::LastLibraryError();
@@ -30,7 +35,8 @@ public:
     const uint8_t* Current() const { return m_current; }
 
 private:
-    ImageSession& m_session;
+    const ImageSession& m_session;
+    const StatusNote& m_note;
     const uint8_t* m_current;
     PixelBuffer m_result;
 };
@@ -57,20 +63,16 @@ Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& ou
     return {};
 }
 
-}  // namespace
-
-RenderResult RenderOutput(ImageSession& s, bool onScreen) {
-    if (!s.HasSource()) return {};
+// The render itself: reads the session, writes nothing of it; each step's status word goes to
+// `note`.
+RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note) {
     const unsigned n = onScreen ? DisplayRatio(s.geometry.m_nOutputSize) : 1;
     const bool adjust = s.adjustments.m_bAutoUpdate || !onScreen;
     const unsigned w = s.source.m_nSrcWidth;
     const unsigned h = s.source.m_nSrcHeight;
 
-    s.geometry.m_nRenderWidth = s.geometry.m_nOutWidth;
-    s.geometry.m_nRenderHeight = s.geometry.m_nOutHeight;
-
     // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
-    FilterChain filters(s);
+    FilterChain filters(s, note);
     if (adjust && s.adjustments.m_bSharpen) {
         if (Error e = filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
                 return ImgSharpen(src, dst, w, h, s.adjustments.m_nSharpenAmount);
@@ -95,7 +97,7 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
 
     // Cut out and scale, or scale the whole picture; the result is the output buffer, which the
     // rotation then turns in place (a quarter turn keeps its byte count).
-    s.view.m_strStatus = "Resizing";
+    note("Resizing");
     const bool whole = s.CropCoversWholeSource();
     // A side that the reduction 1:n would make 0 keeps one pixel, so that there is a picture.
     const unsigned outW =
@@ -115,23 +117,41 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
         return {{}, e};
 
     if (s.adjustments.m_nRotation != -1) {
-        s.view.m_strStatus = "Rotating";
+        note("Rotating");
         if (!ImgRotate(output.data(), outW, outH, s.adjustments.m_nRotation))
             return {{}, Error::LastLibraryError()};
     }
-    if (s.IsQuarterTurned()) {
-        std::swap(s.geometry.m_nRenderWidth, s.geometry.m_nRenderHeight);
-        std::swap(output.width, output.height);
-    }
-    if (onScreen) {
-        // Where the preview sits inside an N x N square (used by a square output).
-        const unsigned side = s.geometry.m_nOutputSize;
-        s.geometry.m_nPadX =
-            side > s.geometry.m_nRenderWidth ? (side - s.geometry.m_nRenderWidth) / n / 2 : 0;
-        s.geometry.m_nPadY =
-            side > s.geometry.m_nRenderHeight ? (side - s.geometry.m_nRenderHeight) / n / 2 : 0;
-    }
+    if (s.IsQuarterTurned()) std::swap(output.width, output.height);
     return {std::move(output), {}};
+}
+
+}  // namespace
+
+RenderResult RenderOutput(ImageSession& s, bool onScreen) {
+    if (!s.HasSource()) return {};
+    OutputGeometry& g = s.geometry;
+    g.m_nRenderWidth = g.m_nOutWidth;
+    g.m_nRenderHeight = g.m_nOutHeight;
+    RenderResult rendered =
+        Render(s, onScreen, [&s](const char* status) { s.view.m_strStatus = status; });
+    if (rendered.pixels && s.IsQuarterTurned()) std::swap(g.m_nRenderWidth, g.m_nRenderHeight);
+    return rendered;
+}
+
+RenderResult RenderOutputView(const ImageSession& s) {
+    if (!s.HasSource()) return {};
+    return Render(s, true, [](const char*) {});
+}
+
+Point SquareViewOffset(const ImageSession& s) {
+    const OutputGeometry& g = s.geometry;
+    const bool turned = s.IsQuarterTurned();
+    const unsigned width = turned ? g.m_nOutHeight : g.m_nOutWidth;
+    const unsigned height = turned ? g.m_nOutWidth : g.m_nOutHeight;
+    const unsigned side = g.m_nOutputSize;
+    const unsigned n = DisplayRatio(side);
+    return {static_cast<int>(side > width ? (side - width) / n / 2 : 0),
+            static_cast<int>(side > height ? (side - height) / n / 2 : 0)};
 }
 
 RenderResult RenderOriginalView(ImageSession& s) {

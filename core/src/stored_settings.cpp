@@ -3,8 +3,8 @@
 namespace core {
 
 StoredSettings StoredSettingsOf(const ImageSession& s) {
-    return {s.options.m_nSaveAs,       s.options.m_bProgressive, s.options.m_nQuality,
-            s.files.m_strInputDir,     s.files.m_strOutputDir,   s.options.m_bDecimate,
+    return {s.options.m_nSaveAs,      s.options.m_bProgressive,        s.options.m_nQuality,
+            s.files.m_strInputDir,    s.files.m_strOutputDir,          s.options.m_bDecimate,
             s.options.m_bPreviewSave, s.options.keepPictureInformation};
 }
 

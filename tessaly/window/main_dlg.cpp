@@ -106,18 +106,17 @@ void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
                      m_session.geometry.m_nViewHeight);
 }
 
-// The matte fill follows the padding in force when the paint starts; the render then places the
-// preview inside the square.
+// The matte fills the square where the geometry leaves padding; the rendition sits inside it.
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
     if (m_session.geometry.m_nPadX != 0 || m_session.geometry.m_nPadY != 0)
         painter.fillRect(inner, ToQColor(m_session.adjustments.m_crColor));
-    const core::RenderResult preview = core::RenderOutput(m_session, true);
+    const core::RenderResult preview = core::RenderOutputView(m_session);
     AddRenders(1);
     PaintRendered(m_outputView, preview.error);
     const core::PixelBuffer& pixels = preview.pixels;
     if (!pixels) return;
-    const QPoint at = inner.topLeft() + QPoint(static_cast<int>(m_session.geometry.m_nPadX),
-                                               static_cast<int>(m_session.geometry.m_nPadY));
+    const core::Point offset = core::SquareViewOffset(m_session);
+    const QPoint at = inner.topLeft() + QPoint(offset.x, offset.y);
     ui::DrawRgb(painter, pixels.data(), pixels.width, pixels.height, at);
 }
 

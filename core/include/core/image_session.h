@@ -149,9 +149,9 @@ struct OutputGeometry {
     int m_nZoomMark = 0;           // zoom position where one output pixel = one source pixel
     unsigned m_nDisplayRatio = 1;  // n: the output view shows the output at 1:n
     SourceRect m_rcRestore;        // crop handed over on the command line
-    // Square output only: offsets of the placed picture inside the N x N square (output pixels
-    // from the geometry, preview pixels after an on-screen render), and whether the matte colour
-    // may be chosen (padding can occur).
+    // Square output only: offsets of the placed picture inside the N x N square in output pixels
+    // (the view's offsets are SquareViewOffset's), and whether the matte colour may be chosen
+    // (padding can occur).
     unsigned m_nPadX = 0;
     unsigned m_nPadY = 0;
     bool m_bMatteEnabled = false;
