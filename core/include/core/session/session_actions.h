@@ -1,8 +1,8 @@
 // One operation per thing a user does to the session. A window turns its events into these
 // calls (positions translated into view pixels at its edge), then reflects the session in its
-// controls and repaints what the returned ViewUpdate names. The geometric steps come from the
-// session's GeometryPolicy, so every program runs the same actions. Rendering the output view
-// stores the new rendition in m_pOutputView.
+// controls and repaints what the returned ViewUpdate names. The geometric steps are those of the
+// program's layout (geometry_steps.h), so every program runs the same actions. Rendering the
+// output view stores the new rendition in m_pOutputView.
 //
 // Nothing here shows anything: the first failure and any that follow are returned in
 // ViewUpdate::error for the window's reporter.
