@@ -46,9 +46,9 @@ void CMainDlg::ConnectControls() {
     });
     connect(button(IDC_COLOR), &QPushButton::clicked, this, [this] { ChooseMatteColour(); });
     connect(button(IDC_BEST_NO_PADDING), &QPushButton::clicked, this,
-            [this] { Apply([this] { return core::SetBestSizeNoPadding(m_session); }); });
+            [this] { Apply([this] { return Act(core::SetBestSizeNoPadding); }); });
     connect(button(IDC_BEST_NO_CROPPING), &QPushButton::clicked, this,
-            [this] { Apply([this] { return core::SetBestSizeNoCropping(m_session); }); });
+            [this] { Apply([this] { return Act(core::SetBestSizeNoCropping); }); });
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
@@ -100,22 +100,22 @@ void CMainDlg::SizeOutputView() {
 // ---- Painting: both views are rendered anew on every paint; nothing is kept. --------------
 
 void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
-    const core::RenderResult view = core::RenderOriginalView(m_session);
+    const core::RenderResult view = Act(core::RenderOriginalView);
     PaintRendered(m_originalView, view.error);
     DrawOriginalView(painter, inner, view.pixels, m_session.geometry.m_nViewWidth,
                      m_session.geometry.m_nViewHeight);
 }
 
-// The matte fills the square where the geometry leaves padding; the rendition sits inside it.
+// The matte fills the square when the rendition leaves part of it; the rendition sits inside.
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
-    if (m_session.geometry.m_nPadX != 0 || m_session.geometry.m_nPadY != 0)
+    const core::Point offset = core::SquareViewOffset(m_session);
+    if (offset.x != 0 || offset.y != 0)
         painter.fillRect(inner, ToQColor(m_session.adjustments.m_crColor));
     const core::RenderResult preview = core::RenderOutputView(m_session);
     AddRenders(1);
     PaintRendered(m_outputView, preview.error);
     const core::PixelBuffer& pixels = preview.pixels;
     if (!pixels) return;
-    const core::Point offset = core::SquareViewOffset(m_session);
     const QPoint at = inner.topLeft() + QPoint(offset.x, offset.y);
     ui::DrawRgb(painter, pixels.data(), pixels.width, pixels.height, at);
 }
@@ -126,7 +126,7 @@ void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
 void CMainDlg::OnOpen() {
     const QString path = ChooseOpenFile({});
     if (path.isEmpty()) return;
-    core::ResetRotation(m_session);
+    Act(core::ResetRotation);
     LoadInteractive(path);
 }
 
@@ -136,7 +136,7 @@ core::SaveDialogRequest CMainDlg::MakeSaveRequest() const {
 }
 
 core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {
-    return core::SaveOutputOnce(m_session, choice);
+    return Act(core::SaveOutputOnce, choice);
 }
 
 void CMainDlg::ChooseMatteColour() {
@@ -150,7 +150,7 @@ void CMainDlg::ChooseMatteColour() {
     }
     if (!chosen) return;
     const ImgColorRef colour = IMG_RGB(chosen->red(), chosen->green(), chosen->blue());
-    Apply([this, colour] { return core::SetMatteColour(m_session, colour); });
+    Apply([this, colour] { return Act(core::SetMatteColour, colour); });
 }
 
 }  // namespace tessaly

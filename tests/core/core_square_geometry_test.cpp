@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace core {
 namespace {
 
@@ -317,6 +319,54 @@ TEST(RenderOriginalView, ScalesTheSourceToTheViewSize) {
     EXPECT_EQ(s.geometry.m_nViewWidth, 299u);  // 600 / s, s in single precision
     EXPECT_EQ(At(view.pixels, 150, 100), PixelOf(IMG_RGB(255, 255, 255)));
     EXPECT_EQ(s.view.m_strStatus, "Loading");
+}
+
+// A window that renders at every paint gets the same rendition as the session's own on-screen
+// render, without the render writing the session.
+TEST(RenderOutputView, MatchesTheOnScreenRenderAndLeavesTheSessionAsItWas) {
+    ImageSession s;
+    s.program = &kTessaly;
+    InstallPixels(s, 600, 300);
+    s.geometry.m_nOutputSize = 512;
+    ComputeSquareGeometry(s, 90, true);
+    s.adjustments.m_nRotation = 0;  // a quarter turn
+    s.view.m_strStatus = "before";
+    const OutputGeometry before = s.geometry;
+
+    const RenderResult view = RenderOutputView(s);
+    ASSERT_TRUE(view.pixels);
+    EXPECT_EQ(s.view.m_strStatus, "before");
+    EXPECT_EQ(s.geometry.m_nRenderWidth, before.m_nRenderWidth);
+    EXPECT_EQ(s.geometry.m_nPadX, before.m_nPadX);
+
+    const RenderResult rendered = RenderOutput(s, true);
+    ASSERT_TRUE(rendered.pixels);
+    ASSERT_EQ(view.pixels.width, rendered.pixels.width);
+    ASSERT_EQ(view.pixels.height, rendered.pixels.height);
+    EXPECT_EQ(0, std::memcmp(view.pixels.data(), rendered.pixels.data(),
+                             size_t{view.pixels.width} * view.pixels.height * 3));
+}
+
+// The rendition's place in the square view: half of what the turned output leaves of N, 1:r.
+TEST(SquareViewOffset, HalvesWhatTheTurnedOutputLeavesAtTheDisplayRatio) {
+    const struct {
+        unsigned w, h, n;
+        int zoom, rotation;
+        Point offset;
+    } cases[] = {
+        {600, 300, 256, 90, -1, {0, 64}},   // 256 x 128 placed: (256 - 128) / 1 / 2
+        {600, 300, 256, 90, 0, {64, 0}},    // turned: 128 x 256
+        {600, 300, 256, 90, 1, {0, 64}},    // half a turn keeps the shape
+        {600, 300, 512, 90, -1, {0, 64}},   // 512 x 256 at 1:2: (512 - 256) / 2 / 2
+        {300, 300, 256, 80, -1, {0, 0}},    // fills the square
+        {300, 300, 256, 90, -1, {59, 59}},  // A = 300 / 256 + 1: 138 x 138, (256 - 138) / 2
+    };
+    for (const auto& c : cases) {
+        ImageSession s = Shaped(c.w, c.h, c.n);
+        ComputeSquareGeometry(s, c.zoom, true);
+        s.adjustments.m_nRotation = c.rotation;
+        EXPECT_EQ(SquareViewOffset(s), c.offset) << c.w << " x " << c.h << " N " << c.n;
+    }
 }
 
 // The square program's Save dialog chooses a type for one save only.

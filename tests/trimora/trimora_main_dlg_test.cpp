@@ -405,7 +405,7 @@ private slots:
         unsigned viewWidth = 0, viewHeight = 0;
         QString proposedName, proposedFilter;
         WhenWindowOpens([&](CMainDlg& dialog) {
-            core::ImageSession& s = dialog.Session();
+            const core::ImageSession& s = dialog.Session();
             auto* autoUpdate = dialog.Controls().Get<QCheckBox>(trimora::IDC_AUTO_UPDATE);
             QVERIFY(autoUpdate->isChecked());
             autoUpdate->click();

@@ -110,7 +110,12 @@ private:
     }
     // The Options dialog on an opened window's session, initialised but not run.
     static std::unique_ptr<COptionsDlg> Options(CMainDlg& window) {
-        auto dialog = std::make_unique<COptionsDlg>(window.Session(), &window);
+        auto dialog = std::make_unique<COptionsDlg>(
+            window.Session(),
+            [&window](const core::OptionsValues& values) {
+                window.Act(core::WriteOptions, values);
+            },
+            &window);
         dialog->OnInitDialog();
         return dialog;
     }

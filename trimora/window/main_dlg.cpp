@@ -46,7 +46,7 @@ void CMainDlg::ConnectControls() {
     command(IDC_OPTIONS, &CMainDlg::onOptions);
     command(IDC_PREVIEW, &CMainDlg::onPreview);
     connect(m_autoUpdate, &QCheckBox::clicked, this, [this](bool checked) {
-        Apply([this, checked] { return core::SetAutoUpdate(m_session, checked); });
+        Apply([this, checked] { return Act(core::SetAutoUpdate, checked); });
     });
 }
 
@@ -108,7 +108,7 @@ void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
 // The rendition is painted at its own size: the display ratio may have changed since it was
 // rendered (a size change in hosted mode renders without the full update).
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
-    core::NoteDisplaying(m_session);
+    Act(core::NoteDisplaying);
     const core::PixelBuffer& view = m_session.view.m_pOutputView;
     if (view) ui::DrawRgb(painter, view.data(), view.width, view.height, inner.topLeft());
 }
@@ -119,12 +119,12 @@ void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
 void CMainDlg::OnOpen() {
     const QString path = ChooseOpenFile(m_session.files.m_strInputDir);
     if (path.isEmpty()) return;
-    core::RememberInputFolder(m_session, QFile::encodeName(path).toStdString());
+    Act(core::RememberInputFolder, QFile::encodeName(path).toStdString());
     LoadInteractive(path);
 }
 
 core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {
-    return core::SaveOutputAs(m_session, choice);
+    return Act(core::SaveOutputAs, choice);
 }
 
 }  // namespace trimora

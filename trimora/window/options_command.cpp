@@ -6,13 +6,15 @@
 namespace trimora {
 
 void RunOptionsCommand(CMainDlg& window) {
-    core::ImageSession& session = window.Session();
-    COptionsDlg dialog(session, &window);
-    dialog.SetCropSize(core::CropSize(session));
+    COptionsDlg dialog(
+        window.Session(),
+        [&window](const core::OptionsValues& values) { window.Act(core::WriteOptions, values); },
+        &window);
+    dialog.SetCropSize(core::CropSize(window.Session()));
     // The values OK wrote stay in the session in any case; the geometry follows only when the
     // resize settings were touched.
     if (dialog.exec() != QDialog::Accepted || !dialog.Changed()) return;
-    window.Apply([&session] { return core::RefitAfterOptions(session); });
+    window.Apply([&window] { return window.Act(core::RefitAfterOptions); });
 }
 
 }  // namespace trimora

@@ -23,9 +23,10 @@ void SetNumber(QLineEdit* edit, unsigned value) { edit->setText(QString::number(
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(core::ImageSession& session, QWidget* parent)
+COptionsDlg::COptionsDlg(const core::ImageSession& session, WriteValues write, QWidget* parent)
     : QDialog(parent),
       m_session(session),
+      m_write(std::move(write)),
       m_values(core::OptionsFromSession(session)),
       m_cropSize(core::CropSize(session)) {
     setWindowTitle(QStringLiteral("Options"));
@@ -157,7 +158,7 @@ void COptionsDlg::OnOK() {
     values.decimate = m_decimate->isChecked();
     values.previewSave = m_controls.Get<QCheckBox>(IDC_PREVIEW_SAVE)->isChecked();
     values.scaleMode = m_edits->ScaleMode();
-    core::WriteOptions(m_session, values);
+    m_write(values);
     accept();
 }
 

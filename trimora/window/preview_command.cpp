@@ -31,7 +31,7 @@ public:
           m_services(std::move(services)) {}
 
     ~PreviewCommand() override {
-        core::RemovePreviewFiles(m_session);
+        m_dialog.Act(core::RemovePreviewFiles);
         if (m_folder) platform::RemoveEmptyFolder(*m_folder);
     }
     PreviewCommand(const PreviewCommand&) = delete;
@@ -49,7 +49,7 @@ private:
         core::Error error;
         {
             const ui::WaitCursor busy;
-            error = core::RenderPreviewImage(m_session);
+            error = m_dialog.Act(core::RenderPreviewImage);
         }
         m_dialog.Report(error);
         {
@@ -57,7 +57,7 @@ private:
             preview.OnInitDialog();
             preview.exec();
         }
-        core::ReleasePreviewImage(m_session);
+        m_dialog.Act(core::ReleasePreviewImage);
     }
 
     void ShowInViewer() {
@@ -65,7 +65,7 @@ private:
         {
             const ui::WaitCursor busy;
             if (const std::optional<std::string> folder = Folder())
-                file = core::SavePreviewFile(m_session, *folder);
+                file = m_dialog.Act(core::SavePreviewFile, *folder);
             else
                 file.error = core::Error::Library(IMG_ERR_FILE_OPEN);
         }
@@ -88,7 +88,7 @@ private:
     }
 
     CMainDlg& m_dialog;
-    core::ImageSession& m_session;
+    const core::ImageSession& m_session;
     PreviewServices m_services;
     std::optional<std::string> m_folder;
 };

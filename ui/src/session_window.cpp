@@ -62,7 +62,11 @@ core::ScrollPhase PhaseOf(ScrollCode code) {
 SessionWindow::SessionWindow(core::ImageSession& session, const ImgModule& pictures,
                              const DialogTemplate& dialogTemplate, const QCursor& moveCursor,
                              QWidget* parent)
-    : QDialog(parent), m_session(session), m_pictures(pictures), m_moveCursor(moveCursor) {
+    : QDialog(parent),
+      m_session(session),
+      m_pictures(pictures),
+      m_moveCursor(moveCursor),
+      m_model(session) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
@@ -98,13 +102,13 @@ void SessionWindow::ConnectSharedControls() {
     connect(button(IDOK), &QPushButton::clicked, this, [this] { OnOk(); });
     connect(button(IDCANCEL), &QPushButton::clicked, this, [this] { reject(); });
     connect(button(IDC_ZOOM_IN), &QPushButton::clicked, this,
-            [this] { Apply([this] { return core::ZoomIn(m_session); }); });
+            [this] { Apply([this] { return core::ZoomIn(m_model); }); });
     connect(button(IDC_ZOOM_OUT), &QPushButton::clicked, this,
-            [this] { Apply([this] { return core::ZoomOut(m_session); }); });
+            [this] { Apply([this] { return core::ZoomOut(m_model); }); });
     connect(button(IDC_ROTATE_RIGHT), &QPushButton::clicked, this,
-            [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Right); }); });
+            [this] { Apply([this] { return core::Rotate(m_model, core::Turn::Right); }); });
     connect(button(IDC_ROTATE_LEFT), &QPushButton::clicked, this,
-            [this] { Apply([this] { return core::Rotate(m_session, core::Turn::Left); }); });
+            [this] { Apply([this] { return core::Rotate(m_model, core::Turn::Left); }); });
     AddSlider(IDC_ZOOM_SLIDER, &core::ChangeZoom);
     AddSlider(IDC_SIZE_SLIDER, &core::ChangeOutputSize);
     AddSlider(IDC_BLUR_SLIDER, &core::AdjustSmoothSharpen);
@@ -130,7 +134,7 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
     core::InstallProgressCallback(this);
     const QSize area = m_originalView->InnerRect().size();
     core::BeginWindowSession(
-        m_session, {static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height())});
+        m_model, {static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height())});
 
     const bool hosted = !m_session.mode.m_bStandalone;
     auto* open = m_controls.Get<QPushButton>(IDC_OPEN);
@@ -138,10 +142,10 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
     m_controls.Get<QPushButton>(IDOK)->setVisible(hosted);
     save->setVisible(!hosted);
     if (hosted) open->setVisible(false);
-    Apply([this] { return core::OpenFirstImage(m_session, m_pictures); });
+    Apply([this] { return core::OpenFirstImage(m_model, m_pictures); });
 
     InitControls();
-    core::SetUpOutputSize(m_session);
+    core::SetUpOutputSize(m_model);
     ReflectSession();
     open->setEnabled(!hosted);
     save->setEnabled(!hosted);
@@ -153,7 +157,7 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
             control->setToolTip(LoadStringResource(strings, tool.stringId));
     }
     if (!hosted) {
-        Apply([this] { return core::UpdateOutputSize(m_session); });
+        Apply([this] { return core::UpdateOutputSize(m_model); });
         m_controls.Get<QPushButton>(IDCANCEL)->setText(QStringLiteral("Exit"));
     }
 }
@@ -252,7 +256,7 @@ void SessionWindow::OnHScroll(int id, ScrollCode code) {
     const auto [slider, action] = found->second;
     const int position = slider->Position();
     const core::ScrollPhase phase = PhaseOf(code);
-    const auto run = [&, action = action] { return action(m_session, position, phase); };
+    const auto run = [&, action = action] { return action(m_model, position, phase); };
     // Dragging the zoom thumb only moves the frame: no wait cursor for it.
     if (id == IDC_ZOOM_SLIDER && phase != core::ScrollPhase::End)
         Track(run);
@@ -277,7 +281,7 @@ QString SessionWindow::ChooseOpenFile(const std::string& initialFolder) {
 bool SessionWindow::LoadInteractive(const QString& path) {
     bool loaded = false;
     Apply([&] {
-        core::ViewUpdate update = core::OpenImageFile(m_session, ToPath(path));
+        core::ViewUpdate update = core::OpenImageFile(m_model, ToPath(path));
         loaded = !update.error;
         return update;
     });
@@ -312,7 +316,7 @@ bool SessionWindow::Save() {
     core::Error error;
     {
         WaitCursor busy;
-        error = choice ? SaveChosenFile(*choice) : core::SaveOutput(m_session);
+        error = choice ? SaveChosenFile(*choice) : core::SaveOutput(m_model);
     }
     Report(error);
     return !error;
@@ -382,20 +386,20 @@ void SessionWindow::PaintRendered(const ImageView* view, const core::Error& erro
 
 void SessionWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        core::PressFrame(m_session, ToView(event->position().toPoint()));
+        core::PressFrame(m_model, ToView(event->position().toPoint()));
     QDialog::mousePressEvent(event);
 }
 
 // While dragging only the frame's outline is repainted; the pipeline waits for the release.
 void SessionWindow::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    Track([&] { return core::MoveFrame(m_session, ToView(p)); });
+    Track([&] { return core::MoveFrame(m_model, ToView(p)); });
     UpdateCursor(p);
     QDialog::mouseMoveEvent(event);
 }
 
 void SessionWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_session.view.m_bDragging) Apply([this] { return core::ReleaseFrame(m_session); });
+    if (m_session.view.m_bDragging) Apply([this] { return core::ReleaseFrame(m_model); });
     UpdateCursor(event->position().toPoint());
     QDialog::mouseReleaseEvent(event);
 }

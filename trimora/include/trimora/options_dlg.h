@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -27,7 +28,9 @@ class CMainDlg;
 class COptionsDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit COptionsDlg(core::ImageSession& session, QWidget* parent = nullptr);
+    // Reads `session`; OK hands the accepted values to `write` (the caller's core action).
+    using WriteValues = std::function<void(const core::OptionsValues&)>;
+    COptionsDlg(const core::ImageSession& session, WriteValues write, QWidget* parent = nullptr);
     ~COptionsDlg() override;
 
     // The crop size the labels show; set by the main window before the dialog runs.
@@ -50,7 +53,8 @@ private:
     void OnSizeEdited(core::SizeEdit edit);
     QLineEdit* SizeEdit(core::SizeEdit edit) const;
 
-    core::ImageSession& m_session;
+    const core::ImageSession& m_session;
+    WriteValues m_write;
     core::OptionsValues m_values;
     core::Size m_cropSize;
     ui::DialogControls m_controls;

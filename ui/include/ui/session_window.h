@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 class QLineEdit;
 
@@ -45,7 +46,13 @@ public:
     // standalone mode, the first full update. Runs once, before the dialog is shown.
     virtual bool OnInitDialog() = 0;
 
-    core::ImageSession& Session() { return m_session; }
+    // The session as the window shows it. Only core actions change it, run through Act.
+    const core::ImageSession& Session() const { return m_session; }
+    // Runs core action `action` on the session: action(session, args...).
+    template <typename Action, typename... Args>
+    decltype(auto) Act(Action&& action, Args&&... args) {
+        return std::forward<Action>(action)(m_model, std::forward<Args>(args)...);
+    }
     // The dialog's controls by template id.
     const DialogControls& Controls() const { return m_controls; }
     // How often the output view was rendered; tests use it to check when the pipeline runs.
@@ -143,7 +150,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-    core::ImageSession& m_session;
+    const core::ImageSession& m_session;
     const ImgModule& m_pictures;
     DialogControls m_controls;
     std::unique_ptr<ProgressDisplay> m_progress;
@@ -181,6 +188,8 @@ private:
     bool m_bMoveCursorShown = false;
     std::set<const ImageView*> m_failedPaints;
     int m_nRenderCount = 0;
+    // The same session as m_session, for the actions alone.
+    core::ImageSession& m_model;
 };
 
 }  // namespace ui
