@@ -28,6 +28,11 @@ void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.hei
 
 namespace {
 
+// A failing row prints as its name rather than as bytes.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 GeometryInput Input(unsigned w, unsigned h, bool standalone = true, bool batch = false,
                     bool tracking = false) {
     GeometryInput in;
