@@ -6,8 +6,8 @@
 // picture of the window for the documentation.
 //
 // Usage: trimora_window_bench [--width W --height H --repeat N] [--screenshot FILE]
-#include "core/image_session.h"
-#include "core/output_pipeline.h"
+#include "core/pipeline/output_pipeline.h"
+#include "core/session/image_session.h"
 #include "imaging_library.h"
 #include "trimora/main_dlg.h"
 #include "trimora/main_dlg_template.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: the command line. The input is the text after the program name; the same
 // bytes split at NUL are also parsed as the program's arguments, and read as a number through
 // ReadDecimal.
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // libFuzzer target: the state line. Session values written as a state line must be read back
 // (it is a command line) as the same values; a difference aborts. The input gives the eight
 // numbers, and its rest is read as a state line someone else wrote.
-#include "core/start_options.h"
-#include "core/state_line.h"
+#include "core/runs/start_options.h"
+#include "core/runs/state_line.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Tessaly's entry point: the exit code of the start-up is the process exit code.
-#include "core/program_start.h"
-#include "core/start_options.h"
+#include "core/runs/program_start.h"
+#include "core/runs/start_options.h"
 #include "startup/program_info.h"
 #include "startup/window_module.h"
 #include "tessaly/tessaly_app.h"

@@ -1,7 +1,7 @@
 // Tessaly's answers to `tessaly --help` and `tessaly --version`.
 #pragma once
 
-#include "core/program_start.h"
+#include "core/runs/program_start.h"
 
 namespace tessaly {
 

@@ -1,7 +1,7 @@
 #include "tessaly/tessaly_app.h"
 
-#include "core/start_options.h"
-#include "core/unattended_runs.h"
+#include "core/runs/start_options.h"
+#include "core/runs/unattended_runs.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "tessaly/tessaly_resources.h"
 
-#include "core/image_loading.h"
+#include "core/files/image_loading.h"
 
 #include <cstddef>
 #include <cstdint>

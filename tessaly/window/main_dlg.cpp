@@ -1,9 +1,9 @@
 #include "tessaly/main_dlg.h"
 
-#include "core/adjustments.h"
-#include "core/geometry.h"
-#include "core/output_pipeline.h"
-#include "core/view_texts.h"
+#include "core/geometry/geometry.h"
+#include "core/pipeline/output_pipeline.h"
+#include "core/session/adjustments.h"
+#include "core/session/view_texts.h"
 #include "tessaly/main_dlg_template.h"
 
 #include <QColorDialog>

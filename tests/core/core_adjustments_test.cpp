@@ -1,5 +1,5 @@
 // Smooth/sharpen and lighten/darken mappings and quarter turns.
-#include "core/adjustments.h"
+#include "core/session/adjustments.h"
 
 #include <gtest/gtest.h>
 

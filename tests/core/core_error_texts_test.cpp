@@ -1,8 +1,8 @@
 // Errors as values: each failure's code and context become their exact message text only at
 // the reporter, one message box per failure of the chain, in order.
-#include "core/error_texts.h"
+#include "core/errors/error_texts.h"
 
-#include "core/error_report.h"
+#include "core/errors/error_report.h"
 #include "imaging_library.h"
 #include "platform/message_box.h"
 

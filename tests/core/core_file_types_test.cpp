@@ -1,8 +1,8 @@
 // The file types of the dialogs and of saves without one: which names the Open dialog's entries
 // show (matched case-sensitively, as a file system here does), which entries the Save dialogs
 // offer in which order, and which output type a file name asks for.
-#include "core/file_types.h"
-#include "core/image_session.h"
+#include "core/files/file_types.h"
+#include "core/session/image_session.h"
 #include "platform/file_filter.h"
 
 #include <gtest/gtest.h>

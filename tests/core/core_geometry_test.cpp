@@ -1,8 +1,8 @@
 // View scale and sizes, output size and target rules, zoom marks, crop extents and the frame.
-#include "core/geometry.h"
-#include "core/progress.h"
-#include "core/session_actions.h"
-#include "core/view_texts.h"
+#include "core/geometry/geometry.h"
+#include "core/session/progress.h"
+#include "core/session/session_actions.h"
+#include "core/session/view_texts.h"
 #include "support/geometry_on_session.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Loading: the reader chosen by the name, what a load installs, and what a failed load says.
-#include "core/error_texts.h"
-#include "core/image_loading.h"
-#include "core/pixel_memory.h"
+#include "core/errors/error_texts.h"
+#include "core/files/image_loading.h"
+#include "core/session/pixel_memory.h"
 
 #include "core_test_support.h"
 #include "support/encoded_pictures.h"

@@ -1,11 +1,11 @@
 // The Options dialog's rules without its widgets: how the numeric edits are read, what OK
 // accepts, how the width and height edits follow each other, what OK writes back, and the main
 // window's refit afterwards in Scale and in Crop mode.
-#include "core/error_texts.h"
-#include "core/file_types.h"
-#include "core/geometry.h"
-#include "core/options_actions.h"
-#include "core/options_rules.h"
+#include "core/dialogs/options_actions.h"
+#include "core/dialogs/options_rules.h"
+#include "core/errors/error_texts.h"
+#include "core/files/file_types.h"
+#include "core/geometry/geometry.h"
 #include "core_test_support.h"
 
 #include <gtest/gtest.h>

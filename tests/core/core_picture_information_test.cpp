@@ -1,8 +1,8 @@
 // The session's picture information: loaded with its file, gone with it, and carried by the
 // saved files of the types that can hold it unless the session keeps none.
-#include "core/error_texts.h"
-#include "core/geometry.h"
-#include "core/saving.h"
+#include "core/errors/error_texts.h"
+#include "core/files/saving.h"
+#include "core/geometry/geometry.h"
 #include "core_test_support.h"
 #include "imaging_library_handle.hpp"
 #include "support/geometry_on_session.h"

@@ -1,12 +1,12 @@
 // The output pipeline, saving in each output type, and the batch and restore runs.
-#include "core/output_pipeline.h"
+#include "core/pipeline/output_pipeline.h"
 
-#include "core/adjustments.h"
-#include "core/error_report.h"
-#include "core/error_texts.h"
-#include "core/geometry.h"
-#include "core/saving.h"
-#include "core/unattended_runs.h"
+#include "core/errors/error_report.h"
+#include "core/errors/error_texts.h"
+#include "core/files/saving.h"
+#include "core/geometry/geometry.h"
+#include "core/runs/unattended_runs.h"
+#include "core/session/adjustments.h"
 #include "core_test_support.h"
 #include "support/geometry_on_session.h"
 

@@ -1,10 +1,10 @@
 // The Preview command's core: the window's size, scroll ranges, steps and drawing offsets as
 // tables, and the preview file with its state line and its deletion on small generated outputs.
-#include "core/preview.h"
-#include "core/preview_scroll.h"
+#include "core/pipeline/preview.h"
+#include "core/pipeline/preview_scroll.h"
 
-#include "core/geometry.h"
-#include "core/output_pipeline.h"
+#include "core/geometry/geometry.h"
+#include "core/pipeline/output_pipeline.h"
 #include "core_test_support.h"
 #include "support/geometry_on_session.h"
 

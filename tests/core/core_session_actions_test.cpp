@@ -1,11 +1,11 @@
 // The session actions a window calls for what the user does: when each renders, what it asks
 // the window to repaint, and how zoom, size, frame and rotation change the session. The cases
 // assert what every program must do, so a new program adds itself to the list of programs.
-#include "core/session_actions.h"
+#include "core/session/session_actions.h"
 
-#include "core/error_texts.h"
-#include "core/geometry.h"
-#include "core/output_pipeline.h"
+#include "core/errors/error_texts.h"
+#include "core/geometry/geometry.h"
+#include "core/pipeline/output_pipeline.h"
 #include "core_test_support.h"
 
 #include <gtest/gtest.h>

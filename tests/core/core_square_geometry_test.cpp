@@ -1,13 +1,13 @@
 // The square output's arithmetic with worked numbers: placement and padding per zoom position,
 // the 1:1 mark, the output-size rule, the square crop, padding to N x N and the batch square.
-#include "core/square_geometry.h"
+#include "core/geometry/square_geometry.h"
 
-#include "core/geometry.h"
-#include "core/output_pipeline.h"
-#include "core/saving.h"
-#include "core/session_actions.h"
-#include "core/unattended_runs.h"
-#include "core/view_texts.h"
+#include "core/files/saving.h"
+#include "core/geometry/geometry.h"
+#include "core/pipeline/output_pipeline.h"
+#include "core/runs/unattended_runs.h"
+#include "core/session/session_actions.h"
+#include "core/session/view_texts.h"
 #include "core_test_support.h"
 #include "imaging_library_handle.hpp"
 #include "support/geometry_on_session.h"

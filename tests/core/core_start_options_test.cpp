@@ -1,5 +1,5 @@
 // The command-line parser and ApplyStartOptions.
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The state line's text and file.
-#include "core/state_line.h"
+#include "core/runs/state_line.h"
 
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
 #include "core_test_support.h"
 #include "support/file_contents.h"
 #include "support/private_devices.h"

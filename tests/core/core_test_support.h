@@ -1,8 +1,8 @@
 // Helpers for the core's tests: temporary folders, generated pictures.
 #pragma once
 
-#include "core/image_loading.h"
-#include "core/image_session.h"
+#include "core/files/image_loading.h"
+#include "core/session/image_session.h"
 #include "imaging_library.h"
 #include "support/file_contents.h"
 

@@ -3,9 +3,9 @@
 // actions take.
 #pragma once
 
-#include "core/geometry.h"
-#include "core/geometry_steps.h"
-#include "core/square_geometry.h"
+#include "core/geometry/geometry.h"
+#include "core/geometry/geometry_steps.h"
+#include "core/geometry/square_geometry.h"
 
 namespace geometry_on_session {
 

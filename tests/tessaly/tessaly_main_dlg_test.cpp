@@ -2,8 +2,8 @@
 // buttons and the matte colour's button, the preview placed inside the square over the matte,
 // /I 4, hosted start with OK, Open and drag and drop with the rotation. The pictures are written
 // at test time with the library's writers.
-#include "core/image_session.h"
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
+#include "core/session/image_session.h"
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 #include "platform/message_box.h"

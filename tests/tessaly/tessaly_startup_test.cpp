@@ -1,6 +1,6 @@
 // CTessalyApp's start-up with a stand-in main window: the start modes, Tessaly's command-line
 // dialect and matte colour, and what reaches the window; and the built-in picture.
-#include "core/image_loading.h"
+#include "core/files/image_loading.h"
 #include "tessaly/tessaly_app.h"
 #include "tessaly/tessaly_resources.h"
 

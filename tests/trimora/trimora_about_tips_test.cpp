@@ -1,8 +1,8 @@
 // The About box and the Tip of the Day driven as a user drives them, on the offscreen platform:
 // the links' colours, opening and cursor; the tips' order across showings, Close and Escape,
 // Next Tip, and the start-up check of the main window.
-#include "core/image_session.h"
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
+#include "core/session/image_session.h"
 #include "imaging_library.h"
 #include "platform/settings_store.h"
 #include "trimora/main_dlg.h"

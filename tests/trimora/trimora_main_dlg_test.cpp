@@ -1,8 +1,8 @@
 // Trimora's main window driven as a user drives it, on the offscreen platform: start-up in both
 // modes, the zoom buttons and the crop frame, rotation, Auto Update, OK and Exit with their exit
 // codes, and drag and drop. The pictures are written at test time with the library's writers.
-#include "core/image_session.h"
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
+#include "core/session/image_session.h"
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 #include "platform/message_box.h"

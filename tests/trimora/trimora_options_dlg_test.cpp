@@ -2,9 +2,9 @@
 // values and tooltips, the coupled size edits, the radio buttons, the checks of OK with their
 // messages and focus, and the main window's refit after OK, reached through its Options button.
 // With KELVANE_OPTIONS_SCREENSHOT set to a file name, the screenshot case saves the dialog there.
-#include "core/image_session.h"
-#include "core/session_actions.h"
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
+#include "core/session/image_session.h"
+#include "core/session/session_actions.h"
 #include "imaging_library.h"
 #include "platform/message_box.h"
 #include "trimora/main_dlg.h"

@@ -2,11 +2,11 @@
 // and keys for a small and a large output, and the preview through the desktop's viewer with
 // its state line, its files' deletion and the "no viewer" message. The viewer is a recording
 // stand-in and the temporary root a folder of the test.
-#include "core/geometry.h"
-#include "core/image_loading.h"
-#include "core/image_session.h"
-#include "core/preview.h"
-#include "core/state_line.h"
+#include "core/files/image_loading.h"
+#include "core/geometry/geometry.h"
+#include "core/pipeline/preview.h"
+#include "core/runs/state_line.h"
+#include "core/session/image_session.h"
 #include "platform/message_box.h"
 #include "trimora/main_dlg.h"
 #include "trimora/main_dlg_template.h"

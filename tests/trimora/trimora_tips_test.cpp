@@ -1,6 +1,6 @@
 // The Tip of the Day without its window: the time stamp layout, reading the tips file in pieces
 // with comments and blank lines skipped, wrapping, and the three stored values across showings.
-#include "core/error_texts.h"
+#include "core/errors/error_texts.h"
 #include "platform/file_times.h"
 #include "platform/settings_store.h"
 #include "trimora/tip_of_the_day.h"

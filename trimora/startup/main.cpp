@@ -1,5 +1,5 @@
 // Trimora's entry point: the exit code of the start-up is the process exit code.
-#include "core/start_options.h"
+#include "core/runs/start_options.h"
 #include "startup/program_info.h"
 #include "startup/window_module.h"
 #include "trimora/trimora_app.h"

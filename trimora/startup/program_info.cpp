@@ -1,6 +1,6 @@
 #include "startup/program_info.h"
 
-#include "core/program_start.h"
+#include "core/runs/program_start.h"
 
 namespace trimora {
 namespace {

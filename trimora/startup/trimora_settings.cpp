@@ -1,6 +1,6 @@
 #include "trimora/trimora_settings.h"
 
-#include "core/stored_settings.h"
+#include "core/session/stored_settings.h"
 
 #include <optional>
 

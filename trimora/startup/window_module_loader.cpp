@@ -1,4 +1,4 @@
-#include "core/error_report.h"
+#include "core/errors/error_report.h"
 #include "platform/window_module.h"
 #include "startup/window_module.h"
 

@@ -1,8 +1,8 @@
 #include "trimora/main_dlg.h"
 
-#include "core/adjustments.h"
-#include "core/geometry.h"
-#include "core/view_texts.h"
+#include "core/geometry/geometry.h"
+#include "core/session/adjustments.h"
+#include "core/session/view_texts.h"
 #include "trimora/main_dlg_template.h"
 
 #include <QCheckBox>

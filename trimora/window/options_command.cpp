@@ -1,5 +1,5 @@
-#include "core/options_actions.h"
-#include "core/options_rules.h"
+#include "core/dialogs/options_actions.h"
+#include "core/dialogs/options_rules.h"
 #include "trimora/main_dlg.h"
 #include "trimora/options_dlg.h"
 

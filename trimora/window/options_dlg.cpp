@@ -1,7 +1,7 @@
 #include "trimora/options_dlg.h"
 
-#include "core/error_report.h"
-#include "core/file_types.h"
+#include "core/errors/error_report.h"
+#include "core/files/file_types.h"
 #include "trimora/options_dlg_template.h"
 #include "ui/trackbar.h"
 

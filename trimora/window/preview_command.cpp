@@ -1,6 +1,6 @@
 #include "trimora/preview_command.h"
 
-#include "core/preview.h"
+#include "core/pipeline/preview.h"
 #include "platform/private_folder.h"
 #include "trimora/main_dlg.h"
 #include "trimora/preview_dlg.h"

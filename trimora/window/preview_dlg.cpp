@@ -1,6 +1,6 @@
 #include "trimora/preview_dlg.h"
 
-#include "core/error_report.h"
+#include "core/errors/error_report.h"
 #include "preview_dlg_template.h"
 #include "trimora/main_dlg_template.h"
 #include "ui/resources.h"

@@ -1,6 +1,6 @@
 #include "trimora/tip_dlg.h"
 
-#include "core/error_report.h"
+#include "core/errors/error_report.h"
 #include "window/light_bulb.h"
 
 #include <QCheckBox>

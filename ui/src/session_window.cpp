@@ -1,10 +1,10 @@
 #include "ui/session_window.h"
 
-#include "core/adjustments.h"
-#include "core/error_report.h"
-#include "core/file_types.h"
-#include "core/geometry.h"
-#include "core/view_texts.h"
+#include "core/errors/error_report.h"
+#include "core/files/file_types.h"
+#include "core/geometry/geometry.h"
+#include "core/session/adjustments.h"
+#include "core/session/view_texts.h"
 #include "platform/qt_file_filter.h"
 #include "ui/wait_cursor.h"
 

@@ -1,7 +1,7 @@
 #include "ui/window_runner.h"
 
-#include "core/error_report.h"
-#include "core/session_actions.h"
+#include "core/errors/error_report.h"
+#include "core/session/session_actions.h"
 #include "platform/qt_display_probe.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_native_owner.h"

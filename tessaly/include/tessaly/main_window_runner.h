@@ -1,7 +1,7 @@
 // The main window's side of start-up: runs CMainDlg modally and gives the exit code (0 for OK).
 #pragma once
 
-#include "core/program_start.h"
+#include "core/runs/program_start.h"
 
 namespace tessaly {
 

@@ -4,9 +4,9 @@
 // before or after.
 #pragma once
 
-#include "core/image_session.h"
-#include "core/program_start.h"
-#include "core/start_options.h"
+#include "core/runs/program_start.h"
+#include "core/runs/start_options.h"
+#include "core/session/image_session.h"
 
 #include <functional>
 #include <string>

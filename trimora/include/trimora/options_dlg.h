@@ -4,8 +4,8 @@
 // width and height in Scale mode, what OK accepts) are the core's (core/options_rules.h).
 #pragma once
 
-#include "core/image_session.h"
-#include "core/options_rules.h"
+#include "core/dialogs/options_rules.h"
+#include "core/session/image_session.h"
 #include "ui/dialog_template.h"
 
 #include <QDialog>

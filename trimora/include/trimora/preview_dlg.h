@@ -3,8 +3,8 @@
 // bars when it does not fit and the picture centred along an axis where it is smaller.
 #pragma once
 
-#include "core/image_session.h"
-#include "core/preview_scroll.h"
+#include "core/pipeline/preview_scroll.h"
+#include "core/session/image_session.h"
 
 #include <QDialog>
 #include <QImage>

@@ -6,7 +6,7 @@
 // Destruction stores the position for the next showing (only when the file was open).
 #pragma once
 
-#include "core/error.h"
+#include "core/errors/error.h"
 #include "platform/settings_store.h"
 #include "trimora/tips_file.h"
 

@@ -3,9 +3,9 @@
 // saves one image without any window (modes 3 and 4), and gives the process exit code.
 #pragma once
 
-#include "core/image_session.h"
-#include "core/program_start.h"
-#include "core/start_options.h"
+#include "core/runs/program_start.h"
+#include "core/runs/start_options.h"
+#include "core/session/image_session.h"
 #include "platform/settings_store.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // Trimora's stored settings and the session fields they belong to.
 #pragma once
 
-#include "core/image_session.h"
+#include "core/session/image_session.h"
 #include "platform/settings_store.h"
 
 #include <string>

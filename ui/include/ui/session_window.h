@@ -6,11 +6,11 @@
 // view. Each program's CMainDlg adds its own controls and says how its views are painted.
 #pragma once
 
-#include "core/error.h"
-#include "core/image_session.h"
-#include "core/progress.h"
-#include "core/saving.h"
-#include "core/session_actions.h"
+#include "core/errors/error.h"
+#include "core/files/saving.h"
+#include "core/session/image_session.h"
+#include "core/session/progress.h"
+#include "core/session/session_actions.h"
 #include "ui/dialog_template.h"
 #include "ui/image_view.h"
 #include "ui/progress_display.h"

@@ -2,7 +2,7 @@
 // owner window of /H, and the modal run that gives the exit code.
 #pragma once
 
-#include "core/program_start.h"
+#include "core/runs/program_start.h"
 #include "ui/session_window.h"
 
 #include <cstdint>

@@ -1,0 +1,82 @@
+// The command line: parsing into a record of start options, the start mode, and applying the
+// record to a session.
+#pragma once
+
+#include "core/session/image_session.h"
+
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+enum StartMode : int {
+    kStartEmpty = 0,        // empty command line
+    kStartInteractive = 1,  // any other line
+    kStartBatch = 3,        // an image after /B
+    kStartRestore = 4,      // an image after /R, not cleared by a later /A
+};
+
+struct StartOptions {
+    int outputSize = 256;           // /S n, /A n
+    int zoom = 100;                 // /Z n, /B n
+    int blurPosition = 10;          // /U n
+    int rotation = -1;              // /F n
+    int quality = 85;               // /Q n
+    bool progressive = false;       // /X
+    int color = 0;                  // /C n: 0xRRGGBB in decimal
+    SourceRect restore;             // /R l r t b
+    std::string outputFile;         // /O path
+    bool outputFileGiven = false;   // /O appeared with its value (which may be empty)
+    std::string stateFile;          // /E path
+    int64_t ownerWindow = -1;       // /H n: native id of the calling program's window
+    bool ownerWindowGiven = false;  // /H appeared with its value
+    std::string imageFile;          // the token that is no switch
+    bool batchFlag = false;         // set by /B
+    bool restoreFlag = false;       // set by /R, cleared by /A
+    int interfaceMode = 0;          // /I n, where the program knows it
+};
+
+// What the programs' command lines differ in.
+struct CommandLineDialect {
+    int defaultZoom = 100;          // the zoom without /Z or /B
+    int fixedQuality = 0;           // nonzero: the only JPEG quality; /Q is read and ignored
+    bool progressiveSwitch = true;  // /X asks for progressive JPEG (else an unknown letter)
+    bool interfaceSwitch = false;   // /I n sets the interface mode (else an unknown letter)
+};
+inline constexpr CommandLineDialect kTrimoraCommandLine{};
+inline constexpr CommandLineDialect kTessalyCommandLine{80, 75, false, true};
+
+struct ParsedCommandLine {
+    StartOptions options;
+    int mode = kStartEmpty;
+};
+
+// Parses the command line when it arrives as one text (the text after the program name).
+// Double quotes switch a quoted state in which spaces belong to the token; the line is split at
+// runs of spaces; the first 24 tokens count; every '*' in a path stands for a space. A token
+// beginning with / or - is a switch selected by its second character in either case, except that
+// a token beginning with / that contains another / is a path. Numbers are read as atoi reads
+// them (out-of-range values saturate). Tokens have no length limit.
+ParsedCommandLine ParseStartOptions(const std::string& commandLine,
+                                    const CommandLineDialect& dialect = kTrimoraCommandLine);
+
+// Parses the arguments a program was given as words (argv, argv[0] being the program): the same
+// rules, except that each argument is one token as it stands. An empty argument is a token (an
+// empty /O value is kept as such), and double quotes and '*' are ordinary characters.
+ParsedCommandLine ParseStartArguments(int argc, const char* const* argv,
+                                      const CommandLineDialect& dialect = kTrimoraCommandLine);
+
+// What makes the options unusable, as one line for standard error; empty when nothing does.
+std::string StartOptionsError(const StartOptions& options);
+
+// Copies the record into the session: files, output size (a size below 1 keeps the default
+// 256), zoom, smooth/sharpen position and its step, quality and progressive flag, the colour
+// with red and blue exchanged, rotation (codes outside -1..2 mean none), the restore crop and the
+// interface mode.
+void ApplyStartOptions(ImageSession& session, const StartOptions& options);
+
+// atoi as the C library reads a number (leading blanks, optional sign, digits; anything else
+// gives 0), saturating at the int range instead of overflowing.
+int ReadDecimal(const std::string& text);
+
+}  // namespace core

@@ -1,0 +1,26 @@
+// The library's progress reports, passed to whoever shows them.
+#pragma once
+
+#include "core/session/image_session.h"
+
+namespace core {
+
+// Receives the progress of a long library operation, 0..100.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void ShowProgress(int percent) = 0;
+};
+
+// Registers the library's progress callback for this thread, forwarding to `sink` (null removes
+// it). The callback computes done / total x 100, truncated, and always continues.
+void InstallProgressCallback(ProgressSink* sink);
+
+// done / total x 100 in floating point, truncated; 0 when total is 0.
+int ProgressPercent(unsigned done, unsigned total);
+
+// The percentage from which ShowProgress hides the progress bar: 98 when both target sides are
+// at least 155, else 90.
+int ProgressHideThreshold(const ImageSession& session);
+
+}  // namespace core

@@ -1,0 +1,27 @@
+// The values of a session that a program keeps between runs (Trimora's stored settings), as one
+// value that the program's settings store reads and writes.
+#pragma once
+
+#include "core/session/image_session.h"
+
+#include <string>
+
+namespace core {
+
+struct StoredSettings {
+    int saveAs = kOutputJpeg;
+    bool progressive = false;
+    int quality = 85;
+    std::string inputDir;
+    std::string outputDir;
+    bool decimate = true;
+    bool previewSave = false;
+    bool keepPictureInformation = true;
+};
+
+// The session's stored values.
+StoredSettings StoredSettingsOf(const ImageSession& session);
+// Takes stored values into the session.
+void ApplyStoredSettings(ImageSession& session, const StoredSettings& settings);
+
+}  // namespace core

@@ -1,0 +1,159 @@
+#include "core/files/saving.h"
+
+#include "core/files/file_types.h"
+#include "core/geometry/square_geometry.h"
+#include "core/pipeline/output_pipeline.h"
+#include "core/runs/state_line.h"
+#include "core/session/pixel_memory.h"
+#include "platform/paths.h"
+
+#include <array>
+
+namespace core {
+namespace {
+
+using Palette = std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES>;
+
+// Quantises to `colours` colours and hands indices and palette to `write`.
+template <typename Writer>
+Error WriteIndexed(const uint8_t* rgb, unsigned w, unsigned h, int colours, Writer write) {
+    const auto bytes = RgbBytes(w, h);
+    PixelBuffer indices = bytes ? AllocatePixels(*bytes / 3, 0, 0) : PixelBuffer{};
+    if (!indices) return Error::OutOfMemory();
+    Palette palette{};
+    if (!ImgQuantize(rgb, indices.data(), w, h, colours, palette.data()))
+        return Error::LastLibraryError();
+    if (!write(indices.data(), palette.data())) return Error::LastLibraryError();
+    return {};
+}
+
+// What a written file carries of the source's picture information.
+ImgPictureInfo PictureInfoToWrite(const ImageSession& s) {
+    if (!s.options.keepPictureInformation || s.source.pictureInfo.empty()) return {nullptr, 0};
+    return {s.source.pictureInfo.data(), s.source.pictureInfo.size()};
+}
+
+Error RenderAndWrite(ImageSession& s, int type) {
+    const RenderResult image = RenderForSave(s);
+    if (!image.pixels) return image.error;
+    return WriteOutputFile(s, s.files.m_strOutputFile, type, image.pixels.data(),
+                           image.pixels.width, image.pixels.height);
+}
+
+// The output type of a Save dialog's filter entry; JPEG for an entry the dialog does not have.
+int OutputTypeOfFilter(int filterIndex) {
+    const int type = OutputTypeAtListPosition(filterIndex - 1);
+    return type != 0 ? type : kOutputJpeg;
+}
+
+}  // namespace
+
+RenderResult RenderForSave(ImageSession& s) {
+    const OutputGeometry& g = s.geometry;
+    if (s.program->layout == OutputLayout::Square &&
+        (g.m_nOutputSize > g.m_nOutWidth || g.m_nOutputSize > g.m_nOutHeight))
+        return PadToSquare(s);
+    return RenderOutput(s, false);
+}
+
+SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
+    SaveDialogRequest request;
+    request.title = "File to save as";
+    request.filter = kSaveDialogFilter;
+    // A type without an entry (7, or a stored number out of range) selects none.
+    request.selectedFilter = ListPositionOfOutputType(s.options.m_nSaveAs) + 1;
+    if (s.options.m_nSaveAs == kOutputWebp)
+        request.initialFileName = "*.webp";
+    else if (s.options.m_nSaveAs == kOutputAvif)
+        request.initialFileName = "*.avif";
+    else if (s.options.m_nSaveAs >= kOutputBmp24)
+        request.initialFileName = "*.bmp";
+    else if (s.options.m_nSaveAs == kOutputPng24 || s.options.m_nSaveAs == kOutputPng8)
+        request.initialFileName = "*.png";
+    else
+        request.initialFileName = "*.jpg";
+    request.initialFolder = s.files.m_strOutputDir;
+    return request;
+}
+
+SaveDialogRequest MakeOneTimeSaveDialogRequest() {
+    SaveDialogRequest request;
+    request.title = "File to save as";
+    request.filter = kOneTimeSaveDialogFilter;
+    request.selectedFilter = kOutputJpeg;
+    request.initialFileName = "*.JPG";
+    request.confirmOverwrite = false;
+    return request;
+}
+
+bool SavesWithoutDialog(const ImageSession& s) {
+    return !s.mode.m_bStandalone || s.mode.m_bBatch || s.mode.m_bPreviewSaving;
+}
+
+Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
+                      unsigned w, unsigned h) {
+    const char* name = file.c_str();
+    const ImgPictureInfo info = PictureInfoToWrite(s);
+    bool written = false;
+    switch (type) {
+        case kOutputPng24: written = ImgWritePng24WithInfo(name, rgb, w, h, &info) != 0; break;
+        case kOutputPng8:
+            return WriteIndexed(rgb, w, h, 256,
+                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                    return ImgWritePng8WithInfo(name, idx, w, h, 256, pal, &info);
+                                });
+        case kOutputBmp24: written = ImgWriteBmp24(name, rgb, w, h) != 0; break;
+        case kOutputBmp8:
+            return WriteIndexed(rgb, w, h, 256,
+                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                    return ImgWriteBmpIndexed(name, idx, w, h, 8, 256, pal);
+                                });
+        case kOutputBmp4:
+            return WriteIndexed(rgb, w, h, 16, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                return ImgWriteBmpIndexed(name, idx, w, h, 4, 16, pal);
+            });
+        case kOutputIndexedTransparent:
+            return WriteIndexed(rgb, w, h, 256,
+                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                    return ImgWriteIndexedTransparent(
+                                        name, idx, w, h, s.adjustments.m_crColor, -1, pal);
+                                });
+        case kOutputWebp:
+            written = ImgWriteWebp(name, rgb, w, h, s.options.m_nQuality, &info) != 0;
+            break;
+        case kOutputAvif:
+            written = ImgWriteAvif(name, rgb, w, h, s.options.m_nQuality, &info) != 0;
+            break;
+        default:
+            written = ImgWriteJpegWithInfo(name, rgb, w, h, s.options.m_nQuality,
+                                           s.options.m_bProgressive ? 1 : 0, &info) != 0;
+            break;
+    }
+    return written ? Error{} : Error::LastLibraryError();
+}
+
+Error SaveOutput(ImageSession& s) {
+    const int type =
+        s.mode.m_bPreviewSaving ? s.options.m_nSaveAs : OutputTypeForName(s.files.m_strOutputFile);
+    if (s.files.m_strOutputFile.empty()) s.files.m_strOutputFile = kDefaultOutputFile;
+    if (Error error = RenderAndWrite(s, type)) return error;
+    // The caller takes a state line as "the output is there": it follows a written output only.
+    // A state file that cannot be created is skipped silently.
+    if (!s.mode.m_bBatch && !s.files.m_strStateFile.empty())
+        WriteStateFile(s.files.m_strStateFile, FormatStateLine(s));
+    return {};
+}
+
+Error SaveOutputAs(ImageSession& s, const SaveDialogChoice& choice) {
+    s.files.m_strOutputFile = choice.path;
+    s.options.m_nSaveAs = OutputTypeOfFilter(choice.filterIndex);
+    s.files.m_strOutputDir = platform::FolderOf(choice.path);
+    return RenderAndWrite(s, s.options.m_nSaveAs);
+}
+
+Error SaveOutputOnce(ImageSession& s, const SaveDialogChoice& choice) {
+    s.files.m_strOutputFile = choice.path;
+    return RenderAndWrite(s, OutputTypeOfFilter(choice.filterIndex));
+}
+
+}  // namespace core

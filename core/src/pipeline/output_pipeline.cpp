@@ -1,0 +1,168 @@
+#include "core/pipeline/output_pipeline.h"
+
+#include "core/files/library_handle.h"
+#include "core/geometry/geometry.h"
+#include "core/session/pixel_memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace core {
+namespace {
+
+// Receives the status word of each step of a render.
+using StatusNote = std::function<void(const char*)>;
+
+// Runs the filter steps. Each reads the current picture (the source, or the previous step's
+// result) and writes a new buffer of the source's size; the source itself is never changed.
+class FilterChain {
+public:
+    FilterChain(const ImageSession& s, const StatusNote& note)
+        : m_session(s), m_note(note), m_current(s.source.m_pSource.data()) {}
+
+    template <typename Filter>
+    Error Run(const char* status, Filter filter) {
+        m_note(status);
+        PixelBuffer next = AllocateRgb(m_session.source.m_nSrcWidth, m_session.source.m_nSrcHeight);
+        if (!next) return Error::OutOfMemory();
+        if (!filter(m_current, next.data())) return Error::LastLibraryError();
+        m_result = std::move(next);
+        m_current = m_result.data();
+        return {};
+    }
+
+    const uint8_t* Current() const { return m_current; }
+
+private:
+    const ImageSession& m_session;
+    const StatusNote& m_note;
+    const uint8_t* m_current;
+    PixelBuffer m_result;
+};
+
+// Cuts the crop out of `picture` (the source's size) and scales it into `output`.
+Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
+    const SourceRect& crop = s.geometry.m_rcCrop;
+    imgdll::OwnedHandle handle(ImgCropResize(picture, s.source.m_nSrcWidth, s.source.m_nSrcHeight,
+                                             crop.left, crop.top, crop.right, crop.bottom,
+                                             output.width, output.height));
+    if (!handle) return Error::LastLibraryError();
+    const imgdll::HandleLock lock = handle.Lock();
+    if (lock.data() == nullptr || handle.size() < output.size) return Error::LockFailed();
+    std::memcpy(output.data(), lock.data(), output.size);
+    return {};
+}
+
+// Scales the whole of `picture` into `output` with the resizer the session names.
+Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
+    const auto resize = s.options.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
+    if (!resize(picture, s.source.m_nSrcWidth, s.source.m_nSrcHeight, output.data(), output.width,
+                output.height))
+        return Error::LastLibraryError();
+    return {};
+}
+
+// The render itself: reads the session, writes nothing of it; each step's status word goes to
+// `note`.
+RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note) {
+    const unsigned n = onScreen ? DisplayRatio(s.geometry.m_nOutputSize) : 1;
+    const bool adjust = s.adjustments.m_bAutoUpdate || !onScreen;
+    const unsigned w = s.source.m_nSrcWidth;
+    const unsigned h = s.source.m_nSrcHeight;
+
+    // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
+    FilterChain filters(s, note);
+    if (adjust && s.adjustments.m_bSharpen) {
+        if (Error e = filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
+                return ImgSharpen(src, dst, w, h, s.adjustments.m_nSharpenAmount);
+            }))
+            return {{}, e};
+    }
+    if (adjust && s.adjustments.m_bLightDark) {
+        if (Error e = filters.Run(s.adjustments.m_nLightPos > 9 ? "Lightening" : "Darkening",
+                                  [&](const uint8_t* src, uint8_t* dst) {
+                                      return ImgFilter3x3(src, dst, w, h,
+                                                          s.adjustments.m_nChannelMask, 0.0, 1.0,
+                                                          s.adjustments.m_dLightMatrix.data());
+                                  }))
+            return {{}, e};
+    }
+    if (adjust && s.adjustments.m_bSmooth) {
+        if (Error e = filters.Run("Smoothing", [&](const uint8_t* src, uint8_t* dst) {
+                return ImgSmooth(src, dst, w, h, s.adjustments.m_nSmoothAmount);
+            }))
+            return {{}, e};
+    }
+
+    // Cut out and scale, or scale the whole picture; the result is the output buffer, which the
+    // rotation then turns in place (a quarter turn keeps its byte count).
+    note("Resizing");
+    const bool whole = s.CropCoversWholeSource();
+    // A side that the reduction 1:n would make 0 keeps one pixel, so that there is a picture.
+    const unsigned outW =
+        std::max((whole ? s.geometry.m_nOutWidth
+                        : std::min(s.geometry.m_nOutWidth, s.geometry.m_nOutputSize)) /
+                     n,
+                 1u);
+    const unsigned outH =
+        std::max((whole ? s.geometry.m_nOutHeight
+                        : std::min(s.geometry.m_nOutHeight, s.geometry.m_nOutputSize)) /
+                     n,
+                 1u);
+    PixelBuffer output = AllocateRgb(outW, outH);
+    if (!output) return {{}, Error::OutOfMemory()};
+    if (Error e = whole ? ResizeWhole(s, filters.Current(), output)
+                        : CropAndResize(s, filters.Current(), output))
+        return {{}, e};
+
+    if (s.adjustments.m_nRotation != -1) {
+        note("Rotating");
+        if (!ImgRotate(output.data(), outW, outH, s.adjustments.m_nRotation))
+            return {{}, Error::LastLibraryError()};
+    }
+    if (s.IsQuarterTurned()) std::swap(output.width, output.height);
+    return {std::move(output), {}};
+}
+
+}  // namespace
+
+RenderResult RenderOutput(ImageSession& s, bool onScreen) {
+    if (!s.HasSource()) return {};
+    OutputGeometry& g = s.geometry;
+    g.m_nRenderWidth = g.m_nOutWidth;
+    g.m_nRenderHeight = g.m_nOutHeight;
+    RenderResult rendered =
+        Render(s, onScreen, [&s](const char* status) { s.view.m_strStatus = status; });
+    if (rendered.pixels && s.IsQuarterTurned()) std::swap(g.m_nRenderWidth, g.m_nRenderHeight);
+    return rendered;
+}
+
+RenderResult RenderOutputView(const ImageSession& s) {
+    if (!s.HasSource()) return {};
+    return Render(s, true, [](const char*) {});
+}
+
+Point SquareViewOffset(const ImageSession& s) {
+    const OutputGeometry& g = s.geometry;
+    const bool turned = s.IsQuarterTurned();
+    const unsigned width = turned ? g.m_nOutHeight : g.m_nOutWidth;
+    const unsigned height = turned ? g.m_nOutWidth : g.m_nOutHeight;
+    const unsigned side = g.m_nOutputSize;
+    const unsigned n = DisplayRatio(side);
+    return {static_cast<int>(side > width ? (side - width) / n / 2 : 0),
+            static_cast<int>(side > height ? (side - height) / n / 2 : 0)};
+}
+
+RenderResult RenderOriginalView(ImageSession& s) {
+    if (!s.HasSource()) return {};
+    s.view.m_strStatus = "Loading";
+    PixelBuffer view = AllocateRgb(s.geometry.m_nViewWidth, s.geometry.m_nViewHeight);
+    if (!view) return {{}, Error::OutOfMemory()};
+    if (!ImgResize(s.source.m_pSource.data(), s.source.m_nSrcWidth, s.source.m_nSrcHeight,
+                   view.data(), view.width, view.height))
+        return {{}, Error::LastLibraryError()};
+    return {std::move(view), {}};
+}
+
+}  // namespace core

@@ -1,0 +1,33 @@
+#include "core/session/progress.h"
+
+#include "core/geometry/geometry.h"
+
+namespace core {
+namespace {
+
+// The library's callback has no user data; the sink is kept per thread, as the library keeps
+// its callback.
+thread_local ProgressSink* t_progressSink = nullptr;
+
+int ForwardProgress(unsigned done, unsigned total) {
+    if (t_progressSink != nullptr) t_progressSink->ShowProgress(ProgressPercent(done, total));
+    return 1;
+}
+
+}  // namespace
+
+void InstallProgressCallback(ProgressSink* sink) {
+    t_progressSink = sink;
+    ImgSetProgressCallback(sink != nullptr ? &ForwardProgress : nullptr);
+}
+
+int ProgressPercent(unsigned done, unsigned total) {
+    if (total == 0) return 0;
+    return TruncToInt(static_cast<double>(done) / total * 100.0);
+}
+
+int ProgressHideThreshold(const ImageSession& s) {
+    return s.geometry.m_nTargetWidth >= 155 && s.geometry.m_nTargetHeight >= 155 ? 98 : 90;
+}
+
+}  // namespace core
