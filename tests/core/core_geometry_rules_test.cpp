@@ -2,9 +2,9 @@
 // is worked out from the rules' formulas (the arithmetic is in the row's comment where it is not
 // obvious). Rows marked DIFFERS assert what the code does where the rule's formula gives another
 // number; the comment says both.
-#include "core/geometry.h"
-#include "core/geometry_steps.h"
-#include "core/square_geometry.h"
+#include "core/geometry/geometry.h"
+#include "core/geometry/geometry_steps.h"
+#include "core/geometry/square_geometry.h"
 
 #include <gtest/gtest.h>
 
