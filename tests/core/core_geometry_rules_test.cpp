@@ -47,8 +47,8 @@ GeometryInput Input(unsigned w, unsigned h, bool standalone = true, bool batch =
 // The fitted geometry as a load leaves it: proportions of the source (or, with tw and th, of an
 // output chosen in the Options dialog), the target from N in integer arithmetic and the view
 // scale S = long x the single-precision 1/300 (1 below 300).
-OutputGeometry Fitted(unsigned w, unsigned h, unsigned n, unsigned tw = 0, unsigned th = 0) {
-    OutputGeometry g;
+Geometry Fitted(unsigned w, unsigned h, unsigned n, unsigned tw = 0, unsigned th = 0) {
+    Geometry g;
     g.m_nOutputSize = n;
     if (tw != 0) {
         g.m_dAspectWH = static_cast<double>(tw) / th;
@@ -85,9 +85,9 @@ class ComputeGeometryRule : public testing::TestWithParam<ComputeCase> {};
 
 TEST_P(ComputeGeometryRule, OutputSizeAndCropExtent) {
     const ComputeCase& c = GetParam();
-    OutputGeometry g = Fitted(c.w, c.h, c.n, c.tw, c.th);
+    Geometry g = Fitted(c.w, c.h, c.n, c.tw, c.th);
     g.m_rcCrop = c.start;
-    const OutputGeometry r = ComputeGeometry(Input(c.w, c.h, true, false, c.tracking), g, c.zoom);
+    const Geometry r = ComputeGeometry(Input(c.w, c.h, true, false, c.tracking), g, c.zoom);
     EXPECT_EQ((Size{r.m_nOutWidth, r.m_nOutHeight}), c.out);
     EXPECT_EQ(r.m_rcCrop, c.crop);
     // The output is never larger than the source.
@@ -169,8 +169,8 @@ class MarkActualPixelsRule : public testing::TestWithParam<MarkCase> {};
 
 TEST_P(MarkActualPixelsRule, ZoomWhereOneOutputPixelIsOneSourcePixel) {
     const MarkCase& c = GetParam();
-    const OutputGeometry r = NextGeometry(OutputLayout::Fitted, Input(c.w, c.h),
-                                          Fitted(c.w, c.h, c.n), GeometryStep::Mark);
+    const Geometry r = NextGeometry(OutputLayout::Fitted, Input(c.w, c.h), Fitted(c.w, c.h, c.n),
+                                    GeometryStep::Mark);
     EXPECT_EQ(r.m_nZoomMark, c.mark);
     const unsigned longSide = std::max(c.w, c.h);
     EXPECT_EQ(r.m_dViewScale, longSide < 300 ? 1.0 : longSide * 0.0033333333333333335);
@@ -220,10 +220,10 @@ class ApplyOutputSizeRuleTable : public testing::TestWithParam<SizeRuleCase> {};
 
 TEST_P(ApplyOutputSizeRuleTable, OutputSizeTargetAndSlider) {
     const SizeRuleCase& c = GetParam();
-    OutputGeometry g;
+    Geometry g;
     g.m_nOutputSize = c.startN;
-    const OutputGeometry r = NextGeometry(OutputLayout::Fitted, Input(c.w, c.h, c.standalone), g,
-                                          GeometryStep::SizeRule);
+    const Geometry r = NextGeometry(OutputLayout::Fitted, Input(c.w, c.h, c.standalone), g,
+                                    GeometryStep::SizeRule);
     EXPECT_EQ(r.m_nOutputSize, c.n);
     EXPECT_EQ((Size{r.m_nTargetWidth, r.m_nTargetHeight}), (Size{c.tw, c.th}));
     EXPECT_EQ(r.m_sizeSlider, c.slider);
@@ -263,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SizeRuleCase>& info) { return info.param.name; });
 
 TEST(FittedSizeSlider, NFromPositionAndShortSideFromTheAspect) {
-    OutputGeometry g = Fitted(1024, 768, 256);
+    Geometry g = Fitted(1024, 768, 256);
     g.m_nOutWidth = 256;
     g.m_nOutHeight = 192;
-    const OutputGeometry r = WithOutputSizeFromSlider(OutputLayout::Fitted, g, 300);
+    const Geometry r = WithOutputSizeFromSlider(OutputLayout::Fitted, g, 300);
     EXPECT_EQ(r.m_nOutputSize, 300u);
     // Landscape output: th = trunc(0.75 x 300).
     EXPECT_EQ((Size{r.m_nTargetWidth, r.m_nTargetHeight}), (Size{300, 225}));
@@ -294,11 +294,11 @@ TEST_P(FitOriginalViewRule, ViewSizeFrameAndCropPosition) {
     const ViewCase& c = GetParam();
     GeometryInput in = Input(c.w, c.h);
     in.viewArea = c.viewArea;
-    OutputGeometry g = Fitted(c.w, c.h, 256);
+    Geometry g = Fitted(c.w, c.h, 256);
     g.m_dViewScale = 1.0;  // replaced by the view's own scale
     g.m_rcCrop = c.crop;
     g.m_ptCropCentre = c.centre;
-    const OutputGeometry r = FitOriginalView(in, g);
+    const Geometry r = FitOriginalView(in, g);
     EXPECT_EQ((Size{r.m_nViewWidth, r.m_nViewHeight}), c.view);
     EXPECT_EQ(r.m_nCropSpanX, c.crop.right - c.crop.left);
     EXPECT_EQ(r.m_nCropSpanY, c.crop.bottom - c.crop.top);
@@ -356,9 +356,9 @@ class FittedBatchStep : public testing::TestWithParam<BatchCase> {};
 
 TEST_P(FittedBatchStep, OutputSizeAndCrop) {
     const BatchCase& c = GetParam();
-    OutputGeometry g = Fitted(c.w, c.h, c.n);
+    Geometry g = Fitted(c.w, c.h, c.n);
     g.m_nZoom = c.zoom;
-    const OutputGeometry r =
+    const Geometry r =
         NextGeometry(OutputLayout::Fitted, Input(c.w, c.h, false, true), g, GeometryStep::Batch);
     EXPECT_EQ(r.m_nOutputSize, c.batchN);
     EXPECT_EQ((Size{r.m_nOutWidth, r.m_nOutHeight}), c.out);
@@ -406,11 +406,11 @@ class SquareGeometryRule : public testing::TestWithParam<SquareCase> {};
 TEST_P(SquareGeometryRule, ScalePlacedSizePadsAndWindow) {
     const SquareCase& c = GetParam();
     const GeometryInput in = Input(c.w, c.h, true, false, c.tracking);
-    OutputGeometry g;
+    Geometry g;
     g.m_nOutputSize = c.n;
     g.m_rcCrop = c.start;
     EXPECT_NEAR(SquareScale(in, g, c.zoom), c.scale, 1e-6);
-    const OutputGeometry r = ComputeSquareGeometry(in, g, c.zoom, c.recentre);
+    const Geometry r = ComputeSquareGeometry(in, g, c.zoom, c.recentre);
     EXPECT_EQ((Size{r.m_nOutWidth, r.m_nOutHeight}), c.placed);
     EXPECT_EQ(r.m_nPadX, c.padX);
     EXPECT_EQ(r.m_nPadY, c.padY);
@@ -487,9 +487,9 @@ class SquareMatteSwitch : public testing::TestWithParam<MatteCase> {};
 
 TEST_P(SquareMatteSwitch, EnabledAbove80OnlyStandaloneOutsideBatch) {
     const MatteCase& c = GetParam();
-    OutputGeometry g;
+    Geometry g;
     g.m_bMatteEnabled = c.before;
-    const OutputGeometry r =
+    const Geometry r =
         ComputeSquareGeometry(Input(400, 300, c.standalone, c.batch), g, c.zoom, false);
     EXPECT_EQ(r.m_bMatteEnabled, c.after);
 }
@@ -520,11 +520,10 @@ class SquareMarkRule : public testing::TestWithParam<SquareMarkCase> {};
 
 TEST_P(SquareMarkRule, ZoomUpToWhichTheOutputIsNotReduced) {
     const SquareMarkCase& c = GetParam();
-    OutputGeometry g;
+    Geometry g;
     g.m_nOutputSize = c.n;
     g.m_nZoomMark = 55;
-    const OutputGeometry r =
-        NextGeometry(OutputLayout::Square, Input(c.w, c.h), g, GeometryStep::Mark);
+    const Geometry r = NextGeometry(OutputLayout::Square, Input(c.w, c.h), g, GeometryStep::Mark);
     EXPECT_EQ(r.m_nZoomMark, c.mark);
 }
 
@@ -562,10 +561,10 @@ class SquareSizeRule : public testing::TestWithParam<SquareSizeCase> {};
 
 TEST_P(SquareSizeRule, OutputSizeAndSlider) {
     const SquareSizeCase& c = GetParam();
-    OutputGeometry g;
+    Geometry g;
     g.m_nOutputSize = c.startN;
-    const OutputGeometry r = NextGeometry(OutputLayout::Square, Input(c.w, c.h, c.standalone), g,
-                                          GeometryStep::SizeRule);
+    const Geometry r = NextGeometry(OutputLayout::Square, Input(c.w, c.h, c.standalone), g,
+                                    GeometryStep::SizeRule);
     EXPECT_EQ(r.m_nOutputSize, c.n);
     EXPECT_EQ(r.m_sizeSlider, c.slider);
     EXPECT_EQ(r.m_nDisplayRatio, c.ratio);
@@ -598,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SquareSizeCase>& info) { return info.param.name; });
 
 TEST(SquareSizeSlider, NIsPositionTimes16) {
-    const OutputGeometry r = WithOutputSizeFromSlider(OutputLayout::Square, {}, 12);
+    const Geometry r = WithOutputSizeFromSlider(OutputLayout::Square, {}, 12);
     EXPECT_EQ(r.m_nOutputSize, 192u);
     EXPECT_EQ(r.m_sizeSlider.position, 12);
 }
@@ -619,10 +618,10 @@ class SquareBatchStep : public testing::TestWithParam<SquareBatchCase> {};
 
 TEST_P(SquareBatchStep, ZoomPlacedSizeAndCentredCrop) {
     const SquareBatchCase& c = GetParam();
-    OutputGeometry g;
+    Geometry g;
     g.m_nOutputSize = c.n;
     g.m_nZoom = c.zoom;
-    const OutputGeometry r =
+    const Geometry r =
         NextGeometry(OutputLayout::Square, Input(c.w, c.h, false, true), g, GeometryStep::Batch);
     EXPECT_EQ(r.m_nZoom, c.zoomAfter);
     EXPECT_EQ((Size{r.m_nOutWidth, r.m_nOutHeight}), c.placed);

@@ -331,7 +331,7 @@ TEST(RenderOutputView, MatchesTheOnScreenRenderAndLeavesTheSessionAsItWas) {
     ComputeSquareGeometry(s, 90, true);
     s.adjustments.m_nRotation = 0;  // a quarter turn
     s.view.m_strStatus = "before";
-    const OutputGeometry before = s.geometry;
+    const Geometry before = s.geometry;
 
     const RenderResult view = RenderOutputView(s);
     ASSERT_TRUE(view.pixels);

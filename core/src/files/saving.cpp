@@ -49,7 +49,7 @@ int OutputTypeOfFilter(int filterIndex) {
 }  // namespace
 
 RenderResult RenderForSave(ImageSession& s) {
-    const OutputGeometry& g = s.geometry;
+    const Geometry& g = s.geometry;
     if (s.program->layout == OutputLayout::Square &&
         (g.m_nOutputSize > g.m_nOutWidth || g.m_nOutputSize > g.m_nOutHeight))
         return PadToSquare(s);

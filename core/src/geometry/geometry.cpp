@@ -22,7 +22,7 @@ unsigned LongSide(const GeometryInput& in) { return std::max(in.width, in.height
 unsigned ShortSide(const GeometryInput& in) { return std::min(in.width, in.height); }
 
 // The crop's extent is limited by the source's longer side.
-bool HasLongSideFit(const GeometryInput& in, const OutputGeometry& geom) {
+bool HasLongSideFit(const GeometryInput& in, const Geometry& geom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     const double r = static_cast<double>(w) / h - kAspectTolerance;
@@ -30,7 +30,7 @@ bool HasLongSideFit(const GeometryInput& in, const OutputGeometry& geom) {
 }
 
 // The full-size scale e in source pixels per output pixel.
-double FullSizeScale(const GeometryInput& in, const OutputGeometry& geom) {
+double FullSizeScale(const GeometryInput& in, const Geometry& geom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     if (HasLongSideFit(in, geom)) return static_cast<double>(LongSide(in)) / geom.m_nOutputSize;
@@ -41,7 +41,7 @@ double FullSizeScale(const GeometryInput& in, const OutputGeometry& geom) {
 }
 
 // The smallest scale g, at which the crop's longer side is 30 view pixels.
-double SmallestScale(const OutputGeometry& geom, double viewScale) {
+double SmallestScale(const Geometry& geom, double viewScale) {
     return viewScale * kSmallestCropInView / geom.m_nOutputSize;
 }
 
@@ -79,7 +79,7 @@ Size ViewSize(unsigned width, unsigned height, double scale) {
     return {TruncToUnsigned(width / scale), TruncToUnsigned(height / scale)};
 }
 
-OutputGeometry SetSourceShape(const GeometryInput& in, OutputGeometry geom) {
+Geometry SetSourceShape(const GeometryInput& in, Geometry geom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     if (w == 0 || h == 0) return geom;
@@ -99,7 +99,7 @@ OutputGeometry SetSourceShape(const GeometryInput& in, OutputGeometry geom) {
     return geom;
 }
 
-OutputGeometry FitTargetToOutputSize(OutputGeometry geom) {
+Geometry FitTargetToOutputSize(Geometry geom) {
     const unsigned n = geom.m_nOutputSize;
     geom.m_nTargetWidth = n;
     geom.m_nTargetHeight = n;
@@ -110,7 +110,7 @@ OutputGeometry FitTargetToOutputSize(OutputGeometry geom) {
     return geom;
 }
 
-OutputGeometry ComputeGeometry(const GeometryInput& in, OutputGeometry geom, int zoom) {
+Geometry ComputeGeometry(const GeometryInput& in, Geometry geom, int zoom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     if (w == 0 || h == 0 || geom.m_nOutputSize == 0) return geom;
@@ -150,7 +150,7 @@ OutputGeometry ComputeGeometry(const GeometryInput& in, OutputGeometry geom, int
     return geom;
 }
 
-OutputGeometry FitOriginalView(const GeometryInput& in, OutputGeometry geom) {
+Geometry FitOriginalView(const GeometryInput& in, Geometry geom) {
     geom.m_dViewScale = ViewScale(in.width, in.height);
     const Size view = ViewSize(in.width, in.height, geom.m_dViewScale);
     geom.m_nViewWidth = view.width;
@@ -160,7 +160,7 @@ OutputGeometry FitOriginalView(const GeometryInput& in, OutputGeometry geom) {
     return PlaceCropFrame(in, geom, geom.m_ptCropCentre);
 }
 
-OutputGeometry PlaceCropFrame(const GeometryInput& in, OutputGeometry geom, Point centre) {
+Geometry PlaceCropFrame(const GeometryInput& in, Geometry geom, Point centre) {
     if (in.width == 0 || in.height == 0) return geom;
     const double scale = geom.m_dViewScale;
     const int hw = TruncToInt(geom.m_nCropSpanX / scale * 0.5) + 1;
@@ -189,7 +189,7 @@ OutputGeometry PlaceCropFrame(const GeometryInput& in, OutputGeometry geom, Poin
     return geom;
 }
 
-OutputGeometry MarkActualPixels(const GeometryInput& in, OutputGeometry geom) {
+Geometry MarkActualPixels(const GeometryInput& in, Geometry geom) {
     const unsigned longSide = LongSide(in);
     geom.m_dViewScale = longSide < kViewExtent ? 1.0 : longSide * kMarkScaleStep;
     if (in.width == 0 || in.height == 0 || geom.m_nOutputSize == 0) return geom;
@@ -206,7 +206,7 @@ OutputGeometry MarkActualPixels(const GeometryInput& in, OutputGeometry geom) {
     return geom;
 }
 
-OutputGeometry ApplyOutputSizeRule(const GeometryInput& in, OutputGeometry geom) {
+Geometry ApplyOutputSizeRule(const GeometryInput& in, Geometry geom) {
     geom.m_nDisplayRatio = DisplayRatio(geom.m_nOutputSize);
     const unsigned w = in.width;
     const unsigned h = in.height;
@@ -226,7 +226,7 @@ OutputGeometry ApplyOutputSizeRule(const GeometryInput& in, OutputGeometry geom)
 
 unsigned SizeSliderMaximum(const GeometryInput& in) { return LongSide(in); }
 
-unsigned FitSizeSliderRange(const GeometryInput& in, const OutputGeometry& geom) {
+unsigned FitSizeSliderRange(const GeometryInput& in, const Geometry& geom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     if (h < w) return geom.m_nOutWidth <= geom.m_nOutHeight ? h : w;
@@ -242,7 +242,7 @@ Point DefaultCropCentre(const GeometryInput& in) {
     return {TruncToInt(w / h * kDefaultCentre), kDefaultCentre};
 }
 
-OutputGeometry ApplyOutputSize(const GeometryInput& in, OutputGeometry geom) {
+Geometry ApplyOutputSize(const GeometryInput& in, Geometry geom) {
     geom.m_nDisplayRatio = DisplayRatio(geom.m_nOutputSize);
     if (in.quarterTurned) {
         geom.m_nRenderWidth = geom.m_nOutHeight;
@@ -253,7 +253,7 @@ OutputGeometry ApplyOutputSize(const GeometryInput& in, OutputGeometry geom) {
     return FitOriginalView(in, geom);
 }
 
-OutputGeometry ResetAfterLoad(const GeometryInput& in, OutputGeometry geom) {
+Geometry ResetAfterLoad(const GeometryInput& in, Geometry geom) {
     geom.m_dViewScale = ViewScale(in.width, in.height);
     if (geom.m_nZoom < 0 || geom.m_nZoom > 100) geom.m_nZoom = 100;
     geom = ApplyOutputSizeRule(in, geom);
@@ -277,14 +277,14 @@ Point RestoredCropCentre(const SourceRect& crop, double scale) {
             TruncToInt((crop.top + TruncToInt((crop.bottom - crop.top) * 0.5)) / scale)};
 }
 
-OutputGeometry ShowWholeImage(const GeometryInput& in, OutputGeometry geom) {
+Geometry ShowWholeImage(const GeometryInput& in, Geometry geom) {
     geom.m_nZoom = 100;
     geom.m_ptCropCentre = {kDefaultCentre, kDefaultCentre};
     geom = ComputeGeometry(in, geom, 100);
     return FitOriginalView(in, geom);
 }
 
-OutputGeometry ResetForDefaultImage(const GeometryInput& in, OutputGeometry geom) {
+Geometry ResetForDefaultImage(const GeometryInput& in, Geometry geom) {
     geom.m_nZoom = 100;
     geom.m_ptCropCentre = DefaultCropCentre(in);
     geom = ComputeGeometry(in, geom, 100);
@@ -292,11 +292,9 @@ OutputGeometry ResetForDefaultImage(const GeometryInput& in, OutputGeometry geom
     return FitOriginalView(in, geom);
 }
 
-OutputGeometry ResetZoom(const GeometryInput& in, OutputGeometry geom) {
-    return ShowWholeImage(in, geom);
-}
+Geometry ResetZoom(const GeometryInput& in, Geometry geom) { return ShowWholeImage(in, geom); }
 
-OutputGeometry BatchGeometry(const GeometryInput& in, OutputGeometry geom) {
+Geometry BatchGeometry(const GeometryInput& in, Geometry geom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     if (geom.m_nOutputSize > w && h < geom.m_nOutputSize) geom.m_nOutputSize = std::max(w, h);

@@ -12,7 +12,7 @@ using geometry_support::kDefaultCentre;
 // The zoom a square output starts at: the shorter side fills the square.
 constexpr int kSquareFillZoom = 80;
 
-OutputGeometry FittedStep(const GeometryInput& in, OutputGeometry geom, GeometryStep step) {
+Geometry FittedStep(const GeometryInput& in, Geometry geom, GeometryStep step) {
     switch (step) {
         case GeometryStep::Compute: return ComputeGeometry(in, geom, geom.m_nZoom);
         case GeometryStep::Recompute:
@@ -29,13 +29,13 @@ OutputGeometry FittedStep(const GeometryInput& in, OutputGeometry geom, Geometry
 }
 
 // The square output: the crop, mark and view of the zoom as it stands.
-OutputGeometry SquareFullUpdate(const GeometryInput& in, OutputGeometry geom) {
+Geometry SquareFullUpdate(const GeometryInput& in, Geometry geom) {
     geom = ComputeSquareGeometry(in, geom, geom.m_nZoom, false);
     geom = MarkSquareActualPixels(in, geom);
     return FitSquareOriginalView(in, geom);
 }
 
-OutputGeometry SquareStep(const GeometryInput& in, OutputGeometry geom, GeometryStep step) {
+Geometry SquareStep(const GeometryInput& in, Geometry geom, GeometryStep step) {
     switch (step) {
         case GeometryStep::Compute: return ComputeSquareGeometry(in, geom, geom.m_nZoom, false);
         case GeometryStep::Recompute:
@@ -79,12 +79,12 @@ OutputGeometry SquareStep(const GeometryInput& in, OutputGeometry geom, Geometry
 
 }  // namespace
 
-OutputGeometry NextGeometry(OutputLayout layout, const GeometryInput& in, OutputGeometry geom,
-                            GeometryStep step) {
+Geometry NextGeometry(OutputLayout layout, const GeometryInput& in, Geometry geom,
+                      GeometryStep step) {
     return layout == OutputLayout::Square ? SquareStep(in, geom, step) : FittedStep(in, geom, step);
 }
 
-OutputGeometry WithOutputSizeFromSlider(OutputLayout layout, OutputGeometry geom, int position) {
+Geometry WithOutputSizeFromSlider(OutputLayout layout, Geometry geom, int position) {
     if (layout == OutputLayout::Square) {
         const int steps = position > 1 ? position : 1;
         geom.m_nOutputSize = static_cast<unsigned>(steps) * kSquareSizeStep;
@@ -96,7 +96,7 @@ OutputGeometry WithOutputSizeFromSlider(OutputLayout layout, OutputGeometry geom
     return FitTargetToOutputSize(geom);
 }
 
-unsigned BatchReducedLongSide(OutputLayout layout, const OutputGeometry& geom) {
+unsigned BatchReducedLongSide(OutputLayout layout, const Geometry& geom) {
     if (layout == OutputLayout::Square) return 0;
     return geom.m_nZoom == 100 ? geom.m_nOutputSize : 0;
 }

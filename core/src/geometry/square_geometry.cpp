@@ -20,7 +20,7 @@ unsigned Pad(unsigned n, unsigned placed) { return n > placed ? (n - placed) / 2
 
 }  // namespace
 
-double SquareScale(const GeometryInput& in, const OutputGeometry& geom, int zoom) {
+double SquareScale(const GeometryInput& in, const Geometry& geom, int zoom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     const double n = geom.m_nOutputSize;
@@ -38,8 +38,7 @@ double SquareScale(const GeometryInput& in, const OutputGeometry& geom, int zoom
     return longSide / n + (zoom - kFitZoom) * 0.1;
 }
 
-OutputGeometry ComputeSquareGeometry(const GeometryInput& in, OutputGeometry geom, int zoom,
-                                     bool recentre) {
+Geometry ComputeSquareGeometry(const GeometryInput& in, Geometry geom, int zoom, bool recentre) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     const unsigned n = geom.m_nOutputSize;
@@ -75,7 +74,7 @@ OutputGeometry ComputeSquareGeometry(const GeometryInput& in, OutputGeometry geo
     return geom;
 }
 
-OutputGeometry MarkSquareActualPixels(const GeometryInput& in, OutputGeometry geom) {
+Geometry MarkSquareActualPixels(const GeometryInput& in, Geometry geom) {
     const unsigned d = std::min(in.width, in.height);
     const unsigned n = geom.m_nOutputSize;
     if (d == 0 || n == 0) return geom;
@@ -92,7 +91,7 @@ OutputGeometry MarkSquareActualPixels(const GeometryInput& in, OutputGeometry ge
     return geom;
 }
 
-OutputGeometry FitSquareOriginalView(const GeometryInput& in, OutputGeometry geom) {
+Geometry FitSquareOriginalView(const GeometryInput& in, Geometry geom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     geom.m_dViewScale = ViewScale(w, h);
@@ -114,7 +113,7 @@ OutputGeometry FitSquareOriginalView(const GeometryInput& in, OutputGeometry geo
     return PlaceCropFrame(in, geom, geom.m_ptCropCentre);
 }
 
-OutputGeometry ApplySquareOutputSizeRule(const GeometryInput& in, OutputGeometry geom) {
+Geometry ApplySquareOutputSizeRule(const GeometryInput& in, Geometry geom) {
     geom.m_nDisplayRatio = DisplayRatio(geom.m_nOutputSize);
     if (!in.standalone) return geom;
     const unsigned b = std::min({in.width, in.height, kSquareMaximumSide});
@@ -135,7 +134,7 @@ Point SquareDefaultCentre(const GeometryInput& in) {
     return {kDefaultCentre, TruncToInt(kDefaultCentre * static_cast<double>(h) / w)};
 }
 
-OutputGeometry MakeSquareInBatch(const GeometryInput& in, OutputGeometry geom) {
+Geometry MakeSquareInBatch(const GeometryInput& in, Geometry geom) {
     const unsigned w = in.width;
     const unsigned h = in.height;
     const unsigned n = geom.m_nOutputSize;

@@ -129,7 +129,7 @@ RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note
 
 RenderResult RenderOutput(ImageSession& s, bool onScreen) {
     if (!s.HasSource()) return {};
-    OutputGeometry& g = s.geometry;
+    Geometry& g = s.geometry;
     g.m_nRenderWidth = g.m_nOutWidth;
     g.m_nRenderHeight = g.m_nOutHeight;
     RenderResult rendered =
@@ -144,7 +144,7 @@ RenderResult RenderOutputView(const ImageSession& s) {
 }
 
 Point SquareViewOffset(const ImageSession& s) {
-    const OutputGeometry& g = s.geometry;
+    const Geometry& g = s.geometry;
     const bool turned = s.IsQuarterTurned();
     const unsigned width = turned ? g.m_nOutHeight : g.m_nOutWidth;
     const unsigned height = turned ? g.m_nOutWidth : g.m_nOutHeight;

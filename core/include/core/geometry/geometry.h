@@ -29,37 +29,37 @@ double ViewScale(unsigned width, unsigned height);
 Size ViewSize(unsigned width, unsigned height, double scale);
 
 // Installing a source of W x H: aspect ratios, target size (from N), view scale and view size.
-OutputGeometry SetSourceShape(const GeometryInput& in, OutputGeometry geom);
+Geometry SetSourceShape(const GeometryInput& in, Geometry geom);
 
 // Target size after N changed by the size slider: both sides N, then the short side from the
 // aspect (height when m_nOutHeight < m_nOutWidth, otherwise width), truncated.
-OutputGeometry FitTargetToOutputSize(OutputGeometry geom);
+Geometry FitTargetToOutputSize(Geometry geom);
 
 // The output size and the crop's extent for zoom position z (0..100). While the user changes
 // zoom or size (in.tracking), a crop growing past the right or bottom edge is pushed back.
-OutputGeometry ComputeGeometry(const GeometryInput& in, OutputGeometry geom, int zoom);
+Geometry ComputeGeometry(const GeometryInput& in, Geometry geom, int zoom);
 
 // Recomputes the view scale and size, takes the crop spans and places the frame around
 // m_ptCropCentre.
-OutputGeometry FitOriginalView(const GeometryInput& in, OutputGeometry geom);
+Geometry FitOriginalView(const GeometryInput& in, Geometry geom);
 
 // Centres the frame on `centre` (view pixels), clamped to the image and the view area, and
 // derives the crop's position and m_rcCropFrame. The centre is not written back.
-OutputGeometry PlaceCropFrame(const GeometryInput& in, OutputGeometry geom, Point centre);
+Geometry PlaceCropFrame(const GeometryInput& in, Geometry geom, Point centre);
 
 // Stores in m_dViewScale the double-precision scale and in m_nZoomMark the zoom position at
 // which one output pixel equals one source pixel (may be negative or 100).
-OutputGeometry MarkActualPixels(const GeometryInput& in, OutputGeometry geom);
+Geometry MarkActualPixels(const GeometryInput& in, Geometry geom);
 
 // For a newly loaded source: display ratio from the current N, in standalone mode N = long / 2
 // (at least 32), the target size in unsigned arithmetic, and the size slider: 32 up to the
 // source's longer side, page 16, at N.
-OutputGeometry ApplyOutputSizeRule(const GeometryInput& in, OutputGeometry geom);
+Geometry ApplyOutputSizeRule(const GeometryInput& in, Geometry geom);
 
 // The size slider's upper end after a load: the source's longer side.
 unsigned SizeSliderMaximum(const GeometryInput& in);
 // The size slider's upper end after the Options dialog changed the output size.
-unsigned FitSizeSliderRange(const GeometryInput& in, const OutputGeometry& geom);
+unsigned FitSizeSliderRange(const GeometryInput& in, const Geometry& geom);
 
 // The frame centre of a fresh image: about the middle of a 300-pixel view.
 Point DefaultCropCentre(const GeometryInput& in);
@@ -67,30 +67,30 @@ Point DefaultCropCentre(const GeometryInput& in);
 // The geometry of the full update after a change of output size, rotation or options: display
 // ratio, render size for a quarter turn, ComputeGeometry(m_nZoom), MarkActualPixels and
 // FitOriginalView.
-OutputGeometry ApplyOutputSize(const GeometryInput& in, OutputGeometry geom);
+Geometry ApplyOutputSize(const GeometryInput& in, Geometry geom);
 
 // The resets after a load (session_actions.h says when they run).
 // ResetAfterLoad: zoom kept when 0..100 (else 100), ApplyOutputSizeRule, crop = m_rcRestore,
 // centre from it (or the default), then ComputeGeometry, MarkActualPixels and FitOriginalView.
 // (The session action resets rotation and adjustments before it.)
-OutputGeometry ResetAfterLoad(const GeometryInput& in, OutputGeometry geom);
+Geometry ResetAfterLoad(const GeometryInput& in, Geometry geom);
 // A crop handed over for a restore: its right and bottom are both nonzero.
 bool HasRestoredCrop(const SourceRect& crop);
 // The frame centre in view pixels of a restored crop, at view scale `scale`.
 Point RestoredCropCentre(const SourceRect& crop, double scale);
 // ShowWholeImage: zoom 100, centre (150, 150), ComputeGeometry(100), FitOriginalView.
-OutputGeometry ShowWholeImage(const GeometryInput& in, OutputGeometry geom);
+Geometry ShowWholeImage(const GeometryInput& in, Geometry geom);
 // ResetForDefaultImage: zoom 100, the default centre, ComputeGeometry(100), MarkActualPixels,
 // FitOriginalView.
-OutputGeometry ResetForDefaultImage(const GeometryInput& in, OutputGeometry geom);
+Geometry ResetForDefaultImage(const GeometryInput& in, Geometry geom);
 // ResetZoom (after the Options dialog in Scale mode): zoom 100, centre (150, 150),
 // ComputeGeometry(100), FitOriginalView.
-OutputGeometry ResetZoom(const GeometryInput& in, OutputGeometry geom);
+Geometry ResetZoom(const GeometryInput& in, Geometry geom);
 
 // The batch run's geometry: N capped at the source's longer side for a small source,
 // ComputeGeometry(m_nZoom), and the crop: the whole source at zoom 100, otherwise the extent of
 // that zoom centred in the source.
-OutputGeometry BatchGeometry(const GeometryInput& in, OutputGeometry geom);
+Geometry BatchGeometry(const GeometryInput& in, Geometry geom);
 
 // The original view's picture area for the installed source: trunc(W / S) x trunc(H / S).
 Size OriginalViewArea(const ImageSession& session);

@@ -1,6 +1,6 @@
 // What the geometry rules read besides the geometry itself: the source's size, how the session
 // runs and what the user is doing. The rules (geometry.h, square_geometry.h) are pure functions
-// of a GeometryInput and an OutputGeometry value.
+// of a GeometryInput and an Geometry value.
 #pragma once
 
 #include "core/session/image_session.h"

@@ -21,15 +21,15 @@ enum class GeometryStep {
     Batch,         // the batch run's geometry (not standalone)
 };
 
-OutputGeometry NextGeometry(OutputLayout layout, const GeometryInput& in, OutputGeometry geom,
-                            GeometryStep step);
+Geometry NextGeometry(OutputLayout layout, const GeometryInput& in, Geometry geom,
+                      GeometryStep step);
 
 // N (and what follows from it at once) for a position of the size slider.
-OutputGeometry WithOutputSizeFromSlider(OutputLayout layout, OutputGeometry geom, int position);
+Geometry WithOutputSizeFromSlider(OutputLayout layout, Geometry geom, int position);
 
 // The long side a batch run may decode a JPEG reduced to (0: full size): a fitted output at
 // zoom 100 scales the whole picture to N.
-unsigned BatchReducedLongSide(OutputLayout layout, const OutputGeometry& geom);
+unsigned BatchReducedLongSide(OutputLayout layout, const Geometry& geom);
 
 // Runs `step` on the session's geometry.
 void RunGeometryStep(ImageSession& session, GeometryStep step);

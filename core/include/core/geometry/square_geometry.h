@@ -18,27 +18,26 @@ inline constexpr unsigned kSquareMaximumSide = 512;
 inline constexpr unsigned kSquareSizeStep = 16;
 
 // A: source pixels per output pixel at zoom position `zoom`.
-double SquareScale(const GeometryInput& in, const OutputGeometry& geom, int zoom);
+double SquareScale(const GeometryInput& in, const Geometry& geom, int zoom);
 
 // The placed size m_nOutWidth x m_nOutHeight, the padding m_nPadX/Y and the crop for zoom
 // position `zoom`. With `recentre`, or from zoom 80 up, the window starts at the top-left corner.
 // While the user changes zoom or size a window growing past the right or bottom edge is pushed
 // back. Outside a batch run in standalone mode, m_bMatteEnabled follows zoom > 80.
-OutputGeometry ComputeSquareGeometry(const GeometryInput& in, OutputGeometry geom, int zoom,
-                                     bool recentre);
+Geometry ComputeSquareGeometry(const GeometryInput& in, Geometry geom, int zoom, bool recentre);
 
 // m_nZoomMark: the zoom position up to which the output is not reduced (80 when the shorter
 // side is N, 0 when it is smaller).
-OutputGeometry MarkSquareActualPixels(const GeometryInput& in, OutputGeometry geom);
+Geometry MarkSquareActualPixels(const GeometryInput& in, Geometry geom);
 
 // The view scale and size; the crop widened to a square unless a side spans the whole picture;
 // the frame placed around m_ptCropCentre.
-OutputGeometry FitSquareOriginalView(const GeometryInput& in, OutputGeometry geom);
+Geometry FitSquareOriginalView(const GeometryInput& in, Geometry geom);
 
 // After a change of source: the display ratio, and in standalone mode N (the largest of 16, 32,
 // 64, 128, 256 within the shorter side) and the size slider (1 to min(short side, 512) / 16,
 // position N / 16).
-OutputGeometry ApplySquareOutputSizeRule(const GeometryInput& in, OutputGeometry geom);
+Geometry ApplySquareOutputSizeRule(const GeometryInput& in, Geometry geom);
 
 // The frame centre of a fresh picture: the middle of the 300-pixel view along the longer side.
 Point SquareDefaultCentre(const GeometryInput& in);
@@ -46,7 +45,7 @@ Point SquareDefaultCentre(const GeometryInput& in);
 // The batch square run (not standalone): a square source not smaller than N at zoom 80, and the
 // crop a centred square (the shorter side at 80, the whole picture at 90, the geometry's window
 // at any other zoom). A small square source at 90 is padded, not enlarged.
-OutputGeometry MakeSquareInBatch(const GeometryInput& in, OutputGeometry geom);
+Geometry MakeSquareInBatch(const GeometryInput& in, Geometry geom);
 
 // The full-size output rendered and centred on an N x N square of the matte colour; an odd
 // difference leaves the extra column or row on the right or at the bottom. Status

@@ -134,7 +134,7 @@ struct SourceImage {
 
 // Everything the crop, zoom and output-size rules compute: the output's size, the crop, the
 // zoom and its mark, and where the crop frame sits on the original view.
-struct OutputGeometry {
+struct Geometry {
     unsigned m_nOutputSize = 256;   // N: the long side of the output
     unsigned m_nTargetWidth = 256;  // N fitted to the output's shape
     unsigned m_nTargetHeight = 256;
@@ -214,7 +214,7 @@ struct ImageSession {
     SessionFiles files;
     OutputOptions options;
     SourceImage source;
-    OutputGeometry geometry;
+    Geometry geometry;
     ViewState view;
     Adjustments adjustments;
     RunMode mode;
