@@ -2,13 +2,32 @@
 # Installs the build into a temporary prefix, moves the prefix elsewhere and runs the installed
 # programs from there with a bare environment, so nothing of the build folder can be used. Then
 # checks the desktop files and the manual pages as the desktop's tools read them.
-#   install_test.sh BUILD_FOLDER PICTURE
+#   install_test.sh BUILD_FOLDER
+# The test makes its own picture: a small BMP, which the installed Trimora turns into the JPEG
+# that both programs then read.
 set -euo pipefail
 build=$1
-picture=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A 16 x 16 24-bit BMP of a colour ramp (rows of 48 bytes, bottom row first).
+write_bmp() {
+  {
+    printf 'BM'
+    printf '\x36\x03\x00\x00'                                     # file size 54 + 768
+    printf '\x00\x00\x00\x00\x36\x00\x00\x00'                     # pixels at 54
+    printf '\x28\x00\x00\x00\x10\x00\x00\x00\x10\x00\x00\x00' # header, 16 x 16
+    printf '\x01\x00\x18\x00\x00\x00\x00\x00\x00\x03\x00\x00' # 24 bits, 768 bytes
+    printf '\x13\x0b\x00\x00\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+    local y x
+    for ((y = 0; y < 16; y++)); do
+      for ((x = 0; x < 16; x++)); do
+        printf "\x$(printf %02x $((x * 16)))\x$(printf %02x $((y * 16)))\x80"
+      done
+    done
+  } > "$1"
+}
 
 cmake --install "$build" --prefix "$work/first/usr" >/dev/null
 mv "$work/first" "$work/moved"
@@ -19,6 +38,10 @@ run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
             KELVANE_NONINTERACTIVE=1 "$@"; }
 
 [ "$(run "$prefix/bin/trimora" --version)" = "Trimora 1.0" ] || fail "trimora --version"
+write_bmp "$work/ramp.bmp"
+run "$prefix/bin/trimora" /B 100 /S 16 "$work/ramp.bmp" /O "$work/ramp.jpg" ||
+  fail "batch run of a BMP exited $?"
+picture=$work/ramp.jpg
 run "$prefix/bin/trimora" /B 100 /S 64 "$picture" /O "$work/small.jpg" ||
   fail "batch run exited $?"
 [ -s "$work/small.jpg" ] || fail "batch run wrote no output"
