@@ -311,6 +311,17 @@ TEST(Progress, ThresholdAndPercent) {
     s.geometry.m_nTargetWidth = 640;
     s.geometry.m_nTargetHeight = 480;
     EXPECT_EQ(ProgressHideThreshold(s), 98);
+    // A square output goes by N, whatever the target left by a load.
+    s.program = &kTessaly;
+    const struct {
+        unsigned n, target;
+        int threshold;
+    } square[] = {{96, 640, 90}, {99, 640, 90}, {100, 90, 98}, {256, 90, 98}};
+    for (const auto& c : square) {
+        s.geometry.m_nOutputSize = c.n;
+        s.geometry.m_nTargetWidth = s.geometry.m_nTargetHeight = c.target;
+        EXPECT_EQ(ProgressHideThreshold(s), c.threshold) << "N " << c.n;
+    }
     EXPECT_EQ(ProgressPercent(1, 3), 33);
     EXPECT_EQ(ProgressPercent(3, 3), 100);
     EXPECT_EQ(ProgressPercent(5, 0), 0);

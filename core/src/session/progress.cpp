@@ -27,7 +27,10 @@ int ProgressPercent(unsigned done, unsigned total) {
 }
 
 int ProgressHideThreshold(const ImageSession& s) {
-    return s.geometry.m_nTargetWidth >= 155 && s.geometry.m_nTargetHeight >= 155 ? 98 : 90;
+    const Geometry& g = s.geometry;
+    // A square output goes by N alone; a fitted one by both sides of its target.
+    if (s.program->layout == OutputLayout::Square) return g.m_nOutputSize < 100 ? 90 : 98;
+    return g.m_nTargetWidth >= 155 && g.m_nTargetHeight >= 155 ? 98 : 90;
 }
 
 }  // namespace core

@@ -19,8 +19,8 @@ void InstallProgressCallback(ProgressSink* sink);
 // done / total x 100 in floating point, truncated; 0 when total is 0.
 int ProgressPercent(unsigned done, unsigned total);
 
-// The percentage from which ShowProgress hides the progress bar: 98 when both target sides are
-// at least 155, else 90.
+// The percentage from which ShowProgress hides the progress bar: for a fitted output 98 when both
+// target sides are at least 155, else 90; for a square output 90 when N is below 100, else 98.
 int ProgressHideThreshold(const ImageSession& session);
 
 }  // namespace core
