@@ -6,6 +6,7 @@
 #include "core/errors/error_texts.h"
 #include "core/files/file_types.h"
 #include "core/geometry/geometry.h"
+#include "core/session/session_actions.h"
 #include "core_test_support.h"
 
 #include <gtest/gtest.h>
@@ -271,13 +272,17 @@ TEST_F(OptionsRefit, ScaleShowsTheWholePictureInItsOwnProportions) {
 }
 
 TEST_F(OptionsRefit, SizeSliderReachesTheSourceExtentAlongTheOutputsLongerSide) {
+    // The zoom is the mark: trunc((1 - g) x 100 / (max(e, 1) - g)), g = S x 30 / N with
+    // S = 1024 / 300, e from the source's short side (768 x W/H / target width).
     const struct {
         unsigned width, height;
         int maximum;
+        int zoom;
     } cases[] = {
-        {500, 500, 768},  // a square output on a landscape source: the source's height
-        {300, 400, 768},  // portrait output
-        {640, 480, 1024},
+        {500, 500, 768, 59},  // a square output on a landscape source: the source's height;
+                              // e = 1.536, g = 0.2048
+        {300, 400, 768, 44},  // portrait output: e = 1.92, g = 0.256
+        {640, 480, 1024, 58},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -285,7 +290,31 @@ TEST_F(OptionsRefit, SizeSliderReachesTheSourceExtentAlongTheOutputsLongerSide) 
         EXPECT_EQ(s_.geometry.m_sizeSlider.maximum, c.maximum);
         EXPECT_EQ(s_.geometry.m_nOutWidth, c.width);
         EXPECT_EQ(s_.geometry.m_nOutHeight, c.height);
-        EXPECT_EQ(s_.geometry.m_nZoom, s_.geometry.m_nZoomMark);
+        EXPECT_EQ(s_.geometry.m_nZoom, c.zoom);
+    }
+}
+
+// A crop size so small that the smallest crop already enlarges puts the mark below 0; the zoom
+// after the refit is the zoom slider's position, its lower end, not the raw mark.
+TEST(OptionsCropRefit, ZoomIsTheSlidersPositionWhenTheMarkIsBelowZero) {
+    const struct {
+        unsigned w, h, outW, outH;
+        int mark;
+    } cases[] = {{4000, 3000, 320, 240, -2}, {3000, 2000, 200, 150, -4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        ImageSession s;
+        InstallPixels(s, c.w, c.h);
+        BeginWindowSession(s, {299, 298});
+        ResetAfterLoad(s);
+        OptionsValues v = OptionsFromSession(s);
+        v.scaleMode = false;
+        v.outputWidth = c.outW;
+        v.outputHeight = c.outH;
+        WriteOptions(s, v);
+        RefitAfterOptions(s);
+        EXPECT_EQ(s.geometry.m_nZoomMark, c.mark);
+        EXPECT_EQ(s.geometry.m_nZoom, 0);
     }
 }
 

@@ -460,7 +460,8 @@ private slots:
         QCOMPARE(trimora::RunMainWindow(request), 1);
         QVERIFY(opened);
         QVERIFY(!session.options.m_bScaleMode);
-        QCOMPARE(session.geometry.m_nZoom, session.geometry.m_nZoomMark);
+        // The entered size is the 512 x 384 output of the 1024 x 768 picture: its mark, 44.
+        QCOMPARE(session.geometry.m_nZoom, 44);
     }
 
     void screenshot() {

@@ -3,6 +3,8 @@
 #include "core/geometry/geometry.h"
 #include "core/geometry/geometry_steps.h"
 
+#include <algorithm>
+
 namespace core {
 namespace {
 
@@ -32,9 +34,9 @@ void FitTargetToEnteredSize(ImageSession& s) {
     s.geometry.m_dAspectWH = static_cast<double>(w) / h;
     s.geometry.m_dAspectHW = static_cast<double>(h) / w;
     RunGeometryStep(s, GeometryStep::Mark);
-    // A mark below 0 (a smallest crop already coarser than 1:1) is kept as the zoom: positions
-    // up to 1 give the same crop, and the slider shows its nearest end.
-    s.geometry.m_nZoom = s.geometry.m_nZoomMark;
+    // The zoom is the slider's position at the mark: a mark below 0 (a smallest crop already
+    // coarser than 1:1) puts it at the slider's lower end.
+    s.geometry.m_nZoom = std::clamp(s.geometry.m_nZoomMark, 0, 100);
 }
 
 }  // namespace
