@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -86,6 +87,23 @@ private slots:
         QVERIFY(controls.Find(-1) == nullptr);
         QCOMPARE(controls.All().size(), size_t{4});
         QCOMPARE(dialog.findChildren<QLabel*>().size(), 2);
+    }
+
+    // A number edit takes digits alone: no sign, no group separator, whatever is typed.
+    void numberEditTakesDigitsOnly() {
+        const ui::ControlTemplate edits[] = {
+            {1040, ui::ControlKind::Edit, "", 10, 10, 40, 12, ui::style::kNumber},
+        };
+        QWidget dialog;
+        const ui::DialogControls controls = ui::BuildDialogControls(
+            &dialog, ui::DialogTemplate{150, 100, 40, edits}, ui::DialogUnits(96));
+        auto* edit = controls.Get<QLineEdit>(1040);
+        QVERIFY(edit != nullptr);
+        QTest::keyClicks(edit, QStringLiteral("-5+1,000 2.5"));
+        QCOMPARE(edit->text(), QStringLiteral("5100025"));
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("640"));
+        QCOMPARE(edit->text(), QStringLiteral("640"));
     }
 
     // Keys step like a trackbar (Left and PageUp towards the minimum) and each key's release

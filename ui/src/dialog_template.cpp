@@ -9,7 +9,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
 
@@ -79,7 +80,10 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
             auto* edit = new QLineEdit(text, parent);
             edit->setReadOnly((t.styles & style::kReadOnly) != 0);
             edit->setAlignment(TextAlignment(t.styles));
-            if (t.styles & style::kNumber) edit->setValidator(new QIntValidator(edit));
+            // Digits alone: no sign and no group separator, whatever the locale.
+            if (t.styles & style::kNumber)
+                edit->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), edit));
             edit->setTextMargins(0, 0, 0, 0);
             return edit;
         }
