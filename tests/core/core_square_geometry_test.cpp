@@ -369,6 +369,37 @@ TEST(SquareViewOffset, HalvesWhatTheTurnedOutputLeavesAtTheDisplayRatio) {
     }
 }
 
+// The square program has no pixel-averaging setting: its whole-picture reductions use the plain
+// resize whatever the shared m_bDecimate default says, and its loads keep no original-view
+// rendition (the view is rendered at each paint).
+TEST(SquareOutput, ReducesWithThePlainResizeAndKeepsNoOriginalView) {
+    const auto stripes = [](unsigned x, unsigned y, uint8_t* rgb) {
+        rgb[0] = (x % 3 == 0) ? 255 : 0;
+        rgb[1] = (y % 5 == 0) ? 255 : 0;
+        rgb[2] = static_cast<uint8_t>(x * 7 + y);
+    };
+    const unsigned w = 300, h = 200, n = 64;
+    const std::vector<uint8_t> source = MakePixels(w, h, stripes);
+    ImageSession s;
+    s.program = &kTessaly;
+    s.geometry.m_nOutputSize = n;
+    s.geometry.m_nZoom = 90;  // the long side fits: the whole picture, 64 x 42
+    InstallPixels(s, w, h, stripes);
+    EXPECT_FALSE(s.view.m_pOriginalView);
+    EXPECT_TRUE(s.options.m_bDecimate);  // the shared default
+    PrepareBatchGeometry(s);
+    ASSERT_TRUE(s.CropCoversWholeSource());
+    const RenderResult out = RenderOutput(s, false);
+    ASSERT_TRUE(out.pixels);
+
+    const unsigned ow = out.pixels.width, oh = out.pixels.height;
+    std::vector<uint8_t> plain(size_t{ow} * oh * 3), averaged(plain.size());
+    ASSERT_TRUE(ImgResize(source.data(), w, h, plain.data(), ow, oh));
+    ASSERT_TRUE(ImgResizeAveraged(source.data(), w, h, averaged.data(), ow, oh));
+    ASSERT_NE(plain, averaged);  // the two resizers tell apart on this picture
+    EXPECT_EQ(0, std::memcmp(out.pixels.data(), plain.data(), plain.size()));
+}
+
 // The square program's Save dialog chooses a type for one save only.
 TEST(SaveOutputOnce, WritesTheChosenTypeAndRemembersNothing) {
     TempFolder folder;

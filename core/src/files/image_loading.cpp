@@ -81,15 +81,16 @@ Error InstallSource(ImageSession& s, PixelBuffer source) {
     s.geometry.m_nOutHeight = height;
     s.geometry = SetSourceShape(GeometryInputOf(s), s.geometry);
 
-    // Unattended runs never show the original view; they skip its rendition.
-    if (s.mode.m_bBatch) return {};
+    // Unattended runs never show the original view, and a window that renders its views at every
+    // paint keeps none: they skip its rendition.
+    if (s.mode.m_bBatch || s.program->rendersOnEveryPaint) return {};
     s.view.m_strStatus = "Retrieving";
     PixelBuffer view = AllocateRgb(s.geometry.m_nViewWidth, s.geometry.m_nViewHeight);
     if (!view) {
         ClearSource(s);
         return Error::OutOfMemory();
     }
-    const auto resize = s.options.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
+    const auto resize = s.UsesPixelAveraging() ? &ImgResizeAveraged : &ImgResize;
     // A view whose resize failed stays empty rather than showing unfilled memory.
     if (resize(s.source.m_pSource.data(), width, height, view.data(), view.width, view.height))
         s.view.m_pOriginalView = std::move(view);

@@ -56,7 +56,7 @@ Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& 
 
 // Scales the whole of `picture` into `output` with the resizer the session names.
 Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
-    const auto resize = s.options.m_bDecimate ? &ImgResizeAveraged : &ImgResize;
+    const auto resize = s.UsesPixelAveraging() ? &ImgResizeAveraged : &ImgResize;
     if (!resize(picture, s.source.m_nSrcWidth, s.source.m_nSrcHeight, output.data(), output.width,
                 output.height))
         return Error::LastLibraryError();

@@ -226,6 +226,8 @@ struct ImageSession {
         return source.m_pSource && source.m_nSrcWidth != 0 && source.m_nSrcHeight != 0;
     }
     bool IsQuarterTurned() const { return adjustments.IsQuarterTurned(); }
+    // Whole-picture reductions average pixels: the program has the setting and it is on.
+    bool UsesPixelAveraging() const { return program->hasPixelAveraging && options.m_bDecimate; }
     // The crop takes in the whole source: no cut-out is made and the frame cannot move.
     bool CropCoversWholeSource() const {
         const SourceRect& crop = geometry.m_rcCrop;

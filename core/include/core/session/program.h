@@ -24,11 +24,28 @@ struct Program {
     // A picture loaded by the window starts with no rotation and neutral adjustments (else they
     // carry over from the last picture).
     bool loadResetsAdjustments;
+    // The program has the "Use Pixel Averaging Method" setting (m_bDecimate); without it every
+    // whole-picture reduction uses the plain resize.
+    bool hasPixelAveraging;
 };
 
-inline constexpr Program kTrimora{"Trimora", OutputLayout::Fitted, 100, 85, false, true, false,
-                                  true};
-inline constexpr Program kTessaly{"Tessaly", OutputLayout::Square, 80, 75, true, false, true,
-                                  false};
+inline constexpr Program kTrimora{.title = "Trimora",
+                                  .layout = OutputLayout::Fitted,
+                                  .startZoom = 100,
+                                  .jpegQuality = 85,
+                                  .rendersOnEveryPaint = false,
+                                  .rotationRecomputesGeometry = true,
+                                  .zoomEndUpdatesOutputSize = false,
+                                  .loadResetsAdjustments = true,
+                                  .hasPixelAveraging = true};
+inline constexpr Program kTessaly{.title = "Tessaly",
+                                  .layout = OutputLayout::Square,
+                                  .startZoom = 80,
+                                  .jpegQuality = 75,
+                                  .rendersOnEveryPaint = true,
+                                  .rotationRecomputesGeometry = false,
+                                  .zoomEndUpdatesOutputSize = true,
+                                  .loadResetsAdjustments = false,
+                                  .hasPixelAveraging = false};
 
 }  // namespace core
