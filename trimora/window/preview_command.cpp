@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -28,10 +29,12 @@ public:
         : QObject(&dialog),
           m_dialog(dialog),
           m_session(dialog.Session()),
+          m_removePreviewFiles(dialog.BindAction(core::RemovePreviewFiles)),
           m_services(std::move(services)) {}
 
+    // Runs while the window is destroyed: its child objects go after the window's own parts.
     ~PreviewCommand() override {
-        m_dialog.Act(core::RemovePreviewFiles);
+        m_removePreviewFiles();
         if (m_folder) platform::RemoveEmptyFolder(*m_folder);
     }
     PreviewCommand(const PreviewCommand&) = delete;
@@ -89,6 +92,7 @@ private:
 
     CMainDlg& m_dialog;
     const core::ImageSession& m_session;
+    std::function<void()> m_removePreviewFiles;
     PreviewServices m_services;
     std::optional<std::string> m_folder;
 };

@@ -53,6 +53,12 @@ public:
     decltype(auto) Act(Action&& action, Args&&... args) {
         return std::forward<Action>(action)(m_model, std::forward<Args>(args)...);
     }
+    // Core action `action` bound to the session itself, for an owner that runs it when the
+    // window may already be gone (a child object's destructor); the session outlives the window.
+    template <typename Action>
+    std::function<void()> BindAction(Action action) {
+        return [&session = m_model, action] { action(session); };
+    }
     // The dialog's controls by template id.
     const DialogControls& Controls() const { return m_controls; }
     // How often the output view was rendered; tests use it to check when the pipeline runs.
