@@ -15,8 +15,6 @@ struct GeometryInput {
     bool tracking = false;       // the user is changing zoom or size
     bool quarterTurned = false;  // the output is turned by 90 or 270 degrees
     Size viewArea{299, 298};     // the original view's picture area
-
-    bool HasShape() const { return width != 0 && height != 0; }
 };
 
 // The input as the session stands.
