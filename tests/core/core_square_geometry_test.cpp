@@ -4,6 +4,7 @@
 
 #include "core/files/saving.h"
 #include "core/geometry/geometry.h"
+#include "core/geometry/geometry_steps.h"
 #include "core/pipeline/output_pipeline.h"
 #include "core/runs/unattended_runs.h"
 #include "core/session/session_actions.h"
