@@ -9,9 +9,6 @@ namespace {
 
 using geometry_support::kDefaultCentre;
 
-// The zoom a square output starts at: the shorter side fills the square.
-constexpr int kSquareFillZoom = 80;
-
 Geometry FittedStep(const GeometryInput& in, Geometry geom, GeometryStep step) {
     switch (step) {
         case GeometryStep::Compute: return ComputeGeometry(in, geom, geom.m_nZoom);

@@ -12,7 +12,7 @@ namespace core {
 namespace {
 
 // The zoom position where the shorter side fills the square, and where the longer side fits it.
-constexpr int kFillZoom = 80;
+constexpr int kFillZoom = kSquareFillZoom;
 constexpr int kFitZoom = 90;
 using namespace geometry_support;
 

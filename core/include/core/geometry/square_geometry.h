@@ -16,6 +16,8 @@ namespace core {
 // The largest output size and the size slider's step.
 inline constexpr unsigned kSquareMaximumSide = 512;
 inline constexpr unsigned kSquareSizeStep = 16;
+// The zoom position where the shorter side fills the square, where a square output starts.
+inline constexpr int kSquareFillZoom = 80;
 
 // A: source pixels per output pixel at zoom position `zoom`.
 double SquareScale(const GeometryInput& in, const Geometry& geom, int zoom);
