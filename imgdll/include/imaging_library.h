@@ -299,6 +299,27 @@ IMG_API int ImgWriteWebp(const char* file, const uint8_t* rgb, unsigned width, u
 IMG_API int ImgWriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
                          int quality, const ImgPictureInfo* info);
 
+/* ---- Encoders to memory --------------------------------------------------------------------- */
+/* Each returns the whole file its writer above would write, byte for byte, as a handle the
+ * caller frees (ImgHandleSize gives the file's size), or null with the writer's error code; the
+ * writers are these encoders followed by ImgWriteFile's safe write. Arguments, limits and
+ * progress are the writer's; nothing touches the disk. */
+IMG_API ImgHandle ImgEncodeJpeg(const uint8_t* rgb, unsigned width, unsigned height, int quality,
+                                int progressive, const ImgPictureInfo* info);
+IMG_API ImgHandle ImgEncodePng24(const uint8_t* rgb, unsigned width, unsigned height,
+                                 const ImgPictureInfo* info);
+IMG_API ImgHandle ImgEncodePng8(const uint8_t* indices, unsigned width, unsigned height,
+                                int colours, const ImgPaletteEntry* palette,
+                                const ImgPictureInfo* info);
+IMG_API ImgHandle ImgEncodeBmp24(const uint8_t* rgb, unsigned width, unsigned height);
+IMG_API ImgHandle ImgEncodeBmpIndexed(const uint8_t* indices, unsigned width, unsigned height,
+                                      int bits, int colours, const ImgPaletteEntry* palette);
+IMG_API ImgHandle ImgEncodeWebp(const uint8_t* rgb, unsigned width, unsigned height, int quality,
+                                const ImgPictureInfo* info);
+/* Served by libimgdll_heif.so, as ImgWriteAvif. */
+IMG_API ImgHandle ImgEncodeAvif(const uint8_t* rgb, unsigned width, unsigned height, int quality,
+                                const ImgPictureInfo* info);
+
 /* Writes `size` bytes as the whole of `file`, as safely as the writers above write pictures: an
  * existing file is replaced atomically (keeping its permission bits), a device or FIFO is written
  * in place, and a failure leaves the file as it was (IMG_ERR_FILE_OPEN, IMG_ERR_FILE_WRITE). Not

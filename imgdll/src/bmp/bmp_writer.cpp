@@ -1,6 +1,7 @@
-// ImgWriteBmp24 and ImgWriteBmpIndexed: bottom-up BITMAPINFOHEADER files, rows padded to four
-// bytes, written through a temporary file that replaces the target on success.
-#include "codec_io/replace_with_progress.h"
+// ImgEncodeBmp24, ImgEncodeBmpIndexed and their ImgWrite... forms: bottom-up BITMAPINFOHEADER
+// files, rows padded to four bytes, encoded to memory; the writers replace the target with
+// those bytes.
+#include "codec_io/encoded_picture.h"
 #include "library_state.h"
 
 #include <algorithm>
@@ -57,13 +58,13 @@ std::vector<uint8_t> Headers(unsigned width, unsigned height, unsigned bits,
     return out;
 }
 
-// Writes the headers, then each stored row (bottom row first) built by `fillRow`, which
+// Encodes the headers, then each stored row (bottom row first) built by `fillRow`, which
 // returns false when the row cannot be written (bad input). Reports progress per row.
 template <typename FillRow>
-int WriteBmp(const char* file, unsigned width, unsigned height, unsigned bits,
-             const ImgPaletteEntry* palette, unsigned colours, FillRow fillRow) {
+ImgHandle EncodeBmp(unsigned width, unsigned height, unsigned bits, const ImgPaletteEntry* palette,
+                    unsigned colours, FillRow fillRow) {
     const uint64_t stride = ((uint64_t{width} * bits + 31) / 32) * 4;
-    return ReplaceWithProgress(file, height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
+    return EncodeToMemory(height, [&](std::FILE* stream, ProgressTicker& ticker) -> int {
         auto write = [stream](const std::vector<uint8_t>& bytes) {
             return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
         };
@@ -85,13 +86,11 @@ int WriteBmp(const char* file, unsigned width, unsigned height, unsigned bits,
 
 extern "C" {
 
-int ImgWriteBmp24(const char* file, const uint8_t* rgb, unsigned width, unsigned height) {
+ImgHandle ImgEncodeBmp24(const uint8_t* rgb, unsigned width, unsigned height) {
     using namespace imgdll;
-    if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
-        return Fail(IMG_ERR_BAD_PARAM);
-    }
-    if (!PixelBytes(width, height)) return Fail(IMG_ERR_NO_MEMORY);
-    return WriteBmp(file, width, height, 24, nullptr, 0, [&](unsigned y, uint8_t* row) {
+    if (rgb == nullptr || width == 0 || height == 0) return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    if (!PixelBytes(width, height)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
+    return EncodeBmp(width, height, 24, nullptr, 0, [&](unsigned y, uint8_t* row) {
         const uint8_t* src = rgb + size_t{y} * width * 3;
         for (size_t x = 0; x < width; ++x) {
             row[3 * x] = src[3 * x + 2];
@@ -102,36 +101,48 @@ int ImgWriteBmp24(const char* file, const uint8_t* rgb, unsigned width, unsigned
     });
 }
 
-int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigned width, unsigned height,
-                       int bits, int colours, const ImgPaletteEntry* palette) {
+ImgHandle ImgEncodeBmpIndexed(const uint8_t* indices, unsigned width, unsigned height, int bits,
+                              int colours, const ImgPaletteEntry* palette) {
     using namespace imgdll;
-    if (file == nullptr || indices == nullptr || palette == nullptr || width == 0 || height == 0) {
-        return Fail(IMG_ERR_BAD_PARAM);
+    if (indices == nullptr || palette == nullptr || width == 0 || height == 0) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
     // Only the two combinations the format's users need: a full table for each depth.
     if (!((bits == 8 && colours == 256) || (bits == 4 && colours == 16))) {
-        return Fail(IMG_ERR_BAD_PARAM);
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
-    if (!PixelBytes(width, height, 1)) return Fail(IMG_ERR_NO_MEMORY);
+    if (!PixelBytes(width, height, 1)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     const unsigned depth = static_cast<unsigned>(bits);
-    return WriteBmp(file, width, height, depth, palette, static_cast<unsigned>(colours),
-                    [&](unsigned y, uint8_t* row) {
-                        const uint8_t* src = indices + size_t{y} * width;
-                        if (depth == 8) {
-                            std::copy(src, src + width, row);
-                            return true;
-                        }
-                        // Four bits: an index over 15 cannot be stored.
-                        for (size_t x = 0; x < width; ++x) {
-                            if (src[x] > 15) return false;
-                            if (x % 2 == 0) {
-                                row[x / 2] = static_cast<uint8_t>(src[x] << 4);
-                            } else {
-                                row[x / 2] = static_cast<uint8_t>(row[x / 2] | src[x]);
-                            }
-                        }
-                        return true;
-                    });
+    return EncodeBmp(width, height, depth, palette, static_cast<unsigned>(colours),
+                     [&](unsigned y, uint8_t* row) {
+                         const uint8_t* src = indices + size_t{y} * width;
+                         if (depth == 8) {
+                             std::copy(src, src + width, row);
+                             return true;
+                         }
+                         // Four bits: an index over 15 cannot be stored.
+                         for (size_t x = 0; x < width; ++x) {
+                             if (src[x] > 15) return false;
+                             if (x % 2 == 0) {
+                                 row[x / 2] = static_cast<uint8_t>(src[x] << 4);
+                             } else {
+                                 row[x / 2] = static_cast<uint8_t>(row[x / 2] | src[x]);
+                             }
+                         }
+                         return true;
+                     });
+}
+
+int ImgWriteBmp24(const char* file, const uint8_t* rgb, unsigned width, unsigned height) {
+    if (file == nullptr) return imgdll::Fail(IMG_ERR_BAD_PARAM);
+    return imgdll::WriteEncoded(file, ImgEncodeBmp24(rgb, width, height));
+}
+
+int ImgWriteBmpIndexed(const char* file, const uint8_t* indices, unsigned width, unsigned height,
+                       int bits, int colours, const ImgPaletteEntry* palette) {
+    if (file == nullptr) return imgdll::Fail(IMG_ERR_BAD_PARAM);
+    return imgdll::WriteEncoded(
+        file, ImgEncodeBmpIndexed(indices, width, height, bits, colours, palette));
 }
 
 }  // extern "C"

@@ -50,6 +50,14 @@ extern "C" int ImgWriteAvif(const char* file, const uint8_t* rgb, unsigned width
     return kWrite(file, rgb, width, height, quality, info);
 }
 
+extern "C" ImgHandle ImgEncodeAvif(const uint8_t* rgb, unsigned width, unsigned height, int quality,
+                                   const ImgPictureInfo* info) {
+    static auto* const kEncode = imgdll::DeferredFunction<decltype(imgdll_encode_avif)>(
+        imgdll::kHeifModule, "imgdll_encode_avif");
+    if (kEncode == nullptr) return imgdll::FailNull<ImgMemory>(IMG_ERR_INTERNAL);
+    return kEncode(rgb, width, height, quality, info);
+}
+
 extern "C" ImgHandle ImgReadJxl(const char* file, unsigned* width, unsigned* height) {
     static auto* const kRead =
         imgdll::DeferredFunction<decltype(imgdll_read_jxl)>(imgdll::kJxlModule, "imgdll_read_jxl");

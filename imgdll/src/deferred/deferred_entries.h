@@ -16,10 +16,12 @@ IMG_API ImgHandle imgdll_read_tiff(const char* file, unsigned* width, unsigned* 
 IMG_API ImgHandle imgdll_read_tiff_reduced(const char* file, unsigned* width, unsigned* height,
                                            unsigned minLongSide);
 
-// ImgReadHeif, ImgReadHeifReduced and ImgWriteAvif, in libimgdll_heif.so.
+// ImgReadHeif, ImgReadHeifReduced, ImgEncodeAvif and ImgWriteAvif, in libimgdll_heif.so.
 IMG_API ImgHandle imgdll_read_heif(const char* file, unsigned* width, unsigned* height);
 IMG_API ImgHandle imgdll_read_heif_reduced(const char* file, unsigned* width, unsigned* height,
                                            unsigned minLongSide);
+IMG_API ImgHandle imgdll_encode_avif(const uint8_t* rgb, unsigned width, unsigned height,
+                                     int quality, const ImgPictureInfo* info);
 IMG_API int imgdll_write_avif(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
                               int quality, const ImgPictureInfo* info);
 // ImgReadPictureInfo's reading of a HEIF/AVIF file's Exif item, in libimgdll_heif.so.

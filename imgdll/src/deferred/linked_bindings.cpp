@@ -30,6 +30,11 @@ extern "C" int ImgWriteAvif(const char* file, const uint8_t* rgb, unsigned width
     return imgdll_write_avif(file, rgb, width, height, quality, info);
 }
 
+extern "C" ImgHandle ImgEncodeAvif(const uint8_t* rgb, unsigned width, unsigned height, int quality,
+                                   const ImgPictureInfo* info) {
+    return imgdll_encode_avif(rgb, width, height, quality, info);
+}
+
 extern "C" ImgHandle ImgReadJxl(const char* file, unsigned* width, unsigned* height) {
     return imgdll_read_jxl(file, width, height);
 }

@@ -1,8 +1,8 @@
-// ImgWriteAvif: argument checks, the quality and speed chosen for AVIF, and the safe replacement
-// of the target file.
+// ImgEncodeAvif and ImgWriteAvif: argument checks, the quality and speed chosen for AVIF, the
+// encoding to memory and the writer's safe replacement of the target file with those bytes.
 #include "heif/avif_writer.h"
 
-#include "codec_io/replacing_file.h"
+#include "codec_io/encoded_picture.h"
 #include "codec_io/row_progress.h"
 #include "codec_io/with_progress.h"
 #include "heif/avif_encode_glue.h"
@@ -37,24 +37,23 @@ int AvifQualityFor(int jpegQuality) {
     return kPoints.back().second;
 }
 
-int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height, int quality,
-              const ImgPictureInfo* info) {
-    if (file == nullptr || rgb == nullptr || width == 0 || height == 0) {
-        return Fail(IMG_ERR_BAD_PARAM);
+ImgHandle EncodeAvifToMemory(const uint8_t* rgb, unsigned width, unsigned height, int quality,
+                             const ImgPictureInfo* info) {
+    if (rgb == nullptr || width == 0 || height == 0) return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
+    if (width > kMaxAvifSide || height > kMaxAvifSide) {
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
-    if (width > kMaxAvifSide || height > kMaxAvifSide) return Fail(IMG_ERR_BAD_PARAM);
     if (info != nullptr && info->exif_size != 0 &&
         (info->exif == nullptr || info->exif_size > INT_MAX)) {
-        return Fail(IMG_ERR_BAD_PARAM);
+        return FailNull<ImgMemory>(IMG_ERR_BAD_PARAM);
     }
-    if (!PixelBytes(width, height)) return Fail(IMG_ERR_NO_MEMORY);
+    if (!PixelBytes(width, height)) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
 
     AvifEncodeOptions options;
     options.quality = AvifQualityFor(quality);
     options.speed = kAvifSpeed;
     if (info != nullptr && info->exif_size != 0) options.exif = {info->exif, info->exif_size};
 
-    // Encoded into memory first: the target is opened only for the finished bytes.
     std::vector<uint8_t> bytes;
     if (const int code = WithProgress(height,
                                       [&](ProgressTicker& ticker) -> int {
@@ -62,10 +61,18 @@ int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned hei
                                                             ProgressThrough(ticker), bytes);
                                       });
         code != IMG_ERR_NONE) {
-        return Fail(code);
+        return FailNull<ImgMemory>(code);
     }
-    // Records IMG_ERR_FILE_OPEN or IMG_ERR_FILE_WRITE itself.
-    return WriteWholeFile(file, bytes.data(), bytes.size());
+    UniqueHandle encoded = HandleOfBytes(bytes);
+    if (!encoded) return nullptr;
+    Succeed();
+    return encoded.release();
+}
+
+int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height, int quality,
+              const ImgPictureInfo* info) {
+    if (file == nullptr) return Fail(IMG_ERR_BAD_PARAM);
+    return WriteEncoded(file, EncodeAvifToMemory(rgb, width, height, quality, info));
 }
 
 }  // namespace imgdll::heif

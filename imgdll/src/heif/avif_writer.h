@@ -12,6 +12,11 @@ inline constexpr unsigned kMaxAvifSide = 65536;
 // (0-100, clamped): AVIF holds the same detail at a lower number, most of all at the high end.
 int AvifQualityFor(int jpegQuality);
 
+// ImgEncodeAvif: lossy AV1 through libheif's aom encoder, 4:2:0, 8 bits, marked sRGB, the EXIF
+// block of `info` attached, as a handle holding the file's bytes.
+ImgHandle EncodeAvifToMemory(const uint8_t* rgb, unsigned width, unsigned height, int quality,
+                             const ImgPictureInfo* info);
+
 // ImgWriteAvif: lossy AV1 through libheif's aom encoder, 4:2:0, 8 bits, marked sRGB, the EXIF
 // block of `info` attached; written through the library's one writer.
 int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height, int quality,

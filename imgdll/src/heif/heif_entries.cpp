@@ -1,4 +1,5 @@
-// The HEIF/AVIF module's entry points: ImgReadHeif, ImgReadHeifReduced and ImgWriteAvif.
+// The HEIF/AVIF module's entry points: ImgReadHeif, ImgReadHeifReduced, ImgEncodeAvif
+// and ImgWriteAvif.
 #include "codec_io/stream_reader.h"
 #include "deferred/deferred_entries.h"
 #include "heif/avif_writer.h"
@@ -20,4 +21,9 @@ extern "C" ImgHandle imgdll_read_heif_reduced(const char* file, unsigned* width,
 extern "C" int imgdll_write_avif(const char* file, const uint8_t* rgb, unsigned width,
                                  unsigned height, int quality, const ImgPictureInfo* info) {
     return imgdll::heif::WriteAvif(file, rgb, width, height, quality, info);
+}
+
+extern "C" ImgHandle imgdll_encode_avif(const uint8_t* rgb, unsigned width, unsigned height,
+                                        int quality, const ImgPictureInfo* info) {
+    return imgdll::heif::EncodeAvifToMemory(rgb, width, height, quality, info);
 }
