@@ -25,6 +25,9 @@ constexpr const char* kUsage =
     "  /H n        native window id of the calling program's window\n"
     "  /Q n        accepted and ignored: every JPEG has quality 75\n"
     "  /P a b c    skips the three following arguments\n"
+    "  --max-size=SIZE  largest output file: bytes, or with k/K (KiB) or M (MiB); lowers the\n"
+    "              quality (at most 75) as little as needed; when none fits, nothing is\n"
+    "              written and the exit code is 1\n"
     "\n"
     "Exit code 0: closed with OK, or the image was loaded in a batch or restore run; 1 otherwise.\n"
     "  --help, -h, -?   this text        --version   the program's version\n";

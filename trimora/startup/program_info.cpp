@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "  /E path     state file that receives the state line in hosted mode\n"
     "  /H n        native window id of the calling program's window\n"
     "  /P a b c    skips the three following arguments\n"
+    "  --max-size=SIZE  largest output file: bytes, or with k/K (KiB) or M (MiB); lowers the\n"
+    "              JPEG/WebP/AVIF quality as little as needed, then the output size\n"
     "\n"
     "Exit code 0: closed with OK, or the batch or restore output was written; 1 otherwise.\n"
     "  --help, -h, -?   this text        --version   the program's version\n";

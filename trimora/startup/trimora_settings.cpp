@@ -35,6 +35,9 @@ void ReadStoredSettings(core::ImageSession& s, platform::SettingsStore& store,
     v.previewSave = ReadIntInRange(store, "PreviewSave", 0, 1, 0, corrected) != 0;
     v.keepPictureInformation =
         ReadIntInRange(store, "KeepPictureInformation", 0, 1, 1, corrected) != 0;
+    // Up to 4 GB; a limit is a whole number of KB.
+    v.maxFileKB =
+        static_cast<unsigned>(ReadIntInRange(store, "MaxFileKB", 0, 4 * 1024 * 1024, 0, corrected));
     if (corrected) store.Flush();
     core::ApplyStoredSettings(s, v);
 }
@@ -49,6 +52,7 @@ void WriteStoredSettings(const core::ImageSession& s, platform::SettingsStore& s
     store.WriteInt("Decimate", v.decimate ? 1 : 0);
     store.WriteInt("PreviewSave", v.previewSave ? 1 : 0);
     store.WriteInt("KeepPictureInformation", v.keepPictureInformation ? 1 : 0);
+    store.WriteInt("MaxFileKB", static_cast<int>(v.maxFileKB));
     store.Flush();
 }
 

@@ -58,6 +58,13 @@ Error Error::WindowModuleNotLoaded(std::string reason) {
     return Error(std::move(failure));
 }
 
+Error Error::LimitNotMet(std::string limit, unsigned quality) {
+    Failure failure = Plain(Code::LimitNotMet);
+    failure.name = std::move(limit);
+    failure.high = quality;
+    return Error(std::move(failure));
+}
+
 Error& Error::Append(const Error& later) {
     m_failures.insert(m_failures.end(), later.m_failures.begin(), later.m_failures.end());
     return *this;

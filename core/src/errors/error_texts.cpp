@@ -24,6 +24,12 @@ std::string FailureText(const Error::Failure& failure) {
         case Code::NoDisplay: return "No display can be opened for the main window";
         case Code::WindowModuleNotLoaded:
             return "The main window cannot be loaded: " + failure.name;
+        case Code::LimitNotMet:
+            if (failure.high == 0)
+                return "The file cannot be made " + failure.name +
+                       " or smaller at its size; nothing was written";
+            return "No quality up to " + std::to_string(failure.high) + " makes the file " +
+                   failure.name + " or smaller; nothing was written";
     }
     return {};
 }

@@ -1,13 +1,16 @@
 #include "core/files/saving.h"
 
 #include "core/files/file_types.h"
+#include "core/files/size_limit.h"
 #include "core/geometry/square_geometry.h"
 #include "core/pipeline/output_pipeline.h"
 #include "core/runs/state_line.h"
 #include "core/session/pixel_memory.h"
+#include "imaging_library_handle.hpp"
 #include "platform/paths.h"
 
 #include <array>
+#include <optional>
 
 namespace core {
 namespace {
@@ -33,11 +36,120 @@ ImgPictureInfo PictureInfoToWrite(const ImageSession& s) {
     return {s.source.pictureInfo.data(), s.source.pictureInfo.size()};
 }
 
+// The bytes of an encoder's handle; the library's error when there is none.
+Encoding EncodingOf(ImgHandle handle) {
+    const imgdll::OwnedHandle owned(handle);
+    if (!owned) return {{}, Error::LastLibraryError()};
+    const imgdll::HandleLock lock = owned.Lock();
+    if (!lock) return {{}, Error::LastLibraryError()};
+    return {{lock.begin(), lock.end()}, {}};
+}
+
+// Quantises to `colours` colours and encodes indices and palette with `encode`.
+template <typename Encoder>
+Encoding EncodeIndexed(const uint8_t* rgb, unsigned w, unsigned h, int colours, Encoder encode) {
+    Encoding result;
+    result.error =
+        WriteIndexed(rgb, w, h, colours, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+            result = EncodingOf(encode(idx, pal));
+            return !result.error;
+        });
+    if (result.error) result.bytes.clear();
+    return result;
+}
+
+// The output of type `type` encoded in memory at `quality`; the same bytes its writer writes.
+Encoding EncodeOutputType(const ImageSession& s, int type, int quality, const uint8_t* rgb,
+                          unsigned w, unsigned h) {
+    const ImgPictureInfo info = PictureInfoToWrite(s);
+    switch (type) {
+        case kOutputPng24: return EncodingOf(ImgEncodePng24(rgb, w, h, &info));
+        case kOutputPng8:
+            return EncodeIndexed(rgb, w, h, 256,
+                                 [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                     return ImgEncodePng8(idx, w, h, 256, pal, &info);
+                                 });
+        case kOutputBmp24: return EncodingOf(ImgEncodeBmp24(rgb, w, h));
+        case kOutputBmp8:
+            return EncodeIndexed(rgb, w, h, 256,
+                                 [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                     return ImgEncodeBmpIndexed(idx, w, h, 8, 256, pal);
+                                 });
+        case kOutputBmp4:
+            return EncodeIndexed(rgb, w, h, 16,
+                                 [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+                                     return ImgEncodeBmpIndexed(idx, w, h, 4, 16, pal);
+                                 });
+        case kOutputWebp: return EncodingOf(ImgEncodeWebp(rgb, w, h, quality, &info));
+        case kOutputAvif: return EncodingOf(ImgEncodeAvif(rgb, w, h, quality, &info));
+        default:
+            return EncodingOf(
+                ImgEncodeJpeg(rgb, w, h, quality, s.options.m_bProgressive ? 1 : 0, &info));
+    }
+}
+
+bool IsLossy(int type) {
+    return type != kOutputPng24 && type != kOutputPng8 && type != kOutputBmp24 &&
+           type != kOutputBmp8 && type != kOutputBmp4;
+}
+
+// "50 KB" for whole kilobytes, else "51234 bytes".
+std::string LimitText(uint64_t bytes) {
+    if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Writes the output within the session's size limit: the highest quality that fits, or (where
+// the program's output may change size) a smaller picture.
+Error WriteWithinLimit(ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
+                       unsigned w, unsigned h) {
+    // The picture at the size last asked for, made from the full-size one.
+    PixelBuffer smaller;
+    const EncodeOutput encode = [&](int quality, unsigned width, unsigned height) -> Encoding {
+        if (width == w && height == h) return EncodeOutputType(s, type, quality, rgb, w, h);
+        if (smaller.width != width || smaller.height != height) {
+            const auto bytes = RgbBytes(width, height);
+            smaller = bytes ? AllocatePixels(*bytes, width, height) : PixelBuffer{};
+            if (!smaller) return {{}, Error::OutOfMemory()};
+            if (!ImgResizeAveraged(rgb, w, h, smaller.data(), width, height)) {
+                smaller = PixelBuffer{};
+                return {{}, Error::LastLibraryError()};
+            }
+        }
+        return EncodeOutputType(s, type, quality, smaller.data(), width, height);
+    };
+    SizeLimitRequest request;
+    request.maxBytes = s.options.MaxFileBytes();
+    request.lossy = IsLossy(type);
+    request.quality = s.options.m_nQuality;
+    request.width = w;
+    request.height = h;
+    request.mayShrink = s.program->layout != OutputLayout::Square;
+    SizeLimitResult result = FitWithinLimit(request, encode);
+    if (result.error) return result.error;
+    if (!result.fits) {
+        return Error::LimitNotMet(LimitText(request.maxBytes),
+                                  request.lossy ? static_cast<unsigned>(request.quality) : 0);
+    }
+    if (!ImgWriteFile(file.c_str(), result.bytes.data(), result.bytes.size()))
+        return Error::LastLibraryError();
+    s.lastSave = {result.quality, result.width, result.height, result.shrunk()};
+    return {};
+}
+
 Error RenderAndWrite(ImageSession& s, int type) {
+    s.lastSave = {};
     const RenderResult image = RenderForSave(s);
     if (!image.pixels) return image.error;
-    return WriteOutputFile(s, s.files.m_strOutputFile, type, image.pixels.data(),
-                           image.pixels.width, image.pixels.height);
+    const unsigned w = image.pixels.width;
+    const unsigned h = image.pixels.height;
+    // The indexed GIF type has no encoder to memory: it is written as it always was.
+    if (s.options.MaxFileBytes() != 0 && type != kOutputIndexedTransparent)
+        return WriteWithinLimit(s, s.files.m_strOutputFile, type, image.pixels.data(), w, h);
+    if (Error error = WriteOutputFile(s, s.files.m_strOutputFile, type, image.pixels.data(), w, h))
+        return error;
+    s.lastSave = {s.options.m_nQuality, w, h, false};
+    return {};
 }
 
 // The output type of a Save dialog's filter entry; JPEG for an entry the dialog does not have.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace core {
@@ -14,6 +15,8 @@ namespace {
 constexpr size_t kMaximumTokens = 24;
 // Stands for a space inside double quotes until the token is used as a path.
 constexpr char kQuotedSpace = '*';
+// The long option of the file-size limit, with its value after the '='.
+constexpr std::string_view kMaxSizeOption = "--max-size=";
 
 // The line with its double quotes dropped and every space inside them replaced by '*'.
 std::string MarkQuotedSpaces(const std::string& line) {
@@ -109,6 +112,16 @@ ParsedCommandLine ParseWords(const std::vector<std::string>& tokens,
 
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
+        if (token.rfind(kMaxSizeOption, 0) == 0 || token == "--max-size") {
+            const std::string value =
+                token.size() > kMaxSizeOption.size() ? token.substr(kMaxSizeOption.size()) : "";
+            o.maxFileBytes = ReadSizeLimit(value);
+            if (!o.maxFileBytes) {
+                o.maxSizeError =
+                    "--max-size needs a size in bytes, or with k, K or M, not \"" + value + "\"";
+            }
+            continue;
+        }
         if (!IsSwitch(token)) {
             o.imageFile = path(token);
             result.mode = o.batchFlag     ? kStartBatch
@@ -189,12 +202,35 @@ ParsedCommandLine ParseStartArguments(int argc, const char* const* argv,
     return parsed;
 }
 
+std::optional<uint64_t> ReadSizeLimit(const std::string& text) {
+    size_t i = 0;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value > (uint64_t{1} << 63) / 10) return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    if (i == 0) return std::nullopt;
+    const std::string_view suffix = std::string_view(text).substr(i);
+    uint64_t unit = 1;
+    if (suffix == "k" || suffix == "K") {
+        unit = 1024;
+    } else if (suffix == "M") {
+        unit = 1024 * 1024;
+    } else if (!suffix.empty()) {
+        return std::nullopt;
+    }
+    if (value > (uint64_t{1} << 63) / unit) return std::nullopt;
+    return value * unit;
+}
+
 std::string StartOptionsError(const StartOptions& o) {
+    if (!o.maxSizeError.empty()) return o.maxSizeError;
     if (o.outputFileGiven && o.outputFile.empty()) return "/O names no output file";
     return {};
 }
 
 void ApplyStartOptions(ImageSession& s, const StartOptions& o) {
+    if (o.maxFileBytes) s.options.maxFileBytesForRun = o.maxFileBytes;
     s.files.m_strImageFile = o.imageFile;
     s.files.m_strOutputFile = o.outputFile;
     s.files.m_strStateFile = o.stateFile;

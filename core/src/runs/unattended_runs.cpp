@@ -17,11 +17,16 @@ namespace {
 
 // One line on standard error, "<program>: <file>: <what> (<the error's first text>)"; the
 // program is the session's title in lower case, as the command is typed.
+std::string LowerCaseTitle(const ImageSession& s) {
+    std::string title;
+    for (const char c : s.Title())
+        title += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return title;
+}
+
 void SayWhyUnattendedRunFailed(const ImageSession& s, const std::string& file, const char* what,
                                const Error& error) {
-    std::string line;
-    for (const char c : s.Title())
-        line += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string line = LowerCaseTitle(s);
     line.append(": ").append(file).append(": ").append(what);
     if (error) line.append(" (").append(FailureText(error.failures().front())).append(")");
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -81,6 +86,11 @@ int RunUnattended(ImageSession& s, const StartOptions& options, int mode) {
             OutOfMemoryAsError([&] { return batch ? RunBatch(s) : RunRestore(s); })) {
         SayWhyUnattendedRunFailed(s, s.files.m_strOutputFile, "cannot be written", error);
         return 1;
+    }
+    if (s.lastSave.shrunk) {
+        std::fprintf(stderr, "%s: %s: made %u x %u to stay within %llu bytes\n",
+                     LowerCaseTitle(s).c_str(), s.files.m_strOutputFile.c_str(), s.lastSave.width,
+                     s.lastSave.height, static_cast<unsigned long long>(s.options.MaxFileBytes()));
     }
     return 0;
 }

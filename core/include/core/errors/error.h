@@ -26,6 +26,7 @@ public:
         TipsFileTrouble,        // the tips file could not be positioned or rewound
         NoDisplay,              // no display for the main window
         WindowModuleNotLoaded,  // the main window's module did not load; `name` says why
+        LimitNotMet,            // no quality up to `high` fits the size limit `name`
     };
 
     // One failure of the chain.
@@ -53,6 +54,9 @@ public:
     static Error TipsFileTrouble();
     static Error NoDisplay();
     static Error WindowModuleNotLoaded(std::string reason);
+    // No output within the size limit (written as "50 KB" or "1234 bytes"); `quality` is the
+    // highest quality tried, 0 for a lossless type.
+    static Error LimitNotMet(std::string limit, unsigned quality);
 
     // Appends the failures of a later error (a follow-up, or an operation that went on after a
     // failure).

@@ -5,6 +5,7 @@
 #include "core/session/image_session.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -34,6 +35,9 @@ struct StartOptions {
     bool batchFlag = false;         // set by /B
     bool restoreFlag = false;       // set by /R, cleared by /A
     int interfaceMode = 0;          // /I n, where the program knows it
+    // --max-size=SIZE: the file-size limit in bytes for this run (0: none).
+    std::optional<uint64_t> maxFileBytes;
+    std::string maxSizeError;  // a malformed --max-size, as one line
 };
 
 // What the programs' command lines differ in.
@@ -66,13 +70,17 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine,
 ParsedCommandLine ParseStartArguments(int argc, const char* const* argv,
                                       const CommandLineDialect& dialect = kTrimoraCommandLine);
 
+// The value of --max-size: bytes, or a number with k or K (1024 bytes) or M (1024 * 1024);
+// nothing for anything else (no digits, another suffix, a sign, a value beyond 2^63).
+std::optional<uint64_t> ReadSizeLimit(const std::string& text);
+
 // What makes the options unusable, as one line for standard error; empty when nothing does.
 std::string StartOptionsError(const StartOptions& options);
 
-// Copies the record into the session: files, output size (a size below 1 keeps the default
-// 256), zoom, smooth/sharpen position and its step, quality and progressive flag, the colour
-// with red and blue exchanged, rotation (codes outside -1..2 mean none), the restore crop and the
-// interface mode.
+// Copies the record into the session: the run's size limit when --max-size was given, files, output
+// size (a size below 1 keeps the default 256), zoom, smooth/sharpen position and its step, quality
+// and progressive flag, the colour with red and blue exchanged, rotation (codes outside -1..2 mean
+// none), the restore crop and the interface mode.
 void ApplyStartOptions(ImageSession& session, const StartOptions& options);
 
 // atoi as the C library reads a number (leading blanks, optional sign, digits; anything else

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,22 @@ struct OutputOptions {
     bool m_bScaleMode = true;
     // Saved files carry the source's picture information unless this is off.
     bool keepPictureInformation = true;
+    // Trimora's stored limit of a saved file's size in KB (1024 bytes); 0: none.
+    unsigned maxFileKB = 0;
+    // A limit in bytes for this run only (the command line's), replacing maxFileKB; 0: none.
+    std::optional<uint64_t> maxFileBytesForRun;
+    // The limit a save obeys, in bytes; 0: none.
+    uint64_t MaxFileBytes() const {
+        return maxFileBytesForRun ? *maxFileBytesForRun : uint64_t{maxFileKB} * 1024;
+    }
+};
+
+// How the last save met the size limit: the quality and size written.
+struct SaveOutcome {
+    int quality = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    bool shrunk = false;  // the limit made the output smaller than asked
 };
 
 // The installed picture.
@@ -218,6 +235,7 @@ struct ImageSession {
     ViewState view;
     Adjustments adjustments;
     RunMode mode;
+    SaveOutcome lastSave;
     // The program the session belongs to (its title, geometry and choices).
     const Program* program = &kTrimora;
 

@@ -17,6 +17,7 @@ struct StoredSettings {
     bool decimate = true;
     bool previewSave = false;
     bool keepPictureInformation = true;
+    unsigned maxFileKB = 0;  // the saved file's size limit in KB; 0: none
 };
 
 // The session's stored values.
