@@ -33,7 +33,8 @@ std::vector<uint8_t> Fixture() {
 
 std::vector<uint8_t> Indices(unsigned colours) {
     std::vector<uint8_t> indices(size_t{kWidth} * kHeight);
-    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>((i * 7) % colours);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint8_t>((i * 7) % colours);
     return indices;
 }
 
@@ -82,7 +83,8 @@ TEST(EncodeToMemory, EveryTypeEncodesTheBytesItsWriterWrites) {
         {"jpeg q40 progressive with info", 0x2ce2488d4d208e2bull,
          [&](const char* f) { return ImgWriteJpegWithInfo(f, px, kWidth, kHeight, 40, 1, &info); },
          [&] { return ImgEncodeJpeg(px, kWidth, kHeight, 40, 1, &info); }},
-        {"png24", 0xab4999d60f007d05ull, [&](const char* f) { return ImgWritePng24(f, px, kWidth, kHeight, 0, 0); },
+        {"png24", 0xab4999d60f007d05ull,
+         [&](const char* f) { return ImgWritePng24(f, px, kWidth, kHeight, 0, 0); },
          [&] { return ImgEncodePng24(px, kWidth, kHeight, nullptr); }},
         {"png24 with info", 0x4d0cbb1f57a0abddull,
          [&](const char* f) { return ImgWritePng24WithInfo(f, px, kWidth, kHeight, &info); },
@@ -97,7 +99,8 @@ TEST(EncodeToMemory, EveryTypeEncodesTheBytesItsWriterWrites) {
              return ImgWritePng8WithInfo(f, idx256.data(), kWidth, kHeight, 256, pal, &info);
          },
          [&] { return ImgEncodePng8(idx256.data(), kWidth, kHeight, 256, pal, &info); }},
-        {"bmp24", 0xf705a0f4a4e19295ull, [&](const char* f) { return ImgWriteBmp24(f, px, kWidth, kHeight); },
+        {"bmp24", 0xf705a0f4a4e19295ull,
+         [&](const char* f) { return ImgWriteBmp24(f, px, kWidth, kHeight); },
          [&] { return ImgEncodeBmp24(px, kWidth, kHeight); }},
         {"bmp8", 0xdda9c75ec593c4f2ull,
          [&](const char* f) {
@@ -140,7 +143,8 @@ TEST(EncodeToMemory, BadArgumentsGiveNullAndTheWritersCode) {
         {"png8 of 300 colours",
          [&] { return ImgEncodePng8(rgb.data(), 4, 4, 300, palette.data(), nullptr); }},
         {"bmp24 of zero height", [&] { return ImgEncodeBmp24(rgb.data(), 4, 0); }},
-        {"bmp of 5 bits", [&] { return ImgEncodeBmpIndexed(rgb.data(), 4, 4, 5, 32, palette.data()); }},
+        {"bmp of 5 bits",
+         [&] { return ImgEncodeBmpIndexed(rgb.data(), 4, 4, 5, 32, palette.data()); }},
         {"webp wider than the format",
          [&] { return ImgEncodeWebp(rgb.data(), 20000, 1, 80, nullptr); }},
         {"avif without pixels", [] { return ImgEncodeAvif(nullptr, 4, 4, 80, nullptr); }},

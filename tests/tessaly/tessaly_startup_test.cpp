@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <vector>
+
+#include "imaging_library_handle.hpp"
 
 namespace tessaly {
 namespace {
@@ -83,6 +87,49 @@ TEST(StartUp, UnattendedModesRunWithoutTheWindowAndSayWhetherThePictureLoaded) {
         EXPECT_EQ(app.InitInstance(c.line), c.exitCode) << c.line;
         EXPECT_EQ(app.StartMode(), c.mode) << c.line;
         EXPECT_EQ(std::filesystem::exists(out), c.exitCode == 0) << c.line;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A batch run with --max-size: the texture stays N x N and within the limit by a quality up to
+// 75; when no quality reaches the limit nothing is written, one line says so, and the exit code
+// is 1.
+TEST(StartUp, BatchRunKeepsTheSquareWithinMaxSizeOrWritesNothing) {
+    char pattern[] = "/tmp/tessaly_max_size_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::string picture = (folder / "in.bmp").string();
+    // Pure noise does not compress: a 256 x 256 JPEG of it is far above 2 KB at any quality.
+    std::vector<uint8_t> rgb(300 * 300 * 3);
+    std::mt19937 random(5);
+    for (uint8_t& b : rgb) b = static_cast<uint8_t>(random());
+    ASSERT_TRUE(ImgWriteBmp24(picture.c_str(), rgb.data(), 300, 300));
+    const std::string out = (folder / "out.jpg").string();
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "fits" : "does not fit");
+        std::filesystem::remove(out);
+        const uint64_t limit = fits ? 60 * 1024 : 2 * 1024;
+        const std::string line =
+            "/S 256 /B 80 /O " + out + " --max-size=" + std::to_string(limit) + " " + picture;
+        AppServices services;
+        CTessalyApp app(services);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app.InitInstance(line), fits ? 0 : 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (fits) {
+            EXPECT_EQ(said, "");
+            unsigned w = 0, h = 0;
+            const imgdll::OwnedHandle read(ImgReadJpeg(out.c_str(), &w, &h));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(w, 256u);
+            EXPECT_EQ(h, 256u);
+            EXPECT_LE(std::filesystem::file_size(out), limit);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(out));
+            EXPECT_EQ(said, "tessaly: " + out +
+                                ": cannot be written (No quality up to 75 makes the file 2 KB or "
+                                "smaller; nothing was written)\n");
+        }
     }
     std::filesystem::remove_all(folder);
 }

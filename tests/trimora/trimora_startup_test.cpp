@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace trimora {
 namespace {
@@ -79,7 +84,8 @@ protected:
 };
 
 constexpr const char* kWriteOrder =
-    "SaveAs Progressive Quality InputDir OutputDir Decimate PreviewSave KeepPictureInformation ";
+    "SaveAs Progressive Quality InputDir OutputDir Decimate PreviewSave KeepPictureInformation "
+    "MaxFileKB ";
 
 TEST_F(StartUp, StoredQualityWinsOverTheCommandLineWithoutH) {
     stored.ints["Quality"] = 70;
@@ -185,10 +191,59 @@ TEST_F(StartUp, UnattendedModesNeitherReadNorWriteSettingsNorOpenAWindow) {
     }
 }
 
+// A batch run with --max-size on a picture of pure noise (which does not compress): the file
+// stays within the limit, by a lower quality, or, below what quality 20 reaches, by a smaller
+// output that one line reports; a malformed size is one line and exit 1.
+TEST_F(StartUp, BatchRunKeepsTheFileWithinMaxSize) {
+    char pattern[] = "/tmp/trimora_max_size_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::string picture = (folder / "in.bmp").string();
+    std::vector<uint8_t> rgb(400 * 300 * 3);
+    std::mt19937 random(3);
+    for (uint8_t& b : rgb) b = static_cast<uint8_t>(random());
+    ASSERT_TRUE(ImgWriteBmp24(picture.c_str(), rgb.data(), 400, 300));
+    const std::string out = (folder / "out.jpg").string();
+    struct Case {
+        std::string size;
+        uint64_t limit;
+        int exitCode;
+        std::string line;  // what stderr must begin with; empty: nothing
+        uint64_t minimum;  // the least the file may hold
+    };
+    const Case cases[] = {
+        {"60k", 60 * 1024, 0, "", 60 * 1024 * 85 / 100},
+        {"2K", 2 * 1024, 0, "trimora: " + out + ": made ", 0},
+        {"1M", 1024 * 1024, 0, "", 0},
+        {"12x", 0, 1, "trimora: --max-size needs a size", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::filesystem::remove(out);
+        CTrimoraApp app(Services());
+        const std::string line =
+            "/S 400 --max-size=" + c.size + " /B 100 /O " + out + " " + picture;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app.InitInstance(line), c.exitCode);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
+        EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(std::filesystem::exists(out));
+            continue;
+        }
+        ASSERT_TRUE(std::filesystem::exists(out));
+        EXPECT_LE(std::filesystem::file_size(out), c.limit);
+        EXPECT_GE(std::filesystem::file_size(out), c.minimum);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(StoredSettings, ReadAndWriteTheStoredValues) {
     platform::MemorySettingsStore store;
-    store.ints = {{"SaveAs", 6},   {"Progressive", 1}, {"Quality", 33},
-                  {"Decimate", 0}, {"PreviewSave", 1}, {"KeepPictureInformation", 0}};
+    store.ints = {{"SaveAs", 6},     {"Progressive", 1}, {"Quality", 33},
+                  {"Decimate", 0},   {"PreviewSave", 1}, {"KeepPictureInformation", 0},
+                  {"MaxFileKB", 300}};
     store.strings = {{"InputDir", "/in/"}, {"OutputDir", "/out/"}};
     core::ImageSession session;
     ReadStoredSettings(session, store, "/desk/");
@@ -200,6 +255,7 @@ TEST(StoredSettings, ReadAndWriteTheStoredValues) {
     EXPECT_FALSE(session.options.m_bDecimate);
     EXPECT_TRUE(session.options.m_bPreviewSave);
     EXPECT_FALSE(session.options.keepPictureInformation);
+    EXPECT_EQ(session.options.MaxFileBytes(), 300u * 1024);
     platform::MemorySettingsStore copy;
     WriteStoredSettings(session, copy);
     EXPECT_EQ(copy.ints, store.ints);

@@ -71,10 +71,10 @@ public:
 private:
     // Reduces the size at `quality`, `size` being the file at the full size.
     void Shrink(int quality, size_t size) {
-        double factor = std::min(
-            kShrinkStep, std::sqrt(static_cast<double>(m_request.maxBytes) /
-                                   static_cast<double>(std::max<size_t>(size, 1))) *
-                             kShrinkMargin);
+        double factor =
+            std::min(kShrinkStep, std::sqrt(static_cast<double>(m_request.maxBytes) /
+                                            static_cast<double>(std::max<size_t>(size, 1))) *
+                                      kShrinkMargin);
         unsigned lastW = m_request.width;
         unsigned lastH = m_request.height;
         while (true) {
