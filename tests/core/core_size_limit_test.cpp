@@ -39,7 +39,8 @@ Picture MakePicture(const std::string& name, unsigned w, unsigned h) {
                 const int grain = static_cast<int>(noise % 24) - 12;
                 px[0] = static_cast<uint8_t>(std::clamp<int>(x * 255 / w + grain, 0, 255));
                 px[1] = static_cast<uint8_t>(std::clamp<int>(y * 255 / h + grain, 0, 255));
-                px[2] = static_cast<uint8_t>(std::clamp<int>((x + y) * 128 / (w + h) + 60 + grain, 0, 255));
+                px[2] = static_cast<uint8_t>(
+                    std::clamp<int>((x + y) * 128 / (w + h) + 60 + grain, 0, 255));
             } else if (name == "graphic") {
                 // Four flat colour fields and a bar.
                 const bool left = x < w / 2;
@@ -79,7 +80,8 @@ struct CountingEncoder {
         const uint8_t* rgb = picture.rgb.data();
         if (w != picture.width || h != picture.height) {
             resized.resize(size_t{w} * h * 3);
-            EXPECT_NE(ImgResizeAveraged(rgb, picture.width, picture.height, resized.data(), w, h), 0);
+            EXPECT_NE(ImgResizeAveraged(rgb, picture.width, picture.height, resized.data(), w, h),
+                      0);
             rgb = resized.data();
         }
         Encoding e = Bytes(jpeg ? ImgEncodeJpeg(rgb, w, h, quality, 0, nullptr)
@@ -96,7 +98,7 @@ std::vector<uint8_t> JpegAt(const Picture& p, int quality) {
 TEST(SizeLimit, JpegFitsTheLimitAsCloseAsAQualityStepAllows) {
     const std::array pictures = {MakePicture("photo", 640, 480), MakePicture("graphic", 640, 480),
                                  MakePicture("noise", 320, 240), MakePicture("tiny", 8, 8)};
-    const std::array<uint64_t, 6> limits = {5 * 1024,   20 * 1024,   60 * 1024,
+    const std::array<uint64_t, 6> limits = {5 * 1024,   20 * 1024,  60 * 1024,
                                             200 * 1024, 700 * 1024, 2048 * 1024};
     constexpr int kAsked = 85;
     for (const Picture& picture : pictures) {
@@ -105,8 +107,8 @@ TEST(SizeLimit, JpegFitsTheLimitAsCloseAsAQualityStepAllows) {
             SCOPED_TRACE(picture.name + " within " + std::to_string(limit));
             CountingEncoder encoder{picture, true};
             SizeLimitRequest request{limit, true, kAsked, picture.width, picture.height, true};
-            const SizeLimitResult r =
-                FitWithinLimit(request, [&](int q, unsigned w, unsigned h) { return encoder(q, w, h); });
+            const SizeLimitResult r = FitWithinLimit(
+                request, [&](int q, unsigned w, unsigned h) { return encoder(q, w, h); });
             ASSERT_FALSE(r.error);
             ASSERT_TRUE(r.fits);
             EXPECT_LE(r.bytes.size(), limit);
@@ -156,8 +158,8 @@ TEST(SizeLimit, LosslessOutputShrinksOrNothingIsChosen) {
         SCOPED_TRACE(std::to_string(row.limit) + (row.mayShrink ? " may shrink" : " fixed size"));
         CountingEncoder encoder{noise, false};
         SizeLimitRequest request{row.limit, false, 85, noise.width, noise.height, row.mayShrink};
-        const SizeLimitResult r =
-            FitWithinLimit(request, [&](int q, unsigned w, unsigned h) { return encoder(q, w, h); });
+        const SizeLimitResult r = FitWithinLimit(
+            request, [&](int q, unsigned w, unsigned h) { return encoder(q, w, h); });
         ASSERT_FALSE(r.error);
         EXPECT_EQ(r.fits, row.fits);
         if (!r.fits) {
@@ -177,8 +179,8 @@ TEST(SizeLimit, FixedSizeSearchesOnlyUpToTheQualityAskedFor) {
         SCOPED_TRACE(limit);
         CountingEncoder encoder{photo, true};
         SizeLimitRequest request{limit, true, 75, photo.width, photo.height, false};
-        const SizeLimitResult r =
-            FitWithinLimit(request, [&](int q, unsigned w, unsigned h) { return encoder(q, w, h); });
+        const SizeLimitResult r = FitWithinLimit(
+            request, [&](int q, unsigned w, unsigned h) { return encoder(q, w, h); });
         ASSERT_FALSE(r.error);
         EXPECT_LE(r.encodes, 8);
         for (const auto& [key, size] : encoder.sizes) {

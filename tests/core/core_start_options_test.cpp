@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,3 +253,46 @@ TEST(ReadDecimal, ReadsAsAtoiDoes) {
 
 }  // namespace
 }  // namespace core
+
+namespace {
+
+// --max-size=SIZE anywhere among the switches: bytes, k/K or M (1024-based); anything else is
+// one error line and no limit.
+TEST(ParseStartOptions, MaxSizeIsReadAnywhereAndMalformedValuesAreErrors) {
+    struct Case {
+        const char* line;
+        std::optional<uint64_t> bytes;
+        bool error;
+    };
+    const Case cases[] = {
+        {"--max-size=50000 /B 50 photo.jpg", 50000, false},
+        {"/B 50 --max-size=50k photo.jpg", 50 * 1024, false},
+        {"/B 50 photo.jpg --max-size=50K", 50 * 1024, false},
+        {"/S 300 --max-size=2M /R 0 9 0 9 photo.jpg", 2 * 1024 * 1024, false},
+        {"--max-size=0 photo.jpg", 0, false},
+        {"/B 50 photo.jpg", std::nullopt, false},
+        {"--max-size= photo.jpg", std::nullopt, true},
+        {"--max-size photo.jpg", std::nullopt, true},
+        {"--max-size=12x photo.jpg", std::nullopt, true},
+        {"--max-size=5m photo.jpg", std::nullopt, true},
+        {"--max-size=-5 photo.jpg", std::nullopt, true},
+        {"--max-size=1.5M photo.jpg", std::nullopt, true},
+        {"--max-size=99999999999999999999 photo.jpg", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const core::ParsedCommandLine parsed = core::ParseStartOptions(c.line);
+        EXPECT_EQ(parsed.options.maxFileBytes, c.bytes);
+        EXPECT_EQ(core::StartOptionsError(parsed.options).empty(), !c.error);
+        // The option takes no following token: the image is still found.
+        EXPECT_EQ(parsed.options.imageFile, "photo.jpg");
+    }
+    // Given, the limit replaces the stored one for the run only.
+    core::ImageSession session;
+    session.options.maxFileKB = 100;
+    core::ApplyStartOptions(session, core::ParseStartOptions("--max-size=7k x.jpg").options);
+    EXPECT_EQ(session.options.MaxFileBytes(), 7u * 1024);
+    EXPECT_EQ(session.options.maxFileKB, 100u);
+}
+
+}  // namespace
