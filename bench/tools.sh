@@ -11,6 +11,7 @@ HEIF_ENC=/usr/bin/heif-enc                # libheif-examples
 CWEBP=/usr/bin/cwebp                      # webp
 CJXL=/usr/bin/cjxl                        # libjxl-tools
 GNU_TIME=/usr/bin/time                    # time
+PNGQUANT=/usr/bin/pngquant                # pngquant
 PYTHON3=/usr/bin/python3                  # python3
 
 # Fails with the missing tool's name unless every tool named is installed.
