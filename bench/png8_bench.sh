@@ -17,10 +17,7 @@ mkdir -p "$out"
 source "$root/bench/tools.sh"
 require_tools "$HYPERFINE" "$CJPEG" "$DJPEG" "$CONVERT" "$PNGQUANT" "$GNU_TIME" "$PYTHON3"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out/configure.log" 2>&1 \
-  || { cat "$out/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target imgdll_bench_op > "$out/build.log" 2>&1 \
-  || { tail -30 "$out/build.log"; exit 1; }
+build_release_targets "$build" "$out" imgdll_bench_op
 driver=$build/bin/imgdll_bench_op
 
 # A photo-like 5472 x 3648 picture (as imgdll_bench.sh makes its own): JPEG for our driver, and
