@@ -30,9 +30,10 @@ NearestColour::NearestColour(const Palette& palette, unsigned cellBits) : m_cell
             for (int k = 0; k < 3; ++k) {
                 const int value = m_colours[i][k];
                 const int lowEdge = low[k], highEdge = low[k] + width - 1;
-                const int inside = value < lowEdge ? lowEdge - value
-                                                   : (value > highEdge ? value - highEdge : 0);
-                const int farthest = std::max(std::abs(value - lowEdge), std::abs(value - highEdge));
+                const int inside =
+                    value < lowEdge ? lowEdge - value : (value > highEdge ? value - highEdge : 0);
+                const int farthest =
+                    std::max(std::abs(value - lowEdge), std::abs(value - highEdge));
                 toCell += inside * inside;
                 toFarthest += farthest * farthest;
             }

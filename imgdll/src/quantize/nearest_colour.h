@@ -19,7 +19,8 @@ public:
     uint8_t IndexOf(int red, int green, int blue) const {
         const unsigned shift = 8 - m_cellBits;
         const unsigned cell = ((unsigned(red) >> shift) << (2 * m_cellBits)) |
-                              ((unsigned(green) >> shift) << m_cellBits) | (unsigned(blue) >> shift);
+                              ((unsigned(green) >> shift) << m_cellBits) |
+                              (unsigned(blue) >> shift);
         // Distance and index packed in one key: the smallest key is the nearest entry, and
         // of equal distances the lowest index, without a branch per candidate.
         int best = INT32_MAX;

@@ -51,8 +51,8 @@ unsigned GridStep(unsigned width, unsigned height) {
 void ReadGridRow(liq_color rowOut[], int row, int columns, void* userInfo) {
     const auto* grid = static_cast<const Grid*>(userInfo);
     const unsigned middle = grid->step / 2;
-    const uint8_t* in = grid->rgb + (size_t(row) * grid->step + middle) * grid->width * 3 +
-                        size_t{middle} * 3;
+    const uint8_t* in =
+        grid->rgb + (size_t(row) * grid->step + middle) * grid->width * 3 + size_t{middle} * 3;
     const size_t stride = size_t{grid->step} * 3;
     for (int x = 0; x < columns; ++x, in += stride) rowOut[x] = liq_color{in[0], in[1], in[2], 255};
 }
@@ -95,8 +95,8 @@ int SearchPalette(const uint8_t* rgb, unsigned width, unsigned height, int colou
 
     // libimagequant takes int sizes; IMG_MAX_PIXELS keeps both sides and their product in range.
     Grid grid{rgb, width, height, GridStep(width, height)};
-    std::unique_ptr<liq_image, ImageDeleter> image(liq_image_create_custom(
-        attr.get(), ReadGridRow, &grid, grid.Columns(), grid.Rows(), 0.0));
+    std::unique_ptr<liq_image, ImageDeleter> image(
+        liq_image_create_custom(attr.get(), ReadGridRow, &grid, grid.Columns(), grid.Rows(), 0.0));
     if (!image) return IMG_ERR_NO_MEMORY;
 
     liq_result* rawResult = nullptr;
