@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
