@@ -19,8 +19,9 @@ UniqueHandle MemoryStream::Finish() {
     const bool closed = std::fclose(m_stream) == 0;
     m_stream = nullptr;
     if (failed) return UniqueHandle(FailNull<ImgMemory>(IMG_ERR_FILE_WRITE));
-    // A close that fails can only have failed to grow the buffer.
-    if (!closed) return UniqueHandle(FailNull<ImgMemory>(IMG_ERR_NO_MEMORY));
+    // A close that fails can only have failed to grow the buffer; glibc's close may also lose
+    // the buffer (null) when its final reallocation fails, yet report success.
+    if (!closed || m_buffer == nullptr) return UniqueHandle(FailNull<ImgMemory>(IMG_ERR_NO_MEMORY));
     return HandleOfBytes({reinterpret_cast<const uint8_t*>(m_buffer), m_size});
 }
 
