@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace core {
 namespace {
@@ -11,6 +12,8 @@ constexpr double kShrinkStep = 0.9;
 // Aimed below the limit when estimating the first step: file size is only roughly proportional
 // to the pixel count.
 constexpr double kShrinkMargin = 0.95;
+// Bisection steps between the size that fits and the last one that did not.
+constexpr int kShrinkRefinements = 4;
 
 class Search {
 public:
@@ -69,31 +72,57 @@ public:
     }
 
 private:
-    // Reduces the size at `quality`, `size` being the file at the full size.
+    // The output's sides at `factor` of the size asked for, at least 1 pixel.
+    std::pair<unsigned, unsigned> SidesAt(double factor) const {
+        const auto side = [factor](unsigned s) {
+            return std::max(1u, static_cast<unsigned>(std::lround(s * factor)));
+        };
+        return {side(m_request.width), side(m_request.height)};
+    }
+
+    // Reduces the size at `quality`, `size` being the file at the full size: steps down until a
+    // size fits, then bisects between that and the last size that did not, so the file is not
+    // needlessly small where detail vanishes faster than pixels.
     void Shrink(int quality, size_t size) {
+        double failing = 1.0;
         double factor =
             std::min(kShrinkStep, std::sqrt(static_cast<double>(m_request.maxBytes) /
                                             static_cast<double>(std::max<size_t>(size, 1))) *
                                       kShrinkMargin);
-        unsigned lastW = m_request.width;
-        unsigned lastH = m_request.height;
+        std::pair<unsigned, unsigned> last{m_request.width, m_request.height};
         while (true) {
-            const auto side = [factor](unsigned s) {
-                return std::max(1u, static_cast<unsigned>(std::lround(s * factor)));
-            };
-            unsigned w = side(m_request.width);
-            unsigned h = side(m_request.height);
+            auto [w, h] = SidesAt(factor);
             // Rounding may keep a tiny side: make sure each step is smaller.
-            if (w == lastW && h == lastH) {
+            if (w == last.first && h == last.second) {
                 if (w == 1 && h == 1) return;
                 w = std::max(1u, w - 1);
                 h = std::max(1u, h - 1);
             }
             size_t stepSize = 0;
-            if (!Try(quality, w, h, stepSize) || m_result.fits) return;
-            lastW = w;
-            lastH = h;
+            if (!Try(quality, w, h, stepSize)) return;
+            if (m_result.fits) break;
+            failing = factor;
+            last = {w, h};
             factor *= kShrinkStep;
+        }
+        for (int i = 0; i < kShrinkRefinements; ++i) {
+            const double middle = (factor + failing) / 2;
+            const auto [w, h] = SidesAt(middle);
+            if (w <= m_result.width && h <= m_result.height) break;
+            if (w >= last.first && h >= last.second) break;
+            const SizeLimitResult kept = m_result;
+            m_result.fits = false;
+            size_t middleSize = 0;
+            if (!Try(quality, w, h, middleSize)) return;
+            if (m_result.fits) {
+                factor = middle;
+            } else {
+                const int encodes = m_result.encodes;
+                m_result = kept;
+                m_result.encodes = encodes;
+                failing = middle;
+                last = {w, h};
+            }
         }
     }
 

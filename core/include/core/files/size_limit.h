@@ -48,7 +48,8 @@ struct SizeLimitResult {
 // 20 .. quality - 1) and ends on a quality that fits whose next step up does not, so the file is
 // as large as a quality step allows. Only when quality 20 does not fit is the size reduced, in
 // steps of at most 90 % of the sides (the first step is estimated from the file size), keeping
-// quality 20, until it fits; that adds a few encodes.
+// quality 20, until it fits, and then bisected (4 encodes at most) between that size and the
+// last one that did not fit, so the file stays near the limit.
 SizeLimitResult FitWithinLimit(const SizeLimitRequest& request, const EncodeOutput& encode);
 
 }  // namespace core
