@@ -280,23 +280,27 @@ private slots:
         auto* bar = dialog.Controls().Get<QProgressBar>(tessaly::IDC_PROGRESS);
         auto* status = dialog.Controls().Get<QLabel>(tessaly::IDC_STATUS);
         QVERIFY(bar->isHidden());
-        // The status words shown, as the display shows them: at once, with the bar.
-        struct StatusWatcher : QObject {
+        // The status words shown, and how often the bar appeared beside them.
+        struct ShowWatcher : QObject {
             QLabel* status = nullptr;
-            QProgressBar* bar = nullptr;
-            QStringList shown;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Show && bar->isVisibleTo(bar->parentWidget()))
-                    shown << status->text();
+            QStringList words;
+            int barShows = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() != QEvent::Show) return false;
+                if (watched == status)
+                    words << status->text();
+                else
+                    ++barShows;
                 return false;
             }
         } watcher;
         watcher.status = status;
-        watcher.bar = bar;
         status->installEventFilter(&watcher);
+        bar->installEventFilter(&watcher);
 
         Button(dialog, tessaly::IDC_ZOOM_OUT)->click();
-        QVERIFY(watcher.shown.contains(QStringLiteral("Resizing")));
+        QCOMPARE(watcher.words, QStringList{QStringLiteral("Resizing")});
+        QCOMPARE(watcher.barShows, 1);
         QVERIFY(bar->isHidden());
         QVERIFY(status->isHidden());
         QVERIFY(!dialog.Controls().Find(tessaly::IDC_OUTPUT_INFO)->isHidden());

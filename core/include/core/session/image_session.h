@@ -172,6 +172,8 @@ struct Geometry {
 struct ViewState {
     PixelBuffer m_pOriginalView;  // source scaled to the view size
     PixelBuffer m_pOutputView;    // last on-screen render of the output
+    Point m_ptOutputViewAt;       // where m_pOutputView sits in the view (a square's padding)
+    bool m_bOutputViewOutOfDate = false;  // a change awaits the render at the action's end
     PixelBuffer m_pPreviewImage;  // full-size render while the Preview window is open
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> m_palette = MakeSessionPalette();
     std::string m_strStatus;
