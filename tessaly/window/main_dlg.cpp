@@ -106,8 +106,7 @@ void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
 // The matte fills the square when the rendition leaves part of it; the rendition sits inside.
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
     const core::Point at = m_session.view.m_ptOutputViewAt;
-    if (at.x != 0 || at.y != 0)
-        painter.fillRect(inner, ToQColor(m_session.adjustments.m_crColor));
+    if (at.x != 0 || at.y != 0) painter.fillRect(inner, ToQColor(m_session.adjustments.m_crColor));
     const core::PixelBuffer& pixels = m_session.view.m_pOutputView;
     if (pixels)
         ui::DrawRgb(painter, pixels.data(), pixels.width, pixels.height,
