@@ -28,7 +28,8 @@ public:
     bool Write(const QString& name, const QByteArray& body) {
         QFile script(m_folder.filePath(name));
         if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n" + body + '\n';
+        const QByteArray text =
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n" + body + '\n';
         return script.write(text) == text.size() &&
                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -253,9 +253,9 @@ private slots:
         CAboutDlg box(trimora::TrimoraAboutBox(), nullptr, {{}, [&] { ++beeped; }});
         auto* label = box.Controls().Get<QLabel>(ui::IDC_LINK_HOME);
         QTest::mouseClick(label, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(standIn.Arguments(QStringLiteral("xdg-open")),
+                                  QStringList{QStringLiteral("https://www.kelvane.com/")}, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(ui::RunningDesktopOpeners(), 0, 15000);
-        QCOMPARE(standIn.Arguments(QStringLiteral("xdg-open")),
-                 QStringList{QStringLiteral("https://www.kelvane.com/")});
         QCOMPARE(beeped, beeps);
         QCOMPARE(TextColour(label), colourAfter);
     }

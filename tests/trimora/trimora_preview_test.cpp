@@ -382,7 +382,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("opener fails")
             << QByteArray("exit 3")
-            << QStringList{QStringLiteral("Sorry - No viewer available for this type of file: .JPG")};
+            << QStringList{
+                   QStringLiteral("Sorry - No viewer available for this type of file: .JPG")};
         QTest::newRow("opener succeeds") << QByteArray("exit 0") << QStringList();
     }
     void desktopOpenerDecidesTheMessage() {
@@ -403,13 +404,13 @@ private slots:
         trimora::InstallPreviewCommand(dialog, services);
         QVERIFY(dialog.OnInitDialog());
         PressPreview(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(standIn.Arguments(QStringLiteral("xdg-open")).size(), 1, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(ui::RunningDesktopOpeners(), 0, 15000);
-        const QStringList arguments = standIn.Arguments(QStringLiteral("xdg-open"));
-        QCOMPARE(arguments.size(), 1);
-        QVERIFY(arguments.front().endsWith(QStringLiteral("/VexaPreview.JPG")));
-        QVERIFY(QFile::exists(arguments.front()));
         QCOMPARE(m_presenter.texts, messages);
         QCOMPARE(beeps, int(messages.size()));
+        const QString opened = standIn.Arguments(QStringLiteral("xdg-open")).front();
+        QVERIFY(opened.endsWith(QStringLiteral("/VexaPreview.JPG")));
+        QVERIFY(QFile::exists(opened));
     }
 
     // A preview whose file cannot be written reports the failure and opens no viewer: the

@@ -31,8 +31,8 @@ private slots:
         // Spaces, quotes and a command substitution stay one argument and are not run.
         const QString file = QStringLiteral("/no/such folder/it's $(touch x) \"a\".png");
         const QUrl local = QUrl::fromLocalFile(file);
-        QTest::newRow("exits with 0: opened") << xdg << QByteArray("exit 0") << local
-                                              << QStringList{file} << true;
+        QTest::newRow("exits with 0: opened")
+            << xdg << QByteArray("exit 0") << local << QStringList{file} << true;
         QTest::newRow("exits with 4: nothing can open it")
             << xdg << QByteArray("exit 4") << local << QStringList{file} << false;
         QTest::newRow("crashes") << xdg << QByteArray("kill -9 $$") << local << QStringList{file}
@@ -46,8 +46,8 @@ private slots:
         QTest::newRow("no xdg-open, gio fails")
             << QStringLiteral("gio") << QByteArray("exit 2") << local
             << QStringList{QStringLiteral("open"), file} << false;
-        QTest::newRow("no opener on PATH") << QString() << QByteArray() << local << QStringList()
-                                           << false;
+        QTest::newRow("no opener on PATH")
+            << QString() << QByteArray() << local << QStringList() << false;
     }
     void exitStatusDecides() {
         QFETCH(QString, program);

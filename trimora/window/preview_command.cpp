@@ -81,11 +81,11 @@ private:
             return;
         }
         // The viewer's answer may come after the window has gone, taking this command along.
-        m_services.openFile(QFile::decodeName(QByteArray::fromStdString(file.path)),
-                            [command = QPointer<PreviewCommand>(this),
-                             extension = file.extension](bool opened) {
-                                if (command && !opened) command->ReportNoViewer(extension);
-                            });
+        m_services.openFile(
+            QFile::decodeName(QByteArray::fromStdString(file.path)),
+            [command = QPointer<PreviewCommand>(this), extension = file.extension](bool opened) {
+                if (command && !opened) command->ReportNoViewer(extension);
+            });
     }
 
     void ReportNoViewer(const std::string& extension) {

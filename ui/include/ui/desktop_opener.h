@@ -27,7 +27,8 @@ inline constexpr std::chrono::milliseconds kOpenerBound{2500};
 // else as the address) and reports through `done`: false when no opener is on PATH, it cannot
 // start, it exits with a non-zero status or crashes; true when it exits with 0 or is still running
 // after `bound`.
-void OpenWithDesktop(const QUrl& target, OpenDone done, std::chrono::milliseconds bound = kOpenerBound);
+void OpenWithDesktop(const QUrl& target, OpenDone done,
+                     std::chrono::milliseconds bound = kOpenerBound);
 
 // How many openers started here are still running or not yet released after they exited.
 int RunningDesktopOpeners();
