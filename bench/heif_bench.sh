@@ -20,10 +20,7 @@ source "$root/bench/tools.sh"
 HEIF_ENC=/usr/bin/heif-enc                 # libheif-examples
 require_tools "$HYPERFINE" "$VIPSTHUMBNAIL" "$CONVERT" "$GNU_TIME" "$HEIF_ENC"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out/configure.log" 2>&1 \
-  || { cat "$out/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target heif_bench_op > "$out/build.log" 2>&1 \
-  || { tail -30 "$out/build.log"; exit 1; }
+build_release_targets "$build" "$out" heif_bench_op
 driver=$build/bin/heif_bench_op
 
 # A photo-like picture (a fractal plasma with sensor-like noise), as HEIC at quality 75 (x265,

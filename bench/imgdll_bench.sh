@@ -18,10 +18,7 @@ mkdir -p "$out"
 source "$root/bench/tools.sh"
 require_tools "$HYPERFINE" "$DJPEG" "$CJPEG" "$CONVERT" "$IDENTIFY" "$PYTHON3"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out/configure.log" 2>&1 \
-  || { cat "$out/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target imgdll_bench_op imgconvert > "$out/build.log" 2>&1 \
-  || { tail -30 "$out/build.log"; exit 1; }
+build_release_targets "$build" "$out" imgdll_bench_op imgconvert
 driver=$build/bin/imgdll_bench_op
 
 # A photo-like picture: a fractal plasma drawn at a quarter of the size, softened and enlarged

@@ -5,6 +5,9 @@
 //   imgdll_bench_op ops FILE.jpg [REPEATS]     time decode, averaging reduction to 256 px,
 //                                              sharpen 100, smooth 100 and encode in-process;
 //                                              prints "name median_ms" lines
+//   imgdll_bench_op png8 FILE.jpg OUT.png      read the JPEG, quantise it to 256 colours with
+//                                              dithering and write the 8-bit PNG (a whole
+//                                              8-bit save); prints the phases' times to stderr
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 
@@ -100,6 +103,31 @@ int TimeOperations(const char* file, int repeats, const char* scratchJpeg) {
     return 0;
 }
 
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+int WritePng8(const char* file, const char* out) {
+    auto start = std::chrono::steady_clock::now();
+    unsigned w = 0, h = 0;
+    const imgdll::OwnedHandle handle(ImgReadJpeg(file, &w, &h));
+    const imgdll::HandleLock rgb = handle.Lock();
+    if (!rgb) return Fail("ImgReadJpeg");
+    std::fprintf(stderr, "decode %.0f ms\n", MsSince(start));
+    start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> indices(size_t{w} * h);
+    std::vector<ImgPaletteEntry> palette(IMG_PALETTE_ENTRIES);
+    if (!ImgQuantize(rgb.data(), indices.data(), w, h, 256, palette.data()))
+        return Fail("ImgQuantize");
+    std::fprintf(stderr, "quantize %.0f ms\n", MsSince(start));
+    start = std::chrono::steady_clock::now();
+    if (!ImgWritePng8(out, indices.data(), w, h, 256, palette.data(), 0, 0))
+        return Fail("ImgWritePng8");
+    std::fprintf(stderr, "write %.0f ms\n", MsSince(start));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +147,7 @@ int main(int argc, char** argv) {
         if (!ImgWriteJpeg(argv[3], rgb.data(), w, h, 90, 1, 0)) return Fail("ImgWriteJpeg");
         return 0;
     }
+    if (argc >= 4 && std::strcmp(argv[1], "png8") == 0) return WritePng8(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "ops") == 0) {
         const int repeats = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 5;
         const std::string scratch = std::string(argv[2]) + ".bench-out.jpg";
@@ -127,7 +156,8 @@ int main(int argc, char** argv) {
         return result;
     }
     std::fputs(
-        "usage: imgdll_bench_op decode FILE.jpg | encode FILE.bmp OUT.jpg | ops FILE.jpg [REPEATS]\n",
+        "usage: imgdll_bench_op decode FILE.jpg | encode FILE.bmp OUT.jpg | ops FILE.jpg [REPEATS]"
+        " | png8 FILE.jpg OUT.png\n",
         stderr);
     return 2;
 }

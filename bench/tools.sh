@@ -11,6 +11,7 @@ HEIF_ENC=/usr/bin/heif-enc                # libheif-examples
 CWEBP=/usr/bin/cwebp                      # webp
 CJXL=/usr/bin/cjxl                        # libjxl-tools
 GNU_TIME=/usr/bin/time                    # time
+PNGQUANT=/usr/bin/pngquant                # pngquant
 PYTHON3=/usr/bin/python3                  # python3
 
 # Fails with the missing tool's name unless every tool named is installed.
@@ -19,4 +20,15 @@ require_tools() {
   for tool in "$@"; do
     [ -x "$tool" ] || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
   done
+}
+
+# Configures BUILD as a Release build of the repository (the current folder) and builds the
+# TARGETs, with the logs in OUT; shows the log's end and fails when either step fails.
+build_release_targets() {
+  local build=$1 out=$2
+  shift 2
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out/configure.log" 2>&1 \
+    || { cat "$out/configure.log"; exit 1; }
+  cmake --build "$build" -j"$(nproc)" --target "$@" > "$out/build.log" 2>&1 \
+    || { tail -30 "$out/build.log"; exit 1; }
 }

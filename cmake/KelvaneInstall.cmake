@@ -101,5 +101,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "openjdk-17-jre-headless")
+# Stripped binaries, as Debian's own packages carry; the debug information stays in the build.
+set(CPACK_STRIP_FILES ON)
 
 include(CPack)

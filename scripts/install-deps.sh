@@ -18,7 +18,7 @@ packages=(
   # packaging: the install test's checks and cpack -G DEB
   desktop-file-utils appstream man-db dpkg-dev
   # benchmarks
-  hyperfine libvips-tools time
+  hyperfine libvips-tools time pngquant
 )
 
 missing=()

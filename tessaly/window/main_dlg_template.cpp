@@ -4,9 +4,11 @@ namespace tessaly {
 namespace {
 
 using ui::ControlKind;
-using ui::session_ids::kPercentBox;
 using ui::session_ids::kTrackbar;
 namespace st = ui::style;
+
+// Tessaly's percents are plain text, left-aligned in their boxes.
+constexpr uint32_t kPercentBox = ui::session_ids::kPercentBox;
 
 // Template 102: 407 x 261 dialog units. The zoom slider runs from "Crop" (zooming in) to
 // "Matte" (padding).

@@ -3,9 +3,11 @@
 #include "core/pipeline/preview.h"
 #include "core/pipeline/preview_scroll.h"
 
+#include "core/files/saving.h"
 #include "core/geometry/geometry.h"
 #include "core/pipeline/output_pipeline.h"
 #include "core_test_support.h"
+#include "imaging_library_handle.hpp"
 #include "support/geometry_on_session.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +200,7 @@ TEST(PreviewFile, RemovalDeletesEveryTypeAndNothingElse) {
 }
 
 // The Preview window shows what a save writes: every adjustment, even with Auto Update off,
-// and the turned size.
+// and the turned size. The preview is compared with the 24-bit BMP a save then writes.
 TEST(PreviewImage, IsTheFullSizeRenditionASaveWrites) {
     TempFolder folder;
     ImageSession s = PreviewSession(folder);
@@ -212,14 +214,23 @@ TEST(PreviewImage, IsTheFullSizeRenditionASaveWrites) {
     EXPECT_EQ(s.view.m_pPreviewImage.width, 48u);
     EXPECT_EQ(s.view.m_pPreviewImage.height, 64u);
     EXPECT_FALSE(s.mode.m_bPreviewSaving);
-    const RenderResult saved = RenderOutput(s, false);
-    ASSERT_TRUE(saved.pixels);
     const size_t bytes = size_t{48} * 64 * 3;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.view.m_pPreviewImage.data()), bytes),
-              std::string(reinterpret_cast<const char*>(saved.pixels.data()), bytes));
+    const std::string preview(reinterpret_cast<const char*>(s.view.m_pPreviewImage.data()), bytes);
+
+    const std::string file = folder.File("saved.bmp");
+    ASSERT_FALSE(SaveOutputAs(s, {file, 4}));  // the filter's fourth entry: 24-bit BMP
+    unsigned w = 0, h = 0;
+    const imgdll::OwnedHandle saved(ImgReadBmp(file.c_str(), &w, &h));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(std::make_pair(w, h), std::make_pair(48u, 64u));
+    const imgdll::HandleLock savedPixels = saved.Lock();
+    ASSERT_GE(savedPixels.size(), bytes);
+    EXPECT_EQ(preview, std::string(reinterpret_cast<const char*>(savedPixels.data()), bytes));
+
+    // The window's own rendition differs: the on-screen view is not what a save writes.
     const RenderResult onScreen = RenderOutput(s, true);
-    EXPECT_NE(std::string(reinterpret_cast<const char*>(onScreen.pixels.data()), bytes),
-              std::string(reinterpret_cast<const char*>(saved.pixels.data()), bytes));
+    ASSERT_TRUE(onScreen.pixels);
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(onScreen.pixels.data()), bytes), preview);
 }
 
 }  // namespace

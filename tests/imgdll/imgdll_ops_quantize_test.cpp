@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 using namespace ops_test;
@@ -83,6 +84,56 @@ TEST(Quantize, SixteenColoursLeaveTheRestOfThePaletteZero) {
         const ImgPaletteEntry& e = q.palette[i];
         EXPECT_EQ(e.red | e.green | e.blue | e.flags, 0) << i;
     }
+}
+
+// A picture over a million pixels: its palette is searched on a grid of its pixels and it is
+// dithered in bands on every core.
+constexpr unsigned kLargeWidth = 1280, kLargeHeight = 900;
+
+TEST(Quantize, LargePictureOfFewColoursIsReproducedExactly) {
+    for (int paletteSize : {16, 200}) {
+        std::mt19937 random(static_cast<unsigned>(paletteSize));
+        std::vector<Rgb> colours(static_cast<size_t>(paletteSize));
+        for (Rgb& c : colours)
+            c = {uint8_t(random() & 0xFF), uint8_t(random() & 0xFF), uint8_t(random() & 0xFF)};
+        Picture src(kLargeWidth, kLargeHeight);
+        for (unsigned y = 0; y < kLargeHeight; ++y)
+            for (unsigned x = 0; x < kLargeWidth; ++x)
+                src.Set(x, y, colours[(x / 8 * 31 + y / 8 * 17) % colours.size()]);
+        const Quantized q = Quantize(src, paletteSize);
+        for (size_t i = 0; i < q.indices.size(); ++i) {
+            ASSERT_EQ(ColourOf(q, i), src.At(unsigned(i % kLargeWidth), unsigned(i / kLargeWidth)))
+                << paletteSize << " colours, pixel " << i;
+        }
+    }
+}
+
+// With few colours for a grey ramp between black and white areas (which put both ends in the
+// palette), the dithering keeps every small area's average grey, across the bands' edges too:
+// without it the areas between two palette greys would be off by up to half their distance.
+TEST(Quantize, DitheringKeepsTheAverageOfEverySmallArea) {
+    constexpr unsigned kRampTop = 100, kRampBottom = kLargeHeight - 100;
+    Picture src(kLargeWidth, kLargeHeight);
+    for (unsigned y = 0; y < kLargeHeight; ++y)
+        for (unsigned x = 0; x < kLargeWidth; ++x) {
+            const auto grey = static_cast<uint8_t>(
+                y < kRampTop ? 0 : (y >= kRampBottom ? 255 : x * 255 / (kLargeWidth - 1)));
+            src.Set(x, y, {grey, grey, grey});
+        }
+    const Quantized q = Quantize(src, 16);
+    constexpr unsigned kBlock = 8;
+    int worst = 0;
+    for (unsigned by = kRampTop; by + kBlock <= kRampBottom; by += kBlock)
+        for (unsigned bx = 0; bx + kBlock <= kLargeWidth; bx += kBlock) {
+            int got = 0, want = 0;
+            for (unsigned y = by; y < by + kBlock; ++y)
+                for (unsigned x = bx; x < bx + kBlock; ++x) {
+                    got += ColourOf(q, size_t{y} * kLargeWidth + x)[1];
+                    want += src.At(x, y)[1];
+                }
+            worst = std::max(worst, std::abs(got - want) / int(kBlock * kBlock));
+        }
+    EXPECT_LE(worst, 3);
 }
 
 TEST(Quantize, RejectsBadArguments) {

@@ -99,4 +99,12 @@ for library in libjpeg62-turbo libpng16-16 libtiff6 libgif7 libqt6widgets6; do
 done
 contents=$(dpkg-deb -c "$package")
 [[ "$contents" == *" ./usr/bin/trimora"$'\n'* ]] || fail "the package holds no trimora"
+# Every program and library in the package is stripped: no symbol table, no debug information.
+dpkg-deb -x "$package" "$work/unpacked"
+while IFS= read -r -d '' binary; do
+  [[ $(file -b "$binary") == ELF* ]] || continue
+  sections=$(readelf -SW "$binary")
+  [[ "$sections" != *" .symtab "* && "$sections" != *" .debug_"* ]] ||
+    fail "the package's ${binary#"$work/unpacked"} is not stripped"
+done < <(find "$work/unpacked" -type f -print0)
 echo "installed tree works from $prefix; package $(basename "$package")"

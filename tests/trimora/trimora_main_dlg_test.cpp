@@ -374,11 +374,14 @@ private slots:
         QCOMPARE(dialog.windowHandle()->transientParent()->winId(), caller.winId());
     }
 
+    // A quarter turn turns the output only: the crop frame stays where it was on the original.
     void quarterTurnsSwapTheLabel() {
         core::ImageSession session = StandaloneSession();
         CMainDlg dialog(session, trimora::TrimoraBitmapModule());
         dialog.OnInitDialog();
+        const QRect frame = dialog.CropFrameInWindow();
         Button(dialog, trimora::IDC_ROTATE_RIGHT)->click();
+        QCOMPARE(dialog.CropFrameInWindow(), frame);
         QCOMPARE(session.adjustments.m_nRotation, 0);
         QCOMPARE(session.adjustments.m_nRotationDegrees, 90);
         QCOMPARE(Text(dialog, trimora::IDC_OUTPUT_INFO),

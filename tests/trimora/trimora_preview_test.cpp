@@ -6,7 +6,6 @@
 #include "core/files/image_loading.h"
 #include "core/geometry/geometry.h"
 #include "core/pipeline/preview.h"
-#include "core/runs/state_line.h"
 #include "core/session/image_session.h"
 #include "platform/message_box.h"
 #include "support/stand_in_opener.h"
@@ -332,8 +331,8 @@ private slots:
 
             QFile state(m_dir.filePath(QStringLiteral("state.txt")));
             QVERIFY(state.open(QIODevice::ReadOnly));
-            QCOMPARE(state.readAll(),
-                     QByteArray::fromStdString(core::FormatStateLine(session) + "\n"));
+            // The whole 640 x 480 picture, unturned, at the start zoom and output size.
+            QCOMPARE(state.readAll(), QByteArray("-r 0 639 0 479 -f -1 -z 100 -s 256 -u 10\n"));
             QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.jpg"))));
             QCOMPARE(FromPath(session.files.m_strOutputFile),
                      m_dir.filePath(QStringLiteral("out.jpg")));

@@ -157,11 +157,64 @@ TEST_F(Program, BatchRunWithoutOutputFileWritesFileoutJpgInTheCurrentFolder) {
     EXPECT_EQ(JpegSize(work_ / "fileout.jpg"), (std::pair{300u, 225u}));
 }
 
+// A restore run writes the state line's crop at its full size: the output's pixels are the
+// source's pixels inside the crop rectangle, turned as the line says.
 TEST_F(Program, RestoreRunReproducesTheStateLine) {
-    const RunResult run = Run({"-r", "0", "1023", "0", "767", "-f", "0", "-z", "100", "-s", "512",
-                               "-u", "10", photo_.string(), "/O", "restored.jpg"});
-    EXPECT_EQ(run.exitCode, 0) << run.stdErr;
-    EXPECT_EQ(JpegSize(work_ / "restored.jpg"), (std::pair{384u, 512u}));
+    const fs::path photo = work_ / "smooth.jpg";
+    ASSERT_TRUE(WriteSmoothJpeg(photo, 1024, 768));
+    unsigned sourceWidth = 0, sourceHeight = 0;
+    const std::vector<uint8_t> source = JpegPixels(photo, sourceWidth, sourceHeight);
+    ASSERT_EQ(source.size(), size_t{1024} * 768 * 3);
+
+    // The crop is columns 100..611 and rows 200..583 (512 x 384), output long side 512.
+    struct Case {
+        const char* turn;
+        unsigned width, height;
+        // The source pixel an output pixel shows.
+        std::pair<unsigned, unsigned> (*sourceOf)(unsigned x, unsigned y);
+    };
+    const Case cases[] = {
+        {"-1", 512, 384,
+         [](unsigned x, unsigned y) {
+             return std::pair{100 + x, 200 + y};
+         }},
+        // A quarter turn clockwise: the output's columns are the crop's rows from the bottom.
+        {"0", 384, 512,
+         [](unsigned x, unsigned y) {
+             return std::pair{100 + y, 583 - x};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn);
+        const RunResult run = Run({"-r", "100", "611", "200", "583", "-f", c.turn, "-z", "100",
+                                   "-s", "512", "-u", "10", photo.string(), "/O", "restored.jpg"});
+        ASSERT_EQ(run.exitCode, 0) << run.stdErr;
+        unsigned w = 0, h = 0;
+        const std::vector<uint8_t> output = JpegPixels(work_ / "restored.jpg", w, h);
+        ASSERT_EQ(std::pair(w, h), std::pair(c.width, c.height));
+        ASSERT_EQ(output.size(), size_t{w} * h * 3);
+        // Both files are JPEGs, so the pixels agree within the codec's loss, and best exactly
+        // where the crop says: the same comparison one pixel off in any direction is worse.
+        const auto meanDifference = [&](int dx, int dy) {
+            long total = 0;
+            for (unsigned y = 0; y < h; ++y)
+                for (unsigned x = 0; x < w; ++x) {
+                    const auto [sx, sy] = c.sourceOf(x, y);
+                    const size_t at = (size_t(int(sy) + dy) * 1024 + size_t(int(sx) + dx)) * 3;
+                    for (size_t k = 0; k < 3; ++k)
+                        total += std::abs(int{output[(size_t{y} * w + x) * 3 + k]} -
+                                          int{source[at + k]});
+                }
+            return static_cast<double>(total) / (static_cast<double>(w) * h * 3);
+        };
+        const double exact = meanDifference(0, 0);
+        EXPECT_LT(exact, 2.0);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx != 0 || dy != 0) {
+                    EXPECT_GT(meanDifference(dx, dy), exact) << dx << "," << dy;
+                }
+    }
 }
 
 TEST_F(Program, PathsWithSpacesSurviveTheCommandLine) {

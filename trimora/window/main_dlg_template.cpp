@@ -4,9 +4,11 @@ namespace trimora {
 namespace {
 
 using ui::ControlKind;
-using ui::session_ids::kPercentBox;
 using ui::session_ids::kTrackbar;
 namespace st = ui::style;
+
+// Trimora centres its percents in their boxes.
+constexpr uint32_t kPercentBox = ui::session_ids::kPercentBox | st::kAlignCenter;
 
 // Template 102: 408 x 258 dialog units.
 const ui::ControlTemplate kMainDlgControls[] = {

@@ -42,15 +42,6 @@ COptionsDlg::COptionsDlg(const core::ImageSession& session, WriteValues write, Q
 
     // The list's template height is that of the dropped list; closed, it is one line high.
     m_typeList->resize(m_typeList->width(), m_typeList->sizeHint().height());
-    for (const char* item : OutputTypeItems()) m_typeList->addItem(QString::fromUtf8(item));
-    // The two slider captions take two lines, as their template boxes are sized for.
-    for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->text().startsWith(QStringLiteral("Best "))) {
-            label->setWordWrap(true);
-            label->setFont(font());
-            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        }
-    }
 }
 
 COptionsDlg::~COptionsDlg() = default;

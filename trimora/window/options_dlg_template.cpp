@@ -8,6 +8,12 @@ namespace st = ui::style;
 
 constexpr uint32_t kNumberEdit = st::kNumber;
 
+// The output type list, in the order of core::ListedOutputTypes.
+const char* const kOutputTypeItems[] = {
+    "JPG File (*.JPG)",  "24-bit PNG File (*.PNG)", "8-Bit PNG File (*.PNG)", "24-bit BMP (*.BMP)",
+    "8-bit BMP (*.BMP)", "4-bit BMP (*.BMP)",       "WebP File (*.WEBP)",     "AVIF File (*.AVIF)",
+};
+
 // Template 149: 194 x 218 dialog units, caption "Options".
 const ui::ControlTemplate kOptionsDlgControls[] = {
     {-1, ControlKind::GroupBox, "Jpeg Options", 7, 1, 180, 63, 0},
@@ -21,7 +27,7 @@ const ui::ControlTemplate kOptionsDlgControls[] = {
     {IDC_DECIMATE, ControlKind::CheckBox, "Use Pixel Averaging Method", 25, 80, 105, 10, 0},
     {IDC_PREVIEW_SAVE, ControlKind::CheckBox, "Preview Actual Output Image", 25, 90, 104, 10, 0},
     {-1, ControlKind::Text, "Output Image Type:", 25, 105, 63, 8, 0},
-    {IDC_OUTPUT_TYPE, ControlKind::ComboBox, nullptr, 91, 103, 89, 71, 0},
+    {IDC_OUTPUT_TYPE, ControlKind::ComboBox, nullptr, 91, 103, 89, 71, 0, kOutputTypeItems},
     {-1, ControlKind::GroupBox, "Resize Options", 7, 130, 180, 65, 0},
     {IDC_SCALE, ControlKind::RadioButton, "Scale", 23, 142, 34, 10, st::kGroupStart},
     {IDC_CROP, ControlKind::RadioButton, "Crop", 76, 142, 31, 10, 0},
@@ -41,11 +47,6 @@ const ui::ControlTemplate kOptionsDlgControls[] = {
 };
 
 const ui::DialogTemplate kOptionsDlgTemplate{149, 194, 218, kOptionsDlgControls};
-
-const char* const kOutputTypeItems[] = {
-    "JPG File (*.JPG)",  "24-bit PNG File (*.PNG)", "8-Bit PNG File (*.PNG)", "24-bit BMP (*.BMP)",
-    "8-bit BMP (*.BMP)", "4-bit BMP (*.BMP)",       "WebP File (*.WEBP)",     "AVIF File (*.AVIF)",
-};
 
 const ToolTipBinding kOptionsDlgToolTips[] = {
     {IDC_PROGRESSIVE, 227},
@@ -78,7 +79,6 @@ const ui::StringResource kOptionsDlgStrings[] = {
 }  // namespace
 
 const ui::DialogTemplate& OptionsDlgTemplate() { return kOptionsDlgTemplate; }
-std::span<const char* const> OutputTypeItems() { return kOutputTypeItems; }
 std::span<const ToolTipBinding> OptionsDlgToolTips() { return kOptionsDlgToolTips; }
 std::span<const ui::StringResource> OptionsDlgStrings() { return kOptionsDlgStrings; }
 

@@ -49,11 +49,8 @@ CTipDlg::CTipDlg(platform::SettingsStore& store, const std::string& tipsPath, QW
     setWindowTitle(QString::fromUtf8(kCaption));
     m_controls = ui::BuildDialogControls(this, kTipDlgTemplate, ui::DialogUnits::ForScreen());
 
-    // The tip stands on white, top-left, wrapped within its control.
+    // The tip stands on white (its template height makes it wrap from the top left).
     auto* text = m_controls.Get<QLabel>(IDC_TIP_TEXT);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    text->setFont(font());
     text->setAutoFillBackground(true);
     QPalette white = text->palette();
     white.setColor(QPalette::Window, Qt::white);

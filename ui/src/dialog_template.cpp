@@ -1,5 +1,6 @@
 #include "ui/dialog_template.h"
 
+#include "src/text_room.h"
 #include "ui/image_view.h"
 #include "ui/trackbar.h"
 
@@ -19,12 +20,19 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QStyle>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace ui {
 namespace {
+
+// The height of one line of the dialog font, in dialog units.
+constexpr int kLineHeight = 8;
+// The smallest pixel size a text is given to fit.
+constexpr int kSmallestPixelSize = 8;
 
 // MulDiv: a * b / c rounded to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c) {
@@ -59,11 +67,22 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
         case ControlKind::CheckBox: return new QCheckBox(text, parent);
         case ControlKind::RadioButton: return new QRadioButton(text, parent);
         case ControlKind::GroupBox: return new QGroupBox(text, parent);
-        case ControlKind::ComboBox: return new QComboBox(parent);
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(parent);
+            for (const char* item : t.items) combo->addItem(QString::fromUtf8(item));
+            return combo;
+        }
         case ControlKind::Text: {
             auto* label = new QLabel(text, parent);
-            label->setAlignment(TextAlignment(t.styles));
             label->setTextFormat(Qt::PlainText);
+            // A static text taller than one line wraps its words from the top, as on Windows.
+            if (t.h >= 2 * kLineHeight) {
+                label->setWordWrap(true);
+                label->setAlignment((TextAlignment(t.styles) & Qt::AlignHorizontal_Mask) |
+                                    Qt::AlignTop);
+            } else {
+                label->setAlignment(TextAlignment(t.styles));
+            }
             if (t.styles & style::kSunkenEdge) {
                 label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
                 label->setLineWidth(2);
@@ -158,27 +177,50 @@ QFont DialogFont(const DialogUnits& units) {
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int baseX = units.ToPixelsX(4);
     // An 8-point font at 96 DPI is 11 pixels high; average width as Windows computes it.
-    for (int size = static_cast<int>(std::lround(11.0 * units.Scale())); size > 8; --size) {
+    for (int size = static_cast<int>(std::lround(11.0 * units.Scale())); size > kSmallestPixelSize;
+         --size) {
         font.setPixelSize(size);
         const int average = (QFontMetrics(font).horizontalAdvance(alphabet) / 26 + 1) / 2;
         if (average <= baseX) return font;
     }
-    font.setPixelSize(8);
+    font.setPixelSize(kSmallestPixelSize);
     return font;
 }
 
 namespace {
 
-// Pixels of a control's width that its text cannot use.
-int ReservedWidth(const QWidget* control) {
-    if (const auto* label = qobject_cast<const QLabel*>(control))
-        return 2 * label->frameWidth() + 2 * label->margin();
-    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control))
-        return control->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
-               control->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2;
-    if (const auto* button = qobject_cast<const QPushButton*>(control))
-        return 6 + (button->icon().isNull() ? 0 : button->iconSize().width());
-    return 0;
+// `largest` and the faces to try after it when a text does not fit, none wider than it: each
+// size down to 8 pixels, first at its normal width, then semi-condensed.
+std::vector<QFont> SmallerFaces(const QFont& largest) {
+    std::vector<QFont> faces;
+    const int top = largest.pixelSize() > 0 ? largest.pixelSize() : 11;
+    const int widest = largest.stretch() > 0 ? largest.stretch() : int{QFont::Unstretched};
+    for (int size = top; size >= kSmallestPixelSize; --size) {
+        for (const int stretch : {int{QFont::Unstretched}, int{QFont::SemiCondensed}}) {
+            if (size == top && stretch > widest) continue;
+            QFont face = largest;
+            face.setPixelSize(size);
+            face.setStretch(stretch);
+            faces.push_back(face);
+        }
+    }
+    return faces;
+}
+
+// The first of SmallerFaces(DialogFont) in which every text of the dialog's controls fits.
+QFont FittingDialogFont(const QWidget* dialog, const DialogUnits& units) {
+    std::vector<std::pair<const QWidget*, QString>> texts;
+    for (const QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        for (const QString& text : ShownTexts(control)) texts.emplace_back(control, text);
+    }
+    const std::vector<QFont> faces = SmallerFaces(DialogFont(units));
+    for (const QFont& face : faces) {
+        const bool allFit = std::all_of(texts.begin(), texts.end(), [&face](const auto& shown) {
+            return TextFits(shown.first, shown.second, face);
+        });
+        if (allFit) return face;
+    }
+    return faces.back();
 }
 
 }  // namespace
@@ -187,22 +229,13 @@ void FitFontToWidth(QWidget* control, const QString& text) {
     if (control == nullptr) return;
     const QFont base =
         control->parentWidget() != nullptr ? control->parentWidget()->font() : control->font();
-    const int available = control->width() - ReservedWidth(control);
     QString shown = text;
     shown.remove(QLatin1Char('&'));
-    QFont font = base;
-    const int largest = base.pixelSize() > 0 ? base.pixelSize() : 11;
-    for (int size = largest; size >= 8; --size) {
-        for (int stretch : {100, 87}) {
-            font.setPixelSize(size);
-            font.setStretch(stretch);
-            if (QFontMetrics(font).horizontalAdvance(shown) <= available) {
-                control->setFont(font);
-                return;
-            }
-        }
-    }
-    control->setFont(font);
+    const std::vector<QFont> faces = SmallerFaces(base);
+    const auto fitting = std::find_if(faces.begin(), faces.end(), [&](const QFont& face) {
+        return TextFits(control, shown, face);
+    });
+    control->setFont(fitting != faces.end() ? *fitting : faces.back());
 }
 
 void SetFittedText(QWidget* label, const QString& text) {
@@ -233,7 +266,6 @@ QString StripMnemonic(const char* text) {
 
 DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog_template,
                                    const DialogUnits& units) {
-    dialog->setFont(DialogFont(units));
     dialog->setFixedSize(units.ToPixelsX(dialog_template.width),
                          units.ToPixelsY(dialog_template.height));
     DialogControls controls;
@@ -244,15 +276,11 @@ DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog
         control->setObjectName(t.id != -1 ? QStringLiteral("control%1").arg(t.id)
                                           : QStringLiteral("static%1").arg(serial++));
         control->setGeometry(units.ToPixels(t.x, t.y, t.w, t.h));
-        const bool showsText = t.kind != ControlKind::Trackbar &&
-                               t.kind != ControlKind::ProgressBar &&
-                               t.kind != ControlKind::Picture &&
-                               t.kind != ControlKind::MultiLineEdit && !(t.styles & style::kIcon);
-        if (t.text != nullptr && showsText) FitFontToWidth(control, QString::fromUtf8(t.text));
         control->setEnabled((t.styles & style::kDisabled) == 0);
         control->setVisible((t.styles & style::kHidden) == 0);
         controls.Add(t.id, control);
     }
+    dialog->setFont(FittingDialogFont(dialog, units));
     return controls;
 }
 

@@ -33,16 +33,22 @@ unsigned WorkerCount(unsigned bands, size_t totalWork) {
     return std::min({cores, bands, kMaxThreads});
 }
 
-// The bands of RunRowBands, between its first and last progress report.
-int RunBands(unsigned rows, size_t workPerRow, const RowBandBody& body, ProgressTicker& ticker) {
-    if (rows == 0) return IMG_ERR_NONE;
-
-    // Bands small enough for regular progress and even sharing, large enough to amortise.
+// Rows per band for RunRowBands: small enough for regular progress and even sharing, large
+// enough to amortise.
+unsigned BandRowsFor(unsigned rows, size_t workPerRow) {
     const size_t rowsForWork =
         std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, workPerRow));
-    const unsigned bandRows = static_cast<unsigned>(
+    return static_cast<unsigned>(
         std::clamp<size_t>(std::min<size_t>(rowsForWork, rows / 64 + 1), 1, rows));
-    const unsigned bands = (rows + bandRows - 1) / bandRows;
+}
+
+}  // namespace
+
+int RunFixedRowBands(unsigned rows, unsigned bandRows, size_t workPerRow, const RowBandBody& body,
+                     const std::function<bool(unsigned rowsDone)>& progress) {
+    if (rows == 0) return IMG_ERR_NONE;
+    bandRows = std::clamp(bandRows, 1u, rows);
+    const unsigned bands = rows / bandRows + (rows % bandRows != 0 ? 1 : 0);
 
     std::atomic<unsigned> nextBand{0};
     std::atomic<unsigned> rowsDone{0};
@@ -78,7 +84,7 @@ int RunBands(unsigned rows, size_t workPerRow, const RowBandBody& body, Progress
     }
     bool cancelled = false;
     while (runOneBand()) {
-        if (!ticker.Tick(rowsDone.load(std::memory_order_relaxed))) {
+        if (!progress(rowsDone.load(std::memory_order_relaxed))) {
             cancelled = true;
             stop = true;
         }
@@ -89,11 +95,11 @@ int RunBands(unsigned rows, size_t workPerRow, const RowBandBody& body, Progress
     return cancelled ? IMG_ERR_CANCELLED : IMG_ERR_NONE;
 }
 
-}  // namespace
-
 int RunRowBands(unsigned rows, size_t workPerRow, const RowBandBody& body) {
-    return WithProgress(
-        rows, [&](ProgressTicker& ticker) { return RunBands(rows, workPerRow, body, ticker); });
+    return WithProgress(rows, [&](ProgressTicker& ticker) {
+        return RunFixedRowBands(rows, BandRowsFor(rows, workPerRow), workPerRow, body,
+                                [&](unsigned done) { return ticker.Tick(done); });
+    });
 }
 
 }  // namespace imgdll::ops

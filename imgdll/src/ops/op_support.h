@@ -42,6 +42,13 @@ using RowBandBody = std::function<bool(unsigned first, unsigned end)>;
 // IMG_ERR_NO_MEMORY. `workPerRow` (bytes touched per row, roughly) decides whether threads pay.
 int RunRowBands(unsigned rows, size_t workPerRow, const RowBandBody& body);
 
+// The same with bands of `bandRows` rows whatever the machine, for work whose result depends on
+// where the bands start; `progress(rowsDone)` is called from the calling thread between bands
+// and stops the run when it returns false. Reports nothing else.
+IMGDLL_INTERNAL int RunFixedRowBands(unsigned rows, unsigned bandRows, size_t workPerRow,
+                                     const RowBandBody& body,
+                                     const std::function<bool(unsigned rowsDone)>& progress);
+
 inline uint8_t ClampToByte(int value) {
     return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }

@@ -28,8 +28,6 @@ enum OptionsDlgControl : int {
 };
 
 const ui::DialogTemplate& OptionsDlgTemplate();
-// The items of the output type list, in the order of core::ListedOutputTypes.
-std::span<const char* const> OutputTypeItems();
 std::span<const ToolTipBinding> OptionsDlgToolTips();
 std::span<const ui::StringResource> OptionsDlgStrings();
 

@@ -54,8 +54,9 @@ struct ControlTemplate {
     int id;  // -1 for controls the code never addresses
     ControlKind kind;
     const char* text;  // template text, "&" marking the mnemonic; null for none
-    int x, y, w, h;    // dialog units
+    int x, y, w, h;    // dialog units; a Text control at least two lines high wraps its words
     uint32_t styles;
+    std::span<const char* const> items = {};  // a ComboBox's list, in order
 };
 
 struct DialogTemplate {
@@ -100,20 +101,24 @@ private:
     std::map<int, QWidget*> m_byId;
 };
 
-// The font the controls use: the platform's UI font at the largest pixel size (at most that of an
-// 8-point font) whose average character is no wider than the dialog's horizontal base unit, so
-// that texts take about the room the template gave them.
+// The largest font a dialog uses: the platform's UI font at the largest pixel size (at most that
+// of an 8-point font) whose average character is no wider than the dialog's horizontal base
+// unit, so that texts take about the room the template gave them.
 QFont DialogFont(const DialogUnits& units);
 
 // Gives `control` the largest font, no larger than its parent's, that shows `text` within the
-// control's width: a semi-condensed face first, then smaller sizes down to 8 pixels.
+// control's width: the same size semi-condensed first, then smaller sizes down to 8 pixels.
+// For texts that change at run time; the template's texts fit the dialog's font.
 void FitFontToWidth(QWidget* control, const QString& text);
 
 // Sets a label's text and fits its font to it.
 void SetFittedText(QWidget* label, const QString& text);
 
 // Sizes `dialog` to the template, creates every control as its child and returns the map of ids.
-// Icon buttons keep their text as accessible name and mnemonic shortcut.
+// Icon buttons keep their text as accessible name and mnemonic shortcut. The dialog's font is the
+// largest of DialogFont's face and its smaller or semi-condensed variants in which every text of
+// the template (combo box items included) fits its control, one font for the whole dialog, so
+// that the layout in dialog units holds whatever the platform's font measures.
 DialogControls BuildDialogControls(QWidget* dialog, const DialogTemplate& dialog_template,
                                    const DialogUnits& units);
 

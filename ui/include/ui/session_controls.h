@@ -39,10 +39,10 @@ inline constexpr int IDI_ROTATE_LEFT = 135;
 inline constexpr int IDI_ZOOM_OUT = 136;
 inline constexpr int IDI_ZOOM_IN = 137;
 
-// The styles of the shared controls: trackbars without ticks on a sunken edge, and the centred
-// percent boxes beside the smooth/sharpen slider.
+// The styles of the shared controls: trackbars without ticks on a sunken edge, and the sunken
+// percent boxes beside the smooth/sharpen slider (each program's template adds an alignment).
 inline constexpr uint32_t kTrackbar = style::kNoTicks | style::kSunkenEdge;
-inline constexpr uint32_t kPercentBox = style::kAlignCenter | style::kSunkenEdge;
+inline constexpr uint32_t kPercentBox = style::kSunkenEdge;
 
 // A tooltip: the control and the id of its text in the program's string table.
 struct ToolTipBinding {
