@@ -1,7 +1,6 @@
 #include "tessaly/main_dlg.h"
 
 #include "core/geometry/geometry.h"
-#include "core/pipeline/output_pipeline.h"
 #include "core/session/adjustments.h"
 #include "core/session/view_texts.h"
 #include "tessaly/main_dlg_template.h"
@@ -97,27 +96,21 @@ void CMainDlg::SizeOutputView() {
     m_outputView->resize(static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
-// ---- Painting: both views are rendered anew on every paint; nothing is kept. --------------
+// ---- Painting: the views the last change rendered; a paint renders nothing. ---------------
 
 void CMainDlg::PaintOriginalView(QPainter& painter, const QRect& inner) {
-    const core::RenderResult view = Act(core::RenderOriginalView);
-    PaintRendered(m_originalView, view.error);
-    DrawOriginalView(painter, inner, view.pixels, m_session.geometry.m_nViewWidth,
-                     m_session.geometry.m_nViewHeight);
+    DrawOriginalView(painter, inner, m_session.view.m_pOriginalView,
+                     m_session.geometry.m_nViewWidth, m_session.geometry.m_nViewHeight);
 }
 
 // The matte fills the square when the rendition leaves part of it; the rendition sits inside.
 void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
-    const core::Point offset = core::SquareViewOffset(m_session);
-    if (offset.x != 0 || offset.y != 0)
-        painter.fillRect(inner, ToQColor(m_session.adjustments.m_crColor));
-    const core::RenderResult preview = core::RenderOutputView(m_session);
-    AddRenders(1);
-    PaintRendered(m_outputView, preview.error);
-    const core::PixelBuffer& pixels = preview.pixels;
-    if (!pixels) return;
-    const QPoint at = inner.topLeft() + QPoint(offset.x, offset.y);
-    ui::DrawRgb(painter, pixels.data(), pixels.width, pixels.height, at);
+    const core::Point at = m_session.view.m_ptOutputViewAt;
+    if (at.x != 0 || at.y != 0) painter.fillRect(inner, ToQColor(m_session.adjustments.m_crColor));
+    const core::PixelBuffer& pixels = m_session.view.m_pOutputView;
+    if (pixels)
+        ui::DrawRgb(painter, pixels.data(), pixels.width, pixels.height,
+                    inner.topLeft() + QPoint(at.x, at.y));
 }
 
 // ---- Commands ----------------------------------------------------------------------------

@@ -25,10 +25,11 @@ struct ProgramCase {
     int sizePosition;                 // a size-slider position
     unsigned sizeForPosition;         // ... and the N it gives
     bool turnResizesOutputView;       // the output view's shape follows a quarter turn
+    bool hostedLoadShowsOutput;       // a hosted window's load renders the output view
 };
 
-// The output view is to be repainted: with a new rendition, or rendered at the paint.
-bool Repaints(const ViewUpdate& update) { return update.outputRenders > 0 || update.outputView; }
+// The output view is to be repainted with a new rendition.
+bool Repaints(const ViewUpdate& update) { return update.outputRenders > 0; }
 
 class SessionActions : public testing::TestWithParam<ProgramCase> {
 protected:
@@ -61,12 +62,13 @@ TEST_P(SessionActions, AnOpenedPictureStartsWholeAndRendered) {
     ImageSession s = Opened();
     EXPECT_EQ(s.geometry.m_nZoom, GetParam().openingZoom);
     EXPECT_EQ(s.CropCoversWholeSource(), GetParam().opensWhole);
-    EXPECT_TRUE(s.view.m_pOutputView || s.program->rendersOnEveryPaint);
+    EXPECT_TRUE(s.view.m_pOutputView);
     EXPECT_EQ(s.view.m_szViewArea, OriginalViewArea(s));
 
     ImageSession hosted = Opened(false);
     EXPECT_FALSE(hosted.mode.m_bStandalone);
-    EXPECT_FALSE(hosted.view.m_pOutputView);  // hosted mode renders at the first change
+    // Else hosted mode renders at the first change.
+    EXPECT_EQ(static_cast<bool>(hosted.view.m_pOutputView), GetParam().hostedLoadShowsOutput);
 }
 
 TEST_P(SessionActions, ALoadResetsRotationAndAdjustmentsAsTheProgramSaysAndAFailedOneKeeps) {
@@ -105,7 +107,7 @@ TEST_P(SessionActions, ZoomPhases) {
         const int before = Extent(s);
         const ViewUpdate update = ChangeZoom(s, 40, c.phase);
         EXPECT_EQ(s.geometry.m_nZoom, 40);
-        EXPECT_EQ(Repaints(update), c.renders > 0) << static_cast<int>(c.phase);
+        EXPECT_EQ(update.outputRenders, c.renders) << static_cast<int>(c.phase);
         EXPECT_EQ(Extent(s) < before, c.cropChanges) << static_cast<int>(c.phase);
         EXPECT_EQ(update.originalView, c.phase == ScrollPhase::End);
         EXPECT_FALSE(s.view.m_bZoomTracking);
@@ -145,7 +147,7 @@ TEST_P(SessionActions, SizeChangesFollowAtOnceAndUpdateFullyAtTheEndInStandalone
         const ViewUpdate update = ChangeOutputSize(s, p.sizePosition, c.phase);
         EXPECT_EQ(s.geometry.m_nOutputSize, p.sizeForPosition);
         EXPECT_EQ(s.geometry.m_sizeSlider.position, p.sizePosition);
-        EXPECT_EQ(Repaints(update), c.renders > 0);
+        EXPECT_EQ(update.outputRenders, c.renders);
         EXPECT_EQ(update.sizeOutputView, c.resizesOutputView);
         EXPECT_EQ(s.geometry.m_nDisplayRatio,
                   c.resizesOutputView ? DisplayRatio(p.sizeForPosition) : ratioBefore);
@@ -216,8 +218,8 @@ TEST_P(SessionActions, AdjustmentsRenderAtTheEndOfScrollOnlyWithAutoUpdate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Geometries, SessionActions,
-    testing::Values(ProgramCase{"Fitted", &kTrimora, 100, true, true, 300, 300, true},
-                    ProgramCase{"Square", &kTessaly, 80, false, false, 20, 320, false}),
+    testing::Values(ProgramCase{"Fitted", &kTrimora, 100, true, true, 300, 300, true, false},
+                    ProgramCase{"Square", &kTessaly, 80, false, false, 20, 320, false, true}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

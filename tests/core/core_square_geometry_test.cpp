@@ -124,7 +124,9 @@ TEST(SquareGeometry, BestSizeButtonsFillOrFitTheSquareFromAnyZoom) {
         EXPECT_EQ(s.geometry.m_nOutHeight, c.outHeight);
         EXPECT_EQ(s.geometry.m_bMatteEnabled, c.matte);
         EXPECT_EQ(s.geometry.m_ptCropCentre, (Point{150, 150}));
-        EXPECT_TRUE(update.outputView && update.originalView && update.sizeOutputView);
+        // One render, from the final geometry, though the crop and the full update both change it.
+        EXPECT_EQ(update.outputRenders, 1);
+        EXPECT_TRUE(update.originalView && update.sizeOutputView);
     }
 }
 
@@ -307,47 +309,6 @@ TEST(PadToSquare, AnOddDifferenceLeavesTheExtraMatteOnTheRightAndAtTheBottom) {
     EXPECT_EQ(At(out.pixels, 0, 255), matte);
 }
 
-// Each paint renders the original view anew from the source.
-TEST(RenderOriginalView, ScalesTheSourceToTheViewSize) {
-    ImageSession s;
-    s.program = &kTessaly;
-    EXPECT_FALSE(RenderOriginalView(s).pixels);
-    InstallPixels(s, 600, 450, White);
-    const RenderResult view = RenderOriginalView(s);
-    ASSERT_TRUE(view.pixels);
-    EXPECT_EQ(view.pixels.width, s.geometry.m_nViewWidth);
-    EXPECT_EQ(view.pixels.height, s.geometry.m_nViewHeight);
-    EXPECT_EQ(s.geometry.m_nViewWidth, 299u);  // 600 / s, s in single precision
-    EXPECT_EQ(At(view.pixels, 150, 100), PixelOf(IMG_RGB(255, 255, 255)));
-    EXPECT_EQ(s.view.m_strStatus, "Loading");
-}
-
-// A window that renders at every paint gets the same rendition as the session's own on-screen
-// render, without the render writing the session.
-TEST(RenderOutputView, MatchesTheOnScreenRenderAndLeavesTheSessionAsItWas) {
-    ImageSession s;
-    s.program = &kTessaly;
-    InstallPixels(s, 600, 300);
-    s.geometry.m_nOutputSize = 512;
-    ComputeSquareGeometry(s, 90, true);
-    s.adjustments.m_nRotation = 0;  // a quarter turn
-    s.view.m_strStatus = "before";
-    const Geometry before = s.geometry;
-
-    const RenderResult view = RenderOutputView(s);
-    ASSERT_TRUE(view.pixels);
-    EXPECT_EQ(s.view.m_strStatus, "before");
-    EXPECT_EQ(s.geometry.m_nRenderWidth, before.m_nRenderWidth);
-    EXPECT_EQ(s.geometry.m_nPadX, before.m_nPadX);
-
-    const RenderResult rendered = RenderOutput(s, true);
-    ASSERT_TRUE(rendered.pixels);
-    ASSERT_EQ(view.pixels.width, rendered.pixels.width);
-    ASSERT_EQ(view.pixels.height, rendered.pixels.height);
-    EXPECT_EQ(0, std::memcmp(view.pixels.data(), rendered.pixels.data(),
-                             size_t{view.pixels.width} * view.pixels.height * 3));
-}
-
 // The rendition's place in the square view: half of what the turned output leaves of N, 1:r.
 TEST(SquareViewOffset, HalvesWhatTheTurnedOutputLeavesAtTheDisplayRatio) {
     const struct {
@@ -370,24 +331,35 @@ TEST(SquareViewOffset, HalvesWhatTheTurnedOutputLeavesAtTheDisplayRatio) {
     }
 }
 
-// The square program has no pixel-averaging setting: its whole-picture reductions use the plain
-// resize whatever the shared m_bDecimate default says, and its loads keep no original-view
-// rendition (the view is rendered at each paint).
-TEST(SquareOutput, ReducesWithThePlainResizeAndKeepsNoOriginalView) {
+// The square program has no pixel-averaging setting: its whole-picture reductions and the original
+// view its loads keep use the plain resize whatever the shared m_bDecimate default says.
+TEST(SquareOutput, ReducesWithThePlainResize) {
     const auto stripes = [](unsigned x, unsigned y, uint8_t* rgb) {
         rgb[0] = (x % 3 == 0) ? 255 : 0;
         rgb[1] = (y % 5 == 0) ? 255 : 0;
         rgb[2] = static_cast<uint8_t>(x * 7 + y);
     };
-    const unsigned w = 300, h = 200, n = 64;
+    const unsigned w = 600, h = 400, n = 64;
     const std::vector<uint8_t> source = MakePixels(w, h, stripes);
     ImageSession s;
     s.program = &kTessaly;
     s.geometry.m_nOutputSize = n;
     s.geometry.m_nZoom = 90;  // the long side fits: the whole picture, 64 x 42
     InstallPixels(s, w, h, stripes);
-    EXPECT_FALSE(s.view.m_pOriginalView);
     EXPECT_TRUE(s.options.m_bDecimate);  // the shared default
+    EXPECT_EQ(s.view.m_strStatus, "Loading");
+    const PixelBuffer& view = s.view.m_pOriginalView;
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view.width, s.geometry.m_nViewWidth);
+    ASSERT_EQ(view.height, s.geometry.m_nViewHeight);
+    std::vector<uint8_t> plainView(size_t{view.width} * view.height * 3),
+        averagedView(plainView.size());
+    ASSERT_TRUE(ImgResize(source.data(), w, h, plainView.data(), view.width, view.height));
+    ASSERT_TRUE(
+        ImgResizeAveraged(source.data(), w, h, averagedView.data(), view.width, view.height));
+    ASSERT_NE(plainView, averagedView);
+    EXPECT_EQ(0, std::memcmp(view.data(), plainView.data(), plainView.size()));
+
     PrepareBatchGeometry(s);
     ASSERT_TRUE(s.CropCoversWholeSource());
     const RenderResult out = RenderOutput(s, false);

@@ -1,7 +1,9 @@
 // Tessaly's main window driven as a user drives it, on the offscreen platform: the best-size
 // buttons and the matte colour's button, the preview placed inside the square over the matte,
-// /I 4, hosted start with OK, Open and drag and drop with the rotation. The pictures are written
+// when the output is rendered and the progress shown meanwhile, /I 4, hosted start with OK, Open
+// and drag and drop with the rotation. The pictures are written
 // at test time with the library's writers.
+#include "core/pipeline/output_pipeline.h"
 #include "core/runs/start_options.h"
 #include "core/session/image_session.h"
 #include "imaging_library.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,6 +36,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 using tessaly::CMainDlg;
@@ -105,6 +110,45 @@ void WhenWindowOpens(const std::function<void(CMainDlg&)>& steps) {
     });
 }
 
+// What a user does that changes the output, each made on a window open on a 400 x 300 picture.
+struct Change {
+    const char* name;
+    void (*make)(CMainDlg& dialog, const QString& otherPicture);
+};
+const Change kChanges[] = {
+    {"zoom button", [](CMainDlg& d, const QString&) { Button(d, tessaly::IDC_ZOOM_OUT)->click(); }},
+    {"zoom slider let go", [](CMainDlg& d, const QString&) { DragZoomTo(d, 86); }},
+    {"size slider let go",
+     [](CMainDlg& d, const QString&) {
+         Slider(d, tessaly::IDC_SIZE_SLIDER)->SetPosition(10);
+         d.OnHScroll(tessaly::IDC_SIZE_SLIDER, ui::ScrollCode::EndScroll);
+     }},
+    {"smooth/sharpen let go",
+     [](CMainDlg& d, const QString&) {
+         Slider(d, tessaly::IDC_BLUR_SLIDER)->SetPosition(15);
+         d.OnHScroll(tessaly::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
+     }},
+    {"rotation",
+     [](CMainDlg& d, const QString&) { Button(d, tessaly::IDC_ROTATE_RIGHT)->click(); }},
+    {"best size, whole picture",
+     [](CMainDlg& d, const QString&) { Button(d, tessaly::IDC_BEST_NO_CROPPING)->click(); }},
+    {"matte colour",
+     [](CMainDlg& d, const QString&) {
+         d.chooseColour = [](const QColor&) -> std::optional<QColor> { return QColor(9, 9, 9); };
+         d.ChooseMatteColour();
+     }},
+    {"crop frame dragged",
+     [](CMainDlg& d, const QString&) {
+         const QPoint centre = d.CropFrameInWindow().center();
+         QTest::mousePress(&d, Qt::LeftButton, {}, centre);
+         QTest::mouseMove(&d, centre - QPoint(30, 0));
+         QTest::mouseRelease(&d, Qt::LeftButton, {}, centre - QPoint(30, 0));
+     }},
+    {"picture opened", [](CMainDlg& d, const QString&) { Button(d, tessaly::IDC_OPEN)->click(); }},
+    {"picture dropped",
+     [](CMainDlg& d, const QString& other) { DropFiles(d, {QUrl::fromLocalFile(other)}); }},
+};
+
 }  // namespace
 
 class TessalyMainDlgTest : public QObject {
@@ -167,9 +211,9 @@ private slots:
         QVERIFY(m_presenter.texts.empty());
     }
 
-    // The window painted on screen, as the event loop paints it: the renders made by the paint
-    // report progress, which must not paint the progress display inside that paint.
-    void paintsOnScreenWhileRendering() {
+    // A paint draws what the last change rendered and renders nothing itself; the progress
+    // display stays settled.
+    void aPaintWithNothingChangedRendersNothing() {
         core::ImageSession session = Session(m_wide);
         CMainDlg dialog(session, tessaly::TessalyBitmapModule());
         dialog.OnInitDialog();
@@ -178,8 +222,87 @@ private slots:
         const int renders = dialog.OutputRenderCount();
         dialog.repaint();
         QCoreApplication::processEvents();
-        QVERIFY(dialog.OutputRenderCount() > renders);
+        QCOMPARE(dialog.OutputRenderCount(), renders);
         QVERIFY(dialog.Controls().Find(tessaly::IDC_PROGRESS)->isHidden());
+        QVERIFY(!dialog.Controls().Find(tessaly::IDC_OUTPUT_INFO)->isHidden());
+    }
+
+    // Every change of the output renders it once, when the change is made; the next paint
+    // renders nothing and shows the output as it now stands.
+    void aChangeRendersOnceAndTheNextPaintShowsIt_data() {
+        QTest::addColumn<int>("change");
+        for (size_t i = 0; i < std::size(kChanges); ++i)
+            QTest::newRow(kChanges[i].name) << static_cast<int>(i);
+    }
+    void aChangeRendersOnceAndTheNextPaintShowsIt() {
+        QFETCH(int, change);
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.chooseOpenFile = [this] { return m_square; };
+        const int renders = dialog.OutputRenderCount();
+        kChanges[change].make(dialog, m_square);
+        QCOMPARE(dialog.OutputRenderCount(), renders + 1);
+
+        const QImage shown = OutputViewImage(dialog);
+        QCOMPARE(dialog.OutputRenderCount(), renders + 1);
+        const core::Point at = core::SquareViewOffset(session);
+        const core::RenderResult expected = core::RenderOutput(session, true);
+        QVERIFY(expected.pixels);
+        int differing = 0;
+        for (unsigned y = 0; y < expected.pixels.height; ++y) {
+            for (unsigned x = 0; x < expected.pixels.width; ++x) {
+                const uint8_t* p =
+                    expected.pixels.data() + (size_t{y} * expected.pixels.width + x) * 3;
+                if (shown.pixelColor(at.x + static_cast<int>(x), at.y + static_cast<int>(y)) !=
+                    QColor(p[0], p[1], p[2]))
+                    ++differing;
+            }
+        }
+        QCOMPARE(differing, 0);
+        const ImgColorRef matte = session.adjustments.m_crColor;
+        if (at.x > 0 || at.y > 0)
+            QCOMPARE(shown.pixelColor(0, 0),
+                     QColor(IMG_GET_R(matte), IMG_GET_G(matte), IMG_GET_B(matte)));
+    }
+
+    // A change that renders a large picture shows the step under way in the status word and
+    // the progress bar in place of the output label, and puts the label back at the end.
+    void progressShowsWhileAChangeRenders() {
+        const QString large = WritePicture(m_dir, QStringLiteral("large.bmp"), 2400, 1800);
+        core::ImageSession session = Session(large);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* bar = dialog.Controls().Get<QProgressBar>(tessaly::IDC_PROGRESS);
+        auto* status = dialog.Controls().Get<QLabel>(tessaly::IDC_STATUS);
+        QVERIFY(bar->isHidden());
+        // The status words shown, and how often the bar appeared beside them.
+        struct ShowWatcher : QObject {
+            QLabel* status = nullptr;
+            QStringList words;
+            int barShows = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() != QEvent::Show) return false;
+                if (watched == status)
+                    words << status->text();
+                else
+                    ++barShows;
+                return false;
+            }
+        } watcher;
+        watcher.status = status;
+        status->installEventFilter(&watcher);
+        bar->installEventFilter(&watcher);
+
+        Button(dialog, tessaly::IDC_ZOOM_OUT)->click();
+        QCOMPARE(watcher.words, QStringList{QStringLiteral("Resizing")});
+        QCOMPARE(watcher.barShows, 1);
+        QVERIFY(bar->isHidden());
+        QVERIFY(status->isHidden());
         QVERIFY(!dialog.Controls().Find(tessaly::IDC_OUTPUT_INFO)->isHidden());
     }
 

@@ -1,10 +1,11 @@
 // The About box and the Tip of the Day driven as a user drives them, on the offscreen platform:
-// the links' colours, opening and cursor; the tips' order across showings, Close and Escape,
-// Next Tip, and the start-up check of the main window.
+// the links' colours, opening (also through stand-in desktop openers) and cursor; the tips' order
+// across showings, Close and Escape, Next Tip, and the start-up check of the main window.
 #include "core/runs/start_options.h"
 #include "core/session/image_session.h"
 #include "imaging_library.h"
 #include "platform/settings_store.h"
+#include "support/stand_in_opener.h"
 #include "trimora/main_dlg.h"
 #include "trimora/main_dlg_template.h"
 #include "trimora/main_window_runner.h"
@@ -15,6 +16,7 @@
 #include "trimora/trimora_dialogs.h"
 #include "trimora/trimora_resources.h"
 #include "ui/about_dlg.h"
+#include "ui/desktop_opener.h"
 #include "ui/static_link.h"
 
 #include <QApplication>
@@ -98,14 +100,21 @@ QCursor CursorAt(QWidget& top, QPoint pos) {
 
 QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
+// Records what the links open and their beeps. The answer comes at once, or, with `defer`, when
+// the test gives it through `pending`.
 struct RecordingLinks {
     bool succeed = true;
+    bool defer = false;
     QStringList opened;
+    std::vector<ui::OpenDone> pending;
     int beeps = 0;
     ui::LinkServices Services() {
-        return {[this](const QString& target) {
+        return {[this](const QString& target, ui::OpenDone done) {
                     opened << target;
-                    return succeed;
+                    if (defer)
+                        pending.push_back(std::move(done));
+                    else
+                        done(succeed);
                 },
                 [this] { ++beeps; }};
     }
@@ -200,6 +209,54 @@ private slots:
         // A refused second try after a success keeps the visited colour.
         links.succeed = false;
         QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(TextColour(label), colourAfter);
+    }
+
+    // The opener answers later: the link changes only then, ignores clicks meanwhile, and an
+    // answer that comes after its box has gone changes nothing.
+    void linkWaitsForTheOpenersAnswer() {
+        RecordingLinks links;
+        links.defer = true;
+        {
+            CAboutDlg box(trimora::TrimoraAboutBox(), nullptr, links.Services());
+            auto* label = box.Controls().Get<QLabel>(ui::IDC_LINK_HOME);
+            QTest::mouseClick(label, Qt::LeftButton);
+            QTest::mouseClick(label, Qt::LeftButton);
+            QCOMPARE(links.opened.size(), 1);
+            QCOMPARE(TextColour(label), kBlue);
+            links.pending.front()(true);
+            QCOMPARE(TextColour(label), kPurple);
+            QTest::mouseClick(box.Controls().Get<QLabel>(ui::IDC_LINK_LIBRARY), Qt::LeftButton);
+            QCOMPARE(links.pending.size(), 2u);
+        }
+        links.pending.back()(false);
+        QCOMPARE(links.beeps, 0);
+    }
+
+    // The desktop's own opener, here a stand-in on PATH: its exit status decides whether the
+    // link turns purple or beeps.
+    void desktopOpenerDecidesTheLinksColour_data() {
+        QTest::addColumn<QByteArray>("opener");
+        QTest::addColumn<QColor>("colourAfter");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("opener fails: a beep, still blue") << QByteArray("exit 3") << kBlue << 1;
+        QTest::newRow("opener succeeds: purple") << QByteArray("exit 0") << kPurple << 0;
+    }
+    void desktopOpenerDecidesTheLinksColour() {
+        QFETCH(QByteArray, opener);
+        QFETCH(QColor, colourAfter);
+        QFETCH(int, beeps);
+        test_support::StandInOpener standIn;
+        QVERIFY(standIn.IsValid());
+        QVERIFY(standIn.Write(QStringLiteral("xdg-open"), opener));
+        int beeped = 0;
+        CAboutDlg box(trimora::TrimoraAboutBox(), nullptr, {{}, [&] { ++beeped; }});
+        auto* label = box.Controls().Get<QLabel>(ui::IDC_LINK_HOME);
+        QTest::mouseClick(label, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(standIn.Arguments(QStringLiteral("xdg-open")),
+                                  QStringList{QStringLiteral("https://www.kelvane.com/")}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui::RunningDesktopOpeners(), 0, 15000);
+        QCOMPARE(beeped, beeps);
         QCOMPARE(TextColour(label), colourAfter);
     }
 

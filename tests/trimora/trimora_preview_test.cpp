@@ -1,17 +1,20 @@
 // Trimora's Preview command on the offscreen platform: the Preview window's size, scroll ranges
 // and keys for a small and a large output, and the preview through the desktop's viewer with
 // its state line, its files' deletion and the "no viewer" message. The viewer is a recording
-// stand-in and the temporary root a folder of the test.
+// stand-in, or the desktop's opener with a stand-in opener on PATH, and the temporary root a
+// folder of the test.
 #include "core/files/image_loading.h"
 #include "core/geometry/geometry.h"
 #include "core/pipeline/preview.h"
 #include "core/session/image_session.h"
 #include "platform/message_box.h"
+#include "support/stand_in_opener.h"
 #include "trimora/main_dlg.h"
 #include "trimora/main_dlg_template.h"
 #include "trimora/preview_command.h"
 #include "trimora/preview_dlg.h"
 #include "trimora/trimora_resources.h"
+#include "ui/desktop_opener.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -98,9 +101,9 @@ struct FakeDesktop {
 
     trimora::PreviewServices Services() {
         trimora::PreviewServices services;
-        services.openFile = [this](const QString& path) {
+        services.openFile = [this](const QString& path, const ui::OpenDone& done) {
             opened << path;
-            return viewerExists;
+            done(viewerExists);
         };
         services.temporaryRoot = [this] { return QFile::encodeName(root).toStdString(); };
         services.beep = [this] { ++beeps; };
@@ -369,6 +372,44 @@ private slots:
         QCOMPARE(m_presenter.captions, QStringList{QStringLiteral("Trimora")});
         QCOMPARE(desktop.opened.size(), 1);
         QVERIFY(QFile::exists(desktop.opened.front()));  // the file stays until the window goes
+    }
+
+    // The desktop's own opener, here a stand-in on PATH, gets the preview file; only its failure
+    // gives the beep and the message.
+    void desktopOpenerDecidesTheMessage_data() {
+        QTest::addColumn<QByteArray>("opener");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("opener fails")
+            << QByteArray("exit 3")
+            << QStringList{
+                   QStringLiteral("Sorry - No viewer available for this type of file: .JPG")};
+        QTest::newRow("opener succeeds") << QByteArray("exit 0") << QStringList();
+    }
+    void desktopOpenerDecidesTheMessage() {
+        QFETCH(QByteArray, opener);
+        QFETCH(QStringList, messages);
+        test_support::StandInOpener standIn;
+        QVERIFY(standIn.IsValid());
+        QVERIFY(standIn.Write(QStringLiteral("xdg-open"), opener));
+        int beeps = 0;
+        trimora::PreviewServices services = trimora::DesktopPreviewServices();
+        services.temporaryRoot = [this] { return QFile::encodeName(m_dir.path()).toStdString(); };
+        services.beep = [&beeps] { ++beeps; };
+        core::ImageSession session;
+        session.files.m_strImageFile = QFile::encodeName(m_picture).toStdString();
+        session.options.m_bPreviewSave = true;
+        session.options.m_nSaveAs = 1;
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        trimora::InstallPreviewCommand(dialog, services);
+        QVERIFY(dialog.OnInitDialog());
+        PressPreview(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(standIn.Arguments(QStringLiteral("xdg-open")).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui::RunningDesktopOpeners(), 0, 15000);
+        QCOMPARE(m_presenter.texts, messages);
+        QCOMPARE(beeps, int(messages.size()));
+        const QString opened = standIn.Arguments(QStringLiteral("xdg-open")).front();
+        QVERIFY(opened.endsWith(QStringLiteral("/VexaPreview.JPG")));
+        QVERIFY(QFile::exists(opened));
     }
 
     // A preview whose file cannot be written reports the failure and opens no viewer: the

@@ -7,9 +7,9 @@
 #include "ui/wait_cursor.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -76,11 +76,21 @@ private:
         // A failed save may leave an earlier preview of the same type in place: showing it
         // would pass an old output off as the current one.
         if (file.error) return;
-        const QString path = QFile::decodeName(QByteArray::fromStdString(file.path));
-        if (!m_services.openFile || !m_services.openFile(path)) {
-            if (m_services.beep) m_services.beep();
-            m_dialog.Report(core::Error::NoViewer(file.extension));
+        if (!m_services.openFile) {
+            ReportNoViewer(file.extension);
+            return;
         }
+        // The viewer's answer may come after the window has gone, taking this command along.
+        m_services.openFile(
+            QFile::decodeName(QByteArray::fromStdString(file.path)),
+            [command = QPointer<PreviewCommand>(this), extension = file.extension](bool opened) {
+                if (command && !opened) command->ReportNoViewer(extension);
+            });
+    }
+
+    void ReportNoViewer(const std::string& extension) {
+        if (m_services.beep) m_services.beep();
+        m_dialog.Report(core::Error::NoViewer(extension));
     }
 
     // The private folder, made on the first preview that writes a file.
@@ -101,8 +111,8 @@ private:
 
 PreviewServices DesktopPreviewServices() {
     PreviewServices services;
-    services.openFile = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    services.openFile = [](const QString& path, ui::OpenDone done) {
+        ui::OpenWithDesktop(QUrl::fromLocalFile(path), std::move(done));
     };
     services.temporaryRoot = [] { return platform::UserTemporaryRoot(); };
     services.beep = [] { QApplication::beep(); };

@@ -218,7 +218,7 @@ void SessionWindow::ShowUpdate(const core::ViewUpdate& update, const core::Pixel
     }
     if (update.originalView) m_originalView->update();
     m_nRenderCount += update.outputRenders;
-    if (update.outputRenders > 0 || update.outputView) m_outputView->update();
+    if (update.outputRenders > 0) m_outputView->update();
     if (update.title) UpdateTitle();
 }
 
@@ -242,8 +242,8 @@ void SessionWindow::Report(const core::Error& error) {
     core::ReportError(m_session.Title(), error);
 }
 
-// A render made by a paint reports progress too; the display is not painted inside another
-// paint (the backing store is busy), so it keeps its settled state then.
+// Actions render, paints only draw; should a paint ever reach the library, the display is not
+// painted inside that paint (the backing store is busy) and keeps its settled state.
 void SessionWindow::ShowProgress(int percent) {
     if (!m_bStarted || m_bPainting) return;
     m_progress->Show(percent, core::ProgressHideThreshold(m_session),
@@ -370,16 +370,6 @@ void SessionWindow::DrawOriginalView(QPainter& painter, const QRect& inner,
         DrawInvertedFrame(
             painter,
             ToFrame(m_session.geometry.m_rcCropFrame).Translated(inner.left(), inner.top()));
-}
-
-void SessionWindow::PaintRendered(const ImageView* view, const core::Error& error) {
-    if (!error) {
-        m_failedPaints.erase(view);
-        return;
-    }
-    if (!m_failedPaints.insert(view).second) return;
-    QMetaObject::invokeMethod(
-        this, [this, error] { Report(error); }, Qt::QueuedConnection);
 }
 
 // ---- Mouse: dragging the crop frame ------------------------------------------------------

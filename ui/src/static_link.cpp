@@ -1,17 +1,11 @@
 #include "ui/static_link.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
 
 namespace ui {
-
-bool OpenWithDesktop(const QString& target) {
-    const QUrl url = QUrl::fromUserInput(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
-}
 
 CStaticLink::CStaticLink(QObject* parent) : QObject(parent) {}
 
@@ -43,9 +37,22 @@ void CStaticLink::ApplyLook() {
 }
 
 void CStaticLink::OnLinkClicked() {
+    // One opener at a time: a second click while the first one starts would open it twice.
+    if (m_bOpening) return;
     if (m_strTarget.isEmpty() && m_control != nullptr) m_strTarget = m_control->text();
-    const bool opened =
-        m_services.open ? m_services.open(m_strTarget) : OpenWithDesktop(m_strTarget);
+    m_bOpening = true;
+    // The answer may come after the link has gone with its dialog.
+    OpenDone done = [link = QPointer<CStaticLink>(this)](bool opened) {
+        if (link) link->OnOpened(opened);
+    };
+    if (m_services.open)
+        m_services.open(m_strTarget, std::move(done));
+    else
+        OpenWithDesktop(QUrl::fromUserInput(m_strTarget), std::move(done));
+}
+
+void CStaticLink::OnOpened(bool opened) {
+    m_bOpening = false;
     if (!opened) {
         if (m_services.beep) {
             m_services.beep();

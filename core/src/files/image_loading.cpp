@@ -81,10 +81,9 @@ Error InstallSource(ImageSession& s, PixelBuffer source) {
     s.geometry.m_nOutHeight = height;
     s.geometry = SetSourceShape(GeometryInputOf(s), s.geometry);
 
-    // Unattended runs never show the original view, and a window that renders its views at every
-    // paint keeps none: they skip its rendition.
-    if (s.mode.m_bBatch || s.program->rendersOnEveryPaint) return {};
-    s.view.m_strStatus = "Retrieving";
+    // Unattended runs never show the original view: they skip its rendition.
+    if (s.mode.m_bBatch) return {};
+    s.view.m_strStatus = s.program->originalViewStatus;
     PixelBuffer view = AllocateRgb(s.geometry.m_nViewWidth, s.geometry.m_nViewHeight);
     if (!view) {
         ClearSource(s);

@@ -138,11 +138,6 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
     return rendered;
 }
 
-RenderResult RenderOutputView(const ImageSession& s) {
-    if (!s.HasSource()) return {};
-    return Render(s, true, [](const char*) {});
-}
-
 Point SquareViewOffset(const ImageSession& s) {
     const Geometry& g = s.geometry;
     const bool turned = s.IsQuarterTurned();
@@ -152,17 +147,6 @@ Point SquareViewOffset(const ImageSession& s) {
     const unsigned n = DisplayRatio(side);
     return {static_cast<int>(side > width ? (side - width) / n / 2 : 0),
             static_cast<int>(side > height ? (side - height) / n / 2 : 0)};
-}
-
-RenderResult RenderOriginalView(ImageSession& s) {
-    if (!s.HasSource()) return {};
-    s.view.m_strStatus = "Loading";
-    PixelBuffer view = AllocateRgb(s.geometry.m_nViewWidth, s.geometry.m_nViewHeight);
-    if (!view) return {{}, Error::OutOfMemory()};
-    if (!ImgResize(s.source.m_pSource.data(), s.source.m_nSrcWidth, s.source.m_nSrcHeight,
-                   view.data(), view.width, view.height))
-        return {{}, Error::LastLibraryError()};
-    return {std::move(view), {}};
 }
 
 }  // namespace core

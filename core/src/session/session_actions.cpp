@@ -14,6 +14,39 @@
 namespace core {
 namespace {
 
+// The on-screen render into m_pOutputView (status "Rendering"), placed where the layout puts it
+// in the view; a failed render leaves the view empty.
+ViewUpdate RenderOutputViewNow(ImageSession& s) {
+    s.view.m_bOutputViewOutOfDate = false;
+    s.view.m_pOutputView.reset();
+    s.view.m_strStatus = "Rendering";
+    RenderResult rendered = RenderOutput(s, true);
+    ViewUpdate update;
+    update.outputRenders = 1;
+    update.error = std::move(rendered.error);
+    s.view.m_ptOutputViewAt =
+        s.program->layout == OutputLayout::Square ? SquareViewOffset(s) : Point{};
+    if (!rendered.pixels) return update;
+    s.view.m_pOutputView = std::move(rendered.pixels);
+    // A fitted view takes the turned shape; a square one keeps its own.
+    update.sizeOutputView = s.program->layout == OutputLayout::Fitted && s.IsQuarterTurned();
+    return update;
+}
+
+// A step changed the output: it is rendered at once, or, where the output view is always
+// current, once when the action is over (Settled), however many of its steps changed it.
+ViewUpdate OutputChanged(ImageSession& s) {
+    if (!s.program->outputViewAlwaysCurrent) return RenderOutputViewNow(s);
+    s.view.m_bOutputViewOutOfDate = true;
+    return {};
+}
+
+// What every action returns: `update`, with the output it left out of date rendered.
+ViewUpdate Settled(ImageSession& s, ViewUpdate update) {
+    if (s.view.m_bOutputViewOutOfDate) update += RenderOutputViewNow(s);
+    return update;
+}
+
 // Geometry steps run while the user changes zoom or size see m_bZoomTracking set.
 class ZoomTracking {
 public:
@@ -36,7 +69,7 @@ ViewUpdate EndOfScroll(ImageSession& s, bool render) {
     RecomputeCrop(s);
     ViewUpdate update;
     update.originalView = true;
-    if (render) update += RefreshOutputView(s);
+    if (render) update += OutputChanged(s);
     return update;
 }
 
@@ -55,7 +88,20 @@ ViewUpdate StepZoom(ImageSession& s, int zoom) {
         RecomputeCrop(s);
     }
     // Rendered after the frame is placed, so the output view shows the crop the frame shows.
-    return RefreshOutputView(s);
+    return OutputChanged(s);
+}
+
+// The full update after a change of output size, rotation or options: the geometry, the output
+// view rendered and sized, the original view redrawn.
+ViewUpdate FullUpdate(ImageSession& s) {
+    ViewUpdate update;
+    update.eraseOriginal = true;
+    RunGeometryStep(s, GeometryStep::FullUpdate);
+    update += OutputChanged(s);
+    update.sizeOutputView = true;
+    // The frame's extent follows the output's proportions; show the new one.
+    update.originalView = true;
+    return update;
 }
 
 // Zoom `zoom` with the frame in the middle of the view area.
@@ -64,15 +110,51 @@ ViewUpdate SetBestSize(ImageSession& s, int zoom) {
     s.geometry.m_ptCropCentre = {geometry_support::kDefaultCentre,
                                  geometry_support::kDefaultCentre};
     RecomputeCrop(s);
-    ViewUpdate update = RefreshOutputView(s);
+    ViewUpdate update = OutputChanged(s);
     update.originalView = true;
-    if (s.mode.m_bStandalone) update += UpdateOutputSize(s);
+    if (s.mode.m_bStandalone) update += FullUpdate(s);
     return update;
 }
 
 ViewUpdate AfterAdjustment(ImageSession& s, ScrollPhase phase) {
-    if (phase == ScrollPhase::End && s.adjustments.m_bAutoUpdate) return RefreshOutputView(s);
+    if (phase == ScrollPhase::End && s.adjustments.m_bAutoUpdate) return OutputChanged(s);
     return {};
+}
+
+// An interactive load, as OpenImageFile gives it, its output not yet rendered.
+ViewUpdate LoadImageFile(ImageSession& s, const std::string& path) {
+    ViewUpdate update;
+    update.error = LoadSourceImage(s, path);
+    if (update.error) return update;
+    ResetAfterLoad(s);
+    update.eraseOriginal = true;
+    update += SizeOriginalView(s);
+    if (s.mode.m_bStandalone) {
+        RunGeometryStep(s, GeometryStep::WholeImage);
+        update += FullUpdate(s);
+    } else if (s.program->outputViewAlwaysCurrent) {
+        // The output view shows the new picture from the start in hosted mode as well.
+        update += OutputChanged(s);
+    }
+    update.originalView = true;
+    update.title = true;
+    return update;
+}
+
+// The built-in picture, as OpenBuiltInPicture gives it, its output not yet rendered.
+ViewUpdate LoadBuiltInPicture(ImageSession& s, const ImgModule& pictures) {
+    ViewUpdate update;
+    update.error = LoadBuiltInImage(s, pictures);
+    if (update.error) return update;
+    // The resets run once the new source is installed, so that they see its size.
+    s.adjustments.m_nBlurPos = 10;
+    RunGeometryStep(s, GeometryStep::DefaultImage);
+    update += OutputChanged(s);
+    update += SizeOriginalView(s);
+    update.originalView = true;
+    update += OutputChanged(s);
+    RunGeometryStep(s, GeometryStep::SizeRule);
+    return update;
 }
 
 }  // namespace
@@ -84,7 +166,6 @@ ViewUpdate& ViewUpdate::operator+=(const ViewUpdate& later) {
     sizeOutputView |= later.sizeOutputView;
     title |= later.title;
     outputRenders += later.outputRenders;
-    outputView |= later.outputView;
     error.Append(later.error);
     return *this;
 }
@@ -99,42 +180,19 @@ void BeginWindowSession(ImageSession& s, Size originalViewArea) {
 ViewUpdate OpenFirstImage(ImageSession& s, const ImgModule& pictures) {
     ViewUpdate update;
     if (!s.files.m_strImageFile.empty()) {
-        update = OpenImageFile(s, s.files.m_strImageFile);
-        if (!update.error) return update;
+        update = LoadImageFile(s, s.files.m_strImageFile);
+        if (!update.error) return Settled(s, std::move(update));
     }
-    update += OpenBuiltInPicture(s, pictures);
-    return update;
+    update += LoadBuiltInPicture(s, pictures);
+    return Settled(s, std::move(update));
 }
 
 ViewUpdate OpenImageFile(ImageSession& s, const std::string& path) {
-    ViewUpdate update;
-    update.error = LoadSourceImage(s, path);
-    if (update.error) return update;
-    ResetAfterLoad(s);
-    update.eraseOriginal = true;
-    update += SizeOriginalView(s);
-    if (s.mode.m_bStandalone) {
-        RunGeometryStep(s, GeometryStep::WholeImage);
-        update += UpdateOutputSize(s);
-    }
-    update.originalView = true;
-    update.title = true;
-    return update;
+    return Settled(s, LoadImageFile(s, path));
 }
 
 ViewUpdate OpenBuiltInPicture(ImageSession& s, const ImgModule& pictures) {
-    ViewUpdate update;
-    update.error = LoadBuiltInImage(s, pictures);
-    if (update.error) return update;
-    // The resets run once the new source is installed, so that they see its size.
-    s.adjustments.m_nBlurPos = 10;
-    RunGeometryStep(s, GeometryStep::DefaultImage);
-    update += RefreshOutputView(s);
-    update += SizeOriginalView(s);
-    update.originalView = true;
-    update += RefreshOutputView(s);
-    RunGeometryStep(s, GeometryStep::SizeRule);
-    return update;
+    return Settled(s, LoadBuiltInPicture(s, pictures));
 }
 
 ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
@@ -146,13 +204,17 @@ ViewUpdate ChangeZoom(ImageSession& s, int position, ScrollPhase phase) {
         return {};
     }
     ViewUpdate update = EndOfScroll(s, true);
-    if (s.mode.m_bStandalone && s.program->zoomEndUpdatesOutputSize) update += UpdateOutputSize(s);
-    return update;
+    if (s.mode.m_bStandalone && s.program->zoomEndUpdatesOutputSize) update += FullUpdate(s);
+    return Settled(s, std::move(update));
 }
 
-ViewUpdate ZoomIn(ImageSession& s) { return StepZoom(s, std::max(s.geometry.m_nZoom - 1, 0)); }
+ViewUpdate ZoomIn(ImageSession& s) {
+    return Settled(s, StepZoom(s, std::max(s.geometry.m_nZoom - 1, 0)));
+}
 
-ViewUpdate ZoomOut(ImageSession& s) { return StepZoom(s, std::min(s.geometry.m_nZoom + 1, 100)); }
+ViewUpdate ZoomOut(ImageSession& s) {
+    return Settled(s, StepZoom(s, std::min(s.geometry.m_nZoom + 1, 100)));
+}
 
 ViewUpdate ChangeOutputSize(ImageSession& s, int position, ScrollPhase phase) {
     s.geometry = WithOutputSizeFromSlider(s.program->layout, s.geometry, position);
@@ -160,20 +222,11 @@ ViewUpdate ChangeOutputSize(ImageSession& s, int position, ScrollPhase phase) {
     ZoomTracking tracking(s);
     // The frame's extent changed with the output's shape; it is shown in both modes.
     ViewUpdate update = EndOfScroll(s, false);
-    if (s.mode.m_bStandalone) update += UpdateOutputSize(s);
-    return update;
+    if (s.mode.m_bStandalone) update += FullUpdate(s);
+    return Settled(s, std::move(update));
 }
 
-ViewUpdate UpdateOutputSize(ImageSession& s) {
-    ViewUpdate update;
-    update.eraseOriginal = true;
-    RunGeometryStep(s, GeometryStep::FullUpdate);
-    update += RefreshOutputView(s);
-    update.sizeOutputView = true;
-    // The frame's extent follows the output's proportions; show the new one.
-    update.originalView = true;
-    return update;
-}
+ViewUpdate UpdateOutputSize(ImageSession& s) { return Settled(s, FullUpdate(s)); }
 
 void FitSizeSliderToOutput(ImageSession& s) {
     s.geometry.m_sizeSlider.maximum = static_cast<int>(
@@ -199,17 +252,17 @@ void SetUpOutputSize(ImageSession& s) { RunGeometryStep(s, GeometryStep::SizeRul
 
 ViewUpdate AdjustSmoothSharpen(ImageSession& s, int position, ScrollPhase phase) {
     SetBlurPosition(s, position);
-    return AfterAdjustment(s, phase);
+    return Settled(s, AfterAdjustment(s, phase));
 }
 
 ViewUpdate AdjustLightDark(ImageSession& s, int position, ScrollPhase phase) {
     SetLightPosition(s, position);
-    return AfterAdjustment(s, phase);
+    return Settled(s, AfterAdjustment(s, phase));
 }
 
 ViewUpdate SetAutoUpdate(ImageSession& s, bool on) {
     s.adjustments.m_bAutoUpdate = on;
-    return RefreshOutputView(s);
+    return Settled(s, OutputChanged(s));
 }
 
 ViewUpdate Rotate(ImageSession& s, Turn turn) {
@@ -217,14 +270,15 @@ ViewUpdate Rotate(ImageSession& s, Turn turn) {
         RotateRight(s);
     else
         RotateLeft(s);
-    ViewUpdate update = RefreshOutputView(s);
-    if (!s.program->rotationRecomputesGeometry) return update;
-    {
-        ZoomTracking tracking(s);
-        update += EndOfScroll(s, s.adjustments.m_bAutoUpdate);
+    ViewUpdate update = OutputChanged(s);
+    if (s.program->rotationRecomputesGeometry) {
+        {
+            ZoomTracking tracking(s);
+            update += EndOfScroll(s, s.adjustments.m_bAutoUpdate);
+        }
+        update += FullUpdate(s);
     }
-    update += UpdateOutputSize(s);
-    return update;
+    return Settled(s, std::move(update));
 }
 
 bool IsOverMovableFrame(const ImageSession& s, Point point) {
@@ -247,35 +301,18 @@ ViewUpdate MoveFrame(ImageSession& s, Point point) {
 
 ViewUpdate ReleaseFrame(ImageSession& s) {
     ViewUpdate update;
-    if (s.view.m_bDragging) update = RefreshOutputView(s);
+    if (s.view.m_bDragging) update = OutputChanged(s);
     s.view.m_bDragging = false;
-    return update;
+    return Settled(s, std::move(update));
 }
 
-ViewUpdate SetBestSizeNoPadding(ImageSession& s) { return SetBestSize(s, 80); }
+ViewUpdate SetBestSizeNoPadding(ImageSession& s) { return Settled(s, SetBestSize(s, 80)); }
 
-ViewUpdate SetBestSizeNoCropping(ImageSession& s) { return SetBestSize(s, 90); }
+ViewUpdate SetBestSizeNoCropping(ImageSession& s) { return Settled(s, SetBestSize(s, 90)); }
 
 ViewUpdate SetMatteColour(ImageSession& s, ImgColorRef colour) {
     s.adjustments.m_crColor = colour;
-    return RefreshOutputView(s);
-}
-
-ViewUpdate RefreshOutputView(ImageSession& s) {
-    s.view.m_pOutputView.reset();
-    ViewUpdate update;
-    if (s.program->rendersOnEveryPaint) {
-        update.outputView = true;
-        return update;
-    }
-    s.view.m_strStatus = "Rendering";
-    RenderResult rendered = RenderOutput(s, true);
-    update.outputRenders = 1;
-    update.error = std::move(rendered.error);
-    if (!rendered.pixels) return update;
-    s.view.m_pOutputView = std::move(rendered.pixels);
-    update.sizeOutputView = s.IsQuarterTurned();
-    return update;
+    return Settled(s, OutputChanged(s));
 }
 
 }  // namespace core

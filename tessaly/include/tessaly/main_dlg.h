@@ -1,7 +1,7 @@
 // CMainDlg: Tessaly's main window, a modal dialog built from template 102 on the shared
 // SessionWindow. It adds the best-size buttons and the matte colour, keeps its caption, hides the
-// rotation buttons for /I 4, and renders both views on every paint: the output as a preview
-// placed inside the N x N square over the matte colour.
+// rotation buttons for /I 4, and paints both views as the last change rendered them: the output
+// as a preview placed inside the N x N square over the matte colour.
 #pragma once
 
 #include "ui/session_window.h"

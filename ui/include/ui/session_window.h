@@ -25,7 +25,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 class QLineEdit;
@@ -141,11 +140,6 @@ protected:
     // `height` view picture `view` (when it holds that many pixels), then the crop frame.
     void DrawOriginalView(QPainter& painter, const QRect& inner, const core::PixelBuffer& view,
                           unsigned width, unsigned height);
-    void AddRenders(int renders) { m_nRenderCount += renders; }
-    // The render a paint of `view` made failed (or, with an empty error, succeeded). The failure
-    // is reported once the paint is over, and only once until that view renders again: the
-    // message box itself causes paints.
-    void PaintRendered(const ImageView* view, const core::Error& error);
     // A percent box's text ("0%").
     void SetPercent(int id, int percent);
 
@@ -192,7 +186,6 @@ private:
     bool m_bPainting = false;
     bool m_bEraseOriginal = false;
     bool m_bMoveCursorShown = false;
-    std::set<const ImageView*> m_failedPaints;
     int m_nRenderCount = 0;
     // The same session as m_session, for the actions alone.
     core::ImageSession& m_model;

@@ -1,11 +1,13 @@
 // CStaticLink: turns a static text control into a hyperlink. The text is underlined and blue
 // until its target has been opened, purple afterwards; a click opens the target with the
-// desktop's "open" service. When that fails the link beeps and stays as it was. A link on a
-// static that shows a picture keeps the picture's look but still opens its target.
+// desktop's opener. When that fails the link beeps and stays as it was. A link on a static that
+// shows a picture keeps the picture's look but still opens its target.
 //
 // The link object is separate from its control, which stays owned by its dialog: the dialog
 // attaches (subclasses) a control it built from its template.
 #pragma once
+
+#include "ui/desktop_opener.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,14 +23,12 @@ namespace ui {
 
 // How a link reaches the desktop; replaced in tests.
 struct LinkServices {
-    // Opens `target`; false when nothing could open it. Empty: the desktop's open service.
-    std::function<bool(const QString& target)> open;
+    // Opens `target` and answers through `done`, now or later, with false when nothing could
+    // open it. Empty: the desktop's opener.
+    std::function<void(const QString& target, OpenDone done)> open;
     // The failure signal. Empty: the application's beep.
     std::function<void()> beep;
 };
-
-// Opens `target` (a web address, or a file or folder path) with QDesktopServices.
-bool OpenWithDesktop(const QString& target);
 
 class CStaticLink : public QObject {
     Q_OBJECT
@@ -48,7 +48,8 @@ public:
     // The colour the link's text is drawn in now.
     QColor CurrentColor() const { return m_bWasOpened ? m_crVisited : m_crUnvisited; }
 
-    // Opens the target as a click does.
+    // Opens the target as a click does. The colour changes, or the beep sounds, when the opener
+    // answers; clicks before that are ignored.
     void OnLinkClicked();
 
     QColor m_crUnvisited{0, 0, 255};
@@ -61,6 +62,7 @@ private:
     // A static showing text (no picture), which takes the link's font and colour.
     bool IsTextStatic() const;
     void ApplyLook();
+    void OnOpened(bool opened);
 
     bool m_bWasOpened = false;
     QString m_strTarget;
@@ -68,6 +70,7 @@ private:
     QPointer<QLabel> m_control;
     LinkServices m_services;
     bool m_bPressed = false;
+    bool m_bOpening = false;
 };
 
 }  // namespace ui

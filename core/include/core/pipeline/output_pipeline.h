@@ -23,17 +23,8 @@ struct RenderResult {
 // changed. Nothing is rendered without a source (empty result, no error).
 RenderResult RenderOutput(ImageSession& session, bool onScreen);
 
-// The on-screen rendition as RenderOutput(session, true) makes it, for a window that renders at
-// every paint: the session is only read (no render size, no status word).
-RenderResult RenderOutputView(const ImageSession& session);
-
 // Where the on-screen rendition of a square output sits inside the N x N square view: half of
 // what the (turned) output leaves of N on each axis, reduced by the display ratio.
 Point SquareViewOffset(const ImageSession& session);
-
-// The original view's picture rendered anew from the source for a paint (status "Loading"):
-// m_nViewWidth x m_nViewHeight pixels, or no pixels and the error when memory runs out or the
-// resize fails. Nothing without a source.
-RenderResult RenderOriginalView(ImageSession& session);
 
 }  // namespace core

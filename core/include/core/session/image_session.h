@@ -189,12 +189,14 @@ struct Geometry {
 struct ViewState {
     PixelBuffer m_pOriginalView;  // source scaled to the view size
     PixelBuffer m_pOutputView;    // last on-screen render of the output
+    Point m_ptOutputViewAt;       // where m_pOutputView sits in the view (a square's padding)
     PixelBuffer m_pPreviewImage;  // full-size render while the Preview window is open
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> m_palette = MakeSessionPalette();
     std::string m_strStatus;
-    Size m_szViewArea{299, 298};   // the original view's picture area as last sized
-    bool m_bZoomTracking = false;  // a zoom or size change is being applied
-    bool m_bDragging = false;      // the crop frame follows the pointer
+    Size m_szViewArea{299, 298};          // the original view's picture area as last sized
+    bool m_bZoomTracking = false;         // a zoom or size change is being applied
+    bool m_bDragging = false;             // the crop frame follows the pointer
+    bool m_bOutputViewOutOfDate = false;  // a change awaits the render at the action's end
 };
 
 // What is done to the picture on its way to the output.

@@ -15,8 +15,13 @@ struct Program {
     OutputLayout layout;  // the geometry of the output
     int startZoom;        // the zoom position a session starts at
     int jpegQuality;      // the JPEG quality a session starts with
-    // The window renders the output view at every paint: actions only ask for a repaint.
-    bool rendersOnEveryPaint;
+    // The status word while a load makes the original view's picture.
+    const char* originalViewStatus;
+    // The output view always shows the output as the session stands: a change only marks it out
+    // of date and the action renders it once, when it is over, and a load in hosted mode shows
+    // the new picture's output too. Else each step that asks for a render makes one at once, and
+    // a hosted window's output view stays empty until the first change that renders it.
+    bool outputViewAlwaysCurrent;
     // A quarter turn recomputes the crop and runs the full update (else it only repaints).
     bool rotationRecomputesGeometry;
     // The zoom slider's end of scroll runs the full update in standalone mode.
@@ -33,7 +38,8 @@ inline constexpr Program kTrimora{.title = "Trimora",
                                   .layout = OutputLayout::Fitted,
                                   .startZoom = 100,
                                   .jpegQuality = 85,
-                                  .rendersOnEveryPaint = false,
+                                  .originalViewStatus = "Retrieving",
+                                  .outputViewAlwaysCurrent = false,
                                   .rotationRecomputesGeometry = true,
                                   .zoomEndUpdatesOutputSize = false,
                                   .loadResetsAdjustments = true,
@@ -42,7 +48,8 @@ inline constexpr Program kTessaly{.title = "Tessaly",
                                   .layout = OutputLayout::Square,
                                   .startZoom = 80,
                                   .jpegQuality = 75,
-                                  .rendersOnEveryPaint = true,
+                                  .originalViewStatus = "Loading",
+                                  .outputViewAlwaysCurrent = true,
                                   .rotationRecomputesGeometry = false,
                                   .zoomEndUpdatesOutputSize = true,
                                   .loadResetsAdjustments = false,

@@ -2,7 +2,9 @@
 // calls (positions translated into view pixels at its edge), then reflects the session in its
 // controls and repaints what the returned ViewUpdate names. The geometric steps are those of the
 // program's layout (geometry_steps.h), so every program runs the same actions. Rendering the
-// output view stores the new rendition in m_pOutputView.
+// output view stores the new rendition in m_pOutputView and its place in the view in
+// m_ptOutputViewAt; a window only draws them. Where the program's output view is always current,
+// an action renders it once, when it is over, whatever number of its steps changed the output.
 //
 // Nothing here shows anything: the first failure and any that follow are returned in
 // ViewUpdate::error for the window's reporter.
@@ -30,7 +32,6 @@ struct ViewUpdate {
     bool sizeOutputView = false;    // the output view's control follows OutputViewControlSize
     bool title = false;             // the caption follows m_strImageFile
     int outputRenders = 0;          // renditions of m_pOutputView (repaint the view when > 0)
-    bool outputView = false;        // repaint the output view, which renders it at the paint
     Error error;                    // what to report, in order
 
     ViewUpdate& operator+=(const ViewUpdate& later);
@@ -109,10 +110,5 @@ ViewUpdate SetBestSizeNoPadding(ImageSession& session);
 ViewUpdate SetBestSizeNoCropping(ImageSession& session);
 // The colour dialog's choice becomes the matte colour; the output view shows it.
 ViewUpdate SetMatteColour(ImageSession& session, ImgColorRef colour);
-
-// ---- Rendering.
-// The output view rendered anew into m_pOutputView (status "Rendering"); a failed render leaves
-// it empty.
-ViewUpdate RefreshOutputView(ImageSession& session);
 
 }  // namespace core
