@@ -420,6 +420,20 @@ private slots:
         SaveScreenshot(dialog, "tip-of-the-day.png");
     }
 
+    // The shipped tips describe what the programs do: a quarter turn leaves the crop frame where
+    // it is (quarterTurnsSwapTheLabel), and the reader is chosen by the file's content, not its
+    // name (the loading tests). Claims that once said otherwise stay out.
+    void shippedTipsMakeNoFalseClaims() {
+        QFile file(
+            QStringLiteral(KELVANE_TEST_SOURCE_DIR "/../../resources/trimora/tips_VEXALD.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString tips = QString::fromUtf8(file.readAll());
+        for (const char* claim : {"follow the rotation", "extension tells it", "exactly as Save"})
+            QVERIFY2(!tips.contains(QLatin1String(claim)), claim);
+        QVERIFY(tips.contains(QLatin1String("the crop frame stays on the original picture")));
+        QVERIFY(tips.contains(QLatin1String("from its content, not from its name")));
+    }
+
     void closeAndEscape_data() {
         QTest::addColumn<bool>("viaClose");
         QTest::addColumn<bool>("clearBox");
