@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 namespace imgdll {
 
@@ -55,6 +56,22 @@ ImgHandle EncodeToMemory(unsigned rows, Encode&& encode) {
     if (!bytes) return nullptr;
     Succeed();
     return bytes.release();
+}
+
+// The same for an encoder that collects its bytes itself: `encode(ProgressTicker&, bytes)`
+// fills the vector and returns an IMG_ERR_ code; the bytes are handed out as a handle.
+template <typename Encode>
+ImgHandle EncodeBytesToMemory(unsigned total, Encode&& encode) {
+    std::vector<uint8_t> bytes;
+    if (const int code =
+            WithProgress(total, [&](ProgressTicker& ticker) { return encode(ticker, bytes); });
+        code != IMG_ERR_NONE) {
+        return FailNull<ImgMemory>(code);
+    }
+    UniqueHandle encoded = HandleOfBytes(bytes);
+    if (!encoded) return nullptr;
+    Succeed();
+    return encoded.release();
 }
 
 // Writes an encoding (as an ImgEncode... call returned it, null after a failure) as the whole of

@@ -54,19 +54,9 @@ ImgHandle EncodeAvifToMemory(const uint8_t* rgb, unsigned width, unsigned height
     options.speed = kAvifSpeed;
     if (info != nullptr && info->exif_size != 0) options.exif = {info->exif, info->exif_size};
 
-    std::vector<uint8_t> bytes;
-    if (const int code = WithProgress(height,
-                                      [&](ProgressTicker& ticker) -> int {
-                                          return EncodeAvif(rgb, width, height, options,
-                                                            ProgressThrough(ticker), bytes);
-                                      });
-        code != IMG_ERR_NONE) {
-        return FailNull<ImgMemory>(code);
-    }
-    UniqueHandle encoded = HandleOfBytes(bytes);
-    if (!encoded) return nullptr;
-    Succeed();
-    return encoded.release();
+    return EncodeBytesToMemory(height, [&](ProgressTicker& ticker, std::vector<uint8_t>& bytes) {
+        return EncodeAvif(rgb, width, height, options, ProgressThrough(ticker), bytes);
+    });
 }
 
 int WriteAvif(const char* file, const uint8_t* rgb, unsigned width, unsigned height, int quality,

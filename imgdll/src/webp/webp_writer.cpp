@@ -25,21 +25,11 @@ extern "C" ImgHandle ImgEncodeWebp(const uint8_t* rgb, unsigned width, unsigned 
                                               ? std::span(info->exif, info->exif_size)
                                               : std::span<const uint8_t>();
 
-    std::vector<uint8_t> bytes;
     // libwebp reports progress in per cent.
-    if (const int code = WithProgress(100,
-                                      [&](ProgressTicker& ticker) {
-                                          return webp::EncodeWebp(rgb, width, height,
-                                                                  std::clamp(quality, 0, 100), exif,
-                                                                  ticker, bytes);
-                                      });
-        code != IMG_ERR_NONE) {
-        return FailNull<ImgMemory>(code);
-    }
-    UniqueHandle encoded = HandleOfBytes(bytes);
-    if (!encoded) return nullptr;
-    Succeed();
-    return encoded.release();
+    return EncodeBytesToMemory(100, [&](ProgressTicker& ticker, std::vector<uint8_t>& bytes) {
+        return webp::EncodeWebp(rgb, width, height, std::clamp(quality, 0, 100), exif, ticker,
+                                bytes);
+    });
 }
 
 extern "C" int ImgWriteWebp(const char* file, const uint8_t* rgb, unsigned width, unsigned height,
