@@ -119,6 +119,40 @@ private:
     OutputSizeEdits edits_;
 };
 
+TEST(OptionsRules, FileSizeLimitIsNoneWhileClearElseOneTo4194304KB) {
+    const std::string notANumber = "Please enter a positive integer.";
+    const std::string range = "Please enter an integer between 1 and 4194304.";
+    const struct {
+        bool limited;
+        const char* text;
+        unsigned kb;          // when accepted
+        std::string message;  // empty: accepted
+    } cases[] = {
+        {false, "junk", 0, ""},         {true, "1", 1, ""},          {true, " 500 ", 500, ""},
+        {true, "4194304", 4194304, ""}, {true, "4194305", 0, range}, {true, "0", 0, range},
+        {true, "", 0, notANumber},      {true, "-5", 0, notANumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::variant<unsigned, Error> limit = CheckFileSizeLimit(c.limited, c.text);
+        if (c.message.empty()) {
+            ASSERT_TRUE(std::holds_alternative<unsigned>(limit));
+            EXPECT_EQ(std::get<unsigned>(limit), c.kb);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<Error>(limit));
+            EXPECT_EQ(ErrorTexts(std::get<Error>(limit)), std::vector<std::string>{c.message});
+        }
+    }
+
+    ImageSession s;
+    OptionsValues values = OptionsFromSession(s);
+    EXPECT_EQ(values.maxFileKB, 0u);
+    values.maxFileKB = 250;
+    WriteOptions(s, values);
+    EXPECT_EQ(s.options.maxFileKB, 250u);
+    EXPECT_EQ(OptionsFromSession(s).maxFileKB, 250u);
+}
+
 TEST(OptionsRules, SizeEditsFollowEachOtherInScaleModeOnly) {
     const struct {
         const char* name;

@@ -191,6 +191,10 @@ private slots:
         row(trimora::IDCANCEL, "Ignore any changes and close this window");
         row(trimora::IDOK, "Accept these values and close this window");
         row(trimora::IDC_QUALITY_EDIT, "");
+        row(trimora::IDC_LIMIT_FILE_SIZE,
+            "If checked, Save lowers the quality or the size until the file fits the limit");
+        row(trimora::IDC_MAX_FILE_KB,
+            "Enter the largest file size in kilobytes (1 KB = 1024 bytes)");
     }
     void everyControlHasItsToolTip() {
         QFETCH(int, control);
@@ -291,6 +295,56 @@ private slots:
         // Nothing reached the session.
         QCOMPARE(session.geometry.m_nOutWidth, 512u);
         QCOMPARE(session.geometry.m_nOutputSize, 512u);
+    }
+
+    // The file size group: its box enables the KB edit, OK takes the limit (0 with the box clear)
+    // or refuses a number outside 1..4194304 with the focus on the edit.
+    void fileSizeLimit_data() {
+        QTest::addColumn<unsigned>("stored");
+        QTest::addColumn<bool>("click");  // the box clicked once
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");  // empty: accepted
+        QTest::addColumn<unsigned>("written");
+        const QString none;
+        QTest::newRow("none stays none") << 0u << false << none << none << 0u;
+        QTest::newRow("ticked and typed") << 0u << true << QStringLiteral("250") << none << 250u;
+        QTest::newRow("kept") << 300u << false << none << none << 300u;
+        QTest::newRow("cleared") << 300u << true << none << none << 0u;
+        QTest::newRow("zero refused")
+            << 0u << true << QStringLiteral("0")
+            << QStringLiteral("Please enter an integer between 1 and 4194304.") << 0u;
+        QTest::newRow("empty refused")
+            << 0u << true << QString() << QStringLiteral("Please enter a positive integer.") << 0u;
+    }
+    void fileSizeLimit() {
+        QFETCH(unsigned, stored);
+        QFETCH(bool, click);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(unsigned, written);
+        core::ImageSession session;
+        auto window = OpenWindow(session);
+        session.options.maxFileKB = stored;
+        auto dialog = Options(*window);
+        dialog->show();
+        auto* box = Control<QCheckBox>(*dialog, trimora::IDC_LIMIT_FILE_SIZE);
+        QLineEdit* edit = Edit(*dialog, trimora::IDC_MAX_FILE_KB);
+        QCOMPARE(box->isChecked(), stored != 0);
+        QCOMPARE(edit->isEnabled(), stored != 0);
+        QCOMPARE(edit->text(), stored != 0 ? QString::number(stored) : QString());
+        if (click) Click(*dialog, trimora::IDC_LIMIT_FILE_SIZE);
+        QCOMPARE(edit->isEnabled(), box->isChecked());
+        if (box->isChecked() && (!typed.isEmpty() || !message.isEmpty())) Type(edit, typed);
+        Click(*dialog, trimora::IDOK);
+        if (message.isEmpty()) {
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            QCOMPARE(session.options.maxFileKB, written);
+            return;
+        }
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m_presenter.texts, QStringList{message});
+        QCOMPARE(dialog->focusWidget(), edit);
+        QCOMPARE(session.options.maxFileKB, stored);
     }
 
     void anUnlistedStoredTypeIsKept() {

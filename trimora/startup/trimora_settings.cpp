@@ -35,9 +35,8 @@ void ReadStoredSettings(core::ImageSession& s, platform::SettingsStore& store,
     v.previewSave = ReadIntInRange(store, "PreviewSave", 0, 1, 0, corrected) != 0;
     v.keepPictureInformation =
         ReadIntInRange(store, "KeepPictureInformation", 0, 1, 1, corrected) != 0;
-    // Up to 4 GB; a limit is a whole number of KB.
-    v.maxFileKB =
-        static_cast<unsigned>(ReadIntInRange(store, "MaxFileKB", 0, 4 * 1024 * 1024, 0, corrected));
+    v.maxFileKB = static_cast<unsigned>(ReadIntInRange(
+        store, "MaxFileKB", 0, static_cast<int>(core::kLargestFileLimitKB), 0, corrected));
     if (corrected) store.Flush();
     core::ApplyStoredSettings(s, v);
 }

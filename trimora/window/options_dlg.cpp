@@ -39,6 +39,8 @@ COptionsDlg::COptionsDlg(const core::ImageSession& session, WriteValues write, Q
     m_heightEdit = m_controls.Get<QLineEdit>(IDC_OUTPUT_HEIGHT);
     m_decimate = m_controls.Get<QCheckBox>(IDC_DECIMATE);
     m_typeList = m_controls.Get<QComboBox>(IDC_OUTPUT_TYPE);
+    m_limitFileSize = m_controls.Get<QCheckBox>(IDC_LIMIT_FILE_SIZE);
+    m_maxFileKBEdit = m_controls.Get<QLineEdit>(IDC_MAX_FILE_KB);
 
     // The list's template height is that of the dropped list; closed, it is one line high.
     m_typeList->resize(m_typeList->width(), m_typeList->sizeHint().height());
@@ -60,6 +62,9 @@ void COptionsDlg::OnInitDialog() {
     SetNumber(m_qualityEdit, v.quality);
     SetNumber(m_widthEdit, v.outputWidth);
     SetNumber(m_heightEdit, v.outputHeight);
+    m_limitFileSize->setChecked(v.maxFileKB != 0);
+    m_maxFileKBEdit->setEnabled(v.maxFileKB != 0);
+    if (v.maxFileKB != 0) SetNumber(m_maxFileKBEdit, v.maxFileKB);
 
     // A stored quality outside the range puts the slider at its nearest end; the edit keeps it.
     m_qualitySlider->SetRange(core::kQualityMinimum, core::kQualityMaximum);
@@ -107,6 +112,10 @@ void COptionsDlg::ConnectControls() {
         m_edits->ChooseCrop();
     });
     connect(m_decimate, &QCheckBox::clicked, this, [this] { m_edits->MarkChanged(); });
+    connect(m_limitFileSize, &QCheckBox::toggled, this, [this](bool limited) {
+        m_maxFileKBEdit->setEnabled(limited);
+        if (limited) m_maxFileKBEdit->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_typeList, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (const int type = core::OutputTypeAtListPosition(index); type != 0)
             m_values.typeIndex = type - 1;
@@ -140,6 +149,14 @@ void COptionsDlg::OnOK() {
         edit->selectAll();  // the caret goes to the end of the selection, scrolled into view
         return;
     }
+    const std::variant<unsigned, core::Error> limit =
+        core::CheckFileSizeLimit(m_limitFileSize->isChecked(), TextOf(m_maxFileKBEdit));
+    if (const auto* error = std::get_if<core::Error>(&limit)) {
+        core::ReportError(m_session.Title(), *error);
+        m_maxFileKBEdit->setFocus(Qt::OtherFocusReason);
+        m_maxFileKBEdit->selectAll();
+        return;
+    }
     const auto& size = std::get<core::AcceptedSize>(check);
     core::OptionsValues values = m_values;
     values.progressive = m_controls.Get<QCheckBox>(IDC_PROGRESSIVE)->isChecked();
@@ -149,6 +166,7 @@ void COptionsDlg::OnOK() {
     values.decimate = m_decimate->isChecked();
     values.previewSave = m_controls.Get<QCheckBox>(IDC_PREVIEW_SAVE)->isChecked();
     values.scaleMode = m_edits->ScaleMode();
+    values.maxFileKB = std::get<unsigned>(limit);
     m_write(values);
     accept();
 }

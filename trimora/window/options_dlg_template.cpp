@@ -14,7 +14,8 @@ const char* const kOutputTypeItems[] = {
     "8-bit BMP (*.BMP)", "4-bit BMP (*.BMP)",       "WebP File (*.WEBP)",     "AVIF File (*.AVIF)",
 };
 
-// Template 149: 194 x 218 dialog units, caption "Options".
+// Template 149: 194 x 250 dialog units, caption "Options". The file size group sits below
+// the buttons so that every earlier control keeps its place.
 const ui::ControlTemplate kOptionsDlgControls[] = {
     {-1, ControlKind::GroupBox, "Jpeg Options", 7, 1, 180, 63, 0},
     {IDC_PROGRESSIVE, ControlKind::CheckBox, "Progressive", 25, 14, 53, 10, 0},
@@ -44,9 +45,13 @@ const ui::ControlTemplate kOptionsDlgControls[] = {
     {IDC_OUTPUT_HEIGHT, ControlKind::Edit, nullptr, 124, 178, 26, 12, kNumberEdit},
     {IDCANCEL, ControlKind::PushButton, "Cancel", 83, 201, 50, 14, 0},
     {IDOK, ControlKind::DefaultPushButton, "OK", 137, 201, 50, 14, 0},
+    {-1, ControlKind::GroupBox, "File Size", 7, 219, 180, 27, 0},
+    {IDC_LIMIT_FILE_SIZE, ControlKind::CheckBox, "Limit file size to", 25, 231, 70, 10, 0},
+    {IDC_MAX_FILE_KB, ControlKind::Edit, nullptr, 98, 229, 40, 12, kNumberEdit | st::kDisabled},
+    {-1, ControlKind::Text, "KB", 142, 231, 15, 8, 0},
 };
 
-const ui::DialogTemplate kOptionsDlgTemplate{149, 194, 218, kOptionsDlgControls};
+const ui::DialogTemplate kOptionsDlgTemplate{149, 194, 250, kOptionsDlgControls};
 
 const ToolTipBinding kOptionsDlgToolTips[] = {
     {IDC_PROGRESSIVE, 227},
@@ -60,6 +65,8 @@ const ToolTipBinding kOptionsDlgToolTips[] = {
     {IDC_OUTPUT_HEIGHT, 234},
     {IDCANCEL, 235},
     {IDOK, 236},
+    {IDC_LIMIT_FILE_SIZE, 238},
+    {IDC_MAX_FILE_KB, 239},
 };
 
 const ui::StringResource kOptionsDlgStrings[] = {
@@ -74,6 +81,8 @@ const ui::StringResource kOptionsDlgStrings[] = {
     {235, "Ignore any changes and close this window"},
     {236, "Accept these values and close this window"},
     {237, "If checked, save the image and launch an external viewer to view the image"},
+    {238, "If checked, Save lowers the quality or the size until the file fits the limit"},
+    {239, "Enter the largest file size in kilobytes (1 KB = 1024 bytes)"},
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ OptionsValues OptionsFromSession(const ImageSession& s) {
     v.typeIndex = s.options.m_nSaveAs - 1;
     v.outputWidth = s.geometry.m_nOutWidth;
     v.outputHeight = s.geometry.m_nOutHeight;
+    v.maxFileKB = s.options.maxFileKB;
     return v;
 }
 
@@ -45,6 +46,7 @@ void WriteOptions(ImageSession& s, const OptionsValues& v) {
     s.geometry.m_nOutHeight = v.outputHeight;
     s.geometry.m_nOutWidth = v.outputWidth;
     s.options.m_nSaveAs = v.typeIndex + 1;
+    s.options.maxFileKB = v.maxFileKB;
 }
 
 Size CropSize(const ImageSession& s) {
@@ -80,6 +82,15 @@ OutputSizeCheck CheckOutputSize(std::string_view widthText, std::string_view hei
     if (*height < minHeight || *height > source.height)
         return OptionsRefusal{SizeEdit::Height, Error::IntegerOutOfRange(minHeight, source.height)};
     return AcceptedSize{*width, *height};
+}
+
+std::variant<unsigned, Error> CheckFileSizeLimit(bool limited, std::string_view text) {
+    if (!limited) return 0u;
+    const std::optional<unsigned> kb = ParseEditNumber(text);
+    if (!kb) return Error::NotANumber();
+    if (*kb < 1 || *kb > kLargestFileLimitKB)
+        return Error::IntegerOutOfRange(1, kLargestFileLimitKB);
+    return *kb;
 }
 
 OutputSizeEdits::OutputSizeEdits(Size source, bool scaleMode, SetEditNumber setEdit)

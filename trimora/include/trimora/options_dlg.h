@@ -67,6 +67,8 @@ private:
     QLineEdit* m_heightEdit = nullptr;
     QCheckBox* m_decimate = nullptr;
     QComboBox* m_typeList = nullptr;
+    QCheckBox* m_limitFileSize = nullptr;
+    QLineEdit* m_maxFileKBEdit = nullptr;
 };
 
 // The main window's "Options..." command: runs the dialog on the window's session and, when it

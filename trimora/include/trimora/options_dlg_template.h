@@ -25,6 +25,8 @@ enum OptionsDlgControl : int {
     IDC_CROP_WIDTH = 1091,
     IDC_CROP_HEIGHT = 1092,
     IDC_PREVIEW_SAVE = 1099,
+    IDC_LIMIT_FILE_SIZE = 1100,
+    IDC_MAX_FILE_KB = 1101,
 };
 
 const ui::DialogTemplate& OptionsDlgTemplate();

@@ -5,6 +5,7 @@
 
 #include "core/errors/error.h"
 #include "core/session/image_session.h"
+#include "core/session/stored_settings.h"
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,7 @@ struct OptionsValues {
     int typeIndex = 0;  // m_nSaveAs - 1
     unsigned outputWidth = 0;
     unsigned outputHeight = 0;
+    unsigned maxFileKB = 0;  // the saved file's size limit in KB; 0: none
 };
 
 OptionsValues OptionsFromSession(const ImageSession& session);
@@ -66,6 +68,11 @@ struct AcceptedSize {
 using OutputSizeCheck = std::variant<AcceptedSize, OptionsRefusal>;
 OutputSizeCheck CheckOutputSize(std::string_view widthText, std::string_view heightText,
                                 Size source);
+
+// OK's check of the file size limit: none (0) while its box is clear; else the edit's number,
+// which must lie in 1..kLargestFileLimitKB ("Please enter a positive integer." or "Please enter
+// an integer between 1 and 4194304.").
+std::variant<unsigned, Error> CheckFileSizeLimit(bool limited, std::string_view text);
 
 // The output width and height edits of the dialog. Every change of either edit comes here with
 // both edits' texts. In Scale mode a side typed in 32..its source side sets the other edit to the

@@ -8,6 +8,9 @@
 
 namespace core {
 
+// The largest file size limit kept, in KB (4 GiB); a limit is a whole number of KB.
+inline constexpr unsigned kLargestFileLimitKB = 4u * 1024 * 1024;
+
 struct StoredSettings {
     int saveAs = kOutputJpeg;
     bool progressive = false;
