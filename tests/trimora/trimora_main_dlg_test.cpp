@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -663,6 +664,33 @@ private slots:
         QVERIFY(!m_presenter.shownUnderWaitCursor);
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QVERIFY(dialog.isVisible());
+    }
+
+    // A save that the file size limit made smaller than asked says so in one line, and the
+    // file is within the limit.
+    void aSaveShrunkByTheLimitSaysSo() {
+        // Noise at the output's own size: no quality puts it into 2 KB.
+        std::vector<uint8_t> noise(size_t{256} * 192 * 3);
+        uint32_t state = 1;
+        for (uint8_t& byte : noise)
+            byte = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+        const QString picture = m_dir.filePath(QStringLiteral("noise.bmp"));
+        QVERIFY(ImgWriteBmp24(QFile::encodeName(picture).constData(), noise.data(), 256, 192));
+        core::ImageSession session = HostedSession();
+        session.files.m_strImageFile = QFile::encodeName(picture).toStdString();
+        session.options.maxFileKB = 2;
+        CMainDlg dialog(session, trimora::TrimoraBitmapModule());
+        dialog.OnInitDialog();
+        dialog.show();
+        Button(dialog, trimora::IDOK)->click();
+        QCOMPARE(m_presenter.texts.size(), size_t{1});
+        const QString text = QString::fromStdString(m_presenter.texts.front());
+        QVERIFY2(text.startsWith(QString::fromStdString(session.files.m_strOutputFile) +
+                                 QStringLiteral(": made ")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(" to stay within 2048 bytes.")), qPrintable(text));
+        QVERIFY(QFileInfo(m_dir.filePath("hosted-out.jpg")).size() <= 2048);
+        QVERIFY(!dialog.isVisible());
     }
 
     void closeBoxEndsWithCancel() {

@@ -2,9 +2,11 @@
 
 #include "core/errors/error_report.h"
 #include "core/files/file_types.h"
+#include "core/files/saving.h"
 #include "core/geometry/geometry.h"
 #include "core/session/adjustments.h"
 #include "core/session/view_texts.h"
+#include "platform/message_box.h"
 #include "platform/qt_file_filter.h"
 #include "ui/wait_cursor.h"
 
@@ -319,6 +321,11 @@ bool SessionWindow::Save() {
         error = choice ? SaveChosenFile(*choice) : core::SaveOutput(m_model);
     }
     Report(error);
+    if (const std::string shrunk = core::ShrunkOutputText(m_session); !error && !shrunk.empty()) {
+        platform::ShowMessageBox(m_session.Title(),
+                                 m_session.files.m_strOutputFile + ": " + shrunk + ".",
+                                 platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    }
     return !error;
 }
 

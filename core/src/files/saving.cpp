@@ -268,4 +268,10 @@ Error SaveOutputOnce(ImageSession& s, const SaveDialogChoice& choice) {
     return RenderAndWrite(s, OutputTypeOfFilter(choice.filterIndex));
 }
 
+std::string ShrunkOutputText(const ImageSession& s) {
+    if (!s.lastSave.shrunk) return {};
+    return "made " + std::to_string(s.lastSave.width) + " x " + std::to_string(s.lastSave.height) +
+           " to stay within " + std::to_string(s.options.MaxFileBytes()) + " bytes";
+}
+
 }  // namespace core

@@ -87,10 +87,9 @@ int RunUnattended(ImageSession& s, const StartOptions& options, int mode) {
         SayWhyUnattendedRunFailed(s, s.files.m_strOutputFile, "cannot be written", error);
         return 1;
     }
-    if (s.lastSave.shrunk) {
-        std::fprintf(stderr, "%s: %s: made %u x %u to stay within %llu bytes\n",
-                     LowerCaseTitle(s).c_str(), s.files.m_strOutputFile.c_str(), s.lastSave.width,
-                     s.lastSave.height, static_cast<unsigned long long>(s.options.MaxFileBytes()));
+    if (const std::string shrunk = ShrunkOutputText(s); !shrunk.empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", LowerCaseTitle(s).c_str(),
+                     s.files.m_strOutputFile.c_str(), shrunk.c_str());
     }
     return 0;
 }

@@ -57,6 +57,10 @@ SaveDialogRequest MakeOneTimeSaveDialogRequest();
 // m_nSaveAs and m_strOutputDir stay as they are.
 Error SaveOutputOnce(ImageSession& session, const SaveDialogChoice& choice);
 
+// What the last save did to keep within the file size limit: "made W x H to stay within N bytes"
+// when it wrote a smaller output than asked for, else empty.
+std::string ShrunkOutputText(const ImageSession& session);
+
 // The full-size picture a save writes; a square output that does not fill its N x N square is
 // padded with the matte colour (PadToSquare).
 RenderResult RenderForSave(ImageSession& session);
