@@ -12,6 +12,10 @@ export KELVANE_NONINTERACTIVE=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+# Without the shared corpus beside the clone its tests skip themselves; say so where it shows.
+corpus=$(sed -n 's/^KELVANE_CORPUS_DIR:PATH=//p' build/CMakeCache.txt)
+[ -f "$corpus/MANIFEST.tsv" ] ||
+  echo "test corpus not found at $corpus: the corpus tests were skipped (each says so)"
 
 # Static checks of every source (.clang-tidy), warnings as errors, and the layout (.clang-format).
 scripts/tidy.sh build
