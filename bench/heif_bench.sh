@@ -10,13 +10,8 @@
 # peak for -> 256, and a 1024 px AVIF save under a second.
 set -euo pipefail
 runs=${1:-5}
-cd "$(dirname "$0")/.."
-root=$PWD
-out=$root/bench/out
-build=$root/build-bench
-mkdir -p "$out"
-
-source "$root/bench/tools.sh"
+source "$(dirname "$0")/tools.sh"
+enter_bench_folders
 HEIF_ENC=/usr/bin/heif-enc                 # libheif-examples
 require_tools "$HYPERFINE" "$VIPSTHUMBNAIL" "$CONVERT" "$GNU_TIME" "$HEIF_ENC"
 

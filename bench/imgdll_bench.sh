@@ -9,13 +9,8 @@
 # under 15% of our decode; sharpen and smooth of 24 MP under 50% of our decode.
 set -euo pipefail
 runs=${1:-5}
-cd "$(dirname "$0")/.."
-root=$PWD
-out=$root/bench/out
-build=$root/build-bench
-mkdir -p "$out"
-
-source "$root/bench/tools.sh"
+source "$(dirname "$0")/tools.sh"
+enter_bench_folders
 require_tools "$HYPERFINE" "$DJPEG" "$CJPEG" "$CONVERT" "$IDENTIFY" "$PYTHON3"
 
 build_release_targets "$build" "$out" imgdll_bench_op imgconvert

@@ -8,13 +8,8 @@
 # driver's "quantize" phase, palette and dithering) at most 2 s.
 set -euo pipefail
 runs=${1:-3}
-cd "$(dirname "$0")/.."
-root=$PWD
-out=$root/bench/out
-build=$root/build-bench
-mkdir -p "$out"
-
-source "$root/bench/tools.sh"
+source "$(dirname "$0")/tools.sh"
+enter_bench_folders
 require_tools "$HYPERFINE" "$CJPEG" "$DJPEG" "$CONVERT" "$PNGQUANT" "$GNU_TIME" "$PYTHON3"
 
 build_release_targets "$build" "$out" imgdll_bench_op

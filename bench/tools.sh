@@ -22,6 +22,15 @@ require_tools() {
   done
 }
 
+# Enters the repository and sets root, out (bench/out, made if missing) and build (build-bench).
+enter_bench_folders() {
+  cd "$(dirname "${BASH_SOURCE[0]}")/.."
+  root=$PWD
+  out=$root/bench/out
+  build=$root/build-bench
+  mkdir -p "$out"
+}
+
 # Configures BUILD as a Release build of the repository (the current folder) and builds the
 # TARGETs, with the logs in OUT; shows the log's end and fails when either step fails.
 build_release_targets() {
