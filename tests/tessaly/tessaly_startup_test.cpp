@@ -109,8 +109,9 @@ TEST(StartUp, BatchRunKeepsTheSquareWithinMaxSizeOrWritesNothing) {
         SCOPED_TRACE(fits ? "fits" : "does not fit");
         std::filesystem::remove(out);
         const uint64_t limit = fits ? 60 * 1024 : 2 * 1024;
-        const std::string line =
-            "/S 256 /B 80 /O " + out + " --max-size=" + std::to_string(limit) + " " + picture;
+        std::string line = "/S 256 /B 80 /O " + out;
+        line += " --max-size=" + std::to_string(limit);
+        line += " " + picture;
         AppServices services;
         CTessalyApp app(services);
         testing::internal::CaptureStderr();

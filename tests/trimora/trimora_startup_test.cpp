@@ -221,8 +221,9 @@ TEST_F(StartUp, BatchRunKeepsTheFileWithinMaxSize) {
         SCOPED_TRACE(c.size);
         std::filesystem::remove(out);
         CTrimoraApp app(Services());
-        const std::string line =
-            "/S 400 --max-size=" + c.size + " /B 100 /O " + out + " " + picture;
+        std::string line = "/S 400 --max-size=" + c.size;
+        line += " /B 100 /O " + out;
+        line += " " + picture;
         testing::internal::CaptureStderr();
         EXPECT_EQ(app.InitInstance(line), c.exitCode);
         const std::string said = testing::internal::GetCapturedStderr();
