@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <new>
 #include <thread>
 
 namespace imgdll::quantize {
