@@ -129,7 +129,7 @@ core::SaveDialogRequest CMainDlg::MakeSaveRequest() const {
 }
 
 core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {
-    return Act(core::SaveOutputOnce, choice);
+    return RunLong(core::SaveOutputOnce, choice);
 }
 
 void CMainDlg::ChooseMatteColour() {

@@ -45,6 +45,8 @@ const ui::ControlTemplate kMainDlgControls[] = {
     {IDC_POINTER_INFO, ControlKind::Text, "x: y:", 5, 244, 169, 8, st::kAlignCenter | st::kHidden},
     {IDC_ABOUT, ControlKind::PushButton, "&About...", 232, 244, 42, 14, 0},
     {IDCANCEL, ControlKind::PushButton, "Cancel", 358, 244, 42, 14, 0},
+    {IDC_LIVE_FILE_SIZE, ControlKind::Text, nullptr, 276, 230, 80, 9, st::kAlignCenter},
+    {IDC_STOP_WORK, ControlKind::PushButton, "Cancel", 296, 244, 42, 14, st::kHidden},
 };
 
 const ui::DialogTemplate kMainDlgTemplate{102, 407, 261, kMainDlgControls};

@@ -111,14 +111,19 @@ struct FakeDesktop {
     }
 };
 
-// Runs `steps` on the Preview window once it is open, then closes it.
+// Runs `steps` on the Preview window once it is open, then closes it. The window opens once the
+// full-size render, which runs on a worker while events go on, is over.
 void WhenPreviewOpens(const std::function<void(CPreviewDlg&)>& steps) {
-    QTimer::singleShot(0, [steps] {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, steps] {
         auto* preview = qobject_cast<CPreviewDlg*>(QApplication::activeModalWidget());
-        QVERIFY(preview != nullptr);
+        if (preview == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
         steps(*preview);
         preview->reject();
     });
+    poll->start(1);
 }
 
 void PressPreview(CMainDlg& dialog) {

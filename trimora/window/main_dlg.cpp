@@ -124,7 +124,7 @@ void CMainDlg::OnOpen() {
 }
 
 core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {
-    return Act(core::SaveOutputAs, choice);
+    return RunLong(core::SaveOutputAs, choice);
 }
 
 }  // namespace trimora

@@ -10,7 +10,7 @@ namespace st = ui::style;
 // Trimora centres its percents in their boxes.
 constexpr uint32_t kPercentBox = ui::session_ids::kPercentBox | st::kAlignCenter;
 
-// Template 102: 408 x 258 dialog units.
+// Template 102: 408 x 270 dialog units; the last row shows the file size and stops long work.
 const ui::ControlTemplate kMainDlgControls[] = {
     {IDC_ZOOM_IN, ControlKind::PushButton, "&+Button1", 1, 6, 16, 16, st::kIcon},
     {IDC_ZOOM_SLIDER, ControlKind::Trackbar, "Slider1", 19, 6, 172, 16, kTrackbar | st::kSelRange},
@@ -48,9 +48,11 @@ const ui::ControlTemplate kMainDlgControls[] = {
     {IDC_SAVE, ControlKind::PushButton, "&Save...", 316, 240, 42, 14, 0},
     {IDOK, ControlKind::PushButton, "OK", 316, 240, 42, 14, 0},
     {IDCANCEL, ControlKind::PushButton, "Cancel", 362, 240, 42, 14, 0},
+    {IDC_LIVE_FILE_SIZE, ControlKind::Text, nullptr, 270, 258, 88, 9, st::kAlignRight},
+    {IDC_STOP_WORK, ControlKind::PushButton, "Cancel", 362, 256, 42, 12, st::kHidden},
 };
 
-const ui::DialogTemplate kMainDlgTemplate{102, 408, 258, kMainDlgControls};
+const ui::DialogTemplate kMainDlgTemplate{102, 408, 270, kMainDlgControls};
 
 const ToolTipBinding kMainDlgToolTips[] = {
     {IDC_ZOOM_IN, 210},        {IDC_ZOOM_SLIDER, 208},  {IDC_ZOOM_OUT, 211},

@@ -1,10 +1,10 @@
 #include "trimora/preview_command.h"
 
+#include "core/files/library_errors.h"
 #include "core/pipeline/preview.h"
 #include "platform/private_folder.h"
 #include "trimora/main_dlg.h"
 #include "trimora/preview_dlg.h"
-#include "ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,11 +49,8 @@ public:
 
 private:
     void ShowInWindow() {
-        core::Error error;
-        {
-            const ui::WaitCursor busy;
-            error = m_dialog.Act(core::RenderPreviewImage);
-        }
+        const core::Error error = m_dialog.RunLong(core::RenderPreviewImage);
+        if (core::IsCancelled(error)) return;
         m_dialog.Report(error);
         {
             CPreviewDlg preview(m_session);
@@ -65,13 +62,10 @@ private:
 
     void ShowInViewer() {
         core::PreviewFile file;
-        {
-            const ui::WaitCursor busy;
-            if (const std::optional<std::string> folder = Folder())
-                file = m_dialog.Act(core::SavePreviewFile, *folder);
-            else
-                file.error = core::Error::Library(IMG_ERR_FILE_OPEN);
-        }
+        if (const std::optional<std::string> folder = Folder())
+            file = m_dialog.RunLong(core::SavePreviewFile, *folder);
+        else
+            file.error = core::Error::Library(IMG_ERR_FILE_OPEN);
         m_dialog.Report(file.error);
         // A failed save may leave an earlier preview of the same type in place: showing it
         // would pass an old output off as the current one.

@@ -2,27 +2,35 @@
 
 #include "core/errors/error_report.h"
 #include "core/files/file_types.h"
+#include "core/files/library_errors.h"
 #include "core/files/saving.h"
 #include "core/geometry/geometry.h"
 #include "core/session/adjustments.h"
 #include "core/session/view_texts.h"
+#include "core/session/worker_copy.h"
 #include "platform/message_box.h"
 #include "platform/qt_file_filter.h"
 #include "ui/wait_cursor.h"
 
 #include <QDragEnterEvent>
+#include <QApplication>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
+
+#include <stop_token>
 
 namespace ui {
 namespace {
@@ -35,6 +43,40 @@ QString FromPath(const std::string& path) {
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 constexpr const char* kOpenTitle = "File to load";
+
+// The live file size is worked out once the session has been still this long, so that a run of
+// changes (a slider held down, the keyboard's repeat) starts one encode, not one per step.
+constexpr int kLiveFileSizeDelayMs = 40;
+// A long piece of work shows its Cancel once it has run this long.
+constexpr int kStopWorkDelayMs = 300;
+
+// "≈ 84 KB" in the user's locale, in 1024-based units: whole kilobytes, megabytes to a tenth.
+QString ApproximateSizeText(uint64_t bytes) {
+    const QLocale locale;
+    const int decimals = bytes >= 1024 * 1024 ? 1 : 0;
+    return QStringLiteral("\u2248 ") +
+           locale.formattedDataSize(static_cast<qint64>(bytes), decimals,
+                                    QLocale::DataSizeTraditionalFormat);
+}
+
+// Input the window does not take while long work runs.
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::ContextMenu: return true;
+        default: return false;
+    }
+}
 
 // Marks a view's paint as under way for its duration.
 class PaintScope {
@@ -81,6 +123,14 @@ SessionWindow::SessionWindow(core::ImageSession& session, const ImgModule& pictu
     m_sizeSlider = m_controls.Get<Trackbar>(IDC_SIZE_SLIDER);
     m_blurSlider = m_controls.Get<Trackbar>(IDC_BLUR_SLIDER);
     m_sizeEdit = m_controls.Get<QLineEdit>(IDC_SIZE_EDIT);
+    m_liveFileSize = m_controls.Get<QLabel>(IDC_LIVE_FILE_SIZE);
+    m_liveFileSize->setToolTip(QStringLiteral("Size of the file a save writes now"));
+    m_stopWork = m_controls.Get<QPushButton>(IDC_STOP_WORK);
+    m_stopWork->setToolTip(QStringLiteral("Stop this operation"));
+    connect(m_stopWork, &QPushButton::clicked, this, [this] { CancelWork(); });
+    m_liveFileSizeDelay.setSingleShot(true);
+    m_liveFileSizeDelay.setInterval(kLiveFileSizeDelayMs);
+    connect(&m_liveFileSizeDelay, &QTimer::timeout, this, [this] { StartLiveFileSize(); });
     m_progress = std::make_unique<ProgressDisplay>(m_controls.Get<QLabel>(IDC_STATUS),
                                                    m_controls.Get<QLabel>(IDC_OUTPUT_INFO),
                                                    m_controls.Get<QProgressBar>(IDC_PROGRESS));
@@ -95,7 +145,11 @@ SessionWindow::SessionWindow(core::ImageSession& session, const ImgModule& pictu
     });
 }
 
-SessionWindow::~SessionWindow() { core::InstallProgressCallback(nullptr); }
+SessionWindow::~SessionWindow() {
+    m_liveFileSizeWork.Stop();
+    m_liveFileSizeWork.Wait();
+    core::InstallProgressCallback(nullptr);
+}
 
 void SessionWindow::ConnectSharedControls() {
     auto button = [this](int id) { return m_controls.Get<QPushButton>(id); };
@@ -144,6 +198,7 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
     m_controls.Get<QPushButton>(IDOK)->setVisible(hosted);
     save->setVisible(!hosted);
     if (hosted) open->setVisible(false);
+    StopWorkOnSource();
     Apply([this] { return core::OpenFirstImage(m_model, m_pictures); });
 
     InitControls();
@@ -154,6 +209,7 @@ void SessionWindow::StartWindow(std::span<const PictureResource> icons,
 
     m_bStarted = true;
     ShowProgress(99);
+    RefreshLiveFileSize();
     for (const session_ids::ToolTipBinding& tool : toolTips) {
         if (QWidget* control = m_controls.Find(tool.controlId))
             control->setToolTip(LoadStringResource(strings, tool.stringId));
@@ -237,19 +293,141 @@ void SessionWindow::Run(const std::function<core::ViewUpdate()>& action, bool bu
         update = action();
     }
     ShowUpdate(update, frameBefore);
+    RefreshLiveFileSize();
     Report(update.error);
 }
 
+// A cancelled operation was stopped by the user: nothing to report.
 void SessionWindow::Report(const core::Error& error) {
+    if (core::IsCancelled(error)) return;
     core::ReportError(m_session.Title(), error);
 }
 
 // Actions render, paints only draw; should a paint ever reach the library, the display is not
 // painted inside that paint (the backing store is busy) and keeps its settled state.
 void SessionWindow::ShowProgress(int percent) {
+    ShowProgress(percent, QString::fromStdString(m_session.view.m_strStatus));
+}
+
+void SessionWindow::ShowProgress(int percent, const QString& status) {
     if (!m_bStarted || m_bPainting) return;
-    m_progress->Show(percent, core::ProgressHideThreshold(m_session),
-                     QString::fromStdString(m_session.view.m_strStatus));
+    m_progress->Show(percent, core::ProgressHideThreshold(m_session), status);
+}
+
+// ---- Long work and the live file size ----------------------------------------------------
+
+void SessionWindow::RunOnWorker(const std::function<void(core::ImageSession&)>& work) {
+    // The live figure's encode would only slow the work down; it starts again afterwards.
+    m_liveFileSizeWork.Stop();
+    m_liveFileSizeOf.reset();
+    m_liveFileSizeDelay.stop();
+
+    core::ImageSession copy = core::CopyForWorker(m_session);
+    QEventLoop loop;
+    QTimer showStop;
+    showStop.setSingleShot(true);
+    connect(&showStop, &QTimer::timeout, m_stopWork, &QWidget::show);
+    m_bWorking = true;
+    qApp->installEventFilter(this);
+    showStop.start(kStopWorkDelayMs);
+    {
+        const WaitCursor busy;
+        m_longWork.Start([this, &copy, &work, &loop](std::stop_token stop) -> Delivery {
+            {
+                // The status word is the copy's, read on the thread that sets it.
+                const WorkerProgress progress(std::move(stop), [this, &copy](int percent) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, percent, status = QString::fromStdString(copy.view.m_strStatus)] {
+                            ShowProgress(percent, status);
+                        },
+                        Qt::QueuedConnection);
+                });
+                work(copy);
+            }
+            return [&loop] { loop.quit(); };
+        });
+        loop.exec();
+        m_longWork.Wait();
+    }
+    qApp->removeEventFilter(this);
+    showStop.stop();
+    m_stopWork->hide();
+    m_bWorking = false;
+    ShowProgress(100);
+    Act(core::TakeBackWork, std::move(copy));
+    RefreshLiveFileSize();
+}
+
+void SessionWindow::CancelWork() {
+    if (m_bWorking) m_longWork.Stop();
+}
+
+bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_bWorking || !watched->isWidgetType()) return QDialog::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this) return QDialog::eventFilter(watched, event);
+    // Closing the window, or Escape, asks the work to stop; the window stays.
+    if (event->type() == QEvent::Close && widget == this) {
+        CancelWork();
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        CancelWork();
+        return true;
+    }
+    if (widget == m_stopWork) return QDialog::eventFilter(watched, event);
+    return IsInput(event->type());
+}
+
+void SessionWindow::StopWorkOnSource() {
+    m_liveFileSizeWork.Stop();
+    m_liveFileSizeWork.Wait();
+    m_liveFileSizeOf.reset();
+}
+
+QString SessionWindow::LiveFileSizeText() const { return m_liveFileSize->text(); }
+
+void SessionWindow::RefreshLiveFileSize() {
+    if (!m_bStarted || m_bWorking) return;
+    if (m_liveFileSizeOf && core::SameNextSave(*m_liveFileSizeOf, m_session)) return;
+    // The figure shown (or being worked out) is for a file the save no longer writes.
+    ++m_liveFileSizeGeneration;
+    m_liveFileSizeWork.Stop();
+    m_liveFileSize->clear();
+    m_liveFileSizeOf.reset();
+    m_liveFileSizeDelay.stop();
+    if (m_session.view.m_bDragging || !m_session.HasSource()) return;
+    m_liveFileSizeOf = core::CopyForWorker(m_session);
+    m_liveFileSizeDelay.start();
+}
+
+void SessionWindow::StartLiveFileSize() {
+    if (!m_liveFileSizeOf || m_bWorking) return;
+    auto copy = std::make_shared<core::ImageSession>(core::CopyForWorker(m_session));
+    m_liveFileSizeWork.Start([this, copy, generation = m_liveFileSizeGeneration](
+                                 std::stop_token stop) -> Delivery {
+        core::NextSaveSize size;
+        {
+            const WorkerProgress progress(stop, nullptr);
+            size = core::MeasureNextSave(*copy);
+        }
+        if (stop.stop_requested()) return {};
+        return [this, size = std::move(size), generation] {
+            if (generation == m_liveFileSizeGeneration) ShowLiveFileSize(size);
+        };
+    });
+}
+
+void SessionWindow::ShowLiveFileSize(const core::NextSaveSize& size) {
+    if (size.bytes)
+        m_liveFileSize->setText(ApproximateSizeText(*size.bytes));
+    else if (size.error.code() == core::Error::Code::LimitNotMet)
+        m_liveFileSize->setText(QStringLiteral("Above the limit"));
+    else
+        m_liveFileSize->clear();
 }
 
 void SessionWindow::OnHScroll(int id, ScrollCode code) {
@@ -281,6 +459,7 @@ QString SessionWindow::ChooseOpenFile(const std::string& initialFolder) {
 }
 
 bool SessionWindow::LoadInteractive(const QString& path) {
+    StopWorkOnSource();
     bool loaded = false;
     Apply([&] {
         core::ViewUpdate update = core::OpenImageFile(m_model, ToPath(path));
@@ -315,11 +494,7 @@ bool SessionWindow::Save() {
         choice = AskSaveFile(MakeSaveRequest());
         if (!choice) return false;
     }
-    core::Error error;
-    {
-        WaitCursor busy;
-        error = choice ? SaveChosenFile(*choice) : core::SaveOutput(m_model);
-    }
+    const core::Error error = choice ? SaveChosenFile(*choice) : RunLong(core::SaveOutput);
     Report(error);
     if (const std::string shrunk = core::ShrunkOutputText(m_session); !error && !shrunk.empty()) {
         platform::ShowMessageBox(m_session.Title(),

@@ -6,4 +6,8 @@ namespace core {
 
 std::string LibraryErrorText(int code) { return ImgErrorText(code); }
 
+bool IsCancelled(const Error& error) {
+    return error.code() == Error::Code::Library && error.libraryCode() == IMG_ERR_CANCELLED;
+}
+
 }  // namespace core

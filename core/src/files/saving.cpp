@@ -99,10 +99,10 @@ std::string LimitText(uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// Writes the output within the session's size limit: the highest quality that fits, or (where
+// The output encoded within the session's size limit: the highest quality that fits, or (where
 // the program's output may change size) a smaller picture.
-Error WriteWithinLimit(ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
-                       unsigned w, unsigned h) {
+SaveEncoding EncodeWithinLimit(const ImageSession& s, int type, const uint8_t* rgb, unsigned w,
+                               unsigned h) {
     // The picture at the size last asked for, made from the full-size one.
     PixelBuffer smaller;
     const EncodeOutput encode = [&](int quality, unsigned width, unsigned height) -> Encoding {
@@ -126,29 +126,45 @@ Error WriteWithinLimit(ImageSession& s, const std::string& file, int type, const
     request.height = h;
     request.mayShrink = s.program->layout != OutputLayout::Square;
     SizeLimitResult result = FitWithinLimit(request, encode);
-    if (result.error) return result.error;
+    if (result.error) return {{{}, result.error}, {}};
     if (!result.fits) {
-        return Error::LimitNotMet(LimitText(request.maxBytes),
-                                  request.lossy ? static_cast<unsigned>(request.quality) : 0);
+        return {{{},
+                 Error::LimitNotMet(LimitText(request.maxBytes),
+                                    request.lossy ? static_cast<unsigned>(request.quality) : 0)},
+                {}};
     }
-    if (!ImgWriteFile(file.c_str(), result.bytes.data(), result.bytes.size()))
-        return Error::LastLibraryError();
-    s.lastSave = {result.quality, result.width, result.height, result.shrunk()};
-    return {};
+    return {{std::move(result.bytes), {}},
+            {result.quality, result.width, result.height, result.shrunk()}};
+}
+
+// The GIF-style indexed type has no encoder to memory: it is written by its file writer.
+Error WriteIndexedTransparent(const ImageSession& s, const std::string& file, const uint8_t* rgb,
+                              unsigned w, unsigned h) {
+    return WriteIndexed(rgb, w, h, 256, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
+        return ImgWriteIndexedTransparent(file.c_str(), idx, w, h, s.adjustments.m_crColor, -1,
+                                          pal);
+    });
 }
 
 Error RenderAndWrite(ImageSession& s, int type) {
     s.lastSave = {};
-    const RenderResult image = RenderForSave(s);
-    if (!image.pixels) return image.error;
-    const unsigned w = image.pixels.width;
-    const unsigned h = image.pixels.height;
-    // The indexed GIF type has no encoder to memory: it is written as it always was.
-    if (s.options.MaxFileBytes() != 0 && type != kOutputIndexedTransparent)
-        return WriteWithinLimit(s, s.files.m_strOutputFile, type, image.pixels.data(), w, h);
-    if (Error error = WriteOutputFile(s, s.files.m_strOutputFile, type, image.pixels.data(), w, h))
-        return error;
-    s.lastSave = {s.options.m_nQuality, w, h, false};
+    if (type == kOutputIndexedTransparent) {
+        const RenderResult image = RenderForSave(s);
+        if (!image.pixels) return image.error;
+        const unsigned w = image.pixels.width;
+        const unsigned h = image.pixels.height;
+        if (Error error = WriteIndexedTransparent(s, s.files.m_strOutputFile,
+                                                  image.pixels.data(), w, h))
+            return error;
+        s.lastSave = {s.options.m_nQuality, w, h, false};
+        return {};
+    }
+    SaveEncoding encoded = EncodeSave(s, type);
+    if (encoded.encoding.error) return encoded.encoding.error;
+    const std::vector<uint8_t>& bytes = encoded.encoding.bytes;
+    if (!ImgWriteFile(s.files.m_strOutputFile.c_str(), bytes.data(), bytes.size()))
+        return Error::LastLibraryError();
+    s.lastSave = encoded.outcome;
     return {};
 }
 
@@ -166,6 +182,43 @@ RenderResult RenderForSave(ImageSession& s) {
         (g.m_nOutputSize > g.m_nOutWidth || g.m_nOutputSize > g.m_nOutHeight))
         return PadToSquare(s);
     return RenderOutput(s, false);
+}
+
+SaveEncoding EncodeSave(ImageSession& s, int type) {
+    const RenderResult image = RenderForSave(s);
+    if (!image.pixels) return {{{}, image.error}, {}};
+    const unsigned w = image.pixels.width;
+    const unsigned h = image.pixels.height;
+    if (s.options.MaxFileBytes() != 0) return EncodeWithinLimit(s, type, image.pixels.data(), w, h);
+    const int quality = s.options.m_nQuality;
+    return {EncodeOutputType(s, type, quality, image.pixels.data(), w, h), {quality, w, h, false}};
+}
+
+int NextSaveType(const ImageSession& s) {
+    if (s.mode.m_bPreviewSaving) return s.options.m_nSaveAs;
+    if (SavesWithoutDialog(s)) {
+        return OutputTypeForName(s.files.m_strOutputFile.empty() ? kDefaultOutputFile
+                                                                 : s.files.m_strOutputFile);
+    }
+    if (!s.program->saveDialogRemembers) return kOutputJpeg;
+    return OutputTypeOfFilter(MakeSaveDialogRequest(s).selectedFilter);
+}
+
+NextSaveSize MeasureNextSave(ImageSession& s) {
+    const int type = NextSaveType(s);
+    if (type == kOutputIndexedTransparent || !s.HasSource()) return {};
+    SaveEncoding encoded = EncodeSave(s, type);
+    if (encoded.encoding.error) return {std::nullopt, std::move(encoded.encoding.error)};
+    return {encoded.encoding.bytes.size(), {}};
+}
+
+bool SameNextSave(const ImageSession& a, const ImageSession& b) {
+    return a.program == b.program && a.source.m_pSource.data() == b.source.m_pSource.data() &&
+           a.source.m_nSrcWidth == b.source.m_nSrcWidth &&
+           a.source.m_nSrcHeight == b.source.m_nSrcHeight && a.options == b.options &&
+           a.geometry == b.geometry && a.adjustments == b.adjustments && a.mode == b.mode &&
+           a.files.m_strOutputFile == b.files.m_strOutputFile &&
+           a.source.pictureInfo == b.source.pictureInfo;
 }
 
 SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
@@ -200,48 +253,6 @@ SaveDialogRequest MakeOneTimeSaveDialogRequest() {
 
 bool SavesWithoutDialog(const ImageSession& s) {
     return !s.mode.m_bStandalone || s.mode.m_bBatch || s.mode.m_bPreviewSaving;
-}
-
-Error WriteOutputFile(const ImageSession& s, const std::string& file, int type, const uint8_t* rgb,
-                      unsigned w, unsigned h) {
-    const char* name = file.c_str();
-    const ImgPictureInfo info = PictureInfoToWrite(s);
-    bool written = false;
-    switch (type) {
-        case kOutputPng24: written = ImgWritePng24WithInfo(name, rgb, w, h, &info) != 0; break;
-        case kOutputPng8:
-            return WriteIndexed(rgb, w, h, 256,
-                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                                    return ImgWritePng8WithInfo(name, idx, w, h, 256, pal, &info);
-                                });
-        case kOutputBmp24: written = ImgWriteBmp24(name, rgb, w, h) != 0; break;
-        case kOutputBmp8:
-            return WriteIndexed(rgb, w, h, 256,
-                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                                    return ImgWriteBmpIndexed(name, idx, w, h, 8, 256, pal);
-                                });
-        case kOutputBmp4:
-            return WriteIndexed(rgb, w, h, 16, [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                return ImgWriteBmpIndexed(name, idx, w, h, 4, 16, pal);
-            });
-        case kOutputIndexedTransparent:
-            return WriteIndexed(rgb, w, h, 256,
-                                [&](const uint8_t* idx, const ImgPaletteEntry* pal) {
-                                    return ImgWriteIndexedTransparent(
-                                        name, idx, w, h, s.adjustments.m_crColor, -1, pal);
-                                });
-        case kOutputWebp:
-            written = ImgWriteWebp(name, rgb, w, h, s.options.m_nQuality, &info) != 0;
-            break;
-        case kOutputAvif:
-            written = ImgWriteAvif(name, rgb, w, h, s.options.m_nQuality, &info) != 0;
-            break;
-        default:
-            written = ImgWriteJpegWithInfo(name, rgb, w, h, s.options.m_nQuality,
-                                           s.options.m_bProgressive ? 1 : 0, &info) != 0;
-            break;
-    }
-    return written ? Error{} : Error::LastLibraryError();
 }
 
 Error SaveOutput(ImageSession& s) {

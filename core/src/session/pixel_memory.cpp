@@ -8,6 +8,7 @@
 namespace core {
 
 void PixelDeleter::operator()(uint8_t* bytes) const {
+    if (borrowed) return;
     if (handle != nullptr) {
         ImgHandleUnlock(handle);
         ImgHandleFree(handle);
@@ -55,6 +56,16 @@ PixelBuffer TakeOverHandle(imgdll::OwnedHandle& handle, unsigned width, unsigned
     buffer.size = *needed;
     buffer.width = width;
     buffer.height = height;
+    return buffer;
+}
+
+PixelBuffer BorrowPixels(const PixelBuffer& owner) {
+    PixelBuffer buffer;
+    if (!owner) return buffer;
+    buffer.bytes = std::unique_ptr<uint8_t[], PixelDeleter>(owner.data(), PixelDeleter{0, nullptr, true});
+    buffer.size = owner.size;
+    buffer.width = owner.width;
+    buffer.height = owner.height;
     return buffer;
 }
 

@@ -10,8 +10,9 @@ namespace {
 thread_local ProgressSink* t_progressSink = nullptr;
 
 int ForwardProgress(unsigned done, unsigned total) {
-    if (t_progressSink != nullptr) t_progressSink->ShowProgress(ProgressPercent(done, total));
-    return 1;
+    if (t_progressSink == nullptr) return 1;
+    t_progressSink->ShowProgress(ProgressPercent(done, total));
+    return t_progressSink->StopRequested() ? 0 : 1;
 }
 
 }  // namespace

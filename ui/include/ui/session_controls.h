@@ -30,6 +30,8 @@ enum SessionControl : int {
     IDC_SIZE_EDIT = 1068,
     IDC_OUTPUT_INFO = 1069,
     IDC_PROGRESS = 1070,
+    IDC_LIVE_FILE_SIZE = 1102,  // the size of the file a save writes now
+    IDC_STOP_WORK = 1103,       // stops the long work the progress display shows
 };
 
 // Picture ids: the program icon, the rotation and zoom buttons' icons.

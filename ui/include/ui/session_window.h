@@ -17,17 +17,22 @@
 #include "ui/resources.h"
 #include "ui/session_controls.h"
 #include "ui/trackbar.h"
+#include "ui/worker_threads.h"
 
 #include <QCursor>
 #include <QDialog>
+#include <QTimer>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace ui {
 
@@ -52,6 +57,21 @@ public:
     decltype(auto) Act(Action&& action, Args&&... args) {
         return std::forward<Action>(action)(m_model, std::forward<Args>(args)...);
     }
+    // Runs core action `action` as Act does, but on a copy of the session on a worker thread, and
+    // then brings back what it changed (core::TakeBackWork). Meanwhile the window paints, shows
+    // the work's progress with a Cancel (CancelWork), and takes no other input.
+    template <typename Action, typename... Args>
+    auto RunLong(Action action, Args... args) {
+        using Result = std::invoke_result_t<Action&, core::ImageSession&, Args&...>;
+        Result result{};
+        RunOnWorker([&](core::ImageSession& copy) { result = action(copy, args...); });
+        return result;
+    }
+    // Asks the long work under way to stop, as the progress display's Cancel does.
+    void CancelWork();
+    bool IsWorking() const { return m_bWorking; }
+    // The size of the file a save writes now, as shown: "≈ 84 KB"; empty while it is worked out.
+    QString LiveFileSizeText() const;
     // Core action `action` bound to the session itself, for an owner that runs it when the
     // window may already be gone (a child object's destructor); the session outlives the window.
     template <typename Action>
@@ -143,6 +163,7 @@ protected:
     // A percent box's text ("0%").
     void SetPercent(int id, int percent);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -165,6 +186,16 @@ protected:
 
 private:
     void ShowProgress(int percent) override;
+    void ShowProgress(int percent, const QString& status);
+
+    void RunOnWorker(const std::function<void(core::ImageSession&)>& work);
+    // Stops what works on the session's source, before a load replaces it.
+    void StopWorkOnSource();
+    // After any change: the figure shown stays when the next save is unchanged; else it goes and
+    // a new one is worked out once the session has settled (no frame dragged).
+    void RefreshLiveFileSize();
+    void StartLiveFileSize();
+    void ShowLiveFileSize(const core::NextSaveSize& size);
 
     // What an action changed, from the frame it started with: control sizes, repaints, title.
     void ShowUpdate(const core::ViewUpdate& update, const core::PixelRect& frameBefore);
@@ -189,6 +220,18 @@ private:
     int m_nRenderCount = 0;
     // The same session as m_session, for the actions alone.
     core::ImageSession& m_model;
+
+    // Long work and the live file size, each on threads of its own.
+    QLabel* m_liveFileSize = nullptr;
+    QPushButton* m_stopWork = nullptr;
+    bool m_bWorking = false;
+    // The session the live figure (shown or being worked out) belongs to; none when it is gone.
+    std::optional<core::ImageSession> m_liveFileSizeOf;
+    unsigned m_liveFileSizeGeneration = 0;
+    QTimer m_liveFileSizeDelay;
+    // Last members: their destructors wait for the threads, which use the members above.
+    WorkerThreads m_longWork{this};
+    WorkerThreads m_liveFileSizeWork{this};
 };
 
 }  // namespace ui

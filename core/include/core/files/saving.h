@@ -2,9 +2,12 @@
 #pragma once
 
 #include "core/errors/error.h"
+#include "core/files/size_limit.h"
 #include "core/pipeline/output_pipeline.h"
 #include "core/session/image_session.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -65,9 +68,28 @@ std::string ShrunkOutputText(const ImageSession& session);
 // padded with the matte colour (PadToSquare).
 RenderResult RenderForSave(ImageSession& session);
 
-// Writes a rendered w x h RGB picture as output type `type` (any unknown type as JPEG) with the
-// session's quality, progressive flag and colour.
-Error WriteOutputFile(const ImageSession& session, const std::string& file, int type,
-                      const uint8_t* rgb, unsigned width, unsigned height);
+// The file a save of type `type` writes, encoded in memory: rendered at full size, then within
+// the size limit when one is set; how it met the limit is in `outcome`.
+struct SaveEncoding {
+    Encoding encoding;
+    SaveOutcome outcome;
+};
+SaveEncoding EncodeSave(ImageSession& session, int type);
+
+// The output type the next save writes: a save without a dialog goes by SaveOutput's rule, a
+// Save dialog writes the entry it opens with (JPEG for a program that remembers nothing).
+int NextSaveType(const ImageSession& session);
+
+// The size of the file the next save would write now, or the error that save would meet; no
+// size (and no error) without a source or for a type that is only written to a file.
+struct NextSaveSize {
+    std::optional<uint64_t> bytes;
+    Error error;
+};
+// Encodes the next save in memory; nothing is written. Meant for a worker's copy of the session.
+NextSaveSize MeasureNextSave(ImageSession& session);
+// True when the next saves of `a` and `b` write the same file: the same source pixels and
+// picture information, output options, geometry, adjustments, run mode and output file name.
+bool SameNextSave(const ImageSession& a, const ImageSession& b);
 
 }  // namespace core

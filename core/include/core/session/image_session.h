@@ -61,10 +61,12 @@ struct SliderState {
 };
 
 // Frees a pixel block allocated with the alignment it records, or, for a block taken over from
-// the imaging library, unlocks and frees the library's handle (see pixel_memory.h).
+// the imaging library, unlocks and frees the library's handle (see pixel_memory.h). A borrowed
+// block belongs to another buffer and is left alone.
 struct PixelDeleter {
     size_t alignment = alignof(std::max_align_t);
     ImgHandle handle = nullptr;
+    bool borrowed = false;
     void operator()(uint8_t* bytes) const;
 };
 
@@ -126,6 +128,7 @@ struct OutputOptions {
     unsigned maxFileKB = 0;
     // A limit in bytes for this run only (the command line's), replacing maxFileKB; 0: none.
     std::optional<uint64_t> maxFileBytesForRun;
+    friend bool operator==(const OutputOptions&, const OutputOptions&) = default;
     // The limit a save obeys, in bytes; 0: none.
     uint64_t MaxFileBytes() const {
         return maxFileBytesForRun ? *maxFileBytesForRun : uint64_t{maxFileKB} * 1024;
@@ -182,6 +185,7 @@ struct Geometry {
     Point m_ptCropCentre{150, 150};  // frame centre in view pixels (relative to the inner rect)
     PixelRect m_rcCropFrame;         // the frame in original-view pixels
     SliderState m_sizeSlider{32, 256, 16, 256};  // the output-size slider
+    friend bool operator==(const Geometry&, const Geometry&) = default;
 };
 
 // What the window shows besides its controls' own state: the rendered views, the status word and
@@ -214,6 +218,7 @@ struct Adjustments {
     unsigned char m_nChannelMask = 7;
     bool m_bAutoUpdate = true;
     ImgColorRef m_crColor = kDefaultSessionColor;  // the matte colour of a square output
+    friend bool operator==(const Adjustments&, const Adjustments&) = default;
 
     // The output is turned by 90 or 270 degrees: its width and height swap.
     bool IsQuarterTurned() const { return m_nRotation == 0 || m_nRotation == 2; }
@@ -225,6 +230,7 @@ struct RunMode {
     bool m_bBatch = false;
     bool m_bPreviewSaving = false;
     int m_nInterfaceMode = 0;  // /I: 4 hides the rotation buttons (square output program)
+    friend bool operator==(const RunMode&, const RunMode&) = default;
 };
 
 // One editing session, in owned parts. The core's actions are the only code that changes it;

@@ -24,4 +24,8 @@ PixelBuffer AllocateRgb(unsigned width, unsigned height);
 // left as it was, when the handle is null, smaller than the picture, or cannot be locked.
 PixelBuffer TakeOverHandle(imgdll::OwnedHandle& handle, unsigned width, unsigned height);
 
+// The pixels of `owner` without their ownership: the buffer frees nothing, and `owner` must
+// outlive it. Empty for an empty owner.
+PixelBuffer BorrowPixels(const PixelBuffer& owner);
+
 }  // namespace core

@@ -32,6 +32,9 @@ struct Program {
     // The program has the "Use Pixel Averaging Method" setting (m_bDecimate); without it every
     // whole-picture reduction uses the plain resize.
     bool hasPixelAveraging;
+    // The Save dialog opens on the last type and folder saved (else on JPEG, and a save changes
+    // neither).
+    bool saveDialogRemembers;
 };
 
 inline constexpr Program kTrimora{.title = "Trimora",
@@ -43,7 +46,8 @@ inline constexpr Program kTrimora{.title = "Trimora",
                                   .rotationRecomputesGeometry = true,
                                   .zoomEndUpdatesOutputSize = false,
                                   .loadResetsAdjustments = true,
-                                  .hasPixelAveraging = true};
+                                  .hasPixelAveraging = true,
+                                  .saveDialogRemembers = true};
 inline constexpr Program kTessaly{.title = "Tessaly",
                                   .layout = OutputLayout::Square,
                                   .startZoom = 80,
@@ -53,6 +57,7 @@ inline constexpr Program kTessaly{.title = "Tessaly",
                                   .rotationRecomputesGeometry = false,
                                   .zoomEndUpdatesOutputSize = true,
                                   .loadResetsAdjustments = false,
-                                  .hasPixelAveraging = false};
+                                  .hasPixelAveraging = false,
+                                  .saveDialogRemembers = false};
 
 }  // namespace core

@@ -5,15 +5,18 @@
 
 namespace core {
 
-// Receives the progress of a long library operation, 0..100.
+// Receives the progress of a long library operation, 0..100, and may stop it.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     virtual void ShowProgress(int percent) = 0;
+    // True once the operation should stop: the library then fails it as cancelled.
+    virtual bool StopRequested() const { return false; }
 };
 
 // Registers the library's progress callback for this thread, forwarding to `sink` (null removes
-// it). The callback computes done / total x 100, truncated, and always continues.
+// it). The callback computes done / total x 100, truncated, and continues unless the sink asks
+// to stop.
 void InstallProgressCallback(ProgressSink* sink);
 
 // done / total x 100 in floating point, truncated; 0 when total is 0.
