@@ -26,18 +26,25 @@ inline void DropFiles(QWidget& target, const QList<QUrl>& urls) {
     QApplication::sendEvent(&target, &drop);
 }
 
-// Answers the next modal file dialog as a user does, once it is open.
-inline void WhenFileDialogOpens(const std::function<void(QFileDialog&)>& answer) {
+// Answers the next modal dialog of type `Dialog` as a user does, once it is open (it may open
+// after long work that runs while events go on).
+template <typename Dialog>
+void WhenModalOpens(const std::function<void(Dialog&)>& answer) {
     auto* poll = new QTimer;
-    poll->setInterval(10);
+    poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || !dialog->isVisible()) return;
         poll->stop();
         poll->deleteLater();
         answer(*dialog);
     });
     poll->start();
+}
+
+// Answers the next modal file dialog as a user does, once it is open.
+inline void WhenFileDialogOpens(const std::function<void(QFileDialog&)>& answer) {
+    WhenModalOpens<QFileDialog>(answer);
 }
 
 }  // namespace test_support

@@ -8,6 +8,7 @@
 #include "core/pipeline/preview.h"
 #include "core/session/image_session.h"
 #include "platform/message_box.h"
+#include "support/qt_window_events.h"
 #include "support/stand_in_opener.h"
 #include "trimora/main_dlg.h"
 #include "trimora/main_dlg_template.h"
@@ -111,19 +112,12 @@ struct FakeDesktop {
     }
 };
 
-// Runs `steps` on the Preview window once it is open, then closes it. The window opens once the
-// full-size render, which runs on a worker while events go on, is over.
+// Runs `steps` on the Preview window once it is open, then closes it.
 void WhenPreviewOpens(const std::function<void(CPreviewDlg&)>& steps) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, steps] {
-        auto* preview = qobject_cast<CPreviewDlg*>(QApplication::activeModalWidget());
-        if (preview == nullptr) return;
-        poll->stop();
-        poll->deleteLater();
-        steps(*preview);
-        preview->reject();
+    test_support::WhenModalOpens<CPreviewDlg>([steps](CPreviewDlg& preview) {
+        steps(preview);
+        preview.reject();
     });
-    poll->start(1);
 }
 
 void PressPreview(CMainDlg& dialog) {

@@ -12,15 +12,15 @@
 #include "platform/qt_file_filter.h"
 #include "ui/wait_cursor.h"
 
-#include <QDragEnterEvent>
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
@@ -54,9 +54,9 @@ constexpr int kStopWorkDelayMs = 300;
 QString ApproximateSizeText(uint64_t bytes) {
     const QLocale locale;
     const int decimals = bytes >= 1024 * 1024 ? 1 : 0;
-    return QStringLiteral("\u2248 ") +
-           locale.formattedDataSize(static_cast<qint64>(bytes), decimals,
-                                    QLocale::DataSizeTraditionalFormat);
+    return QStringLiteral("\u2248 ") + locale.formattedDataSize(static_cast<qint64>(bytes),
+                                                                decimals,
+                                                                QLocale::DataSizeTraditionalFormat);
 }
 
 // Input the window does not take while long work runs.
@@ -124,7 +124,6 @@ SessionWindow::SessionWindow(core::ImageSession& session, const ImgModule& pictu
     m_blurSlider = m_controls.Get<Trackbar>(IDC_BLUR_SLIDER);
     m_sizeEdit = m_controls.Get<QLineEdit>(IDC_SIZE_EDIT);
     m_liveFileSize = m_controls.Get<QLabel>(IDC_LIVE_FILE_SIZE);
-    m_liveFileSize->setToolTip(QStringLiteral("Size of the file a save writes now"));
     m_stopWork = m_controls.Get<QPushButton>(IDC_STOP_WORK);
     m_stopWork->setToolTip(QStringLiteral("Stop this operation"));
     connect(m_stopWork, &QPushButton::clicked, this, [this] { CancelWork(); });
@@ -317,10 +316,13 @@ void SessionWindow::ShowProgress(int percent, const QString& status) {
 // ---- Long work and the live file size ----------------------------------------------------
 
 void SessionWindow::RunOnWorker(const std::function<void(core::ImageSession&)>& work) {
-    // The live figure's encode would only slow the work down; it starts again afterwards.
-    m_liveFileSizeWork.Stop();
-    m_liveFileSizeOf.reset();
-    m_liveFileSizeDelay.stop();
+    // A live figure still being worked out would only slow the work down; it starts again
+    // afterwards. One already shown stays.
+    if (!m_liveFileSizeBytes) {
+        m_liveFileSizeWork.Stop();
+        m_liveFileSizeOf.reset();
+        m_liveFileSizeDelay.stop();
+    }
 
     core::ImageSession copy = core::CopyForWorker(m_session);
     QEventLoop loop;
@@ -396,7 +398,7 @@ void SessionWindow::RefreshLiveFileSize() {
     // The figure shown (or being worked out) is for a file the save no longer writes.
     ++m_liveFileSizeGeneration;
     m_liveFileSizeWork.Stop();
-    m_liveFileSize->clear();
+    ShowLiveFileSize({});
     m_liveFileSizeOf.reset();
     m_liveFileSizeDelay.stop();
     if (m_session.view.m_bDragging || !m_session.HasSource()) return;
@@ -407,27 +409,32 @@ void SessionWindow::RefreshLiveFileSize() {
 void SessionWindow::StartLiveFileSize() {
     if (!m_liveFileSizeOf || m_bWorking) return;
     auto copy = std::make_shared<core::ImageSession>(core::CopyForWorker(m_session));
-    m_liveFileSizeWork.Start([this, copy, generation = m_liveFileSizeGeneration](
-                                 std::stop_token stop) -> Delivery {
-        core::NextSaveSize size;
-        {
-            const WorkerProgress progress(stop, nullptr);
-            size = core::MeasureNextSave(*copy);
-        }
-        if (stop.stop_requested()) return {};
-        return [this, size = std::move(size), generation] {
-            if (generation == m_liveFileSizeGeneration) ShowLiveFileSize(size);
-        };
-    });
+    m_liveFileSizeWork.Start(
+        [this, copy, generation = m_liveFileSizeGeneration](std::stop_token stop) -> Delivery {
+            core::NextSaveSize size;
+            {
+                const WorkerProgress progress(stop, nullptr);
+                size = core::MeasureNextSave(*copy);
+            }
+            if (stop.stop_requested()) return {};
+            return [this, size = std::move(size), generation] {
+                if (generation == m_liveFileSizeGeneration) ShowLiveFileSize(size);
+            };
+        });
 }
 
 void SessionWindow::ShowLiveFileSize(const core::NextSaveSize& size) {
-    if (size.bytes)
+    m_liveFileSizeBytes = size.bytes;
+    QString exact = QStringLiteral("Size of the file a save writes now");
+    if (size.bytes) {
         m_liveFileSize->setText(ApproximateSizeText(*size.bytes));
-    else if (size.error.code() == core::Error::Code::LimitNotMet)
+        exact += QStringLiteral(": %1 bytes").arg(QLocale().toString(qulonglong{*size.bytes}));
+    } else if (size.error.code() == core::Error::Code::LimitNotMet) {
         m_liveFileSize->setText(QStringLiteral("Above the limit"));
-    else
+    } else {
         m_liveFileSize->clear();
+    }
+    m_liveFileSize->setToolTip(exact);
 }
 
 void SessionWindow::OnHScroll(int id, ScrollCode code) {

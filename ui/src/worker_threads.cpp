@@ -14,13 +14,14 @@ WorkerThreads::~WorkerThreads() {
 void WorkerThreads::Start(Work work) {
     JoinFinished();
     auto over = std::make_shared<std::atomic<bool>>(false);
-    std::jthread thread([work = std::move(work), over, receiver = m_receiver](std::stop_token stop) {
-        // The receiver is alive: its destructor waits for this thread. A call posted to it is
-        // dropped when it goes before the call runs.
-        if (Delivery delivery = work(std::move(stop)))
-            QMetaObject::invokeMethod(receiver, std::move(delivery), Qt::QueuedConnection);
-        over->store(true);
-    });
+    std::jthread thread(
+        [work = std::move(work), over, receiver = m_receiver](std::stop_token stop) {
+            // The receiver is alive: its destructor waits for this thread. A call posted to it is
+            // dropped when it goes before the call runs.
+            if (Delivery delivery = work(std::move(stop)))
+                QMetaObject::invokeMethod(receiver, std::move(delivery), Qt::QueuedConnection);
+            over->store(true);
+        });
     m_running.push_back({std::move(thread), std::move(over)});
 }
 

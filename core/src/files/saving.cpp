@@ -153,8 +153,8 @@ Error RenderAndWrite(ImageSession& s, int type) {
         if (!image.pixels) return image.error;
         const unsigned w = image.pixels.width;
         const unsigned h = image.pixels.height;
-        if (Error error = WriteIndexedTransparent(s, s.files.m_strOutputFile,
-                                                  image.pixels.data(), w, h))
+        if (Error error =
+                WriteIndexedTransparent(s, s.files.m_strOutputFile, image.pixels.data(), w, h))
             return error;
         s.lastSave = {s.options.m_nQuality, w, h, false};
         return {};
@@ -217,8 +217,7 @@ bool SameNextSave(const ImageSession& a, const ImageSession& b) {
            a.source.m_nSrcWidth == b.source.m_nSrcWidth &&
            a.source.m_nSrcHeight == b.source.m_nSrcHeight && a.options == b.options &&
            a.geometry == b.geometry && a.adjustments == b.adjustments && a.mode == b.mode &&
-           a.files.m_strOutputFile == b.files.m_strOutputFile &&
-           a.source.pictureInfo == b.source.pictureInfo;
+           NextSaveType(a) == NextSaveType(b) && a.source.pictureInfo == b.source.pictureInfo;
 }
 
 SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {

@@ -62,7 +62,8 @@ PixelBuffer TakeOverHandle(imgdll::OwnedHandle& handle, unsigned width, unsigned
 PixelBuffer BorrowPixels(const PixelBuffer& owner) {
     PixelBuffer buffer;
     if (!owner) return buffer;
-    buffer.bytes = std::unique_ptr<uint8_t[], PixelDeleter>(owner.data(), PixelDeleter{0, nullptr, true});
+    buffer.bytes =
+        std::unique_ptr<uint8_t[], PixelDeleter>(owner.data(), PixelDeleter{0, nullptr, true});
     buffer.size = owner.size;
     buffer.width = owner.width;
     buffer.height = owner.height;

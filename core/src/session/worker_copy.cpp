@@ -30,7 +30,8 @@ void TakeBackWork(ImageSession& s, ImageSession&& worked) {
     s.files = std::move(worked.files);
     s.options.m_nSaveAs = worked.options.m_nSaveAs;
     s.lastSave = worked.lastSave;
-    if (worked.view.m_pPreviewImage) s.view.m_pPreviewImage = std::move(worked.view.m_pPreviewImage);
+    if (worked.view.m_pPreviewImage)
+        s.view.m_pPreviewImage = std::move(worked.view.m_pPreviewImage);
 }
 
 }  // namespace core

@@ -70,8 +70,10 @@ public:
     // Asks the long work under way to stop, as the progress display's Cancel does.
     void CancelWork();
     bool IsWorking() const { return m_bWorking; }
-    // The size of the file a save writes now, as shown: "≈ 84 KB"; empty while it is worked out.
+    // The size of the file a save writes now, as shown ("≈ 84 KB") and in bytes; empty and none
+    // while it is worked out.
     QString LiveFileSizeText() const;
+    std::optional<uint64_t> LiveFileSizeBytes() const { return m_liveFileSizeBytes; }
     // Core action `action` bound to the session itself, for an owner that runs it when the
     // window may already be gone (a child object's destructor); the session outlives the window.
     template <typename Action>
@@ -227,6 +229,7 @@ private:
     bool m_bWorking = false;
     // The session the live figure (shown or being worked out) belongs to; none when it is gone.
     std::optional<core::ImageSession> m_liveFileSizeOf;
+    std::optional<uint64_t> m_liveFileSizeBytes;
     unsigned m_liveFileSizeGeneration = 0;
     QTimer m_liveFileSizeDelay;
     // Last members: their destructors wait for the threads, which use the members above.

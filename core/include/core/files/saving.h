@@ -89,7 +89,7 @@ struct NextSaveSize {
 // Encodes the next save in memory; nothing is written. Meant for a worker's copy of the session.
 NextSaveSize MeasureNextSave(ImageSession& session);
 // True when the next saves of `a` and `b` write the same file: the same source pixels and
-// picture information, output options, geometry, adjustments, run mode and output file name.
+// picture information, output options, geometry, adjustments, run mode and output type.
 bool SameNextSave(const ImageSession& a, const ImageSession& b);
 
 }  // namespace core
