@@ -1,7 +1,9 @@
 // Times Trimora's main window on a large photo-like picture, on the offscreen platform:
 //   - the re-render of the output view after an end of scroll of the zoom slider (and of the
 //     smooth/sharpen slider with Auto Update on),
-//   - one step of a crop-frame drag, and the area it repaints compared with the view's area.
+//   - one step of a crop-frame drag, and the area it repaints compared with the view's area,
+//   - the live file size: from a slider's release to the figure on show, for outputs of 256,
+//     512 and 1024 pixels, as JPEG and as 8-bit PNG.
 // With --screenshot FILE it instead opens a smaller picture, zooms in a little and saves a
 // picture of the window for the documentation.
 //
@@ -186,6 +188,65 @@ Figures Measure(int repeat, const std::function<void(int)>& step) {
     return {times.front(), times[times.size() / 2], times.back(), cpu[cpu.size() / 2]};
 }
 
+// Runs the event loop until the window shows a live file size; false after 20 s without one.
+bool WaitForLiveFileSize(const trimora::CMainDlg& dialog) {
+    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    while (!dialog.LiveFileSizeBytes()) {
+        if (Clock::now() > give_up) return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// The time from a slider's release (the window's own re-render included) to the live file size
+// on show, for each output size and type.
+void MeasureLiveFileSize(trimora::CMainDlg& dialog, const core::ImageSession& session,
+                         int repeat) {
+    auto* size = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_SIZE_SLIDER);
+    auto* zoom = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_ZOOM_SLIDER);
+    auto* blur = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_BLUR_SLIDER);
+    const struct {
+        const char* name;
+        int type;
+    } types[] = {{"JPEG", core::kOutputJpeg}, {"8-bit PNG", core::kOutputPng8}};
+    for (const auto& type : types) {
+        dialog.Act([&](core::ImageSession& s) { s.options.m_nSaveAs = type.type; });
+        for (const int side : {256, 512, 1024}) {
+            size->SetPosition(side);
+            dialog.OnHScroll(trimora::IDC_SIZE_SLIDER, ui::ScrollCode::EndScroll);
+            if (!WaitForLiveFileSize(dialog)) return;
+            const auto measure = [&](const char* slider, const std::function<void(int)>& release) {
+                std::vector<double> times;
+                for (int i = 0; i < repeat; ++i) {
+                    const auto start = Clock::now();
+                    release(i);
+                    if (!WaitForLiveFileSize(dialog)) {
+                        std::printf("live file size: none after 20 s\n");
+                        return;
+                    }
+                    times.push_back(Milliseconds(Clock::now() - start));
+                }
+                std::sort(times.begin(), times.end());
+                std::printf(
+                    "live file size, %s, output %u x %u, %s released -> figure: median %.0f  "
+                    "max %.0f ms (%.1f KB)\n",
+                    type.name, session.geometry.m_nOutWidth, session.geometry.m_nOutHeight, slider,
+                    times[times.size() / 2], times.back(), *dialog.LiveFileSizeBytes() / 1024.0);
+            };
+            measure("zoom slider", [&](int i) {
+                zoom->SetPosition(60 + (i % 2) * 10);
+                dialog.OnHScroll(trimora::IDC_ZOOM_SLIDER, ui::ScrollCode::EndScroll);
+            });
+            measure("smooth/sharpen slider", [&](int i) {
+                blur->SetPosition(i % 2 ? 12 : 8);
+                dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
+            });
+            blur->SetPosition(10);
+            dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
+        }
+    }
+}
+
 long long Area(const QRegion& region) {
     long long area = 0;
     for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
@@ -226,6 +287,7 @@ int Screenshot(const QString& output) {
     blur->SetPosition(12);
     dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    if (!WaitForLiveFileSize(dialog)) return 1;
     return dialog.grab().save(output) ? 0 : 1;
 }
 
@@ -327,5 +389,7 @@ int main(int argc, char** argv) {
         "repainted area %lld px of the view's %lld px (%.1f%%); output renders while dragging: %d\n",
         drag.min, drag.median, drag.max, drag.cpuMedian, largestPaint, viewArea,
         100.0 * double(largestPaint) / double(viewArea), rendersWhileDragging);
+
+    MeasureLiveFileSize(dialog, session, std::max(3, repeat / 3));
     return 0;
 }

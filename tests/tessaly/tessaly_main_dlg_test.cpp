@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -492,6 +493,28 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(12).mid(4), QByteArray("ftypavif"));
         QCOMPARE(session.options.m_nSaveAs, int(core::kOutputJpeg));
+        QVERIFY(m_presenter.texts.empty());
+    }
+
+    // The live file size is the JPEG the Save dialog offers first, at Tessaly's quality, with
+    // the matte padding; it follows a change of the matte's size.
+    void liveFileSizeIsTheJpegTheNextSaveWrites() {
+        core::ImageSession session = Session(m_wide);
+        CMainDlg dialog(session, tessaly::TessalyBitmapModule());
+        dialog.OnInitDialog();
+        QTRY_VERIFY(dialog.LiveFileSizeBytes().has_value());
+        Button(dialog, tessaly::IDC_ZOOM_OUT)->click();  // more matte
+        QVERIFY(!dialog.LiveFileSizeBytes().has_value());
+        QTRY_VERIFY(dialog.LiveFileSizeBytes().has_value());
+        const uint64_t shown = *dialog.LiveFileSizeBytes();
+        const QString jpeg = m_dir.filePath(QStringLiteral("live.jpg"));
+        WhenFileDialogOpens([&](QFileDialog& files) {
+            files.setDirectory(m_dir.path());
+            files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(jpeg);
+            static_cast<QDialog&>(files).accept();
+        });
+        Button(dialog, tessaly::IDC_SAVE)->click();
+        QCOMPARE(uint64_t(QFileInfo(jpeg).size()), shown);
         QVERIFY(m_presenter.texts.empty());
     }
 

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <cmath>
 #include <stop_token>
 
 namespace ui {
@@ -50,13 +51,15 @@ constexpr int kLiveFileSizeDelayMs = 40;
 // A long piece of work shows its Cancel once it has run this long.
 constexpr int kStopWorkDelayMs = 300;
 
-// "≈ 84 KB" in the user's locale, in 1024-based units: whole kilobytes, megabytes to a tenth.
+// "≈ 84 KB" with the user's locale's digits and separators, in 1024-based units as the size
+// limit counts them: bytes below one kilobyte, whole kilobytes, megabytes to a tenth.
 QString ApproximateSizeText(uint64_t bytes) {
     const QLocale locale;
-    const int decimals = bytes >= 1024 * 1024 ? 1 : 0;
-    return QStringLiteral("\u2248 ") + locale.formattedDataSize(static_cast<qint64>(bytes),
-                                                                decimals,
-                                                                QLocale::DataSizeTraditionalFormat);
+    const QString approximately = QStringLiteral("\u2248 ");
+    if (bytes < 1024) return approximately + locale.toString(qulonglong{bytes}) + " bytes";
+    if (bytes < 1024 * 1024)
+        return approximately + locale.toString(std::round(double(bytes) / 1024), 'f', 0) + " KB";
+    return approximately + locale.toString(double(bytes) / (1024 * 1024), 'f', 1) + " MB";
 }
 
 // Input the window does not take while long work runs.
