@@ -200,8 +200,7 @@ bool WaitForLiveFileSize(const trimora::CMainDlg& dialog) {
 
 // The time from a slider's release (the window's own re-render included) to the live file size
 // on show, for each output size and type.
-void MeasureLiveFileSize(trimora::CMainDlg& dialog, const core::ImageSession& session,
-                         int repeat) {
+void MeasureLiveFileSize(trimora::CMainDlg& dialog, const core::ImageSession& session, int repeat) {
     auto* size = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_SIZE_SLIDER);
     auto* zoom = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_ZOOM_SLIDER);
     auto* blur = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_BLUR_SLIDER);

@@ -40,7 +40,7 @@ int FilterIndexOf(int type) { return ListPositionOfOutputType(type) + 1; }
 
 TEST(NextSave, ItsMeasuredSizeIsTheSizeOfTheFileTheSaveWrites) {
     TempFolder folder;
-    const int types[] = {kOutputJpeg, kOutputPng24, kOutputPng8,  kOutputBmp24,
+    const int types[] = {kOutputJpeg, kOutputPng24, kOutputPng8, kOutputBmp24,
                          kOutputBmp8, kOutputBmp4,  kOutputWebp, kOutputAvif};
     // No limit, a limit the quality asked for meets, one that lowers it, one that shrinks.
     const uint64_t limits[] = {0, 4 << 20, 9000, 3000};
@@ -59,8 +59,8 @@ TEST(NextSave, ItsMeasuredSizeIsTheSizeOfTheFileTheSaveWrites) {
 
             const std::string file = folder.File("out" + std::to_string(type));
             const Error saved = SaveOutputAs(s, {file, FilterIndexOf(type)});
-            const std::string what = "type " + std::to_string(type) + ", limit " +
-                                     std::to_string(limit);
+            const std::string what =
+                "type " + std::to_string(type) + ", limit " + std::to_string(limit);
             EXPECT_EQ(measured.error.code(), saved.code()) << what;
             if (!saved) {
                 ASSERT_TRUE(measured.bytes) << what;
@@ -135,7 +135,10 @@ TEST(NextSave, SameNextSaveSeesEveryChangeThatAltersTheFile) {
              c.mode.m_bStandalone = false;
              c.files.m_strOutputFile = "a.webp";
          }},
-        {"picture information", [](ImageSession& c) { c.source.pictureInfo = {1, 2}; }},
+        {"picture information",
+         [](ImageSession& c) {
+             c.source.pictureInfo = {1, 2};
+         }},
         {"another source", [](ImageSession& c) { InstallPixels(c, 320, 240, Textured); }},
     };
     for (const auto& c : changes) {

@@ -44,7 +44,7 @@ QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned wid
             p[2] = static_cast<uint8_t>((x + 2 * y) / 7 % 256);
         }
     }
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
     return path;
 }

@@ -412,18 +412,18 @@ void SessionWindow::RefreshLiveFileSize() {
 void SessionWindow::StartLiveFileSize() {
     if (!m_liveFileSizeOf || m_bWorking) return;
     auto copy = std::make_shared<core::ImageSession>(core::CopyForWorker(m_session));
-    m_liveFileSizeWork.Start(
-        [this, copy, generation = m_liveFileSizeGeneration](std::stop_token stop) -> Delivery {
-            core::NextSaveSize size;
-            {
-                const WorkerProgress progress(stop, nullptr);
-                size = core::MeasureNextSave(*copy);
-            }
-            if (stop.stop_requested()) return {};
-            return [this, size = std::move(size), generation] {
-                if (generation == m_liveFileSizeGeneration) ShowLiveFileSize(size);
-            };
-        });
+    m_liveFileSizeWork.Start([this, copy, generation = m_liveFileSizeGeneration](
+                                 const std::stop_token& stop) -> Delivery {
+        core::NextSaveSize size;
+        {
+            const WorkerProgress progress(stop, nullptr);
+            size = core::MeasureNextSave(*copy);
+        }
+        if (stop.stop_requested()) return {};
+        return [this, size = std::move(size), generation] {
+            if (generation == m_liveFileSizeGeneration) ShowLiveFileSize(size);
+        };
+    });
 }
 
 void SessionWindow::ShowLiveFileSize(const core::NextSaveSize& size) {
