@@ -47,7 +47,7 @@ constexpr const char* kOpenTitle = "File to load";
 
 // The live file size is worked out once the session has been still this long, so that a run of
 // changes (a slider held down, the keyboard's repeat) starts one encode, not one per step.
-constexpr int kLiveFileSizeDelayMs = 40;
+constexpr int kLiveFileSizeDelayMs = 15;
 // A long piece of work shows its Cancel once it has run this long.
 constexpr int kStopWorkDelayMs = 300;
 
