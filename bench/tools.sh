@@ -41,3 +41,14 @@ build_release_targets() {
   cmake --build "$build" -j"$(nproc)" --target "$@" > "$out/build.log" 2>&1 \
     || { tail -30 "$out/build.log"; exit 1; }
 }
+
+# Writes FILE (its extension names the type), a photo-like W x H picture, unless it exists: a
+# plasma fractal drawn at a quarter of the size and enlarged (smooth areas and fine detail) with
+# light sensor-like noise, quality 90 for a JPEG.
+make_photo_picture() {
+  local file=$1 width=$2 height=$3
+  [ -f "$file" ] && return 0
+  echo "generating $file ($width x $height)"
+  "$CONVERT" -size "$(( width / 4 ))x$(( height / 4 ))" -seed 7 plasma:fractal \
+    -resize "${width}x${height}!" -attenuate 0.15 +noise Gaussian -depth 8 -quality 90 "$file"
+}

@@ -24,17 +24,8 @@ fi
 cmake --build "$build" -j2 --target trimora
 trimora=$(realpath "$build/bin/trimora")
 
-# Photo-like test pictures: a plasma fractal (smooth areas and fine detail), quality 90.
-make_picture() {  # name width height
-  local file="$out/$1.jpg"
-  if [ ! -f "$file" ]; then
-    echo "generating $file ($2 x $3)"
-    "$CONVERT" -size "$(( $2 / 4 ))x$(( $3 / 4 ))" -seed 7 plasma:fractal -resize "$2x$3!" \
-      -attenuate 0.15 +noise Gaussian -quality 90 "$file"
-  fi
-}
-make_picture trimora-12mp 4000 3000
-make_picture trimora-24mp 6000 4000
+make_photo_picture "$out/trimora-12mp.jpg" 4000 3000
+make_photo_picture "$out/trimora-24mp.jpg" 6000 4000
 
 export KELVANE_NONINTERACTIVE=1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
