@@ -8,6 +8,8 @@
 //   imgdll_bench_op png8 FILE.jpg OUT.png      read the JPEG, quantise it to 256 colours with
 //                                              dithering and write the 8-bit PNG (a whole
 //                                              8-bit save); prints the phases' times to stderr
+//   imgdll_bench_op png24 FILE.jpg OUT.png     read the JPEG and write it as a 24-bit PNG; prints
+//                                              the write's time to stderr
 #include "imaging_library.h"
 #include "imaging_library_handle.hpp"
 
@@ -128,6 +130,17 @@ int WritePng8(const char* file, const char* out) {
     return 0;
 }
 
+int WritePng24(const char* file, const char* out) {
+    unsigned w = 0, h = 0;
+    const imgdll::OwnedHandle handle(ImgReadJpeg(file, &w, &h));
+    const imgdll::HandleLock rgb = handle.Lock();
+    if (!rgb) return Fail("ImgReadJpeg");
+    const auto start = std::chrono::steady_clock::now();
+    if (!ImgWritePng24(out, rgb.data(), w, h, 0, 0)) return Fail("ImgWritePng24");
+    std::fprintf(stderr, "write %.0f ms\n", MsSince(start));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +161,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 4 && std::strcmp(argv[1], "png8") == 0) return WritePng8(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "png24") == 0) return WritePng24(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "ops") == 0) {
         const int repeats = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 5;
         const std::string scratch = std::string(argv[2]) + ".bench-out.jpg";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numeric>
 
 namespace {
@@ -128,6 +129,98 @@ TEST(PngWriterProgress, ReportsEveryRow) {
     EXPECT_GT(ProgressProbe::calls, 5u);
     EXPECT_EQ(ProgressProbe::lastDone, 250u);
     EXPECT_EQ(ProgressProbe::lastTotal, 250u);
+}
+
+// The size libpng's own settings give the same picture, with the same chunks as the writer's.
+size_t LibpngDefaultSize(const std::vector<uint8_t>& pixels, unsigned width, unsigned height,
+                         const std::vector<ImgPaletteEntry>* palette) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    size_t bytes = 0;
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep, size_t length) {
+            *static_cast<size_t*>(png_get_io_ptr(p)) += length;
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, 8,
+                 palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours;
+    if (palette != nullptr) {
+        for (const ImgPaletteEntry& entry : *palette)
+            colours.push_back({entry.red, entry.green, entry.blue});
+        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    }
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    const size_t stride = size_t{width} * (palette != nullptr ? 1 : 3);
+    for (unsigned y = 0; y < height; ++y) png_write_row(png, pixels.data() + y * stride);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// A photograph's texture: smooth shading under fine noise.
+std::vector<uint8_t> NoisyShading(unsigned width, unsigned height, int channels) {
+    std::vector<uint8_t> pixels(size_t{width} * height * channels);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const size_t x = i / channels % width, y = i / channels / width;
+        pixels[i] = static_cast<uint8_t>((x / 5 + y / 7 + (state >> 28)) % 256);
+    }
+    return pixels;
+}
+
+// A drawing: black strokes and blocks on white, as text and diagrams are.
+std::vector<uint8_t> Strokes(unsigned width, unsigned height, int channels) {
+    std::vector<uint8_t> pixels(size_t{width} * height * channels, 255);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const bool ink = (y % 40 < 3 && x % 300 < 250) || ((x * 7 + y * 3) % 97 < 2 && y % 40 < 30);
+            if (ink)
+                for (int c = 0; c < channels; ++c) pixels[(size_t{y} * width + x) * channels + c] = 0;
+        }
+    }
+    return pixels;
+}
+
+// Large pictures are deflated faster where that costs at most 2 % of the size (photographs);
+// drawings, which a faster setting bloats, keep libpng's own. Pixels always survive exactly.
+TEST(PngWriterDeflate, FasterOnlyWhereTheSizeStaysWithinTwoPercent) {
+    constexpr unsigned kWidth = 1200, kHeight = 1000;  // over one megapixel
+    const auto palette = TestPalette();
+    const struct {
+        const char* name;
+        bool indexed;
+        std::vector<uint8_t> pixels;
+        bool keepsLibpngsSize;
+    } cases[] = {
+        {"24-bit photograph", false, NoisyShading(kWidth, kHeight, 3), false},
+        {"24-bit drawing", false, Strokes(kWidth, kHeight, 3), true},
+        {"8-bit drawing", true, Strokes(kWidth, kHeight, 1), true},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        const std::string file = dir.File("large.png").string();
+        const int written =
+            c.indexed ? ImgWritePng8(file.c_str(), c.pixels.data(), kWidth, kHeight, 256,
+                                     palette.data(), 0, 0)
+                      : ImgWritePng24(file.c_str(), c.pixels.data(), kWidth, kHeight, 0, 0);
+        ASSERT_NE(written, 0) << c.name;
+        const auto png = ReadRawPng(file);
+        ASSERT_TRUE(png.has_value()) << c.name;
+        EXPECT_EQ(RawRowsJoined(*png), c.pixels) << c.name;
+        const size_t size = std::filesystem::file_size(file);
+        const size_t usual = LibpngDefaultSize(c.pixels, kWidth, kHeight,
+                                               c.indexed ? &palette : nullptr);
+        if (c.keepsLibpngsSize)
+            EXPECT_EQ(size, usual) << c.name;
+        else  // the faster setting was taken, and cost at most 2 %
+            EXPECT_TRUE(size != usual && double(size) <= double(usual) * 1.02)
+                << c.name << ": " << size << " bytes, libpng's own " << usual;
+    }
 }
 
 }  // namespace
