@@ -7,6 +7,7 @@ CJPEG=/usr/bin/cjpeg                      # libjpeg-turbo-progs
 CONVERT=/usr/bin/convert-im6.q16          # imagemagick-6.q16
 IDENTIFY=/usr/bin/identify-im6.q16        # imagemagick-6.q16
 VIPSTHUMBNAIL=/usr/bin/vipsthumbnail      # libvips-tools
+VIPS=/usr/bin/vips                        # libvips-tools
 HEIF_ENC=/usr/bin/heif-enc                # libheif-examples
 CWEBP=/usr/bin/cwebp                      # webp
 CJXL=/usr/bin/cjxl                        # libjxl-tools

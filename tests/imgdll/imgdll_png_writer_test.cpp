@@ -178,9 +178,11 @@ std::vector<uint8_t> Strokes(unsigned width, unsigned height, int channels) {
     std::vector<uint8_t> pixels(size_t{width} * height * channels, 255);
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) {
-            const bool ink = (y % 40 < 3 && x % 300 < 250) || ((x * 7 + y * 3) % 97 < 2 && y % 40 < 30);
+            const bool ink =
+                (y % 40 < 3 && x % 300 < 250) || ((x * 7 + y * 3) % 97 < 2 && y % 40 < 30);
             if (ink)
-                for (int c = 0; c < channels; ++c) pixels[(size_t{y} * width + x) * channels + c] = 0;
+                for (int c = 0; c < channels; ++c)
+                    pixels[(size_t{y} * width + x) * channels + c] = 0;
         }
     }
     return pixels;
@@ -213,8 +215,8 @@ TEST(PngWriterDeflate, FasterOnlyWhereTheSizeStaysWithinTwoPercent) {
         ASSERT_TRUE(png.has_value()) << c.name;
         EXPECT_EQ(RawRowsJoined(*png), c.pixels) << c.name;
         const size_t size = std::filesystem::file_size(file);
-        const size_t usual = LibpngDefaultSize(c.pixels, kWidth, kHeight,
-                                               c.indexed ? &palette : nullptr);
+        const size_t usual =
+            LibpngDefaultSize(c.pixels, kWidth, kHeight, c.indexed ? &palette : nullptr);
         if (c.keepsLibpngsSize)
             EXPECT_EQ(size, usual) << c.name;
         else  // the faster setting was taken, and cost at most 2 %

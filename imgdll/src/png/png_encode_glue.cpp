@@ -128,8 +128,7 @@ constexpr unsigned kBandRows = 16;
 // quarter, half and three quarters of its height) come out at most 2 % larger with it than with
 // libpng's, so drawings and text, which it suits badly, keep libpng's.
 Deflate ChooseDeflate(const PngPixelsToWrite& image) {
-    if (uint64_t{image.width} * image.height < kFastDeflateFromPixels ||
-        image.height < kBandRows)
+    if (uint64_t{image.width} * image.height < kFastDeflateFromPixels || image.height < kBandRows)
         return {};
     const Deflate fast = image.paletteRgb != nullptr ? kFastIndexed : kFastRgb;
     Sink usual, faster;
