@@ -10,6 +10,7 @@
 #include "imaging_library_handle.hpp"
 #include "platform/message_box.h"
 #include "support/qt_window_events.h"
+#include "support/written_pictures.h"
 #include "tessaly/main_dlg.h"
 #include "tessaly/main_dlg_template.h"
 #include "tessaly/main_window_runner.h"
@@ -50,18 +51,12 @@ namespace {
 // A picture of two halves, so that placement and crop show in the pixels.
 QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned width,
                      unsigned height) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            p[0] = x < width / 2 ? 200 : 60;
-            p[1] = static_cast<uint8_t>(80 + 100 * y / height);
-            p[2] = 120;
-        }
-    }
-    QString path = dir.filePath(name);
-    if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
-    return path;
+    return test_support::WriteBmpPicture(dir, name, width, height,
+                                         [&](unsigned x, unsigned y, uint8_t* p) {
+                                             p[0] = x < width / 2 ? 200 : 60;
+                                             p[1] = static_cast<uint8_t>(80 + 100 * y / height);
+                                             p[2] = 120;
+                                         });
 }
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -8,6 +8,7 @@
 #include "imaging_library.h"
 #include "platform/message_box.h"
 #include "support/qt_window_events.h"
+#include "support/written_pictures.h"
 #include "trimora/main_dlg.h"
 #include "trimora/main_dlg_template.h"
 #include "trimora/trimora_resources.h"
@@ -35,18 +36,12 @@ namespace {
 // Shading with a fine texture: every setting changes the encoded size.
 QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned width,
                      unsigned height) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return test_support::WriteBmpPicture(
+        dir, name, width, height, [](unsigned x, unsigned y, uint8_t* p) {
             p[0] = static_cast<uint8_t>(90 + 60 * std::sin(x * 0.01) + (x * 7 + y * 13) % 29);
             p[1] = static_cast<uint8_t>(80 + 50 * std::cos(y * 0.013) + (x * 3 + y * 5) % 19);
             p[2] = static_cast<uint8_t>((x + 2 * y) / 7 % 256);
-        }
-    }
-    QString path = dir.filePath(name);
-    if (!ImgWriteBmp24(QFile::encodeName(path).constData(), rgb.data(), width, height)) return {};
-    return path;
+        });
 }
 
 class RecordingPresenter final : public platform::MessageBoxPresenter {
