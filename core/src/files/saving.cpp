@@ -201,7 +201,8 @@ int NextSaveType(const ImageSession& s) {
                                                                  : s.files.m_strOutputFile);
     }
     if (!s.program->saveDialogRemembers) return kOutputJpeg;
-    return OutputTypeOfFilter(MakeSaveDialogRequest(s).selectedFilter);
+    // The entry the Save dialog opens on (MakeSaveDialogRequest), without building the request.
+    return OutputTypeOfFilter(ListPositionOfOutputType(s.options.m_nSaveAs) + 1);
 }
 
 NextSaveSize MeasureNextSave(ImageSession& s) {
