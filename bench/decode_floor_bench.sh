@@ -28,11 +28,6 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 summary=$out/decode_floor_summary.txt
 : > "$summary"
 
-peak_mib() {  # command...: the command's maximum resident set size in MiB
-  { "$GNU_TIME" -v "$@" > /dev/null; } 2>&1 \
-    | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.0f", $2 / 1024 }'
-}
-
 # summarise JSON LABEL FLOOR_NAME GOAL PEAK_MIB: medians, trimora's ratio to each other command.
 summarise() {
   "$PYTHON3" - "$@" >> "$summary" <<'PY'

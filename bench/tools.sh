@@ -53,3 +53,9 @@ make_photo_picture() {
   "$CONVERT" -size "$(( width / 4 ))x$(( height / 4 ))" -seed 7 plasma:fractal \
     -resize "${width}x${height}!" -attenuate 0.15 +noise Gaussian -depth 8 -quality 90 "$file"
 }
+
+# Prints the command's maximum resident set size in MiB (its output is discarded).
+peak_mib() {
+  { "$GNU_TIME" -v "$@" > /dev/null; } 2>&1 \
+    | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.0f", $2 / 1024 }'
+}
