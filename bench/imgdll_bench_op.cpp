@@ -102,6 +102,15 @@ int TimeOperations(const char* file, int repeats, const char* scratchJpeg) {
     });
     if (encodeMs < 0) return Fail("ImgWriteJpeg");
     std::printf("encode %.2f\n", encodeMs);
+    // Last: the turns leave the picture scrambled for the steps above.
+    const double rotateMs =
+        MedianMs(repeats, [&] { return ImgRotate(picture.rgb.data(), w, h, 0) != 0; });
+    if (rotateMs < 0) return Fail("ImgRotate");
+    std::printf("rotate %.2f\n", rotateMs);
+    const double sameSizeMs = MedianMs(
+        repeats, [&] { return ImgResize(picture.rgb.data(), w, h, filtered.data(), w, h) != 0; });
+    if (sameSizeMs < 0) return Fail("ImgResize");
+    std::printf("resize-same-size %.2f\n", sameSizeMs);
     return 0;
 }
 

@@ -285,6 +285,35 @@ TEST(RotateRoundTrip, OppositeTurnsCancel) {
     EXPECT_EQ(p.bytes, src.bytes);
 }
 
+// Every turn of noise pictures, pixel for pixel against the turn's formula, on sizes that meet
+// the tiles' and bands' edges: single pixels, one row or column, odd sides around the tile.
+TEST(RotateRoundTrip, EveryPixelMatchesTheFormula) {
+    const std::pair<unsigned, unsigned> sizes[] = {{1, 1},     {2, 1},     {1, 2},     {3, 5},
+                                                   {63, 65},   {64, 64},   {65, 63},   {127, 129},
+                                                   {1, 10000}, {10000, 1}, {301, 199}, {130, 2000}};
+    for (const auto& [w, h] : sizes) {
+        const Picture src = Noise(w, h, w + h);
+        for (const int code : {0, 1, 2}) {
+            Picture p = src;
+            ASSERT_EQ(ImgRotate(p.data(), w, h, code), 1);
+            const unsigned outW = code == 1 ? w : h;
+            p.width = outW;
+            p.height = code == 1 ? h : w;
+            bool same = true;
+            for (unsigned y = 0; y < p.height && same; ++y) {
+                for (unsigned x = 0; x < outW && same; ++x) {
+                    const Rgb expected = code == 0   ? src.At(y, h - 1 - x)
+                                         : code == 1 ? src.At(w - 1 - x, h - 1 - y)
+                                                     : src.At(w - 1 - y, x);
+                    same = p.At(x, y) == expected;
+                    EXPECT_TRUE(same)
+                        << w << " x " << h << " code " << code << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(RotateRoundTrip, RejectsBadCodesAndSizes) {
     Picture p = Distinct3x2();
     for (int code : {-1, 3, 90}) {

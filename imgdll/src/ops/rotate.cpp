@@ -3,54 +3,85 @@
 #include "ops/op_support.h"
 
 #include "library_state.h"
+#include "memory_handle.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace imgdll::ops {
 namespace {
 
 enum RotationCode { kQuarter = 0, kHalf = 1, kThreeQuarters = 2 };
 
-int Rotate(uint8_t* rgb, unsigned width, unsigned height, size_t bytes, int code) {
-    std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[bytes]);
-    if (!copy) return Fail(IMG_ERR_NO_MEMORY);
-    std::memcpy(copy.get(), rgb, bytes);
-    const uint8_t* src = copy.get();
-    const size_t srcRow = size_t{width} * 3;
-    const bool quarter = code != kHalf;
-    const unsigned outWidth = quarter ? height : width;
-    const unsigned outHeight = quarter ? width : height;
-    const size_t outRow = size_t{outWidth} * 3;
+// Output pixels per side of the square tiles a quarter turn walks: a tile's source rows and its
+// output rows both stay in the first-level caches.
+constexpr unsigned kTile = 64;
 
-    // Output pixel (x, y) comes from source pixel (sx, sy):
-    //   90:  (y, h-1-x)   180: (w-1-x, h-1-y)   270: (w-1-y, x)
-    // Tiles of columns keep both the rows read and the rows written in cache.
-    constexpr unsigned kTile = 64;
-    const int result = RunRowBands(outHeight, outRow, [&](unsigned first, unsigned end) {
-        for (unsigned x0 = 0; x0 < outWidth; x0 += kTile) {
-            const unsigned x1 = std::min(outWidth, x0 + kTile);
-            for (unsigned y = first; y < end; ++y) {
-                uint8_t* out = rgb + y * outRow;
-                for (unsigned x = x0; x < x1; ++x) {
-                    const uint8_t* in;
-                    if (code == kQuarter) {
-                        in = src + (height - 1 - x) * srcRow + size_t{y} * 3;
-                    } else if (code == kHalf) {
-                        in = src + (height - 1 - y) * srcRow + size_t{width - 1 - x} * 3;
-                    } else {
-                        in = src + x * srcRow + size_t{width - 1 - y} * 3;
-                    }
-                    std::memcpy(out + size_t{x} * 3, in, 3);
-                }
+// Copies `count` pixels to consecutive places at `out`, taking them `step` bytes apart from `in`.
+// The first count - 1 pixels move as 4-byte words (the fourth byte written is rewritten by the
+// next pixel), so the byte after each pixel read must be readable; the last moves as 3 bytes.
+inline void GatherPixels(uint8_t* out, const uint8_t* in, unsigned count, ptrdiff_t step) {
+    for (unsigned i = 1; i < count; ++i, out += 3, in += step) {
+        uint32_t word;
+        std::memcpy(&word, in, 4);
+        std::memcpy(out, &word, 4);
+    }
+    if (count != 0) std::memcpy(out, in, 3);
+}
+
+// Output rows [first, end) of a quarter turn (clockwise or not) of the w x h picture `src`.
+// Output pixel (x, y) comes from source pixel (y, h-1-x) clockwise, (w-1-y, x) otherwise.
+void TurnRows(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, bool clockwise,
+              unsigned first, unsigned end) {
+    const size_t srcRow = size_t{w} * 3;
+    const size_t outRow = size_t{h} * 3;
+    const auto rowStep = static_cast<ptrdiff_t>(srcRow);
+    const ptrdiff_t step = clockwise ? -rowStep : rowStep;
+    for (unsigned y0 = first; y0 < end; y0 += kTile) {
+        const unsigned y1 = std::min(end, y0 + kTile);
+        for (unsigned x0 = 0; x0 < h; x0 += kTile) {
+            const unsigned x1 = std::min(h, x0 + kTile);
+            for (unsigned y = y0; y < y1; ++y) {
+                const size_t column = clockwise ? y : w - 1 - y;
+                const size_t row = clockwise ? h - 1 - x0 : x0;
+                const uint8_t* in = src + row * srcRow + column * 3;
+                uint8_t* out = dst + y * outRow + size_t{x0} * 3;
+                GatherPixels(out, in, x1 - x0, step);
             }
         }
+    }
+}
+
+// Output rows [first, end) of a half turn: each is a source row read backwards.
+void HalfTurnRows(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, unsigned first,
+                  unsigned end) {
+    const size_t row = size_t{w} * 3;
+    for (unsigned y = first; y < end; ++y) {
+        const uint8_t* in = src + size_t{h - 1 - y} * row + row - 3;
+        GatherPixels(dst + y * row, in, w, -3);
+    }
+}
+
+int Rotate(uint8_t* rgb, unsigned width, unsigned height, size_t bytes, int code) {
+    // One byte more than the picture: the word reads of the last pixel stay in the block.
+    UniqueHandle copy(NewHandle(bytes + 1));
+    if (!copy) return Fail(IMG_ERR_NO_MEMORY);
+    const uint8_t* src = HandleBytes(copy);
+    std::memcpy(HandleBytes(copy), rgb, bytes);
+    const bool quarter = code != kHalf;
+    const unsigned outHeight = quarter ? width : height;
+    const size_t outRow = size_t{quarter ? height : width} * 3;
+
+    // Bands of about a tile's height: fewer, longer bands keep each tile whole.
+    const int result = RunRowBands(outHeight, outRow / 8, [&](unsigned first, unsigned end) {
+        if (quarter)
+            TurnRows(src, rgb, width, height, code == kQuarter, first, end);
+        else
+            HalfTurnRows(src, rgb, width, height, first, end);
         return true;
     });
     if (result != IMG_ERR_NONE) {
-        std::memcpy(rgb, copy.get(), bytes);
+        std::memcpy(rgb, src, bytes);
         return Fail(result);
     }
     return Succeed();
