@@ -183,6 +183,27 @@ TEST(CropResize, WholePictureAtItsOwnSizeIsACopy) {
     EXPECT_EQ(FromHandle(ImgCropResize(src.data(), 9, 7, 0, 0, 8, 6, 9, 7), 9, 7).bytes, src.bytes);
 }
 
+// A rectangle inside the picture at its own size: the rows are read with the picture's stride.
+TEST(CropResize, InnerRectangleAtItsOwnSizeIsThatPartOfThePicture) {
+    const Picture src = Noise(31, 17);
+    const Picture part =
+        FromHandle(ImgCropResize(src.data(), 31, 17, 3, 2, 27, 15, 25, 14), 25, 14);
+    for (unsigned y = 0; y < 14; ++y)
+        for (unsigned x = 0; x < 25; ++x) ASSERT_EQ(part.At(x, y), src.At(x + 3, y + 2));
+}
+
+// Both resizers at the picture's own size give the picture itself.
+TEST(Resize, OwnSizeIsTheSamePicture) {
+    for (const auto resize : {&ImgResize, &ImgResizeAveraged}) {
+        for (const auto& [w, h] : {std::pair{1u, 1u}, {7u, 3u}, {130u, 97u}}) {
+            const Picture src = Noise(w, h, w);
+            Picture same(w, h);
+            ASSERT_EQ(resize(src.data(), w, h, same.data(), w, h), 1);
+            EXPECT_EQ(same.bytes, src.bytes) << w << " x " << h;
+        }
+    }
+}
+
 TEST(CropResize, RectangleIsInclusiveAndAveraged) {
     // Columns 2..5 of row 1..2, reduced to 2 x 1: each output averages a 2 x 2 block.
     Picture src(8, 4);

@@ -4,6 +4,7 @@
 #include "ops/op_support.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -183,10 +184,32 @@ void SumColumns(const uint32_t* acc, const AxisWeights& columns, uint64_t total,
     }
 }
 
+// True when every destination index takes the source index of the same number whole: the
+// axis has as many pixels on both sides and no weight falls anywhere else.
+bool IsIdentity(const AxisWeights& axis, unsigned source, unsigned destination) {
+    if (source != destination) return false;
+    for (unsigned j = 0; j < destination; ++j) {
+        const uint32_t* w = axis.WeightsOf(j);
+        for (unsigned k = 0; k < axis.Count(j); ++k) {
+            if (w[k] != 0 && axis.first[j] + k != j) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned dstHeight,
              const AxisWeights& columns, const AxisWeights& rows) {
+    // Weights that take each pixel whole give the picture itself: copied row by row.
+    if (IsIdentity(columns, src.width, dst_width) && IsIdentity(rows, src.height, dstHeight)) {
+        const size_t rowBytes = size_t{dst_width} * 3;
+        return RunRowBands(dstHeight, rowBytes, [&](unsigned first, unsigned end) {
+            for (unsigned j = first; j < end; ++j)
+                std::memcpy(dst + j * rowBytes, src.pixels + j * src.stride, rowBytes);
+            return true;
+        });
+    }
     const size_t n = size_t{src.width} * 3;
     const uint64_t total = uint64_t{columns.total} * rows.total;
     const size_t rowsPerOutput = src.height / dstHeight + 2;
