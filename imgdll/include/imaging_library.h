@@ -367,6 +367,10 @@ IMG_API ImgHandle ImgCropResize(const uint8_t* src, unsigned width, unsigned hei
 /* [77] Turns the picture in place: 0 = 90, 1 = 180, 2 = 270 degrees clockwise. After a quarter
  * turn the buffer holds a height x width picture. */
 IMG_API int ImgRotate(uint8_t* rgb, unsigned width, unsigned height, int code);
+/* The same turns from src into dst, a buffer of the same byte count that src does not overlap;
+ * src is left as it is. On failure (cancelled, bad arguments) dst holds no defined picture. */
+IMG_API int ImgRotateInto(const uint8_t* src, unsigned width, unsigned height, int code,
+                          uint8_t* dst);
 /* [63] Fills the picture with one colour (reserved is 0). */
 IMG_API int ImgFill(uint8_t* rgb, unsigned width, unsigned height, int reserved, ImgColorRef color);
 /* [46] Blends src onto dst with its top-left corner at (x, y), clipped to dst; opacity 0.0-1.0. */

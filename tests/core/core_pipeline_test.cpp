@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace core {
 namespace {
@@ -62,6 +64,31 @@ TEST(RenderOutput, QuarterTurnsSwapTheRenderSize) {
         EXPECT_EQ(s.geometry.m_nRenderWidth, out.width);
         EXPECT_EQ(s.geometry.m_nRenderHeight, out.height);
         EXPECT_EQ(out.size, size_t{out.width} * out.height * 3);
+    }
+}
+
+// The turned render is the library's turn of the unturned one, whether the turn reads the
+// sharpened picture itself (own size) or a reduced copy of it.
+TEST(RenderOutput, TurnedRenderIsTheTurnOfTheUnturnedOne) {
+    for (const unsigned size : {400u, 200u}) {
+        for (const int code : {0, 1, 2}) {
+            ImageSession s;
+            s.geometry.m_nOutputSize = size;
+            InstallPixels(s, 400, 300, Quadrants);
+            ComputeGeometry(s, 100);
+            SetBlurPosition(s, 13);
+            const PixelBuffer unturned = RenderOutput(s, false).pixels;
+            ASSERT_TRUE(unturned);
+            ASSERT_EQ(unturned.width, size);
+            s.adjustments.m_nRotation = code;
+            const PixelBuffer turned = RenderOutput(s, false).pixels;
+            ASSERT_TRUE(turned);
+            std::vector<uint8_t> expected(unturned.data(), unturned.data() + unturned.size);
+            ASSERT_EQ(ImgRotate(expected.data(), unturned.width, unturned.height, code), 1);
+            ASSERT_EQ(turned.size, expected.size());
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), turned.data()))
+                << "size " << size << ", code " << code;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -306,8 +307,9 @@ TEST(RotateRoundTrip, OppositeTurnsCancel) {
     EXPECT_EQ(p.bytes, src.bytes);
 }
 
-// Every turn of noise pictures, pixel for pixel against the turn's formula, on sizes that meet
-// the tiles' and bands' edges: single pixels, one row or column, odd sides around the tile.
+// Every turn of noise pictures, in place and into another buffer of exactly the picture's size,
+// pixel for pixel against the turn's formula, on sizes that meet the tiles' and bands' edges:
+// single pixels, one row or column, odd sides around the tile.
 TEST(RotateRoundTrip, EveryPixelMatchesTheFormula) {
     const std::pair<unsigned, unsigned> sizes[] = {{1, 1},     {2, 1},     {1, 2},     {3, 5},
                                                    {63, 65},   {64, 64},   {65, 63},   {127, 129},
@@ -315,18 +317,21 @@ TEST(RotateRoundTrip, EveryPixelMatchesTheFormula) {
     for (const auto& [w, h] : sizes) {
         const Picture src = Noise(w, h, w + h);
         for (const int code : {0, 1, 2}) {
-            Picture p = src;
-            ASSERT_EQ(ImgRotate(p.data(), w, h, code), 1);
+            Picture inPlace = src;
+            ASSERT_EQ(ImgRotate(inPlace.data(), w, h, code), 1);
+            const auto into = std::make_unique<uint8_t[]>(src.bytes.size());
+            ASSERT_EQ(ImgRotateInto(src.data(), w, h, code, into.get()), 1);
+            ASSERT_TRUE(std::equal(inPlace.bytes.begin(), inPlace.bytes.end(), into.get()));
             const unsigned outW = code == 1 ? w : h;
-            p.width = outW;
-            p.height = code == 1 ? h : w;
+            inPlace.width = outW;
+            inPlace.height = code == 1 ? h : w;
             bool same = true;
-            for (unsigned y = 0; y < p.height && same; ++y) {
+            for (unsigned y = 0; y < inPlace.height && same; ++y) {
                 for (unsigned x = 0; x < outW && same; ++x) {
                     const Rgb expected = code == 0   ? src.At(y, h - 1 - x)
                                          : code == 1 ? src.At(w - 1 - x, h - 1 - y)
                                                      : src.At(w - 1 - y, x);
-                    same = p.At(x, y) == expected;
+                    same = inPlace.At(x, y) == expected;
                     EXPECT_TRUE(same)
                         << w << " x " << h << " code " << code << " at " << x << ", " << y;
                 }
@@ -343,6 +348,11 @@ TEST(RotateRoundTrip, RejectsBadCodesAndSizes) {
     }
     EXPECT_EQ(p.bytes, Distinct3x2().bytes);
     EXPECT_EQ(ImgRotate(nullptr, 3, 2, 0), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
+    // Into the picture itself, or into nothing.
+    EXPECT_EQ(ImgRotateInto(p.data(), 3, 2, 0, p.data() + 3), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
+    EXPECT_EQ(ImgRotateInto(p.data(), 3, 2, 0, nullptr), 0);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_BAD_PARAM);
     EXPECT_EQ(ImgRotate(p.data(), 1u << 20, 1u << 20, 0), 0);
     EXPECT_EQ(ImgGetLastError(), IMG_ERR_NO_MEMORY);

@@ -95,8 +95,8 @@ RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note
             return {{}, e};
     }
 
-    // Cut out and scale, or scale the whole picture; the result is the output buffer, which the
-    // rotation then turns in place (a quarter turn keeps its byte count).
+    // Cut out and scale, or scale the whole picture, then turn into a buffer of the same byte
+    // count. A turn of the whole picture at its own size reads the picture itself.
     note("Resizing");
     const bool whole = s.CropCoversWholeSource();
     // A side that the reduction 1:n would make 0 keeps one pixel, so that there is a picture.
@@ -110,16 +110,25 @@ RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note
                         : std::min(s.geometry.m_nOutHeight, s.geometry.m_nOutputSize)) /
                      n,
                  1u);
-    PixelBuffer output = AllocateRgb(outW, outH);
-    if (!output) return {{}, Error::OutOfMemory()};
-    if (Error e = whole ? ResizeWhole(s, filters.Current(), output)
-                        : CropAndResize(s, filters.Current(), output))
-        return {{}, e};
+    const int turn = s.adjustments.m_nRotation;
+    const bool turnsPictureItself = turn != -1 && whole && outW == w && outH == h;
+    PixelBuffer output;
+    if (!turnsPictureItself) {
+        output = AllocateRgb(outW, outH);
+        if (!output) return {{}, Error::OutOfMemory()};
+        if (Error e = whole ? ResizeWhole(s, filters.Current(), output)
+                            : CropAndResize(s, filters.Current(), output))
+            return {{}, e};
+    }
 
-    if (s.adjustments.m_nRotation != -1) {
+    if (turn != -1) {
         note("Rotating");
-        if (!ImgRotate(output.data(), outW, outH, s.adjustments.m_nRotation))
+        PixelBuffer turned = AllocateRgb(outW, outH);
+        if (!turned) return {{}, Error::OutOfMemory()};
+        const uint8_t* unturned = turnsPictureItself ? filters.Current() : output.data();
+        if (!ImgRotateInto(unturned, outW, outH, turn, turned.data()))
             return {{}, Error::LastLibraryError()};
+        output = std::move(turned);
     }
     if (s.IsQuarterTurned()) std::swap(output.width, output.height);
     return {std::move(output), {}};
