@@ -55,16 +55,24 @@ private:
         }
     }
 
+    // Walks `folder` unless it is one of the folders being walked already (a symbolic link back
+    // up the tree), which would never end.
     void ListFolder(const fs::path& folder, const fs::path& subFolder) {
         const std::optional<FileIdentity> identity = platform::IdentityOf(folder.string());
-        if (identity && !m_visited.insert(*identity).second) return;
+        if (identity && !m_walking.insert(*identity).second) return;
+        ListEntries(folder, subFolder);
+        if (identity) m_walking.erase(*identity);
+    }
+
+    void ListEntries(const fs::path& folder, const fs::path& subFolder) {
         std::vector<fs::directory_entry> entries;
         std::error_code error;
         for (fs::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error))
             entries.push_back(*it);
         if (error) {
-            m_list.problems.push_back({folder.string(), "cannot be read (" + error.message() + ")"});
+            m_list.problems.push_back(
+                {folder.string(), "cannot be read (" + error.message() + ")"});
             return;
         }
         std::sort(entries.begin(), entries.end(),
@@ -87,7 +95,7 @@ private:
     bool m_recursive;
     std::optional<FileIdentity> m_outputFolder;
     PictureList& m_list;
-    std::set<FileIdentity> m_visited;
+    std::set<FileIdentity> m_walking;
     std::vector<FoundPicture> m_found;
 };
 

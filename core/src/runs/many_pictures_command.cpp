@@ -42,7 +42,9 @@ double SecondsSince(Clock::time_point start) {
 class RunReporter {
 public:
     RunReporter(std::string command, size_t total, bool terminal)
-        : m_command(std::move(command)), m_total(total), m_terminal(terminal),
+        : m_command(std::move(command)),
+          m_total(total),
+          m_terminal(terminal),
           m_start(Clock::now()) {}
 
     void PictureDone(const std::string& line) {
@@ -159,8 +161,8 @@ int RunManyPictures(const Program& program, const StartOptions& options, int mod
                                              done.error);
                 break;
             case PictureReport::Result::NotWritten:
-                line = UnattendedFailureLine(program, picture.output.string(),
-                                             "cannot be written", done.error);
+                line = UnattendedFailureLine(program, picture.output.string(), "cannot be written",
+                                             done.error);
                 break;
             case PictureReport::Result::Written:
                 if (!done.note.empty())
@@ -176,8 +178,8 @@ int RunManyPictures(const Program& program, const StartOptions& options, int mod
         // Made before the worker threads start, so that they inherit the blocked SIGINT.
         platform::InterruptWatch watch([&stop] { stop.request_stop(); },
                                        [&reporter] { reporter.Redraw(); }, kProgressPeriod);
-        counts = ConvertPictures(list, work, static_cast<unsigned>(options.jobs),
-                                 stop.get_token(), report);
+        counts = ConvertPictures(list, work, static_cast<unsigned>(options.jobs), stop.get_token(),
+                                 report);
     }
     const bool interrupted = stop.stop_requested();
 

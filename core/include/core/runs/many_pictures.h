@@ -48,8 +48,9 @@ struct PictureList {
 // - a picture named in `inputs` is taken as it stands; a folder gives its pictures in the order
 //   of their names, and with `recursive` its sub-folders' too, each written into the same
 //   sub-folder of the output folder. The output folder itself is never walked into, so outputs
-//   of this or an earlier run are not taken as inputs, and a folder reached twice (a symbolic
-//   link back up the tree) is walked once.
+//   of this or an earlier run are not taken as inputs, and a symbolic link back up the tree is
+//   not followed. A picture reached twice (named twice, or in two folders named) is planned
+//   twice, as two one-picture runs would write it twice.
 // - each output is named after its source with `extension`; a name already given to an earlier
 //   picture of the plan gets "-2" before the extension (then "-3", ...).
 // - an output that is the same file as any input of the plan (same device and inode) is
