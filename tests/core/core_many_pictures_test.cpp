@@ -18,8 +18,8 @@ namespace core {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::TempFolder;
 using testing_support::JpegSize;
+using testing_support::TempFolder;
 using testing_support::WriteTestJpeg;
 
 // A small tree: two sources that both become "a.jpg", a text file, a damaged picture, a JPEG
@@ -111,7 +111,8 @@ TEST_F(PlanTree, NamesOutputsAfterTheirSourcesAndCountsWhatItCannotTake) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PictureListRequest request;
-        for (const std::string& input : c.inputs) request.inputs.push_back((root_ / input).string());
+        for (const std::string& input : c.inputs)
+            request.inputs.push_back((root_ / input).string());
         request.recursive = c.recursive;
         request.outputFolder = root_ / c.output;
         const PictureList list = PlanPictures(request);
