@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -131,8 +136,8 @@ TEST_F(ManyPictures, ConvertsAFolderWithAndWithoutItsSubFolders) {
 
 // Run twice into a folder inside the tree: the second run does not take the first one's outputs.
 TEST_F(ManyPictures, AnOutputFolderInsideTheTreeIsNotAnInput) {
-    const std::vector<std::string> line = {"--recursive", "/B", "100", "/S", "64",
-                                           "in",          "/O", "in/out/"};
+    const std::vector<std::string> line = {"--recursive", "/B", "100", "/S",
+                                           "64",          "in", "/O",  "in/out/"};
     for (int round = 0; round < 2; ++round) {
         const test_support::ProgramRun run = Run(line);
         EXPECT_EQ(run.exitCode, 1) << run.stdErr;
@@ -147,8 +152,8 @@ TEST_F(ManyPictures, AnOutputFolderInsideTheTreeIsNotAnInput) {
 
 TEST_F(ManyPictures, WritesNothingOverAnInputNorIntoOneFile) {
     // /O is the input folder: c.jpg would replace itself and is refused; a.png is written.
-    const test_support::ProgramRun same = Run({"/B", "100", "/S", "64", "in/c.jpg", "in/a.png",
-                                               "--keep-dates", "/O", "in/"});
+    const test_support::ProgramRun same =
+        Run({"/B", "100", "/S", "64", "in/c.jpg", "in/a.png", "--keep-dates", "/O", "in/"});
     EXPECT_EQ(same.exitCode, 1);
     EXPECT_EQ(same.stdErr.rfind("trimora: in/c.jpg: not written: it is an input of this run", 0),
               0u)
@@ -177,6 +182,55 @@ TEST_F(ManyPictures, WritesNothingOverAnInputNorIntoOneFile) {
                   "in /) to write them all\n");
     }
     EXPECT_EQ(files(), before);
+}
+
+// Ctrl+C in the middle of a run: the pictures in progress are finished, no other one starts,
+// every file in the folder is a whole picture, and the summary says the run was interrupted.
+TEST_F(ManyPictures, SigintStopsAfterThePicturesInProgress) {
+    constexpr int kPictures = 80;
+    ASSERT_TRUE(ImgWritePng24(In("big.png").c_str(), Pixels(2000, 1500).data(), 2000, 1500, 0, 0));
+    fs::create_directories(root_ / "many");
+    for (int i = 0; i < kPictures; ++i)
+        fs::copy_file(In("big.png"), root_ / "many" / ("p" + std::to_string(i) + ".png"));
+    const fs::path out = root_ / "out";
+    const fs::path errors = root_ / "errors.txt";
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // An ignored SIGINT would be inherited; the program is started as a shell starts it.
+        signal(SIGINT, SIG_DFL);
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || dup2(err, 2) < 0 || chdir(root_.c_str()) != 0) _exit(127);
+        const std::string home = "HOME=" + (root_ / "home").string();
+        const std::string config = "XDG_CONFIG_HOME=" + (root_ / "home" / ".config").string();
+        const char* const argv[] = {TRIMORA_PROGRAM, "--jobs=1", "/B",   "100",  "/S", "64",
+                                    "many",          "/O",       "out/", nullptr};
+        const char* const envp[] = {home.c_str(), config.c_str(), "PATH=/usr/bin:/bin", nullptr};
+        execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Once the first picture is written, the run is in the middle of its work.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ignored;
+    while (!fs::exists(out / "p0.jpg", ignored) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    const std::string stdErr = ReadBytes(errors);
+    EXPECT_EQ(stdErr.rfind("trimora: interrupted, ", 0), 0u) << stdErr;
+    const std::set<std::string> names = NamesIn(out);
+    EXPECT_GE(names.size(), 1u);
+    EXPECT_LT(names.size(), static_cast<size_t>(kPictures));
+    EXPECT_NE(stdErr.find(" not started, "), std::string::npos) << stdErr;
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.front(), 'p') << name;  // no temporary file left behind
+        EXPECT_EQ(JpegSize(out / name), (std::pair{64u, 48u})) << name;
+    }
 }
 
 }  // namespace
