@@ -182,79 +182,23 @@ TEST(ParseStartArguments, ManyPicturesTheirSwitchesAndWordsAfterThe24th) {
         int mode;
         bool recursive, keepDates;
         int jobs;
-        bool error;
     };
     std::vector<std::string> late(24, "/X");
     late.insert(late.end(), {"p25.jpg", "/S", "64", "--jobs=3", "-r", "1", "2", "3", "4", "p26.jpg",
                              "--recursive"});
+    // clang-format off
     const Case cases[] = {
-        {"plain",
-         {"/B", "100", "a.jpg", "dir", "/O", "out/"},
-         {"a.jpg", "dir"},
-         "dir",
-         kStartBatch,
-         false,
-         false,
-         0,
-         false},
-        {"all switches",
-         {"--recursive", "/B", "1", "--jobs=4", "a.jpg", "--keep-dates", "/O", "o/"},
-         {"a.jpg"},
-         "a.jpg",
-         kStartBatch,
-         true,
-         true,
-         4,
-         false},
-        {"most jobs",
-         {"--jobs=32", "a.jpg"},
-         {"a.jpg"},
-         "a.jpg",
-         kStartInteractive,
-         false,
-         false,
-         32,
-         false},
-        {"no jobs",
-         {"--jobs=0", "a.jpg"},
-         {"a.jpg"},
-         "a.jpg",
-         kStartInteractive,
-         false,
-         false,
-         0,
-         true},
-        {"too many jobs",
-         {"--jobs=33", "a.jpg"},
-         {"a.jpg"},
-         "a.jpg",
-         kStartInteractive,
-         false,
-         false,
-         0,
-         true},
-        {"jobs not a number",
-         {"--jobs=2x", "a.jpg"},
-         {"a.jpg"},
-         "a.jpg",
-         kStartInteractive,
-         false,
-         false,
-         0,
-         true},
-        {"jobs bare",
-         {"--jobs", "a.jpg"},
-         {"a.jpg"},
-         "a.jpg",
-         kStartInteractive,
-         false,
-         false,
-         0,
-         true},
+        {"plain", {"/B", "100", "a.jpg", "dir", "/O", "out/"}, {"a.jpg", "dir"}, "dir",
+         kStartBatch, false, false, 0},
+        {"all switches", {"--recursive", "/B", "1", "--jobs=4", "a.jpg", "--keep-dates", "/O", "o/"},
+         {"a.jpg"}, "a.jpg", kStartBatch, true, true, 4},
+        {"most jobs", {"--jobs=32", "a.jpg"}, {"a.jpg"}, "a.jpg", kStartInteractive, false, false,
+         32},
         // After the 24th word: pictures and long options count, one-letter switches are skipped
         // with their values, and the one-picture run's image and mode stay as they were.
-        {"after 24", late, {"p25.jpg", "p26.jpg"}, "", kStartInteractive, true, false, 3, false},
+        {"after 24", late, {"p25.jpg", "p26.jpg"}, "", kStartInteractive, true, false, 3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<const char*> argv = {"trimora"};
@@ -268,7 +212,13 @@ TEST(ParseStartArguments, ManyPicturesTheirSwitchesAndWordsAfterThe24th) {
         EXPECT_EQ(parsed.options.keepDates, c.keepDates);
         EXPECT_EQ(parsed.options.jobs, c.jobs);
         EXPECT_EQ(parsed.options.outputSize, 256);
-        EXPECT_EQ(StartOptionsError(parsed.options).empty(), !c.error);
+        EXPECT_EQ(StartOptionsError(parsed.options), "");
+    }
+    // Outside 1..32, or no number: one error line, and no value taken.
+    for (const char* jobs : {"--jobs=0", "--jobs=33", "--jobs=2x", "--jobs=", "--jobs"}) {
+        const StartOptions o = ParseStartOptions(std::string(jobs) + " a.jpg").options;
+        EXPECT_EQ(o.jobs, 0) << jobs;
+        EXPECT_EQ(StartOptionsError(o).rfind("--jobs needs a number", 0), 0u) << jobs;
     }
 }
 
