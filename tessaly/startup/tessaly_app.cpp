@@ -1,5 +1,6 @@
 #include "tessaly/tessaly_app.h"
 
+#include "core/runs/many_pictures_command.h"
 #include "core/runs/start_options.h"
 #include "core/runs/unattended_runs.h"
 
@@ -25,6 +26,8 @@ int CTessalyApp::InitInstance(const core::ParsedCommandLine& parsed, int argc, c
     m_options = parsed.options;
     m_mode = parsed.mode;
 
+    if (core::WritesManyPictures(m_options, m_mode))
+        return core::RunManyPictures(*m_session.program, m_options, m_mode);
     if (m_mode == core::kStartBatch || m_mode == core::kStartRestore)
         return core::RunUnattended(m_session, m_options, m_mode);
     if (m_mode == core::kStartInteractive) core::ApplyStartOptions(m_session, m_options);

@@ -171,6 +171,57 @@ TEST(ParseStartArguments, EachArgumentIsOneTokenAsItStands) {
               "");
 }
 
+// The switches of a run that writes many pictures, and the words a shell expands a folder's
+// pictures into: every word that is no switch is a picture, also after the 24th.
+TEST(ParseStartArguments, ManyPicturesTheirSwitchesAndWordsAfterThe24th) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;  // after the program name
+        std::vector<std::string> pictures;
+        std::string image;  // the one-picture run's
+        int mode;
+        bool recursive, keepDates;
+        int jobs;
+    };
+    std::vector<std::string> late(24, "/X");
+    late.insert(late.end(), {"p25.jpg", "/S", "64", "--jobs=3", "-r", "1", "2", "3", "4", "p26.jpg",
+                             "--recursive"});
+    // clang-format off
+    const Case cases[] = {
+        {"plain", {"/B", "100", "a.jpg", "dir", "/O", "out/"}, {"a.jpg", "dir"}, "dir",
+         kStartBatch, false, false, 0},
+        {"all switches", {"--recursive", "/B", "1", "--jobs=4", "a.jpg", "--keep-dates", "/O", "o/"},
+         {"a.jpg"}, "a.jpg", kStartBatch, true, true, 4},
+        {"most jobs", {"--jobs=32", "a.jpg"}, {"a.jpg"}, "a.jpg", kStartInteractive, false, false,
+         32},
+        // After the 24th word: pictures and long options count, one-letter switches are skipped
+        // with their values, and the one-picture run's image and mode stay as they were.
+        {"after 24", late, {"p25.jpg", "p26.jpg"}, "", kStartInteractive, true, false, 3},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv = {"trimora"};
+        for (const std::string& word : c.words) argv.push_back(word.c_str());
+        const ParsedCommandLine parsed =
+            ParseStartArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(parsed.options.imageFiles, c.pictures);
+        EXPECT_EQ(parsed.options.imageFile, c.image);
+        EXPECT_EQ(parsed.mode, c.mode);
+        EXPECT_EQ(parsed.options.recursive, c.recursive);
+        EXPECT_EQ(parsed.options.keepDates, c.keepDates);
+        EXPECT_EQ(parsed.options.jobs, c.jobs);
+        EXPECT_EQ(parsed.options.outputSize, 256);
+        EXPECT_EQ(StartOptionsError(parsed.options), "");
+    }
+    // Outside 1..32, or no number: one error line, and no value taken.
+    for (const char* jobs : {"--jobs=0", "--jobs=33", "--jobs=2x", "--jobs=", "--jobs"}) {
+        const StartOptions o = ParseStartOptions(std::string(jobs) + " a.jpg").options;
+        EXPECT_EQ(o.jobs, 0) << jobs;
+        EXPECT_EQ(StartOptionsError(o).rfind("--jobs needs a number", 0), 0u) << jobs;
+    }
+}
+
 TEST(ParseStartOptions, TheSquareProgramsDialect) {
     struct Case {
         std::string line;

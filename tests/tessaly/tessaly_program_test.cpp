@@ -189,6 +189,31 @@ TEST_F(Program, AnUnreadablePictureEndsWithExitCode1AndOneLineSayingWhy) {
     }
 }
 
+// Pictures of any shape into a folder: each becomes an N x N square under its own name, in a
+// batch and in a restore run; a malformed --jobs is one line and writes nothing.
+TEST_F(Program, ManyPicturesIntoAFolderAreEachSquare) {
+    const fs::path wide = Flat("wide.jpg", 400, 100, kGreen);
+    const fs::path tall = Flat("tall.jpg", 100, 300, kGreen);
+    const std::string out = (root_ / "squares").string() + "/";
+    const std::vector<std::vector<std::string>> lines = {{"/B", "90", "/S", "64", "--jobs=2"},
+                                                         {"/R", "0", "99", "0", "99", "/S", "64"}};
+    for (std::vector<std::string> line : lines) {
+        SCOPED_TRACE(line[0]);
+        line.insert(line.end(), {wide.string(), tall.string(), "/O", out});
+        const auto run = Run(line);
+        EXPECT_EQ(run.exitCode, 0) << run.stdErr;
+        EXPECT_EQ(run.stdErr.rfind("tessaly: 2 written, 0 skipped, 0 failed, ", 0), 0u)
+            << run.stdErr;
+        EXPECT_EQ(test_support::JpegSize(out + "wide.jpg"), (std::pair{64u, 64u}));
+        EXPECT_EQ(test_support::JpegSize(out + "tall.jpg"), (std::pair{64u, 64u}));
+    }
+    const auto bad = Run({"--jobs=many", "/B", "90", wide.string(), "/O", out + "bad/"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.stdErr,
+              "tessaly: --jobs needs a number of pictures at once from 1 to 32, not \"many\"\n");
+    EXPECT_FALSE(fs::exists(out + "bad"));
+}
+
 // A FIFO without a writer as the picture is refused at once; an empty /O is an error with one
 // line; a double quote inside an argument is an ordinary character.
 TEST_F(Program, FifoPictureEmptyOutputAndQuotesInArguments) {

@@ -1,5 +1,6 @@
 #include "trimora/trimora_app.h"
 
+#include "core/runs/many_pictures_command.h"
 #include "core/runs/start_options.h"
 #include "core/runs/unattended_runs.h"
 #include "trimora/trimora_settings.h"
@@ -46,6 +47,8 @@ int CTrimoraApp::InitInstance(const core::ParsedCommandLine& parsed, int argc, c
 
 int CTrimoraApp::RunUnattended() {
     // No window, no settings read or written.
+    if (core::WritesManyPictures(m_options, m_mode))
+        return core::RunManyPictures(*m_session.program, m_options, m_mode);
     return core::RunUnattended(m_session, m_options, m_mode);
 }
 

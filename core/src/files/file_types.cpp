@@ -60,4 +60,18 @@ int OutputTypeForName(const std::string& name) {
     return kOutputJpeg;
 }
 
+std::string OutputExtension(int type) {
+    switch (type) {
+        case kOutputWebp: return ".webp";
+        case kOutputAvif: return ".avif";
+        case kOutputPng24:
+        case kOutputPng8: return ".png";
+        case kOutputBmp24:
+        case kOutputBmp8:
+        case kOutputBmp4:
+        case kOutputIndexedTransparent: return ".bmp";
+        default: return ".jpg";
+    }
+}
+
 }  // namespace core

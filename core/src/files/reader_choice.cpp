@@ -143,4 +143,17 @@ ImageReader ReaderForFile(const std::string& path) {
     return ReaderForSignature(std::span(head.data(), length)).value_or(ReaderForPath(path));
 }
 
+bool IsPictureFile(const std::string& path) {
+    // The extensions the Open dialog's filter lists.
+    static constexpr std::array<const char*, 15> kPictureExtensions = {
+        ".JPG", ".JPEG", ".JPE",  ".BMP",  ".GIF",  ".TIF",  ".TIFF", ".WMF",
+        ".PCX", ".PNG",  ".HEIC", ".HEIF", ".AVIF", ".WEBP", ".JXL"};
+    if (std::any_of(kPictureExtensions.begin(), kPictureExtensions.end(),
+                    [&](const char* extension) { return EndsWith(path, extension); }))
+        return true;
+    std::array<uint8_t, kSignatureHeadBytes> head{};
+    const size_t length = ReadHead(path, head);
+    return ReaderForSignature(std::span(head.data(), length)).has_value();
+}
+
 }  // namespace core

@@ -227,16 +227,9 @@ SaveDialogRequest MakeSaveDialogRequest(const ImageSession& s) {
     request.filter = kSaveDialogFilter;
     // A type without an entry (7, or a stored number out of range) selects none.
     request.selectedFilter = ListPositionOfOutputType(s.options.m_nSaveAs) + 1;
-    if (s.options.m_nSaveAs == kOutputWebp)
-        request.initialFileName = "*.webp";
-    else if (s.options.m_nSaveAs == kOutputAvif)
-        request.initialFileName = "*.avif";
-    else if (s.options.m_nSaveAs >= kOutputBmp24)
-        request.initialFileName = "*.bmp";
-    else if (s.options.m_nSaveAs == kOutputPng24 || s.options.m_nSaveAs == kOutputPng8)
-        request.initialFileName = "*.png";
-    else
-        request.initialFileName = "*.jpg";
+    // Type 7 and stored numbers above the BMP types propose "*.bmp", as they always did.
+    const int proposed = s.options.m_nSaveAs > kOutputAvif ? kOutputBmp24 : s.options.m_nSaveAs;
+    request.initialFileName = "*" + OutputExtension(proposed);
     request.initialFolder = s.files.m_strOutputDir;
     return request;
 }
@@ -255,11 +248,15 @@ bool SavesWithoutDialog(const ImageSession& s) {
     return !s.mode.m_bStandalone || s.mode.m_bBatch || s.mode.m_bPreviewSaving;
 }
 
+Error SaveOutputOfType(ImageSession& s, int type) {
+    if (s.files.m_strOutputFile.empty()) s.files.m_strOutputFile = kDefaultOutputFile;
+    return RenderAndWrite(s, type);
+}
+
 Error SaveOutput(ImageSession& s) {
     const int type =
         s.mode.m_bPreviewSaving ? s.options.m_nSaveAs : OutputTypeForName(s.files.m_strOutputFile);
-    if (s.files.m_strOutputFile.empty()) s.files.m_strOutputFile = kDefaultOutputFile;
-    if (Error error = RenderAndWrite(s, type)) return error;
+    if (Error error = SaveOutputOfType(s, type)) return error;
     // The caller takes a state line as "the output is there": it follows a written output only.
     // A state file that cannot be created is skipped silently.
     if (!s.mode.m_bBatch && !s.files.m_strStateFile.empty())

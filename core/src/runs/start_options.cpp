@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -97,8 +98,52 @@ int64_t ReadDecimal64(const std::string& text) {
     return negative ? -value : value;
 }
 
+// The long options that switch a run's behaviour on.
+constexpr std::string_view kRecursiveOption = "--recursive";
+constexpr std::string_view kKeepDatesOption = "--keep-dates";
+// The number of pictures converted at once, with its value after the '='.
+constexpr std::string_view kJobsOption = "--jobs=";
+
+// The value after `option`'s '=' when `token` is that option (given bare, its value is empty).
+std::optional<std::string> LongOptionValue(const std::string& token, std::string_view option) {
+    const std::string_view bare = option.substr(0, option.size() - 1);
+    if (token == bare) return std::string();
+    if (token.rfind(option, 0) == 0) return token.substr(option.size());
+    return std::nullopt;
+}
+
+// Reads `token` into `o` when it is one of the long options; false for any other token.
+bool ReadLongOption(const std::string& token, StartOptions& o) {
+    if (const auto value = LongOptionValue(token, kMaxSizeOption)) {
+        o.maxFileBytes = ReadSizeLimit(*value);
+        if (!o.maxFileBytes) {
+            o.maxSizeError =
+                "--max-size needs a size in bytes, or with k, K or M, not \"" + *value + "\"";
+        }
+        return true;
+    }
+    if (const auto value = LongOptionValue(token, kJobsOption)) {
+        const std::optional<int> jobs = ReadJobCount(*value);
+        o.jobs = jobs.value_or(0);
+        o.jobsError = jobs ? std::string()
+                           : "--jobs needs a number of pictures at once from 1 to " +
+                                 std::to_string(kMaximumJobs) + ", not \"" + *value + "\"";
+        return true;
+    }
+    if (token == kRecursiveOption) {
+        o.recursive = true;
+        return true;
+    }
+    if (token == kKeepDatesOption) {
+        o.keepDates = true;
+        return true;
+    }
+    return false;
+}
+
 // Parses the words of a command line; `fromOneString`: they were split from one text, where
-// '*' stands for a quoted space in a path. Words given by the shell are used as they are.
+// '*' stands for a quoted space in a path. Words given by the shell are used as they are. Words
+// from position kMaximumTokens on only add pictures (and long options).
 ParsedCommandLine ParseWords(const std::vector<std::string>& tokens,
                              const CommandLineDialect& dialect, bool fromOneString) {
     ParsedCommandLine result;
@@ -112,18 +157,19 @@ ParsedCommandLine ParseWords(const std::vector<std::string>& tokens,
 
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
-        if (token.rfind(kMaxSizeOption, 0) == 0 || token == "--max-size") {
-            const std::string value =
-                token.size() > kMaxSizeOption.size() ? token.substr(kMaxSizeOption.size()) : "";
-            o.maxFileBytes = ReadSizeLimit(value);
-            if (!o.maxFileBytes) {
-                o.maxSizeError =
-                    "--max-size needs a size in bytes, or with k, K or M, not \"" + value + "\"";
+        if (ReadLongOption(token, o)) continue;
+        if (i >= kMaximumTokens) {
+            if (!IsSwitch(token)) {
+                o.imageFiles.push_back(path(token));
+                continue;
             }
+            const int skipped = ValueCount(token.size() > 1 ? Upper(token[1]) : '\0', dialect);
+            i += static_cast<size_t>(std::max(skipped, 0));
             continue;
         }
         if (!IsSwitch(token)) {
             o.imageFile = path(token);
+            o.imageFiles.push_back(o.imageFile);
             result.mode = o.batchFlag     ? kStartBatch
                           : o.restoreFlag ? kStartRestore
                                           : kStartInteractive;
@@ -195,8 +241,7 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine,
 ParsedCommandLine ParseStartArguments(int argc, const char* const* argv,
                                       const CommandLineDialect& dialect) {
     std::vector<std::string> words;
-    for (int i = 1; i < argc && words.size() < kMaximumTokens; ++i)
-        words.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i] != nullptr ? argv[i] : "");
     ParsedCommandLine parsed = ParseWords(words, dialect, false);
     if (argc <= 1) parsed.mode = kStartEmpty;
     return parsed;
@@ -223,8 +268,18 @@ std::optional<uint64_t> ReadSizeLimit(const std::string& text) {
     return value * unit;
 }
 
+std::optional<int> ReadJobCount(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int jobs = std::stoi(text);
+    if (jobs < 1 || jobs > kMaximumJobs) return std::nullopt;
+    return jobs;
+}
+
 std::string StartOptionsError(const StartOptions& o) {
     if (!o.maxSizeError.empty()) return o.maxSizeError;
+    if (!o.jobsError.empty()) return o.jobsError;
     if (o.outputFileGiven && o.outputFile.empty()) return "/O names no output file";
     return {};
 }

@@ -1,6 +1,7 @@
 #include "core/runs/unattended_runs.h"
 
 #include "core/errors/error_texts.h"
+#include "core/files/file_types.h"
 #include "core/files/image_loading.h"
 #include "core/files/saving.h"
 #include "core/geometry/geometry_steps.h"
@@ -14,23 +15,6 @@
 
 namespace core {
 namespace {
-
-// One line on standard error, "<program>: <file>: <what> (<the error's first text>)"; the
-// program is the session's title in lower case, as the command is typed.
-std::string LowerCaseTitle(const ImageSession& s) {
-    std::string title;
-    for (const char c : s.Title())
-        title += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return title;
-}
-
-void SayWhyUnattendedRunFailed(const ImageSession& s, const std::string& file, const char* what,
-                               const Error& error) {
-    std::string line = LowerCaseTitle(s);
-    line.append(": ").append(file).append(": ").append(what);
-    if (error) line.append(" (").append(FailureText(error.failures().front())).append(")");
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
 
 // Runs one step of an unattended run; an allocation that fails anywhere in it (a std::string, a
 // vector) fails the step like the library's own "out of memory" does, rather than ending the
@@ -69,27 +53,68 @@ Error RunRestore(ImageSession& s) {
     return SaveOutput(s);
 }
 
+std::string CommandName(const Program& program) {
+    std::string name;
+    for (const char* c = program.title; *c != '\0'; ++c)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return name;
+}
+
+std::string UnattendedFailureLine(const Program& program, const std::string& file,
+                                  const std::string& what, const Error& error) {
+    std::string line = CommandName(program);
+    line.append(": ").append(file).append(": ").append(what);
+    if (error) line.append(" (").append(FailureText(error.failures().front())).append(")");
+    return line;
+}
+
+UnattendedOutcome ConvertUnattended(ImageSession& s, int mode, int outputType) {
+    using Failed = UnattendedOutcome::Failed;
+    const bool batch = mode == kStartBatch;
+    const unsigned reduced = batch ? BatchReducedLongSide(s.program->layout, s.geometry) : 0;
+    if (Error error =
+            OutOfMemoryAsError([&] { return LoadSourceImage(s, s.files.m_strImageFile, reduced); }))
+        return {Failed::Reading, std::move(error), {}};
+    if (Error error = OutOfMemoryAsError([&] {
+            if (batch) {
+                PrepareBatchGeometry(s);
+            } else {
+                PrepareRestoreGeometry(s);
+            }
+            return SaveOutputOfType(s, outputType);
+        }))
+        return {Failed::Writing, std::move(error), {}};
+    return {Failed::Nothing, {}, ShrunkOutputText(s)};
+}
+
 int RunUnattended(ImageSession& s, const StartOptions& options, int mode) {
     StartOptions unattended = options;
     unattended.stateFile.clear();
     ApplyStartOptions(s, unattended);
     s.mode.m_bBatch = true;
 
-    const bool batch = mode == kStartBatch;
-    const unsigned reduced = batch ? BatchReducedLongSide(s.program->layout, s.geometry) : 0;
-    if (const Error error = OutOfMemoryAsError(
-            [&] { return LoadSourceImage(s, s.files.m_strImageFile, reduced); })) {
-        SayWhyUnattendedRunFailed(s, s.files.m_strImageFile, "cannot be read", error);
-        return 1;
+    // The type the file's name asks for, as every save without a dialog writes.
+    const int type = OutputTypeForName(s.files.m_strOutputFile);
+    const UnattendedOutcome outcome = ConvertUnattended(s, mode, type);
+    const Program& program = *s.program;
+    switch (outcome.failed) {
+        case UnattendedOutcome::Failed::Reading:
+            std::fprintf(stderr, "%s\n",
+                         UnattendedFailureLine(program, s.files.m_strImageFile, "cannot be read",
+                                               outcome.error)
+                             .c_str());
+            return 1;
+        case UnattendedOutcome::Failed::Writing:
+            std::fprintf(stderr, "%s\n",
+                         UnattendedFailureLine(program, s.files.m_strOutputFile,
+                                               "cannot be written", outcome.error)
+                             .c_str());
+            return 1;
+        case UnattendedOutcome::Failed::Nothing: break;
     }
-    if (const Error error =
-            OutOfMemoryAsError([&] { return batch ? RunBatch(s) : RunRestore(s); })) {
-        SayWhyUnattendedRunFailed(s, s.files.m_strOutputFile, "cannot be written", error);
-        return 1;
-    }
-    if (const std::string shrunk = ShrunkOutputText(s); !shrunk.empty()) {
-        std::fprintf(stderr, "%s: %s: %s\n", LowerCaseTitle(s).c_str(),
-                     s.files.m_strOutputFile.c_str(), shrunk.c_str());
+    if (!outcome.note.empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", CommandName(program).c_str(),
+                     s.files.m_strOutputFile.c_str(), outcome.note.c_str());
     }
     return 0;
 }

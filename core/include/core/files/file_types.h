@@ -27,4 +27,9 @@ int OutputTypeAtListPosition(int position);
 // any case) and JPEG for every other name.
 int OutputTypeForName(const std::string& name);
 
+// The extension a file of output type `type` is named with: ".jpg", ".png" (the PNG types),
+// ".bmp" (the BMP types and the indexed type with a transparent colour), ".webp" or ".avif";
+// ".jpg" for any other number.
+std::string OutputExtension(int type);
+
 }  // namespace core

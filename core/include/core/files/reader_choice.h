@@ -30,4 +30,9 @@ std::optional<ImageReader> ReaderForSignature(std::span<const uint8_t> head);
 // opened is left to the name's reader, which then reports it.
 ImageReader ReaderForFile(const std::string& path);
 
+// True when `path` is taken for a picture: its name ends in an extension of a picture type the
+// programs open (in any case), or its first bytes carry a reader's signature. A damaged picture
+// still counts as one; a text file does not.
+bool IsPictureFile(const std::string& path);
+
 }  // namespace core

@@ -46,6 +46,10 @@ bool SavesWithoutDialog(const ImageSession& session);
 // it was.
 Error SaveOutput(ImageSession& session);
 
+// The save without a dialog in a type the caller chose: m_strOutputFile (or "fileout.jpg" when
+// it is empty) is written in `type`; no state line is written.
+Error SaveOutputOfType(ImageSession& session, int type);
+
 // The save after the Save dialog: m_strOutputFile, m_nSaveAs and m_strOutputDir take the choice,
 // and the output is written in the chosen filter entry's type (not the typed extension's).
 Error SaveOutputAs(ImageSession& session, const SaveDialogChoice& choice);

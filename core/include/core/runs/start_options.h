@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -31,14 +32,25 @@ struct StartOptions {
     std::string stateFile;          // /E path
     int64_t ownerWindow = -1;       // /H n: native id of the calling program's window
     bool ownerWindowGiven = false;  // /H appeared with its value
-    std::string imageFile;          // the token that is no switch
-    bool batchFlag = false;         // set by /B
-    bool restoreFlag = false;       // set by /R, cleared by /A
-    int interfaceMode = 0;          // /I n, where the program knows it
+    std::string imageFile;          // the last token that is no switch
+    // Every token that is no switch, in order: the pictures and folders of a run that writes
+    // many pictures into the /O folder.
+    std::vector<std::string> imageFiles;
+    bool batchFlag = false;    // set by /B
+    bool restoreFlag = false;  // set by /R, cleared by /A
+    int interfaceMode = 0;     // /I n, where the program knows it
     // --max-size=SIZE: the file-size limit in bytes for this run (0: none).
     std::optional<uint64_t> maxFileBytes;
     std::string maxSizeError;  // a malformed --max-size, as one line
+    bool recursive = false;    // --recursive: folders' sub-folders too
+    int jobs = 0;              // --jobs=N: pictures converted at once (0: one per core)
+    std::string jobsError;     // a malformed --jobs, as one line
+    bool keepDates = false;    // --keep-dates: outputs take their sources' modification times
 };
+
+// The most pictures converted at once; the library's registries of open mappings and pending
+// temporary names have room for this many with some to spare.
+inline constexpr int kMaximumJobs = 32;
 
 // What the programs' command lines differ in.
 struct CommandLineDialect {
@@ -66,13 +78,20 @@ ParsedCommandLine ParseStartOptions(const std::string& commandLine,
 
 // Parses the arguments a program was given as words (argv, argv[0] being the program): the same
 // rules, except that each argument is one token as it stands. An empty argument is a token (an
-// empty /O value is kept as such), and double quotes and '*' are ordinary characters.
+// empty /O value is kept as such), and double quotes and '*' are ordinary characters. A shell
+// expands a folder's pictures into many words, so the words after the 24th are not ignored:
+// long options (--...) are read wherever they stand, one-letter switches there are ignored
+// together with their values, and every other word is added to imageFiles only (imageFile and
+// the mode stay as the first 24 words made them).
 ParsedCommandLine ParseStartArguments(int argc, const char* const* argv,
                                       const CommandLineDialect& dialect = kTrimoraCommandLine);
 
 // The value of --max-size: bytes, or a number with k or K (1024 bytes) or M (1024 * 1024);
 // nothing for anything else (no digits, another suffix, a sign, a value beyond 2^63).
 std::optional<uint64_t> ReadSizeLimit(const std::string& text);
+
+// The value of --jobs: a whole number from 1 to kMaximumJobs; nothing for anything else.
+std::optional<int> ReadJobCount(const std::string& text);
 
 // What makes the options unusable, as one line for standard error; empty when nothing does.
 std::string StartOptionsError(const StartOptions& options);
