@@ -117,10 +117,10 @@ void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
 
 // Open starts in no particular folder and remembers none; the new picture starts unturned.
 void CMainDlg::OnOpen() {
-    const QString path = ChooseOpenFile({});
-    if (path.isEmpty()) return;
+    const QStringList paths = ChooseOpenFiles({}, false);
+    if (paths.isEmpty()) return;
     Act(core::ResetRotation);
-    LoadInteractive(path);
+    LoadInteractive(paths.front());
 }
 
 // Save offers JPEG every time and starts in no particular folder; the type chosen is for that save.

@@ -237,7 +237,7 @@ private slots:
         dialog.OnInitDialog();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.chooseOpenFile = [this] { return m_square; };
+        dialog.chooseOpenFiles = [this] { return QStringList{m_square}; };
         const int renders = dialog.OutputRenderCount();
         kChanges[change].make(dialog, m_square);
         QCOMPARE(dialog.OutputRenderCount(), renders + 1);
@@ -432,7 +432,7 @@ private slots:
         QCOMPARE(session.adjustments.m_nRotationDegrees, 90);
         QCOMPARE(session.adjustments.m_nRotation, 0);
 
-        dialog.chooseOpenFile = [this] { return m_wide; };
+        dialog.chooseOpenFiles = [this] { return QStringList{m_wide}; };
         Button(dialog, tessaly::IDC_OPEN)->click();
         QCOMPARE(session.source.m_nSrcWidth, 400u);
         QCOMPARE(session.adjustments.m_nRotationDegrees, 0);

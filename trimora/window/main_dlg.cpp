@@ -117,10 +117,21 @@ void CMainDlg::PaintOutputView(QPainter& painter, const QRect& inner) {
 
 // Open starts in the folder of the last file opened and remembers the new one.
 void CMainDlg::OnOpen() {
-    const QString path = ChooseOpenFile(m_session.files.m_strInputDir);
-    if (path.isEmpty()) return;
-    Act(core::RememberInputFolder, QFile::encodeName(path).toStdString());
-    LoadInteractive(path);
+    const QStringList paths = ChooseOpenFiles(m_session.files.m_strInputDir, true);
+    if (paths.isEmpty()) return;
+    Act(core::RememberInputFolder, QFile::encodeName(paths.front()).toStdString());
+    OpenPaths(paths);
+}
+
+// The pictures are written in the type the Save button writes, into the folder of the last save
+// unless the user picks another; the window stays usable meanwhile.
+void CMainDlg::OfferManyPictures(const QStringList& paths, const core::PictureSettings& settings) {
+    auto* dialog = new ui::ManyPicturesDlg(
+        settings, core::NextSaveType(m_session), paths,
+        QFile::decodeName(QByteArray::fromStdString(m_session.files.m_strOutputDir)), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    m_manyPictures = dialog;
 }
 
 core::Error CMainDlg::SaveChosenFile(const core::SaveDialogChoice& choice) {

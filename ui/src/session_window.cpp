@@ -5,6 +5,7 @@
 #include "core/files/library_errors.h"
 #include "core/files/saving.h"
 #include "core/geometry/geometry.h"
+#include "core/runs/many_pictures.h"
 #include "core/session/adjustments.h"
 #include "core/session/view_texts.h"
 #include "core/session/worker_copy.h"
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -456,16 +458,28 @@ void SessionWindow::OnHScroll(int id, ScrollCode code) {
 
 // ---- Files -------------------------------------------------------------------------------
 
-QString SessionWindow::ChooseOpenFile(const std::string& initialFolder) {
-    if (chooseOpenFile) return chooseOpenFile();
+QStringList SessionWindow::ChooseOpenFiles(const std::string& initialFolder, bool several) {
+    if (chooseOpenFiles) return chooseOpenFiles();
     QFileDialog dialog(this, QString::fromUtf8(kOpenTitle), FromPath(initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilters(
         platform::QtNameFilterList(core::kOpenDialogFilter, platform::FilterLabel::NameWithPatterns)
             .NameFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front();
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+void SessionWindow::OpenPaths(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    QString first = paths.front();
+    if (QFileInfo(first).isDir()) {
+        const core::PictureList inFolder = core::PlanPictures({{ToPath(first)}, false, {}, {}});
+        if (!inFolder.pictures.empty()) first = FromPath(inFolder.pictures.front().source.string());
+    }
+    const core::PictureSettings settings = core::SettingsForOtherPictures(m_session);
+    LoadInteractive(first);
+    if (paths.size() > 1 || QFileInfo(paths.front()).isDir()) OfferManyPictures(paths, settings);
 }
 
 bool SessionWindow::LoadInteractive(const QString& path) {
@@ -597,16 +611,18 @@ void SessionWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-// Only the first of several dropped files is loaded; a dropped file keeps the rotation.
+// A dropped file keeps the rotation.
 void SessionWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (!m_session.mode.m_bStandalone) {
         Report(core::Error::DropRefused());
         return;
     }
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
-    LoadInteractive(urls.front().toLocalFile());
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile());
+    }
+    OpenPaths(paths);
 }
 
 }  // namespace ui

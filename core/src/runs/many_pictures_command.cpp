@@ -92,8 +92,8 @@ bool WritesManyPictures(const StartOptions& options, int mode) {
     return options.imageFiles.size() > 1 || NamesAFolder(options.outputFile);
 }
 
-std::string SummaryLine(const std::string& command, const ManyPicturesSummary& s) {
-    std::string line = command + ": ";
+std::string SummaryCounts(const ManyPicturesSummary& s) {
+    std::string line;
     if (s.interrupted) line += "interrupted, ";
     line += std::to_string(s.written) + " written, " + std::to_string(s.skipped) + " skipped, " +
             std::to_string(s.failed) + " failed";
@@ -102,6 +102,10 @@ std::string SummaryLine(const std::string& command, const ManyPicturesSummary& s
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, ", %.1f s", s.seconds);
     return line + seconds;
+}
+
+std::string SummaryLine(const std::string& command, const ManyPicturesSummary& s) {
+    return command + ": " + SummaryCounts(s);
 }
 
 std::string ProgressLine(const std::string& command, size_t done, size_t total, double seconds) {

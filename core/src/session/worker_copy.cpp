@@ -26,6 +26,21 @@ ImageSession CopyForWorker(const ImageSession& s) {
     return copy;
 }
 
+PictureSettings SettingsForOtherPictures(const ImageSession& s) {
+    return {s.program, s.options, s.adjustments, s.geometry.m_nOutputSize, s.geometry.m_nZoom};
+}
+
+ImageSession SessionWithSettings(const PictureSettings& settings) {
+    ImageSession s = NewSession(*settings.program);
+    s.options = settings.options;
+    s.adjustments = settings.adjustments;
+    s.geometry.m_nOutputSize = settings.outputSize;
+    s.geometry.m_nZoom = settings.zoom;
+    s.mode.m_bStandalone = false;
+    s.mode.m_bBatch = true;
+    return s;
+}
+
 void TakeBackWork(ImageSession& s, ImageSession&& worked) {
     s.files = std::move(worked.files);
     s.options.m_nSaveAs = worked.options.m_nSaveAs;

@@ -3,7 +3,10 @@
 // title that names the file, and the output view painted from the session's last rendition.
 #pragma once
 
+#include "ui/many_pictures_dlg.h"
 #include "ui/session_window.h"
+
+#include <QPointer>
 
 #include <functional>
 
@@ -22,6 +25,9 @@ public:
     // Handlers of the commands that other dialogs implement; set by whoever provides them.
     std::function<void(CMainDlg&)> onAbout, onTips, onOptions, onPreview, onStartupTip;
 
+    // The dialog that writes the pictures last dropped or opened together, while it is open.
+    ui::ManyPicturesDlg* ManyPicturesDialog() const { return m_manyPictures; }
+
 private:
     void InitControls() override;
     void ConnectControls();
@@ -32,10 +38,13 @@ private:
     void PaintOriginalView(QPainter& painter, const QRect& inner) override;
     void PaintOutputView(QPainter& painter, const QRect& inner) override;
     void OnOpen() override;
+    void OfferManyPictures(const QStringList& paths,
+                           const core::PictureSettings& settings) override;
     core::Error SaveChosenFile(const core::SaveDialogChoice& choice) override;
 
     ui::Trackbar* m_lightSlider = nullptr;
     QCheckBox* m_autoUpdate = nullptr;
+    QPointer<ui::ManyPicturesDlg> m_manyPictures;
 };
 
 }  // namespace trimora

@@ -11,6 +11,7 @@
 #include "core/session/image_session.h"
 #include "core/session/progress.h"
 #include "core/session/session_actions.h"
+#include "core/session/worker_copy.h"
 #include "ui/dialog_template.h"
 #include "ui/image_view.h"
 #include "ui/progress_display.h"
@@ -89,7 +90,7 @@ public:
     QRect CropFrameInWindow() const;
 
     // The file chooser of Open; the Qt file dialog when empty.
-    std::function<QString()> chooseOpenFile;
+    std::function<QStringList()> chooseOpenFiles;
 
     // The shared trackbar handler; `id` 0 stands for a message without a sending control.
     void OnHScroll(int id, ScrollCode code);
@@ -99,6 +100,10 @@ public:
     void Apply(const std::function<core::ViewUpdate()>& action);
     // Loads a file as an interactive load (Open, drag and drop); true when it was loaded.
     bool LoadInteractive(const QString& path);
+    // Opens what was dropped or chosen together: loads the first picture (the first file, or
+    // the first picture of a folder) and, for several files or a folder, offers to write them
+    // all (OfferManyPictures).
+    void OpenPaths(const QStringList& paths);
     // The Save dialog; nullopt when cancelled.
     std::optional<core::SaveDialogChoice> AskSaveFile(const core::SaveDialogRequest& request);
     // Shows each text of `error` in a message box captioned with the program's title.
@@ -115,8 +120,13 @@ protected:
     virtual void UpdateTitle() {}
     virtual void PaintOriginalView(QPainter& painter, const QRect& inner) = 0;
     virtual void PaintOutputView(QPainter& painter, const QRect& inner) = 0;
-    // Open: the program asks for a file (ChooseOpenFile) and loads it.
+    // Open: the program asks for a file (ChooseOpenFiles) and loads it.
     virtual void OnOpen() = 0;
+    // Several files or a folder were dropped or opened: a program that writes many pictures at
+    // once offers it here, with the settings as they were before the first picture was loaded
+    // (a load may reset them); the others take only the first picture.
+    virtual void OfferManyPictures(const QStringList& /*paths*/,
+                                   const core::PictureSettings& /*settings*/) {}
     // What the Save dialog opens with.
     virtual core::SaveDialogRequest MakeSaveRequest() const {
         return core::MakeSaveDialogRequest(m_session);
@@ -151,8 +161,8 @@ protected:
     void ReflectSharedControls(const std::string& outputInfo);
 
     // The Open dialog ("File to load", the image types), starting in `initialFolder` (none when
-    // empty); an empty string when cancelled.
-    QString ChooseOpenFile(const std::string& initialFolder);
+    // empty), taking one file or `several`; an empty list when cancelled.
+    QStringList ChooseOpenFiles(const std::string& initialFolder, bool several);
     // Saves as the Save button does; true when the file was written.
     bool Save();
     // OK: saves, then ends the dialog.

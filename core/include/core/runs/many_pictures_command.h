@@ -27,8 +27,10 @@ struct ManyPicturesSummary {
     double seconds = 0;
 };
 
-// "trimora: 12 written, 1 skipped, 2 failed, 1 renamed, 3.4 s"; "renamed" only when any, and
-// "interrupted, " first with "N not started" after the failures when Ctrl+C stopped the run.
+// "12 written, 1 skipped, 2 failed, 1 renamed, 3.4 s"; "renamed" only when any, and
+// "interrupted, " first with "N not started" after the failures when the run was stopped.
+std::string SummaryCounts(const ManyPicturesSummary& summary);
+// The summary line of a run: "trimora: " and the counts.
 std::string SummaryLine(const std::string& command, const ManyPicturesSummary& summary);
 
 // "trimora: 12/48 pictures, 3.5 per second, 10 s left" after `seconds` of the run.

@@ -11,6 +11,20 @@ namespace core {
 // the copy leaves the session as it was.
 ImageSession CopyForWorker(const ImageSession& session);
 
+// What of a session other pictures are written with: the program, the output options (type,
+// quality, size limit), the output size and zoom, the adjustments and the rotation.
+struct PictureSettings {
+    const Program* program = &kTrimora;
+    OutputOptions options;
+    Adjustments adjustments;
+    unsigned outputSize = 256;
+    int zoom = 100;
+};
+PictureSettings SettingsForOtherPictures(const ImageSession& session);
+// A session without a picture that has `settings`, unattended (batch, no window, no state file),
+// into which a picture is then loaded as the batch run loads one.
+ImageSession SessionWithSettings(const PictureSettings& settings);
+
 // Brings back into `session` what a save or a preview changed in `worked`, a copy made by
 // CopyForWorker: the files (output file and folder, preview bookkeeping), the output type, how
 // the last save met the size limit, and a preview's full-size picture.
