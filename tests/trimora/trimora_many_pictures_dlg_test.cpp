@@ -42,13 +42,13 @@ std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdSt
 QStringList WritePictures(const QTemporaryDir& dir, int count, unsigned width, unsigned height) {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        paths.push_back(test_support::WriteBmpPicture(
-            dir, QStringLiteral("p%1.bmp").arg(i), width, height,
-            [i](unsigned x, unsigned y, uint8_t* p) {
-                p[0] = static_cast<uint8_t>(x + 40 * i);
-                p[1] = static_cast<uint8_t>(y);
-                p[2] = static_cast<uint8_t>(x ^ y);
-            }));
+        paths.push_back(test_support::WriteBmpPicture(dir, QStringLiteral("p%1.bmp").arg(i), width,
+                                                      height,
+                                                      [i](unsigned x, unsigned y, uint8_t* p) {
+                                                          p[0] = static_cast<uint8_t>(x + 40 * i);
+                                                          p[1] = static_cast<uint8_t>(y);
+                                                          p[2] = static_cast<uint8_t>(x ^ y);
+                                                      }));
     }
     return paths;
 }
@@ -104,7 +104,7 @@ private slots:
         if (dropped) {
             Drop(window, pictures);
         } else {
-            window.chooseOpenFiles = [&pictures] { return pictures; };
+            window.chooseOpenFiles = [&pictures] { return QStringList(pictures); };
             window.Controls().Get<QPushButton>(ui::session_ids::IDC_OPEN)->click();
         }
         // The first is opened as one file is; the dialog offers all three.
@@ -121,8 +121,7 @@ private slots:
         QCOMPARE(dialog->Summary().written, size_t{3});
         QCOMPARE(dialog->Summary().failed, size_t{0});
         const QDir written(out.filePath(QStringLiteral("small")));
-        QCOMPARE(written.entryList(QDir::Files),
-                 (QStringList{"p0.jpg", "p1.jpg", "p2.jpg"}));
+        QCOMPARE(written.entryList(QDir::Files), (QStringList{"p0.jpg", "p1.jpg", "p2.jpg"}));
         for (const QString& name : written.entryList(QDir::Files))
             QCOMPARE(JpegSize(written.filePath(name)), QSize(size * 3 / 4, size));
         QVERIFY(m_presenter.texts.empty());
@@ -158,7 +157,8 @@ private slots:
         QCOMPARE(summary.written + summary.failed + summary.notStarted, size_t{16});
         const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(size_t(files.size()), summary.written);
-        for (const QString& name : files) QCOMPARE(JpegSize(out.filePath(name)), QSize(size, size * 3 / 4));
+        for (const QString& name : files)
+            QCOMPARE(JpegSize(out.filePath(name)), QSize(size, size * 3 / 4));
         if (const QString shot = qEnvironmentVariable("KELVANE_MANY_PICTURES_SCREENSHOT");
             !shot.isEmpty())
             QVERIFY(dialog->grab().save(shot));

@@ -33,10 +33,9 @@ QString PicturesText(size_t count) {
 
 }  // namespace
 
-ManyPicturesDlg::ManyPicturesDlg(core::PictureSettings settings, int outputType,
-                                 const QStringList& inputs, const QString& folder,
-                                 QWidget* parent)
-    : QDialog(parent), m_settings(std::move(settings)), m_outputType(outputType) {
+ManyPicturesDlg::ManyPicturesDlg(const core::PictureSettings& settings, int outputType,
+                                 const QStringList& inputs, const QString& folder, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_outputType(outputType) {
     setWindowTitle(QStringLiteral("Write Pictures"));
     bool hasFolder = false;
     for (const QString& input : inputs) {
@@ -113,7 +112,8 @@ void ManyPicturesDlg::CountPictures() {
     const core::PictureList list = core::PlanPictures(Request(m_folder->text()));
     m_total = list.pictures.size();
     m_skipped = list.skipped;
-    m_what->setText(QStringLiteral("Write %1 with the current settings.").arg(PicturesText(m_total)));
+    m_what->setText(
+        QStringLiteral("Write %1 with the current settings.").arg(PicturesText(m_total)));
     m_write->setEnabled(m_total != 0);
     m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_total, 1)));
     m_progress->setValue(0);
@@ -161,7 +161,8 @@ void ManyPicturesDlg::Write() {
     work.makeSession = [settings = m_settings] { return core::SessionWithSettings(settings); };
     work.mode = core::kStartBatch;
     work.outputType = m_outputType;
-    m_work.Start([this, list = std::move(list), work = std::move(work)](std::stop_token stop) {
+    m_work.Start([this, list = std::move(list),
+                  work = std::move(work)](const std::stop_token& stop) {
         const core::Program& program = *m_settings.program;
         const auto report = [this, &program](const core::PlannedPicture& picture,
                                              const core::PictureReport& done) {

@@ -32,8 +32,8 @@ public:
     // Every picture is made with `settings` as the batch run makes one, and written in
     // `outputType`.
     // `inputs` are the files and folders to take the pictures from; the folder starts as `folder`.
-    ManyPicturesDlg(core::PictureSettings settings, int outputType, const QStringList& inputs,
-                    const QString& folder, QWidget* parent = nullptr);
+    ManyPicturesDlg(const core::PictureSettings& settings, int outputType,
+                    const QStringList& inputs, const QString& folder, QWidget* parent = nullptr);
     // Stops the writing and waits for the pictures in progress.
     ~ManyPicturesDlg() override;
 
