@@ -5,7 +5,10 @@
 #   (c) by vipsthumbnail given the same list (-s 1024).
 # hyperfine's wall time, pictures per second, and peak memory (GNU time's maximum resident set
 # size) of (a) against the number of jobs times a one-picture run's. Targets: (a) at least 1.8
-# times the loop's throughput on 2 cores, and ahead of vipsthumbnail.
+# times the loop's throughput on 2 cores, and ahead of vipsthumbnail. On a machine shared with
+# other work no pool can do better than the cores it is given: the same run also times two
+# independent CPU-bound processes (sha256sum of the 48 inputs) side by side against one, and
+# prints that ratio as the ceiling a parallel speed-up had about then.
 #
 #   bench/many_pictures_bench.sh [build folder, default build]
 #
@@ -41,6 +44,13 @@ vips_out="$out/many-out-vips"
 export KELVANE_NONINTERACTIVE=1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 cores=$(nproc)
+# The parallelism the machine gives now: one hashing process, then two side by side.
+SHA256SUM=/usr/bin/sha256sum  # coreutils
+hash_once="$SHA256SUM $inputs/*.jpg > /dev/null"
+ceiling_json="$out/many_pictures_ceiling.json"
+"$HYPERFINE" --warmup 1 --runs 3 --export-json "$ceiling_json" -n one "$hash_once" \
+  -n two "$hash_once & $hash_once; wait"
+
 json="$out/many_pictures.json"
 "$HYPERFINE" --warmup 1 --runs 3 --export-json "$json" \
   --prepare "rm -rf $folder_out $loop_out $vips_out && mkdir -p $loop_out $vips_out" \
@@ -59,11 +69,13 @@ one_kb=$(peak_kb "$trimora" /B 100 /S "$size" "$inputs/photo-01.jpg" /O "$out/ma
 vips_kb=$(peak_kb "$VIPSTHUMBNAIL" "$inputs"/*.jpg -s "$size" -o "$vips_out/%s.jpg[Q=85]")
 
 summary="$out/many_pictures_summary.txt"
-"$PYTHON3" - "$json" "$count" "$cores" "$folder_kb" "$one_kb" "$vips_kb" > "$summary" <<'PY'
+"$PYTHON3" - "$json" "$count" "$cores" "$folder_kb" "$one_kb" "$vips_kb" "$ceiling_json" \
+  > "$summary" <<'PY'
 import json, sys
-path, count, cores, folder_kb, one_kb, vips_kb = sys.argv[1:]
+path, count, cores, folder_kb, one_kb, vips_kb, ceiling_path = sys.argv[1:]
 count, cores = int(count), int(cores)
 runs = {r["command"]: r["median"] for r in json.load(open(path))["results"]}
+hashes = {r["command"]: r["median"] for r in json.load(open(ceiling_path))["results"]}
 folder, loop, vips = runs["trimora folder"], runs["trimora loop"], runs["vipsthumbnail"]
 mib = lambda kb: int(kb) / 1024
 print(f"{count} pictures of 12 MP to 1024 on {cores} cores (median of 3 runs):")
@@ -72,6 +84,8 @@ print(f"  trimora loop    {loop:6.2f} s  {count/loop:5.1f} pictures/s")
 print(f"  vipsthumbnail   {vips:6.2f} s  {count/vips:5.1f} pictures/s")
 print(f"  folder / loop throughput {loop/folder:.2f} (target >= 1.8 on 2 cores); "
       f"folder / vipsthumbnail throughput {vips/folder:.2f} (target > 1)")
+print(f"  ceiling: two independent processes ran {2 * hashes['one'] / hashes['two']:.2f} x "
+      f"as fast as one on this machine at the time")
 print(f"  peak memory: folder run {mib(folder_kb):.0f} MiB, one picture {mib(one_kb):.0f} MiB "
       f"(folder = {int(folder_kb)/int(one_kb):.2f} x one picture, at most {cores} jobs), "
       f"vipsthumbnail {mib(vips_kb):.0f} MiB")
