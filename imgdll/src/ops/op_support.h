@@ -11,8 +11,9 @@
 #include <optional>
 
 // Hot pixel loops are compiled twice on x86-64, for AVX2 and for the baseline, and the loader
-// picks the one the processor runs (GCC and clang function multi-versioning).
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+// picks the one the processor runs (GCC and clang function multi-versioning). ThreadSanitizer's
+// runtime is not ready when the loader runs the pickers, so its builds take the baseline only.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define IMGDLL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define IMGDLL_VECTOR_CLONES
