@@ -1,0 +1,61 @@
+// Inflates a PNG's image data straight from the file, one row at a time, the way libpng's
+// sequential reader does it: zlib gets the same pieces of input (at most 8192 bytes of a chunk,
+// the next only once the last is used up) and the same output space (one row per call), and
+// each chunk's length and CRC are checked at the same points. Which damaged files fail, at which
+// row, and which are tolerated (extra data after the last row, a bad Adler-32 found only after
+// it) therefore stays exactly what libpng makes of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include <zlib.h>
+
+namespace imgdll::png {
+
+struct IdatLayout {
+    // Data bytes of the first IDAT chunk, whose header the caller has already read; the stream
+    // stands at its first data byte.
+    uint32_t firstChunkLength = 0;
+    // The longest IDAT chunk accepted (libpng refuses longer ones as too large).
+    uint64_t chunkLengthLimit = 0;
+    // Bytes of one row, its filter byte included.
+    size_t rowBytes = 0;
+};
+
+class IdatInflater {
+public:
+    IdatInflater(std::FILE* source, const IdatLayout& layout);
+    ~IdatInflater();
+    IdatInflater(const IdatInflater&) = delete;
+    IdatInflater& operator=(const IdatInflater&) = delete;
+
+    // Each returns IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
+    int Begin();
+    // The next row, filter byte first, rowBytes bytes.
+    int ReadRow(uint8_t* row);
+    // After the last row: the rest of the stream is inflated (if it did not end yet) and the
+    // current chunk's CRC checked; nothing after that chunk is read.
+    int Finish();
+
+private:
+    int NextPiece();
+    int FinishChunk(uint64_t skip);
+    int ReadChunkHeader();
+    const uint8_t* Take(size_t bytes);
+
+    std::FILE* m_source;
+    IdatLayout m_layout;
+    z_stream m_zlib{};
+    bool m_zlibReady = false;
+    bool m_ended = false;
+    uint64_t m_chunkLeft = 0;
+    uLong m_crc = 0;
+    std::unique_ptr<uint8_t[]> m_buffer;  // bytes read from the file and not yet taken
+    size_t m_begin = 0;
+    size_t m_end = 0;
+};
+
+}  // namespace imgdll::png
