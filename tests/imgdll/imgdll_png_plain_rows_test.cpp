@@ -64,8 +64,8 @@ bool HasPlainRows(const fs::path& file) {
     if (stream == nullptr) return false;
     imgdll::png::PngHeader header;
     imgdll::png::PngDecoderPtr decoder = imgdll::png::CreatePngDecoder(stream);
-    const bool plain = decoder && imgdll::png::ReadPngHeader(*decoder, header) == IMG_ERR_NONE &&
-                       header.plainRows;
+    const bool plain =
+        decoder && imgdll::png::ReadPngHeader(*decoder, header) == IMG_ERR_NONE && header.plainRows;
     decoder.reset();
     std::fclose(stream);
     return plain;
@@ -77,7 +77,7 @@ struct Written {
     int colourType = PNG_COLOR_TYPE_RGB;
     unsigned width = 0;
     unsigned height = 0;
-    int filter = -1;                 // one PNG_FILTER_VALUE_ for every row, or -1: all five in turn
+    int filter = -1;  // one PNG_FILTER_VALUE_ for every row, or -1: all five in turn
     size_t compressionBuffer = 8192;  // small values split the data into many IDAT chunks
 };
 
@@ -102,8 +102,7 @@ std::vector<uint8_t> Samples(const Written& spec) {
                 noise = noise * 1103515245u + 12345u;
                 const unsigned flat = (x / 5 + y / 3) % 4 == 0 ? 0 : 1;
                 const unsigned value = x * (7 + c * 13) + y * (3 + c * 5) + flat * (noise >> 27);
-                samples[(size_t{y} * spec.width + x) * channels + c] =
-                    static_cast<uint8_t>(value);
+                samples[(size_t{y} * spec.width + x) * channels + c] = static_cast<uint8_t>(value);
             }
         }
     }
@@ -159,9 +158,8 @@ TEST(PngPlainRows, PicturesWrittenByLibpngMatchLibpngsRowsFullAndReduced) {
     const int colourTypes[] = {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_GRAY,
                                PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_PALETTE};
     // Widths 1, odd and around 16 and 32; heights 1 and many; the sides allow factors 2, 3, 8.
-    const std::pair<unsigned, unsigned> sizes[] = {{1, 1},   {1, 37},  {7, 1},  {15, 9},
-                                                   {16, 24}, {17, 40}, {31, 3}, {32, 48},
-                                                   {33, 66}, {48, 16}};
+    const std::pair<unsigned, unsigned> sizes[] = {{1, 1},   {1, 37}, {7, 1},   {15, 9},  {16, 24},
+                                                   {17, 40}, {31, 3}, {32, 48}, {33, 66}, {48, 16}};
     for (const int colourType : colourTypes) {
         for (const auto& [width, height] : sizes) {
             for (int filter = -1; filter < 5; ++filter) {
@@ -190,7 +188,8 @@ TEST(PngPlainRows, PicturesWrittenByLibpngMatchLibpngsRowsFullAndReduced) {
 // ---- Damaged files, made chunk by chunk ---------------------------------------------------------
 
 void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data,
@@ -321,9 +320,9 @@ const Damage kDamages[] = {
          constexpr unsigned kRowBytes = 1637;
          std::vector<uint8_t> stream = {0x78, 0x01, 0x01};
          const unsigned length = kRowBytes * 5;
-         stream.insert(stream.end(), {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                      static_cast<uint8_t>(~length),
-                                      static_cast<uint8_t>(~length >> 8)});
+         stream.insert(stream.end(),
+                       {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                        static_cast<uint8_t>(~length), static_cast<uint8_t>(~length >> 8)});
          for (unsigned i = 0; i < length; ++i) {
              stream.push_back(static_cast<uint8_t>(i % kRowBytes == 0 ? i % 5 : i * 7));
          }
@@ -343,7 +342,9 @@ const Damage kDamages[] = {
          return Assemble(Deflate(raw));
      }},
     {"another chunk between IDAT chunks", IMG_ERR_FILE_READ,
-     [] { return Assemble(Deflate(FilteredRows()), 200, Chunk("tEXt", {'a', 0, 'b'}, false)); }},
+     [] {
+         return Assemble(Deflate(FilteredRows()), 200, Chunk("tEXt", {'a', 0, 'b'}, false));
+     }},
     {"ancillary chunk with a broken CRC after the image data", IMG_ERR_NONE,
      [] {
          return Assemble(Deflate(FilteredRows()), 200, {}, Chunk("tEXt", {'a', 0, 'b'}, true));

@@ -122,9 +122,8 @@ void DescribePlainRows(PngDecoder* decoder, PngHeader* header) {
     header->colourType = colourType;
     header->fileChannels = png_get_channels(png, info);
     header->firstIdatLength = BigEndian32(decoder->lastHeader);
-    header->idatLengthLimit = IdatLengthLimit(png_get_image_width(png, info),
-                                              png_get_image_height(png, info),
-                                              header->fileChannels);
+    header->idatLengthLimit = IdatLengthLimit(
+        png_get_image_width(png, info), png_get_image_height(png, info), header->fileChannels);
 }
 
 void CompositeRow(const png_byte* rgba, uint8_t* rgb, unsigned width) {

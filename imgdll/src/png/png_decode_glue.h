@@ -40,7 +40,7 @@ struct PngHeader {
     // ReadPngHeader, the first byte of the image data.
     bool plainRows = false;
     int colourType = 0;
-    unsigned fileChannels = 0;       // samples per pixel in the file
+    unsigned fileChannels = 0;         // samples per pixel in the file
     const uint8_t* palette = nullptr;  // 256 R G B entries, black past PLTE (owned by the decoder)
     uint32_t firstIdatLength = 0;
     uint64_t idatLengthLimit = 0;  // longer IDAT chunks are refused, as libpng refuses them

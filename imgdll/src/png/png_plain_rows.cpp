@@ -26,7 +26,9 @@ constexpr size_t kLongestBandedRow = size_t{16} << 20;
 class RowSink {
 public:
     RowSink(const PngHeader& header, RowReducer& rows, const RowProgress& progress)
-        : m_header(header), m_rows(rows), m_progress(progress),
+        : m_header(header),
+          m_rows(rows),
+          m_progress(progress),
           m_samples{header.colourType, header.width, header.palette},
           m_sampleBytes(size_t{header.width} * header.fileChannels) {}
 
@@ -110,8 +112,10 @@ struct Band {
 class BandRing {
 public:
     BandRing(std::FILE* source, const PngHeader& header, size_t rowBytes, unsigned bandRows)
-        : m_inflater(source, LayoutOf(header, rowBytes - 1)), m_height(header.height),
-          m_rowBytes(rowBytes), m_bandRows(bandRows) {}
+        : m_inflater(source, LayoutOf(header, rowBytes - 1)),
+          m_height(header.height),
+          m_rowBytes(rowBytes),
+          m_bandRows(bandRows) {}
 
     ~BandRing() { Stop(); }
     BandRing(const BandRing&) = delete;

@@ -60,7 +60,8 @@ ImgHandle ReadPngStreamVia(std::FILE* stream, unsigned* width, unsigned* height,
     if (const int code = WithProgress(
             header.progressRows,
             [&](ProgressTicker& ticker) -> int {
-                if (ownRows) return DecodePlainRows(stream, header, rows, ProgressThrough(ticker), own);
+                if (ownRows)
+                    return DecodePlainRows(stream, header, rows, ProgressThrough(ticker), own);
                 return DecodePngPixels(*decoder, rows, ProgressThrough(ticker),
                                        byBlocks ? &blocks : nullptr);
             });

@@ -18,9 +18,9 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
 // size; the others let tests hold each way against libpng's rows. Files with other rows always
 // go through libpng.
 enum class PngRowPath {
-    kChosen,           // a second thread for large pictures
-    kLibpng,           // libpng's row loop
-    kOwnOneThread,     // inflated and unfiltered here, on the calling thread
+    kChosen,                    // a second thread for large pictures
+    kLibpng,                    // libpng's row loop
+    kOwnOneThread,              // inflated and unfiltered here, on the calling thread
     kOwnTwoThreadsNarrowBands,  // inflated on a second thread, three rows a band
 };
 

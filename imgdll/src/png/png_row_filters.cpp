@@ -35,8 +35,8 @@ void UndoPaeth(uint8_t* row, const uint8_t* prior, size_t bytes) {
     const size_t first = bytes < kPixel ? bytes : kPixel;
     for (size_t i = 0; i < first; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
     for (size_t i = kPixel; i < bytes; ++i) {
-        row[i] = static_cast<uint8_t>(
-            row[i] + PaethPredictor(row[i - kPixel], prior[i], prior[i - kPixel]));
+        row[i] = static_cast<uint8_t>(row[i] +
+                                      PaethPredictor(row[i - kPixel], prior[i], prior[i - kPixel]));
     }
 }
 
