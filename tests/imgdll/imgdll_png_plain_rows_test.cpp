@@ -46,12 +46,16 @@ Decoded ReadVia(const fs::path& file, unsigned minLongSide, PngRowPath path) {
     return Take(handle, width, height);
 }
 
-// Every own path gives what libpng's rows give: the same code, size and pixels.
+// Every own path gives what libpng's rows give: the same code, size and pixels, and a damaged
+// file reports the same rows before it fails.
 void ExpectOwnPathsMatchLibpng(const fs::path& file, unsigned minLongSide) {
+    const ProgressProbe probe;
     const Decoded expected = ReadVia(file, minLongSide, PngRowPath::kLibpng);
+    const unsigned rowsReported = ProgressProbe::lastDone;
     for (const PngRowPath path : kOwnPaths) {
         SCOPED_TRACE(PathName(path));
         const Decoded decoded = ReadVia(file, minLongSide, path);
+        EXPECT_EQ(ProgressProbe::lastDone, rowsReported);
         EXPECT_EQ(decoded.code, expected.code);
         EXPECT_EQ(decoded.width, expected.width);
         EXPECT_EQ(decoded.height, expected.height);
@@ -158,8 +162,10 @@ TEST(PngPlainRows, PicturesWrittenByLibpngMatchLibpngsRowsFullAndReduced) {
     const int colourTypes[] = {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_GRAY,
                                PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_PALETTE};
     // Widths 1, odd and around 16 and 32; heights 1 and many; the sides allow factors 2, 3, 8.
-    const std::pair<unsigned, unsigned> sizes[] = {{1, 1},   {1, 37}, {7, 1},   {15, 9},  {16, 24},
-                                                   {17, 40}, {31, 3}, {32, 48}, {33, 66}, {48, 16}};
+    // libpng declares a window below 32 KB for little data, so the largest takes both ways.
+    const std::pair<unsigned, unsigned> sizes[] = {{1, 1},   {1, 37},  {7, 1},   {15, 9},
+                                                   {16, 24}, {17, 40}, {31, 3},  {32, 48},
+                                                   {33, 66}, {48, 16}, {128, 96}};
     for (const int colourType : colourTypes) {
         for (const auto& [width, height] : sizes) {
             for (int filter = -1; filter < 5; ++filter) {
@@ -384,9 +390,11 @@ TEST(PngPlainRows, ProgressAndCancellingMatchLibpngsRows) {
         SCOPED_TRACE("stop after " + std::to_string(stop));
         unsigned calls = 0, lastDone = 0;
         int code = 0;
+        Decoded expected;
         {
             ProgressProbe probe(stop);
-            code = ReadVia(file, 256, PngRowPath::kLibpng).code;
+            expected = ReadVia(file, 256, PngRowPath::kLibpng);
+            code = expected.code;
             calls = ProgressProbe::calls;
             lastDone = ProgressProbe::lastDone;
         }
@@ -394,7 +402,9 @@ TEST(PngPlainRows, ProgressAndCancellingMatchLibpngsRows) {
         for (const PngRowPath path : kOwnPaths) {
             SCOPED_TRACE(PathName(path));
             ProgressProbe probe(stop);
-            EXPECT_EQ(ReadVia(file, 256, path).code, code);
+            const Decoded decoded = ReadVia(file, 256, path);
+            EXPECT_EQ(decoded.code, code);
+            EXPECT_TRUE(decoded.rgb == expected.rgb);
             EXPECT_EQ(ProgressProbe::calls, calls);
             EXPECT_EQ(ProgressProbe::lastDone, lastDone);
         }

@@ -99,18 +99,53 @@ int IdatInflater::NextPiece() {
     if (data == nullptr) return IMG_ERR_FILE_READ;
     m_crc = crc32(m_crc, data, static_cast<uInt>(bytes));
     m_chunkLeft -= bytes;
+    if (m_streamStart < 0) m_streamStart = data[0];
     m_zlib.next_in = const_cast<Bytef*>(data);
     m_zlib.avail_in = static_cast<uInt>(bytes);
     return IMG_ERR_NONE;
 }
 
 int IdatInflater::ReadRow(uint8_t* row) {
-    m_zlib.next_out = row;
-    // Rows are far below 4 GiB: the pixel limit keeps them under 2^30 bytes.
-    m_zlib.avail_out = static_cast<uInt>(m_layout.rowBytes);
+    unsigned done = 0;
+    return Inflate(row, m_layout.rowBytes, done);
+}
+
+int IdatInflater::ReadRows(uint8_t* rows, unsigned count, unsigned& done) {
+    done = 0;
+    // A first byte of 0x78 declares the 32 KB window.
+    constexpr int kFullWindow = 7;
+    while (done < count && (m_streamStart < 0 || (m_streamStart >> 4) != kFullWindow)) {
+        if (const int code = ReadRow(rows + done * m_layout.rowBytes); code != IMG_ERR_NONE) {
+            return code;
+        }
+        ++done;
+    }
+    if (done == count) return IMG_ERR_NONE;
+    const size_t bytes = size_t{count - done} * m_layout.rowBytes;
+    if (bytes > UINT32_MAX) {
+        // Beyond what one zlib call takes: row by row.
+        for (; done < count; ++done) {
+            if (const int code = ReadRow(rows + done * m_layout.rowBytes); code != IMG_ERR_NONE) {
+                return code;
+            }
+        }
+        return IMG_ERR_NONE;
+    }
+    unsigned produced = 0;
+    const int code = Inflate(rows + done * m_layout.rowBytes, bytes, produced);
+    done += produced;
+    return code;
+}
+
+int IdatInflater::Inflate(uint8_t* out, size_t bytes, unsigned& rowsDone) {
+    m_zlib.next_out = out;
+    // Callers keep `bytes` within 4 GiB: a row is under 2^30 bytes by the pixel limit.
+    m_zlib.avail_out = static_cast<uInt>(bytes);
+    int code = IMG_ERR_NONE;
     do {
         if (m_zlib.avail_in == 0) {
-            if (const int code = NextPiece(); code != IMG_ERR_NONE) return code;
+            code = NextPiece();
+            if (code != IMG_ERR_NONE) break;
         }
         const int result = inflate(&m_zlib, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
@@ -118,11 +153,16 @@ int IdatInflater::ReadRow(uint8_t* row) {
             m_ended = true;
             break;
         }
-        if (result != Z_OK) return ZlibFailure(result);
+        if (result != Z_OK) {
+            code = ZlibFailure(result);
+            break;
+        }
     } while (m_zlib.avail_out > 0);
-    const bool full = m_zlib.avail_out == 0;
+    const size_t left = m_zlib.avail_out;
     m_zlib.avail_out = 0;
-    return full ? IMG_ERR_NONE : IMG_ERR_FILE_READ;
+    rowsDone = static_cast<unsigned>((bytes - left) / m_layout.rowBytes);
+    if (code == IMG_ERR_NONE && left > 0) code = IMG_ERR_FILE_READ;
+    return code;
 }
 
 int IdatInflater::Finish() {

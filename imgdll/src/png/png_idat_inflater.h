@@ -36,11 +36,18 @@ public:
     int Begin();
     // The next row, filter byte first, rowBytes bytes.
     int ReadRow(uint8_t* row);
+    // The next `count` rows into `rows`, one after the other; `done` tells how many are whole
+    // when it fails. Streams with zlib's full 32 KB window are inflated in one call for all of
+    // them (which spares zlib a copy of every row into its window and its slow path at each row's
+    // end); what a stream with a smaller window may refer back to depends on how its output is
+    // cut, so those still go a row per call, as libpng cuts it.
+    int ReadRows(uint8_t* rows, unsigned count, unsigned& done);
     // After the last row: the rest of the stream is inflated (if it did not end yet) and the
     // current chunk's CRC checked; nothing after that chunk is read.
     int Finish();
 
 private:
+    int Inflate(uint8_t* out, size_t bytes, unsigned& rowsDone);
     int NextPiece();
     int FinishChunk(uint64_t skip);
     int ReadChunkHeader();
@@ -51,6 +58,7 @@ private:
     z_stream m_zlib{};
     bool m_zlibReady = false;
     bool m_ended = false;
+    int m_streamStart = -1;  // the zlib header's first byte, once read
     uint64_t m_chunkLeft = 0;
     uLong m_crc = 0;
     std::unique_ptr<uint8_t[]> m_buffer;  // bytes read from the file and not yet taken

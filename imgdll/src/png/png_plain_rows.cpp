@@ -181,12 +181,10 @@ private:
             band->first = y;
             band->count = 0;
             band->code = IMG_ERR_NONE;
-            while (band->count < m_bandRows && y < m_height && band->code == IMG_ERR_NONE) {
-                band->code = m_inflater.ReadRow(Row(*band, band->count));
-                if (band->code != IMG_ERR_NONE) break;
-                ++band->count;
-                if (++y == m_height) band->code = m_inflater.Finish();
-            }
+            const unsigned rows = std::min(m_bandRows, m_height - y);
+            band->code = m_inflater.ReadRows(Row(*band, 0), rows, band->count);
+            y += band->count;
+            if (band->code == IMG_ERR_NONE && y == m_height) band->code = m_inflater.Finish();
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_filled;
