@@ -319,6 +319,28 @@ const Damage kDamages[] = {
          stream.back() ^= 0x01;
          return Assemble(stream);
      }},
+    {"checksum wrong, spread over chunks of 3 bytes", -2,
+     [] {
+         std::vector<uint8_t> stream = Deflate(FilteredRows());
+         stream[stream.size() - 3] ^= 0x40;
+         return Assemble(stream, 3);
+     }},
+    {"intact in chunks of 3 bytes", IMG_ERR_NONE,
+     [] { return Assemble(Deflate(FilteredRows()), 3); }},
+    {"stream ends after a whole row with a wrong checksum", IMG_ERR_FILE_READ,
+     [] {
+         std::vector<uint8_t> raw = FilteredRows();
+         raw.resize(raw.size() - 2 * (kWidth * 3 + 1));
+         std::vector<uint8_t> stream = Deflate(raw);
+         stream.back() ^= 0x01;
+         return Assemble(stream);
+     }},
+    {"stream ends after a whole row, in chunks of 1 byte", IMG_ERR_FILE_READ,
+     [] {
+         std::vector<uint8_t> raw = FilteredRows();
+         raw.resize(raw.size() - 2 * (kWidth * 3 + 1));
+         return Assemble(Deflate(raw), 1);
+     }},
     // 1636 x 5 grey in one stored block: the last row ends exactly where libpng's first read of
     // 8192 bytes ends, so the wrong checksum is only found after the picture, and tolerated.
     {"checksum wrong just past a full read", IMG_ERR_NONE,

@@ -37,13 +37,15 @@ IdatInflater::~IdatInflater() {
     if (m_zlibReady) inflateEnd(&m_zlib);
 }
 
-int IdatInflater::Begin() {
+int IdatInflater::Begin(bool deferChecksum) {
     m_buffer.reset(new (std::nothrow) uint8_t[kBufferBytes]);
     if (!m_buffer) return IMG_ERR_NO_MEMORY;
     // Window bits 0: the window the stream's header declares, as libpng asks for.
     const int result = inflateInit2(&m_zlib, 0);
     if (result != Z_OK) return ZlibFailure(result);
     m_zlibReady = true;
+    m_deferChecksum = deferChecksum;
+    if (deferChecksum && inflateValidate(&m_zlib, 0) != Z_OK) return IMG_ERR_NO_MEMORY;
     return IMG_ERR_NONE;
 }
 
@@ -100,6 +102,11 @@ int IdatInflater::NextPiece() {
     m_crc = crc32(m_crc, data, static_cast<uInt>(bytes));
     m_chunkLeft -= bytes;
     if (m_streamStart < 0) m_streamStart = data[0];
+    for (size_t i = m_pieceBytes > 4 ? m_pieceBytes - 4 : 0; i < m_pieceBytes; ++i) {
+        m_recentInput = (m_recentInput << 8) | m_piece[i];
+    }
+    m_piece = data;
+    m_pieceBytes = bytes;
     m_zlib.next_in = const_cast<Bytef*>(data);
     m_zlib.avail_in = static_cast<uInt>(bytes);
     return IMG_ERR_NONE;
@@ -160,9 +167,26 @@ int IdatInflater::Inflate(uint8_t* out, size_t bytes, unsigned& rowsDone) {
     } while (m_zlib.avail_out > 0);
     const size_t left = m_zlib.avail_out;
     m_zlib.avail_out = 0;
+    m_rowBytesOut += bytes - left;
+    if (m_ended && m_deferChecksum && m_rowBytesOut % m_layout.rowBytes == 0) {
+        // The checksum is the last four bytes zlib took.
+        uint32_t stored = m_recentInput;
+        const size_t taken = m_pieceBytes - m_zlib.avail_in;
+        for (size_t i = taken > 4 ? taken - 4 : 0; i < taken; ++i)
+            stored = (stored << 8) | m_piece[i];
+        m_endedAtRow = true;
+        m_endRows = m_rowBytesOut / m_layout.rowBytes;
+        m_storedChecksum = stored;
+    }
     rowsDone = static_cast<unsigned>((bytes - left) / m_layout.rowBytes);
     if (code == IMG_ERR_NONE && left > 0) code = IMG_ERR_FILE_READ;
     return code;
+}
+
+bool IdatInflater::DeferredChecksum(uint64_t& rows, uint32_t& stored) const {
+    rows = m_endRows;
+    stored = m_storedChecksum;
+    return m_endedAtRow;
 }
 
 int IdatInflater::Finish() {

@@ -33,7 +33,9 @@ public:
     IdatInflater& operator=(const IdatInflater&) = delete;
 
     // Each returns IMG_ERR_NONE, IMG_ERR_FILE_READ or IMG_ERR_NO_MEMORY.
-    int Begin();
+    // With `deferChecksum` zlib does not compute the stream's Adler-32: the caller computes it
+    // over the rows (on another thread) and compares it where DeferredChecksum says.
+    int Begin(bool deferChecksum = false);
     // The next row, filter byte first, rowBytes bytes.
     int ReadRow(uint8_t* row);
     // The next `count` rows into `rows`, one after the other; `done` tells how many are whole
@@ -45,6 +47,12 @@ public:
     // After the last row: the rest of the stream is inflated (if it did not end yet) and the
     // current chunk's CRC checked; nothing after that chunk is read.
     int Finish();
+
+    // When the stream ended while rows were being inflated, right after a whole row: the rows
+    // before its end and the Adler-32 it stores. A mismatch fails the read before the last of
+    // those rows is handed out, as zlib's own check would. (Where the stream ends inside a row
+    // that row fails anyway, and after the last row a wrong checksum is tolerated.)
+    bool DeferredChecksum(uint64_t& rows, uint32_t& stored) const;
 
 private:
     int Inflate(uint8_t* out, size_t bytes, unsigned& rowsDone);
@@ -59,6 +67,14 @@ private:
     bool m_zlibReady = false;
     bool m_ended = false;
     int m_streamStart = -1;  // the zlib header's first byte, once read
+    bool m_deferChecksum = false;
+    bool m_endedAtRow = false;
+    uint64_t m_rowBytesOut = 0;  // bytes given out as rows
+    uint64_t m_endRows = 0;
+    uint32_t m_storedChecksum = 0;
+    const uint8_t* m_piece = nullptr;  // the input zlib is given
+    size_t m_pieceBytes = 0;
+    uint32_t m_recentInput = 0;  // the last four bytes of earlier pieces, the latest lowest
     uint64_t m_chunkLeft = 0;
     uLong m_crc = 0;
     std::unique_ptr<uint8_t[]> m_buffer;  // bytes read from the file and not yet taken

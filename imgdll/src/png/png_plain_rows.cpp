@@ -4,7 +4,10 @@
 #include "png/png_idat_inflater.h"
 #include "png/png_row_filters.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -106,6 +109,9 @@ struct Band {
     unsigned first = 0;
     unsigned count = 0;
     int code = IMG_ERR_NONE;
+    // The zlib stream ended after row checkedRow, and stores this checksum of the rows so far.
+    unsigned checkedRow = UINT_MAX;
+    uint32_t storedChecksum = 0;
 };
 
 // The inflating thread fills the bands of a ring in turn; the calling thread empties them.
@@ -122,7 +128,10 @@ public:
     BandRing& operator=(const BandRing&) = delete;
 
     int Begin() {
-        if (const int code = m_inflater.Begin(); code != IMG_ERR_NONE) return code;
+        // The checksum of the rows is left to the calling thread, which has time to spare.
+        if (const int code = m_inflater.Begin(/*deferChecksum=*/true); code != IMG_ERR_NONE) {
+            return code;
+        }
         for (Band& band : m_bands) {
             band.rows.reset(new (std::nothrow) uint8_t[m_rowBytes * m_bandRows]);
             if (!band.rows) return IMG_ERR_NO_MEMORY;
@@ -183,6 +192,12 @@ private:
             band->code = IMG_ERR_NONE;
             const unsigned rows = std::min(m_bandRows, m_height - y);
             band->code = m_inflater.ReadRows(Row(*band, 0), rows, band->count);
+            band->checkedRow = UINT_MAX;
+            uint64_t rowsBeforeEnd = 0;
+            if (m_inflater.DeferredChecksum(rowsBeforeEnd, band->storedChecksum) &&
+                rowsBeforeEnd > y && rowsBeforeEnd <= y + band->count) {
+                band->checkedRow = static_cast<unsigned>(rowsBeforeEnd - 1);
+            }
             y += band->count;
             if (band->code == IMG_ERR_NONE && y == m_height) band->code = m_inflater.Finish();
             {
@@ -216,12 +231,15 @@ int DecodeOnTwoThreads(std::FILE* source, const PngHeader& header, RowSink& sink
     BandRing ring(source, header, rowBytes, bandRows);
     if (const int code = ring.Begin(); code != IMG_ERR_NONE) return code;
     if (!ring.started()) return DecodeOnOneThread(source, header, sink);
+    uLong checksum = adler32(0, nullptr, 0);
     unsigned y = 0;
     while (y < header.height) {
         Band& band = ring.Filled();
         const uint8_t* above = y > 0 ? prior.get() : nullptr;
         for (unsigned i = 0; i < band.count; ++i, ++y) {
             uint8_t* row = ring.Row(band, i);
+            checksum = adler32(checksum, row, static_cast<uInt>(rowBytes));
+            if (y == band.checkedRow && checksum != band.storedChecksum) return IMG_ERR_FILE_READ;
             if (const int code = sink.Unfilter(row, above); code != IMG_ERR_NONE) return code;
             if (y + 1 == header.height && band.code != IMG_ERR_NONE) return band.code;
             if (const int code = sink.Deliver(y, row + 1); code != IMG_ERR_NONE) return code;
