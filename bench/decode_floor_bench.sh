@@ -4,7 +4,9 @@
 #     the floors djpeg -scale 1/8 and jpeg_entropy_floor (Huffman decoding of the whole file and
 #     nothing else). Goal: trimora to 256, process start included, within 1.25 x the entropy floor.
 #   - PNG to N = 256: trimora beside vipsthumbnail and png_row_floor (libpng alone inflating and
-#     unfiltering every row). Goal: at most 0.85 x that floor.
+#     unfiltering every row). Goal: at most 0.85 x that floor. trimora inflates on a second
+#     thread while the first unfilters and reduces, so the ratio needs both cores idle: other
+#     load on the machine counts against trimora twice.
 # Medians and ratios from hyperfine; peak memory (maximum resident set size) of each trimora run.
 #
 #   bench/decode_floor_bench.sh

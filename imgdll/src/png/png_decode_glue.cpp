@@ -2,7 +2,9 @@
 
 #include "codec_io/row_reducer.h"
 #include "imaging_library.h"
+#include "png/png_row_filters.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,6 +14,9 @@
 namespace imgdll::png {
 
 struct PngDecoder {
+    std::FILE* source;
+    png_byte lastHeader[8];  // the last chunk header libpng read: the first IDAT's, after the info
+    png_byte palette[256 * 3];
     png_structp png;
     png_infop info;
     png_bytep row;  // one decoded row (RGBA or an interlace pass), from png_malloc
@@ -64,8 +69,61 @@ png_alloc_size_t RowBufferLimit(png_uint_32 width) {
     return (png_alloc_size_t{width} + 8) * 8 + 1024;
 }
 
-inline uint8_t OverWhite(unsigned colour, unsigned alpha) {
-    return static_cast<uint8_t>(255 - ((255 - colour) * alpha + 127) / 255);
+// libpng reads every chunk header (length and type) in one call of 8 bytes.
+void ReadSource(png_structp png, png_bytep data, size_t length) {
+    auto* decoder = static_cast<PngDecoder*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, decoder->source) != length) png_error(png, "Read Error");
+    if (length == 8) std::memcpy(decoder->lastHeader, data, 8);
+}
+
+uint32_t BigEndian32(const png_byte* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+           bytes[3];
+}
+
+// The longest IDAT chunk libpng accepts: the chunk size limit, or the picture's filtered bytes
+// with zlib's overhead when more.
+uint64_t IdatLengthLimit(uint64_t width, uint64_t height, unsigned channels) {
+    const uint64_t rowFactor = width * channels + 1;
+    uint64_t limit = height * rowFactor;
+    limit += 6 + 5 * (limit / std::min<uint64_t>(rowFactor, 32566) + 1);
+    limit = std::min<uint64_t>(limit, PNG_UINT_31_MAX);
+    return std::max<uint64_t>(limit, kMaxChunkBytes);
+}
+
+// What the reader needs to decode the rows itself, for the files whose rows are plain 8-bit
+// samples; the others keep plainRows false.
+void DescribePlainRows(PngDecoder* decoder, PngHeader* header) {
+    png_structp png = decoder->png;
+    png_infop info = decoder->info;
+    const int colourType = png_get_color_type(png, info);
+    const bool knownType = colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB ||
+                           colourType == PNG_COLOR_TYPE_PALETTE ||
+                           colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                           colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+    if (!knownType || png_get_bit_depth(png, info) != 8 ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
+        png_get_valid(png, info, PNG_INFO_tRNS) != 0 ||
+        std::memcmp(decoder->lastHeader + 4, "IDAT", 4) != 0) {
+        return;
+    }
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp entries = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &entries, &count) == 0) return;
+        for (int i = 0; i < count && i < 256; ++i) {
+            decoder->palette[i * 3] = entries[i].red;
+            decoder->palette[i * 3 + 1] = entries[i].green;
+            decoder->palette[i * 3 + 2] = entries[i].blue;
+        }
+        header->palette = decoder->palette;
+    }
+    header->plainRows = true;
+    header->colourType = colourType;
+    header->fileChannels = png_get_channels(png, info);
+    header->firstIdatLength = BigEndian32(decoder->lastHeader);
+    header->idatLengthLimit = IdatLengthLimit(
+        png_get_image_width(png, info), png_get_image_height(png, info), header->fileChannels);
 }
 
 void CompositeRow(const png_byte* rgba, uint8_t* rgb, unsigned width) {
@@ -114,6 +172,7 @@ int ReadHeader(PngDecoder* decoder, PngHeader* header) {
     }
     const png_alloc_size_t rows = RowBufferLimit(png_get_image_width(png, info));
     if (rows > decoder->allocationLimit) decoder->allocationLimit = rows;
+    DescribePlainRows(decoder, header);
 
     png_set_expand(png);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);  // 16-bit samples to 8, rounded
@@ -222,7 +281,8 @@ PngDecoderPtr CreatePngDecoder(std::FILE* source) {
     if (decoder->png == nullptr) return nullptr;
     decoder->info = png_create_info_struct(decoder->png);
     if (decoder->info == nullptr) return nullptr;
-    png_init_io(decoder->png, source);
+    decoder->source = source;
+    png_set_read_fn(decoder->png, decoder.get(), ReadSource);
     return decoder;
 }
 

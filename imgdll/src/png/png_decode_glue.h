@@ -35,6 +35,15 @@ struct PngHeader {
     size_t iccProfileSize = 0;
     // Grey samples (with or without alpha), which a grey profile describes.
     bool grey = false;
+    // Set for 8-bit, non-interlaced files without tRNS, whose rows the reader may inflate and
+    // unfilter itself (png_idat_inflater.h, png_row_filters.h) from the stream's position after
+    // ReadPngHeader, the first byte of the image data.
+    bool plainRows = false;
+    int colourType = 0;
+    unsigned fileChannels = 0;         // samples per pixel in the file
+    const uint8_t* palette = nullptr;  // 256 R G B entries, black past PLTE (owned by the decoder)
+    uint32_t firstIdatLength = 0;
+    uint64_t idatLengthLimit = 0;  // longer IDAT chunks are refused, as libpng refuses them
 };
 
 // A decoder reading `source` from its current position; null when out of memory.

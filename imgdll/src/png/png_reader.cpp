@@ -8,6 +8,7 @@
 #include "library_state.h"
 #include "memory_handle.h"
 #include "png/png_decode_glue.h"
+#include "png/png_plain_rows.h"
 
 #include <climits>
 #include <span>
@@ -20,6 +21,11 @@ ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height) {
 
 ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
                                unsigned minLongSide) {
+    return ReadPngStreamVia(stream, width, height, minLongSide, PngRowPath::kChosen);
+}
+
+ImgHandle ReadPngStreamVia(std::FILE* stream, unsigned* width, unsigned* height,
+                           unsigned minLongSide, PngRowPath path) {
     PngDecoderPtr decoder = CreatePngDecoder(stream);
     if (!decoder) return FailNull<ImgMemory>(IMG_ERR_NO_MEMORY);
     PngHeader header;
@@ -44,12 +50,21 @@ ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* hei
         return nullptr;
     }
 
-    if (const int code = WithProgress(header.progressRows,
-                                      [&](ProgressTicker& ticker) -> int {
-                                          return DecodePngPixels(*decoder, rows,
-                                                                 ProgressThrough(ticker),
-                                                                 byBlocks ? &blocks : nullptr);
-                                      });
+    // Plain rows are inflated and unfiltered here, on two threads for large pictures; libpng's
+    // row loop does both on one.
+    const bool ownRows = header.plainRows && path != PngRowPath::kLibpng;
+    PlainRowsOptions own;
+    own.twoThreads = path == PngRowPath::kOwnTwoThreadsNarrowBands ||
+                     (path == PngRowPath::kChosen && PlainRowsWorthAThread(header));
+    own.bandRows = path == PngRowPath::kOwnTwoThreadsNarrowBands ? 3 : 0;
+    if (const int code = WithProgress(
+            header.progressRows,
+            [&](ProgressTicker& ticker) -> int {
+                if (ownRows)
+                    return DecodePlainRows(stream, header, rows, ProgressThrough(ticker), own);
+                return DecodePngPixels(*decoder, rows, ProgressThrough(ticker),
+                                       byBlocks ? &blocks : nullptr);
+            });
         code != IMG_ERR_NONE) {
         return FailNull<ImgMemory>(code);
     }

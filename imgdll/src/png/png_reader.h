@@ -14,4 +14,17 @@ ImgHandle ReadPngStream(std::FILE* stream, unsigned* width, unsigned* height);
 ImgHandle ReadPngStreamReduced(std::FILE* stream, unsigned* width, unsigned* height,
                                unsigned minLongSide);
 
+// How the rows of a file with plain 8-bit rows are decoded. The readers choose by the picture's
+// size; the others let tests hold each way against libpng's rows. Files with other rows always
+// go through libpng.
+enum class PngRowPath {
+    kChosen,                    // a second thread for large pictures
+    kLibpng,                    // libpng's row loop
+    kOwnOneThread,              // inflated and unfiltered here, on the calling thread
+    kOwnTwoThreadsNarrowBands,  // inflated on a second thread, three rows a band
+};
+
+ImgHandle ReadPngStreamVia(std::FILE* stream, unsigned* width, unsigned* height,
+                           unsigned minLongSide, PngRowPath path);
+
 }  // namespace imgdll::png
