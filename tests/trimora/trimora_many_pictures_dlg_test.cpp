@@ -132,7 +132,7 @@ private slots:
     void cancelStopsAfterThePicturesInProgress() {
         QTemporaryDir in;
         QTemporaryDir out;
-        const QStringList pictures = WritePictures(in, 16, 1600, 1200);
+        const QStringList pictures = WritePictures(in, 32, 1600, 1200);
         core::ImageSession session;
         CMainDlg window(session, trimora::TrimoraBitmapModule());
         QVERIFY(window.OnInitDialog());
@@ -141,20 +141,26 @@ private slots:
         Drop(window, {in.path()});
         ui::ManyPicturesDlg* dialog = window.ManyPicturesDialog();
         QVERIFY(dialog != nullptr);
-        QCOMPARE(dialog->PictureCount(), size_t{16});
+        QCOMPARE(dialog->PictureCount(), size_t{32});
         QSignalSpy ended(dialog, &ui::ManyPicturesDlg::writingEnded);
         dialog->SetFolder(out.path());
-        dialog->Write();
+        // The user presses Escape as soon as the first picture is counted.
         auto* progress = dialog->findChild<QProgressBar*>();
-        QTRY_VERIFY_WITH_TIMEOUT(progress->value() >= 1, 20000);
-        QVERIFY(dialog->IsWriting());
-        QTest::keyClick(dialog, Qt::Key_Escape);  // Cancel while writing
+        bool cancelled = false;
+        connect(progress, &QProgressBar::valueChanged, dialog, [&](int value) {
+            if (value < 1 || cancelled) return;
+            cancelled = true;
+            QVERIFY(dialog->IsWriting());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        dialog->Write();
         QVERIFY(ended.wait(20000));
+        QVERIFY(cancelled);
         const core::ManyPicturesSummary& summary = dialog->Summary();
         QVERIFY(summary.interrupted);
         QVERIFY(summary.written >= 1);
         QVERIFY(summary.notStarted > 0);
-        QCOMPARE(summary.written + summary.failed + summary.notStarted, size_t{16});
+        QCOMPARE(summary.written + summary.failed + summary.notStarted, size_t{32});
         const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(size_t(files.size()), summary.written);
         for (const QString& name : files)
