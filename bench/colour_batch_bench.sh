@@ -9,21 +9,14 @@
 #
 # Pictures are generated once into bench/out/ (not in the repository).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build}
-out=$(pwd)/bench/out
-mkdir -p "$out"
-
+source "$(dirname "$0")/tools.sh"
+enter_bench_folders "${1:-build}"
 scripts/install-deps.sh
-source bench/tools.sh
 EXIFTOOL=/usr/bin/exiftool  # libimage-exiftool-perl
 PROFILE=/usr/share/color/icc/colord/AdobeRGB1998.icc  # colord-data
 require_tools "$HYPERFINE" "$CONVERT" "$VIPSTHUMBNAIL" "$PYTHON3" "$EXIFTOOL"
 [ -f "$PROFILE" ] || { echo "missing $PROFILE: run scripts/install-deps.sh" >&2; exit 1; }
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" -j2 --target trimora imgdll_shared imgdll_cmyk_profile
+build_targets_in "$build" trimora imgdll_shared imgdll_cmyk_profile
 trimora=$(realpath "$build/bin/trimora")
 
 untagged="$out/colour-24mp.jpg"

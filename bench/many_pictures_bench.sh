@@ -14,18 +14,11 @@
 #
 # The pictures are generated once into bench/out/ (not in the repository).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build}
-out=$(pwd)/bench/out
-mkdir -p "$out"
-
+source "$(dirname "$0")/tools.sh"
+enter_bench_folders "${1:-build}"
 scripts/install-deps.sh
-source bench/tools.sh
 require_tools "$HYPERFINE" "$CONVERT" "$VIPSTHUMBNAIL" "$GNU_TIME" "$PYTHON3"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" -j2 --target trimora
+build_targets_in "$build" trimora
 trimora=$(realpath "$build/bin/trimora")
 
 count=48

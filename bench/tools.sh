@@ -23,13 +23,26 @@ require_tools() {
   done
 }
 
-# Enters the repository and sets root, out (bench/out, made if missing) and build (build-bench).
+# Enters the repository and sets root, out (bench/out, made if missing) and build (BUILD, taken
+# from the repository when relative; build-bench by default).
 enter_bench_folders() {
   cd "$(dirname "${BASH_SOURCE[0]}")/.."
   root=$PWD
   out=$root/bench/out
-  build=$root/build-bench
+  build=${1:-build-bench}
+  [[ $build == /* ]] || build=$root/$build
   mkdir -p "$out"
+}
+
+# Builds the TARGETs in BUILD, configured first as RelWithDebInfo when it is no build folder yet
+# (an existing one keeps its type).
+build_targets_in() {
+  local build=$1
+  shift
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+  fi
+  cmake --build "$build" -j2 --target "$@"
 }
 
 # Configures BUILD as a Release build of the repository (the current folder) and builds the

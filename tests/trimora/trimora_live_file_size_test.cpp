@@ -8,6 +8,7 @@
 #include "imaging_library.h"
 #include "platform/message_box.h"
 #include "support/qt_window_events.h"
+#include "support/recorded_messages.h"
 #include "support/written_pictures.h"
 #include "trimora/main_dlg.h"
 #include "trimora/main_dlg_template.h"
@@ -44,15 +45,6 @@ QString WritePicture(const QTemporaryDir& dir, const QString& name, unsigned wid
         });
 }
 
-class RecordingPresenter final : public platform::MessageBoxPresenter {
-public:
-    platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
-        texts.push_back(request.text);
-        return platform::MessageAnswer::Ok;
-    }
-    std::vector<std::string> texts;
-};
-
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // Saves with the Save button, answering the Save dialog with `file` in the entry it opens on.
@@ -77,7 +69,7 @@ class LiveFileSizeTest : public QObject {
 private:
     QTemporaryDir m_dir;
     QString m_picture;
-    RecordingPresenter m_presenter;
+    test_support::RecordedMessages m_presenter;
 
     core::ImageSession Session(const QString& picture, int type) {
         core::ImageSession session;

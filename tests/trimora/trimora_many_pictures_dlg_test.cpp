@@ -7,6 +7,7 @@
 #include "imaging_library.h"
 #include "platform/message_box.h"
 #include "support/qt_window_events.h"
+#include "support/recorded_messages.h"
 #include "support/written_pictures.h"
 #include "trimora/main_dlg.h"
 #include "trimora/trimora_resources.h"
@@ -26,15 +27,6 @@
 using trimora::CMainDlg;
 
 namespace {
-
-class RecordingPresenter final : public platform::MessageBoxPresenter {
-public:
-    platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
-        texts.push_back(request.text);
-        return platform::MessageAnswer::Ok;
-    }
-    std::vector<std::string> texts;
-};
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -74,7 +66,7 @@ QSize JpegSize(const QString& path) {
 class ManyPicturesDlgTest : public QObject {
     Q_OBJECT
 private:
-    RecordingPresenter m_presenter;
+    test_support::RecordedMessages m_presenter;
 
 private slots:
     void initTestCase() {
