@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace ops_test;
 
@@ -47,6 +48,24 @@ INSTANTIATE_TEST_SUITE_P(
                     CentreCase{"DoubleGreenBlue", 2.0, IMG_CHANNEL_GREEN | IMG_CHANNEL_BLUE},
                     CentreCase{"DoubleNone", 2.0, 0}, CentreCase{"IdentityAll", 1.0, 7}),
     [](const testing::TestParamInfo<CentreCase>& info) { return info.param.name; });
+
+// Every factor the light/dark slider gives, and a few others, over every byte value: the
+// products many bytes at a time must equal the rounded double products one at a time, also
+// for factors whose double products round down at a half (0.7 * 5 = 3.4999...).
+TEST(Filter3x3, EveryLightDarkFactorMatchesTheRoundedProducts) {
+    Picture src(16, 16);
+    for (size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = static_cast<uint8_t>(i * 7 % 256);
+    std::vector<double> factors = {0.001, 1.0, 3.7, 200.0};
+    for (int position = 0; position < 10; ++position) factors.push_back(0.5 + 0.05 * position);
+    for (int steps = 1; steps <= 10; ++steps) factors.push_back(1.0 + 0.1 * steps);
+    for (const double factor : factors) {
+        Picture dst(16, 16);
+        const auto k = CentreOnly(factor);
+        ASSERT_EQ(ImgFilter3x3(src.data(), dst.data(), 16, 16, 7, 0.0, 1.0, k.data()), 1);
+        for (size_t i = 0; i < src.bytes.size(); ++i)
+            ASSERT_EQ(dst.bytes[i], Expected(src.bytes[i], factor)) << factor << " byte " << i;
+    }
+}
 
 TEST(Filter3x3, DoublingSaturatesAt255AndHalvingOf255Rounds) {
     Picture src(1, 1);

@@ -3,9 +3,15 @@
 
 #include "library_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 
 namespace imgdll::ops {
 namespace {
@@ -26,6 +32,42 @@ bool IsCentreOnly(const double* coefficients) {
         if (i != 4 && coefficients[i] != 0.0) return false;
     }
     return true;
+}
+
+// A centre-only table that is a rounded fixed-point product: entry v is
+// min(255, (v * multiplier + half) >> shift).
+struct FixedPointScale {
+    uint32_t multiplier;
+    unsigned shift;
+};
+
+// The fixed-point form that gives exactly `table`, where one exists (the tables of plain scales
+// mostly have one; a table whose double products round the other way at a tie has none).
+std::optional<FixedPointScale> FixedPointFor(const std::array<uint8_t, 256>& table, double scale) {
+    if (!(scale > 0.0)) return std::nullopt;
+    for (unsigned shift = 8; shift <= 22; ++shift) {
+        const double exact = std::ldexp(scale, static_cast<int>(shift));
+        for (const double candidate : {std::floor(exact), std::ceil(exact)}) {
+            // 255 * multiplier + half must stay within 32 bits.
+            if (candidate >= double(1U << 23)) continue;
+            const auto multiplier = static_cast<uint32_t>(candidate);
+            const uint32_t half = 1U << (shift - 1);
+            bool same = true;
+            for (uint32_t v = 0; v < 256 && same; ++v)
+                same = std::min<uint32_t>(255, (v * multiplier + half) >> shift) == table[v];
+            if (same) return FixedPointScale{multiplier, shift};
+        }
+    }
+    return std::nullopt;
+}
+
+// Every byte of [in, in + count) through the fixed-point scale: a loop the compiler vectorises.
+IMGDLL_VECTOR_CLONES void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count,
+                                     uint32_t multiplier, unsigned shift) {
+    const uint32_t half = 1U << (shift - 1);
+    for (size_t i = 0; i < count; ++i)
+        out[i] =
+            static_cast<uint8_t>(std::min<uint32_t>(255, (in[i] * multiplier + half) >> shift));
 }
 
 }  // namespace
@@ -53,7 +95,18 @@ extern "C" int ImgFilter3x3(const uint8_t* src, uint8_t* dst, unsigned width, un
     if (IsCentreOnly(coefficients)) {
         std::array<uint8_t, 256> table{};
         for (int v = 0; v < 256; ++v) table[v] = RoundToByte(bias + scale * coefficients[4] * v);
+        // Every channel scaled by a plain factor: a fixed-point product that gives the table's
+        // very bytes, many at a time.
+        const std::optional<FixedPointScale> fixed =
+            selected == std::array<bool, 3>{true, true, true} && bias == 0.0
+                ? FixedPointFor(table, scale * coefficients[4])
+                : std::nullopt;
         result = RunRowBands(height, rowBytes, [&](unsigned first, unsigned end) {
+            if (fixed) {
+                ScaleBytes(src + first * rowBytes, dst + first * rowBytes, (end - first) * rowBytes,
+                           fixed->multiplier, fixed->shift);
+                return true;
+            }
             for (unsigned y = first; y < end; ++y) {
                 const uint8_t* in = src + y * rowBytes;
                 uint8_t* out = dst + y * rowBytes;
