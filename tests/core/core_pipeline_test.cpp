@@ -7,6 +7,7 @@
 #include "core/geometry/geometry.h"
 #include "core/runs/unattended_runs.h"
 #include "core/session/adjustments.h"
+#include "core/session/worker_copy.h"
 #include "core_test_support.h"
 #include "support/geometry_on_session.h"
 
@@ -90,6 +91,42 @@ TEST(RenderOutput, TurnedRenderIsTheTurnOfTheUnturnedOne) {
                 << "size " << size << ", code " << code;
         }
     }
+}
+
+// On-screen renders keep the filtered source for the next one while the filters stay: every
+// render through a series of changes equals the render of a copy that starts without it.
+TEST(RenderOutput, KeptFilteredSourceGivesTheSameRenders) {
+    ImageSession s;
+    s.geometry.m_nOutputSize = 200;
+    InstallPixels(s, 400, 300, Quadrants);
+    ComputeGeometry(s, 100);
+    const auto same = [&s](const char* after) {
+        const PixelBuffer kept = RenderOutput(s, true).pixels;
+        ImageSession fresh = CopyForWorker(s);
+        const PixelBuffer rendered = RenderOutput(fresh, true).pixels;
+        ASSERT_TRUE(kept);
+        ASSERT_TRUE(rendered);
+        ASSERT_EQ(kept.size, rendered.size) << after;
+        EXPECT_TRUE(std::equal(kept.data(), kept.data() + kept.size, rendered.data())) << after;
+    };
+    SetBlurPosition(s, 14);
+    same("sharpening");
+    EXPECT_TRUE(s.view.m_pFiltered);
+    ComputeGeometry(s, 60);
+    same("a zoom");
+    s.adjustments.m_nRotation = 0;
+    same("a turn");
+    SetLightPosition(s, 13);
+    same("lightening");
+    SetBlurPosition(s, 6);
+    same("smoothing instead");
+    s.adjustments.m_bAutoUpdate = false;
+    same("Auto Update off");
+    s.adjustments.m_bAutoUpdate = true;
+    SetBlurPosition(s, 10);
+    SetLightPosition(s, 10);
+    same("no filters");
+    EXPECT_FALSE(s.view.m_pFiltered);
 }
 
 TEST(RenderOutput, OnScreenIsReducedByTheDisplayRatio) {

@@ -18,8 +18,9 @@ using StatusNote = std::function<void(const char*)>;
 // result) and writes a new buffer of the source's size; the source itself is never changed.
 class FilterChain {
 public:
-    FilterChain(const ImageSession& s, const StatusNote& note)
-        : m_session(s), m_note(note), m_current(s.source.m_pSource.data()) {}
+    // Starts from `picture`: the source, or a picture the filters already made from it.
+    FilterChain(const ImageSession& s, const StatusNote& note, const uint8_t* picture)
+        : m_session(s), m_note(note), m_current(picture) {}
 
     template <typename Filter>
     Error Run(const char* status, Filter filter) {
@@ -33,6 +34,8 @@ public:
     }
 
     const uint8_t* Current() const { return m_current; }
+    // The last filter's picture (empty when no filter ran), which the chain then no longer has.
+    PixelBuffer TakeResult() { return std::move(m_result); }
 
 private:
     const ImageSession& m_session;
@@ -63,23 +66,50 @@ Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& ou
     return {};
 }
 
+// The filters a render applies: none on screen without Auto Update.
+FilterSettings FiltersOf(const Adjustments& a, bool adjust) {
+    FilterSettings f;
+    if (!adjust) return f;
+    if (a.m_bSharpen) {
+        f.sharpen = true;
+        f.sharpenAmount = a.m_nSharpenAmount;
+    }
+    if (a.m_bLightDark) {
+        f.lightDark = true;
+        f.lightMatrix = a.m_dLightMatrix;
+        f.channelMask = a.m_nChannelMask;
+    }
+    if (a.m_bSmooth) {
+        f.smooth = true;
+        f.smoothAmount = a.m_nSmoothAmount;
+    }
+    return f;
+}
+
 // The render itself: reads the session, writes nothing of it; each step's status word goes to
-// `note`.
-RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note) {
+// `note`. With `kept` (on-screen renders) the filtered picture of the render before is used when
+// the filters are the same, and this render's is kept for the next.
+RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note, ViewState* kept) {
     const unsigned n = onScreen ? DisplayRatio(s.geometry.m_nOutputSize) : 1;
     const bool adjust = s.adjustments.m_bAutoUpdate || !onScreen;
     const unsigned w = s.source.m_nSrcWidth;
     const unsigned h = s.source.m_nSrcHeight;
+    const FilterSettings wanted = FiltersOf(s.adjustments, adjust);
+    const bool anyFilter = wanted.sharpen || wanted.lightDark || wanted.smooth;
+    const bool reuse =
+        kept != nullptr && anyFilter && kept->m_pFiltered && kept->m_filteredWith == wanted;
 
     // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
-    FilterChain filters(s, note);
-    if (adjust && s.adjustments.m_bSharpen) {
+    FilterChain filters(s, note, reuse ? kept->m_pFiltered.data() : s.source.m_pSource.data());
+    if (reuse) {
+        // The filtered picture of the render before serves.
+    } else if (adjust && s.adjustments.m_bSharpen) {
         if (Error e = filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
                 return ImgSharpen(src, dst, w, h, s.adjustments.m_nSharpenAmount);
             }))
             return {{}, e};
     }
-    if (adjust && s.adjustments.m_bLightDark) {
+    if (!reuse && adjust && s.adjustments.m_bLightDark) {
         if (Error e = filters.Run(s.adjustments.m_nLightPos > 9 ? "Lightening" : "Darkening",
                                   [&](const uint8_t* src, uint8_t* dst) {
                                       return ImgFilter3x3(src, dst, w, h,
@@ -88,7 +118,7 @@ RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note
                                   }))
             return {{}, e};
     }
-    if (adjust && s.adjustments.m_bSmooth) {
+    if (!reuse && adjust && s.adjustments.m_bSmooth) {
         if (Error e = filters.Run("Smoothing", [&](const uint8_t* src, uint8_t* dst) {
                 return ImgSmooth(src, dst, w, h, s.adjustments.m_nSmoothAmount);
             }))
@@ -131,6 +161,10 @@ RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note
         output = std::move(turned);
     }
     if (s.IsQuarterTurned()) std::swap(output.width, output.height);
+    if (kept != nullptr && !reuse) {
+        kept->m_pFiltered = filters.TakeResult();
+        kept->m_filteredWith = wanted;
+    }
     return {std::move(output), {}};
 }
 
@@ -141,8 +175,9 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
     Geometry& g = s.geometry;
     g.m_nRenderWidth = g.m_nOutWidth;
     g.m_nRenderHeight = g.m_nOutHeight;
-    RenderResult rendered =
-        Render(s, onScreen, [&s](const char* status) { s.view.m_strStatus = status; });
+    RenderResult rendered = Render(
+        s, onScreen, [&s](const char* status) { s.view.m_strStatus = status; },
+        onScreen ? &s.view : nullptr);
     if (rendered.pixels && s.IsQuarterTurned()) std::swap(g.m_nRenderWidth, g.m_nRenderHeight);
     return rendered;
 }

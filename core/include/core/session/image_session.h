@@ -190,11 +190,27 @@ struct Geometry {
 
 // What the window shows besides its controls' own state: the rendered views, the status word and
 // the pointer's work on the frame.
+// The filters' settings an on-screen render used: sharpening, lightening or darkening, smoothing.
+struct FilterSettings {
+    bool sharpen = false;
+    int sharpenAmount = 0;
+    bool lightDark = false;
+    std::array<double, 9> lightMatrix{};
+    unsigned char channelMask = 7;
+    bool smooth = false;
+    int smoothAmount = 0;
+    friend bool operator==(const FilterSettings&, const FilterSettings&) = default;
+};
+
 struct ViewState {
     PixelBuffer m_pOriginalView;  // source scaled to the view size
     PixelBuffer m_pOutputView;    // last on-screen render of the output
     Point m_ptOutputViewAt;       // where m_pOutputView sits in the view (a square's padding)
     PixelBuffer m_pPreviewImage;  // full-size render while the Preview window is open
+    // The source as the on-screen renders' filters left it, kept while those filters stay (a
+    // zoom, size or turn then renders without filtering again); empty without filters.
+    PixelBuffer m_pFiltered;
+    FilterSettings m_filteredWith;
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> m_palette = MakeSessionPalette();
     std::string m_strStatus;
     Size m_szViewArea{299, 298};          // the original view's picture area as last sized
