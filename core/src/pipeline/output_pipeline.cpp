@@ -15,19 +15,27 @@ namespace {
 using StatusNote = std::function<void(const char*)>;
 
 // Runs the filter steps. Each reads the current picture (the source, or the previous step's
-// result) and writes a new buffer of the source's size; the source itself is never changed.
+// result) and writes a buffer of the source's size: a spare one when there is one (a picture no
+// longer needed, whose pages are already there), else a new one. The source is never changed.
 class FilterChain {
 public:
-    // Starts from `picture`: the source, or a picture the filters already made from it.
-    FilterChain(const ImageSession& s, const StatusNote& note, const uint8_t* picture)
-        : m_session(s), m_note(note), m_current(picture) {}
+    // Starts from `picture`: the source, or a picture the filters already made from it. `spare`
+    // (possibly empty) is a buffer of the source's size that nothing reads any more.
+    FilterChain(const ImageSession& s, const StatusNote& note, const uint8_t* picture,
+                PixelBuffer spare = {})
+        : m_session(s), m_note(note), m_current(picture), m_spare(std::move(spare)) {}
 
     template <typename Filter>
     Error Run(const char* status, Filter filter) {
         m_note(status);
-        PixelBuffer next = AllocateRgb(m_session.source.m_nSrcWidth, m_session.source.m_nSrcHeight);
+        const unsigned w = m_session.source.m_nSrcWidth;
+        const unsigned h = m_session.source.m_nSrcHeight;
+        PixelBuffer next = m_spare && m_spare.width == w && m_spare.height == h ? std::move(m_spare)
+                                                                                : AllocateRgb(w, h);
         if (!next) return Error::OutOfMemory();
         if (!filter(m_current, next.data())) return Error::LastLibraryError();
+        // The step before's picture is read no more: the spare of the next step.
+        m_spare = std::move(m_result);
         m_result = std::move(next);
         m_current = m_result.data();
         return {};
@@ -41,6 +49,7 @@ private:
     const ImageSession& m_session;
     const StatusNote& m_note;
     const uint8_t* m_current;
+    PixelBuffer m_spare;
     PixelBuffer m_result;
 };
 
@@ -100,7 +109,9 @@ RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note
         kept != nullptr && anyFilter && kept->m_pFiltered && kept->m_filteredWith == wanted;
 
     // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
-    FilterChain filters(s, note, reuse ? kept->m_pFiltered.data() : s.source.m_pSource.data());
+    // A kept picture that does not serve is the first step's buffer.
+    FilterChain filters(s, note, reuse ? kept->m_pFiltered.data() : s.source.m_pSource.data(),
+                        kept != nullptr && !reuse ? std::move(kept->m_pFiltered) : PixelBuffer{});
     if (reuse) {
         // The filtered picture of the render before serves.
     } else if (adjust && s.adjustments.m_bSharpen) {
