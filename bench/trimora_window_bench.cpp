@@ -1,6 +1,8 @@
 // Times Trimora's main window on a large photo-like picture, on the offscreen platform:
 //   - the re-render of the output view after an end of scroll of the zoom slider (and of the
 //     smooth/sharpen slider with Auto Update on),
+//   - one step of every control that re-renders the output (zoom, size, light/dark and
+//     smooth/sharpen sliders, the turn), with and without sharpening,
 //   - one step of a crop-frame drag, and the area it repaints compared with the view's area,
 //   - the live file size: from a slider's release to the figure on show, for outputs of 256,
 //     512 and 1024 pixels, as JPEG and as 8-bit PNG.
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -186,6 +189,54 @@ Figures Measure(int repeat, const std::function<void(int)>& step) {
     std::sort(times.begin(), times.end());
     std::sort(cpu.begin(), cpu.end());
     return {times.front(), times[times.size() / 2], times.back(), cpu[cpu.size() / 2]};
+}
+
+// One step of every control that re-renders the output view (each slider's end of scroll, the
+// turn), without filters and with sharpening on, against the goal of 16 ms median and 33 ms at
+// worst.
+void MeasureEveryStep(trimora::CMainDlg& dialog, int repeat) {
+    const auto slider = [&dialog](int id, int first, int second) {
+        return [&dialog, id, first, second](int i) {
+            dialog.Controls().Get<ui::Trackbar>(id)->SetPosition(i % 2 ? first : second);
+            dialog.OnHScroll(id, ui::ScrollCode::EndScroll);
+        };
+    };
+    const int size = dialog.Controls().Get<ui::Trackbar>(trimora::IDC_SIZE_SLIDER)->Position();
+    struct Step {
+        const char* name;
+        std::function<void(int)> run;
+    };
+    const Step steps[] = {
+        {"zoom", slider(trimora::IDC_ZOOM_SLIDER, 40, 70)},
+        {"size", slider(trimora::IDC_SIZE_SLIDER, size * 2 / 3, size)},
+        {"light/dark", slider(trimora::IDC_LIGHT_SLIDER, 8, 12)},
+        {"turn",
+         [&dialog](int) {
+             dialog.Controls().Get<QPushButton>(trimora::IDC_ROTATE_RIGHT)->click();
+         }},
+        {"smooth/sharpen", slider(trimora::IDC_BLUR_SLIDER, 5, 15)},
+    };
+    for (const bool sharpened : {false, true}) {
+        // Each step starts from the same adjustments: none, or sharpening alone.
+        const auto resetAdjustments = [&] {
+            slider(trimora::IDC_LIGHT_SLIDER, 10, 10)(0);
+            slider(trimora::IDC_BLUR_SLIDER, sharpened ? 15 : 10, sharpened ? 15 : 10)(0);
+        };
+        for (const Step& step : steps) {
+            if (sharpened && std::strcmp(step.name, "smooth/sharpen") == 0) continue;
+            resetAdjustments();
+            const Figures figures = Measure(repeat, step.run);
+            const bool met = figures.median <= 16 && figures.max <= 33;
+            std::printf("step %-15s %-14s median %6.1f  max %6.1f ms -- goal 16/33 ms: %s\n",
+                        step.name, sharpened ? "(sharpened)" : "", figures.median, figures.max,
+                        met ? "met" : "not met");
+        }
+    }
+    slider(trimora::IDC_BLUR_SLIDER, 10, 10)(0);
+    slider(trimora::IDC_LIGHT_SLIDER, 10, 10)(0);
+    slider(trimora::IDC_ZOOM_SLIDER, 100, 100)(0);
+    for (int turns = 0; turns < 3 && dialog.Session().adjustments.m_nRotation != -1; ++turns)
+        dialog.Controls().Get<QPushButton>(trimora::IDC_ROTATE_RIGHT)->click();
 }
 
 // Runs the event loop until the window shows a live file size; false after 20 s without one.
@@ -363,6 +414,8 @@ int main(int argc, char** argv) {
         blurEnd.min, blurEnd.median, blurEnd.max, blurEnd.cpuMedian);
     blur->SetPosition(10);
     dialog.OnHScroll(trimora::IDC_BLUR_SLIDER, ui::ScrollCode::EndScroll);
+
+    MeasureEveryStep(dialog, repeat);
 
     // Frame drag at zoom 40: press on the frame, then move in small steps.
     zoom->SetPosition(40);

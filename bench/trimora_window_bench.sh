@@ -2,8 +2,10 @@
 # Times Trimora's main window on generated 12 and 24 MP photo-like pictures (offscreen platform): the
 # re-render after an end of scroll of the zoom slider (goal: under 150 ms), the same render
 # through the core alone, the smooth/sharpen slider's re-render, and one step of a crop-frame
-# drag with the area it repaints (goal: the frame's outline only, no render while dragging), and
-# the live file size from a slider's release to its figure (goal: 250 ms for outputs up to 1024).
+# drag with the area it repaints (goal: the frame's outline only, no render while dragging), one
+# step of every control that re-renders the output, plain and with sharpening (goal: 16 ms
+# median, 33 ms at worst), and the live file size from a slider's release to its figure (goal:
+# 250 ms for outputs up to 1024).
 #
 # Usage: bench/trimora_window_bench.sh [build folder, default build/] [extra driver options]
 set -euo pipefail
