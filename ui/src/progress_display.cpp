@@ -8,10 +8,20 @@ namespace ui {
 ProgressDisplay::ProgressDisplay(QLabel* status, QLabel* replaced, QProgressBar* bar)
     : m_status(status), m_replaced(replaced), m_bar(bar) {}
 
+namespace {
+
+// A display frame: the bar's advance is painted no more often than this.
+constexpr qint64 kFrameMilliseconds = 16;
+
+}  // namespace
+
 void ProgressDisplay::Show(int percent, int threshold, const QString& status) {
     if (m_status == nullptr || m_replaced == nullptr || m_bar == nullptr) return;
-    // The library reports often (a row at a time); paint only what changes.
-    const bool moved = m_bar->value() != percent;
+    // The library reports often (a row at a time); paint only what changes, and the bar's
+    // advance once per frame: a render of a few milliseconds otherwise paints it a hundred times.
+    const bool moved =
+        m_bar->value() != percent &&
+        (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kFrameMilliseconds);
     const bool wasShowing = !m_bar->isHidden();
     const QString previousStatus = m_status->text();
     m_bar->setValue(percent);
@@ -36,6 +46,7 @@ void ProgressDisplay::RepaintNow() {
     if (parent == nullptr || !parent->isVisible()) return;
     const QRect area = m_status->geometry() | m_replaced->geometry() | m_bar->geometry();
     parent->repaint(area);
+    m_sinceRepaint.start();
 }
 
 }  // namespace ui

@@ -1,8 +1,10 @@
 // The progress display of a window: a status word and a progress bar that stand in place of a
-// label while a long operation runs. Long operations run on the user-interface thread, so every
-// change is painted at once (repaint), not when the event loop next runs.
+// label while a long operation runs. Work on the user-interface thread keeps the event loop
+// waiting, so changes are painted at once (repaint), not when the event loop next runs: each
+// change of what is shown, and the bar's advance at most once per display frame.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QLabel;
@@ -26,6 +28,7 @@ private:
     QLabel* m_status;
     QLabel* m_replaced;
     QProgressBar* m_bar;
+    QElapsedTimer m_sinceRepaint;
 };
 
 }  // namespace ui
