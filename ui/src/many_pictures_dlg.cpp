@@ -111,16 +111,15 @@ void ManyPicturesDlg::Browse() {
 void ManyPicturesDlg::CountPictures() {
     const core::PictureList list = core::PlanPictures(Request(m_folder->text()));
     m_total = list.pictures.size();
-    m_skipped = list.skipped;
     m_what->setText(
         QStringLiteral("Write %1 with the current settings.").arg(PicturesText(m_total)));
     m_write->setEnabled(m_total != 0);
     m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_total, 1)));
     m_progress->setValue(0);
-    m_count->setText(m_skipped == 0 ? QString()
-                                    : QStringLiteral("%1 other files are not pictures and are "
-                                                     "left out.")
-                                          .arg(m_skipped));
+    m_count->setText(list.skipped == 0 ? QString()
+                                       : QStringLiteral("%1 other files are not pictures and are "
+                                                        "left out.")
+                                             .arg(list.skipped));
 }
 
 void ManyPicturesDlg::Write() {
@@ -142,9 +141,7 @@ void ManyPicturesDlg::Write() {
     m_failures->setVisible(false);
     for (const core::PlanProblem& problem : list.problems)
         AddFailure(QString::fromStdString(problem.subject + ": " + problem.what));
-    m_refused = list.problems.size();
     m_total = list.pictures.size();
-    m_skipped = list.skipped;
     m_done = 0;
     m_failed = 0;
     m_progress->setRange(0, static_cast<int>(std::max<size_t>(m_total, 1)));
@@ -166,22 +163,20 @@ void ManyPicturesDlg::Write() {
         const core::Program& program = *m_settings.program;
         const auto report = [this, &program](const core::PlannedPicture& picture,
                                              const core::PictureReport& done) {
-            using Result = core::PictureReport::Result;
-            QString failure;
-            if (done.result == Result::NotRead)
-                failure = QString::fromStdString(core::UnattendedFailureLine(
-                    program, picture.source.string(), "cannot be read", done.error));
-            if (done.result == Result::NotWritten)
-                failure = QString::fromStdString(core::UnattendedFailureLine(
-                    program, picture.output.string(), "cannot be written", done.error));
-            const bool written = done.result == Result::Written;
+            const bool written = done.result == core::PictureReport::Result::Written;
+            const QString failure =
+                written ? QString()
+                        : QString::fromStdString(core::PictureReportLine(program, picture, done));
             // Called on the run's threads: the count belongs to the dialog's thread.
             QMetaObject::invokeMethod(
                 this, [this, written, failure] { PictureDone(written, failure); },
                 Qt::QueuedConnection);
         };
         const core::ConversionCounts counts = core::ConvertPictures(list, work, 0, stop, report);
-        return [this, counts] { WritingEnded(counts); };
+        const core::ManyPicturesSummary summary = core::SummaryOf(
+            list, counts, counts.notStarted != 0,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count());
+        return [this, summary] { WritingEnded(summary); };
     });
 }
 
@@ -210,18 +205,10 @@ void ManyPicturesDlg::PictureDone(bool written, const QString& failure) {
     if (m_close->isEnabled()) ShowCount();
 }
 
-void ManyPicturesDlg::WritingEnded(const core::ConversionCounts& counts) {
+void ManyPicturesDlg::WritingEnded(const core::ManyPicturesSummary& summary) {
     m_work.Wait();
     m_bWriting = false;
-    m_summary = {};
-    m_summary.written = counts.written;
-    m_summary.skipped = m_skipped;
-    m_summary.failed = counts.failed + m_refused;
-    m_summary.renamed = counts.renamed;
-    m_summary.notStarted = counts.notStarted;
-    m_summary.interrupted = counts.notStarted != 0;
-    m_summary.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    m_summary = summary;
     m_close->setText(QStringLiteral("Close"));
     m_close->setEnabled(true);
     m_folder->setEnabled(true);

@@ -473,13 +473,14 @@ QStringList SessionWindow::ChooseOpenFiles(const std::string& initialFolder, boo
 void SessionWindow::OpenPaths(const QStringList& paths) {
     if (paths.isEmpty()) return;
     QString first = paths.front();
-    if (QFileInfo(first).isDir()) {
+    const bool folder = QFileInfo(first).isDir();
+    if (folder) {
         const core::PictureList inFolder = core::PlanPictures({{ToPath(first)}, false, {}, {}});
         if (!inFolder.pictures.empty()) first = FromPath(inFolder.pictures.front().source.string());
     }
     const core::PictureSettings settings = core::SettingsForOtherPictures(m_session);
     LoadInteractive(first);
-    if (paths.size() > 1 || QFileInfo(paths.front()).isDir()) OfferManyPictures(paths, settings);
+    if (paths.size() > 1 || folder) OfferManyPictures(paths, settings);
 }
 
 bool SessionWindow::LoadInteractive(const QString& path) {

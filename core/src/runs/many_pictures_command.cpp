@@ -92,6 +92,35 @@ bool WritesManyPictures(const StartOptions& options, int mode) {
     return options.imageFiles.size() > 1 || NamesAFolder(options.outputFile);
 }
 
+ManyPicturesSummary SummaryOf(const PictureList& list, const ConversionCounts& counts,
+                              bool interrupted, double seconds) {
+    ManyPicturesSummary summary;
+    summary.written = counts.written;
+    summary.skipped = list.skipped;
+    summary.failed = counts.failed + list.problems.size();
+    summary.renamed = counts.renamed;
+    summary.notStarted = counts.notStarted;
+    summary.interrupted = interrupted;
+    summary.seconds = seconds;
+    return summary;
+}
+
+std::string PictureReportLine(const Program& program, const PlannedPicture& picture,
+                              const PictureReport& report) {
+    switch (report.result) {
+        case PictureReport::Result::NotRead:
+            return UnattendedFailureLine(program, picture.source.string(), "cannot be read",
+                                         report.error);
+        case PictureReport::Result::NotWritten:
+            return UnattendedFailureLine(program, picture.output.string(), "cannot be written",
+                                         report.error);
+        case PictureReport::Result::Written:
+            if (report.note.empty()) return {};
+            return CommandName(program) + ": " + picture.output.string() + ": " + report.note;
+    }
+    return {};
+}
+
 std::string SummaryCounts(const ManyPicturesSummary& s) {
     std::string line;
     if (s.interrupted) line += "interrupted, ";
@@ -158,22 +187,7 @@ int RunManyPictures(const Program& program, const StartOptions& options, int mod
     work.keepDates = options.keepDates;
 
     const PictureReporter report = [&](const PlannedPicture& picture, const PictureReport& done) {
-        std::string line;
-        switch (done.result) {
-            case PictureReport::Result::NotRead:
-                line = UnattendedFailureLine(program, picture.source.string(), "cannot be read",
-                                             done.error);
-                break;
-            case PictureReport::Result::NotWritten:
-                line = UnattendedFailureLine(program, picture.output.string(), "cannot be written",
-                                             done.error);
-                break;
-            case PictureReport::Result::Written:
-                if (!done.note.empty())
-                    line = command + ": " + picture.output.string() + ": " + done.note;
-                break;
-        }
-        reporter.PictureDone(line);
+        reporter.PictureDone(PictureReportLine(program, picture, done));
     };
 
     std::stop_source stop;
@@ -187,14 +201,7 @@ int RunManyPictures(const Program& program, const StartOptions& options, int mod
     }
     const bool interrupted = stop.stop_requested();
 
-    ManyPicturesSummary summary;
-    summary.written = counts.written;
-    summary.skipped = list.skipped;
-    summary.failed = counts.failed + list.problems.size();
-    summary.renamed = counts.renamed;
-    summary.notStarted = counts.notStarted;
-    summary.interrupted = interrupted;
-    summary.seconds = reporter.Seconds();
+    const ManyPicturesSummary summary = SummaryOf(list, counts, interrupted, reporter.Seconds());
     reporter.Finish(SummaryLine(command, summary));
     if (interrupted) return kInterruptedExitCode;
     return summary.failed == 0 ? 0 : 1;

@@ -65,7 +65,7 @@ private:
     void Browse();
     void CountPictures();
     void PictureDone(bool written, const QString& failure);
-    void WritingEnded(const core::ConversionCounts& counts);
+    void WritingEnded(const core::ManyPicturesSummary& summary);
     void ShowCount();
     void AddFailure(const QString& line);
 
@@ -73,10 +73,8 @@ private:
     int m_outputType;
     std::vector<std::string> m_inputs;
     size_t m_total = 0;
-    size_t m_skipped = 0;
     size_t m_done = 0;
     size_t m_failed = 0;
-    size_t m_refused = 0;
     bool m_bWriting = false;
     std::chrono::steady_clock::time_point m_started;
     core::ManyPicturesSummary m_summary;

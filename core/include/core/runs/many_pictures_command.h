@@ -3,6 +3,7 @@
 // a terminal, Ctrl+C as a clean stop and a summary at the end.
 #pragma once
 
+#include "core/runs/many_pictures.h"
 #include "core/runs/start_options.h"
 #include "core/session/program.h"
 
@@ -26,6 +27,15 @@ struct ManyPicturesSummary {
     bool interrupted = false;
     double seconds = 0;
 };
+
+// The counts of a run of `list` that ended with `counts` after `seconds`.
+ManyPicturesSummary SummaryOf(const PictureList& list, const ConversionCounts& counts,
+                              bool interrupted, double seconds);
+
+// The line a finished picture prints: why it was not read or not written, or what a written
+// output should say besides; empty when there is nothing to say.
+std::string PictureReportLine(const Program& program, const PlannedPicture& picture,
+                              const PictureReport& report);
 
 // "12 written, 1 skipped, 2 failed, 1 renamed, 3.4 s"; "renamed" only when any, and
 // "interrupted, " first with "N not started" after the failures when the run was stopped.
