@@ -93,13 +93,15 @@ TEST(RenderOutput, TurnedRenderIsTheTurnOfTheUnturnedOne) {
     }
 }
 
-// On-screen renders keep the filtered source for the next one while the filters stay: every
-// render through a series of changes equals the render of a copy that starts without it.
-TEST(RenderOutput, KeptFilteredSourceGivesTheSameRenders) {
+// On-screen renders keep the filtered source, the picture after the filters before the one that
+// changed, and the scaled picture before its turn: every render through a series of changes
+// equals the render of a copy that starts without them.
+TEST(RenderOutput, KeptPicturesGiveTheSameRenders) {
     ImageSession s;
     s.geometry.m_nOutputSize = 200;
     InstallPixels(s, 400, 300, Quadrants);
     ComputeGeometry(s, 100);
+    const RenderCache& cache = s.view.renderCache;
     const auto same = [&s](const char* after) {
         const PixelBuffer kept = RenderOutput(s, true).pixels;
         ImageSession fresh = CopyForWorker(s);
@@ -111,22 +113,42 @@ TEST(RenderOutput, KeptFilteredSourceGivesTheSameRenders) {
     };
     SetBlurPosition(s, 14);
     same("sharpening");
-    EXPECT_TRUE(s.view.m_pFiltered);
+    EXPECT_TRUE(cache.filtered);
     ComputeGeometry(s, 60);
     same("a zoom");
     s.adjustments.m_nRotation = 0;
     same("a turn");
+    EXPECT_TRUE(cache.unturned);
+    s.adjustments.m_nRotation = 2;
+    same("the other turn of the same scaled picture");
     SetLightPosition(s, 13);
-    same("lightening");
+    same("lightening after sharpening");
+    EXPECT_TRUE(cache.filterPrefix);
+    EXPECT_TRUE(cache.prefixWith.sharpen && !cache.prefixWith.lightDark);
+    for (const int light : {15, 4, 12}) {
+        SetLightPosition(s, light);
+        same("lightening or darkening from the sharpened picture");
+    }
+    ComputeGeometry(s, 80);
+    same("a zoom with both filters");
+    SetBlurPosition(s, 17);
+    same("more sharpening under the lightening");
+    SetLightPosition(s, 11);
+    same("lightening from the new sharpened picture");
     SetBlurPosition(s, 6);
-    same("smoothing instead");
+    same("smoothing after lightening");
+    SetBlurPosition(s, 2);
+    same("more smoothing");
+    EXPECT_TRUE(cache.prefixWith.lightDark && !cache.prefixWith.smooth);
+    SetLightPosition(s, 10);
+    same("smoothing alone");
     s.adjustments.m_bAutoUpdate = false;
     same("Auto Update off");
     s.adjustments.m_bAutoUpdate = true;
     SetBlurPosition(s, 10);
-    SetLightPosition(s, 10);
     same("no filters");
-    EXPECT_FALSE(s.view.m_pFiltered);
+    EXPECT_FALSE(cache.filtered);
+    EXPECT_FALSE(cache.filterPrefix);
 }
 
 TEST(RenderOutput, OnScreenIsReducedByTheDisplayRatio) {

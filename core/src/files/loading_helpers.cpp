@@ -5,7 +5,7 @@ namespace core::detail {
 void ClearSource(ImageSession& s) {
     s.source.m_pSource.reset();
     s.view.m_pOriginalView.reset();
-    s.view.m_pFiltered.reset();
+    s.view.renderCache = {};
     s.source.pictureInfo.clear();
     s.source.m_nSrcWidth = 0;
     s.source.m_nSrcHeight = 0;

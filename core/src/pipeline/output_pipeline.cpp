@@ -3,6 +3,7 @@
 #include "core/files/library_handle.h"
 #include "core/geometry/geometry.h"
 #include "core/session/pixel_memory.h"
+#include "src/pipeline/filtered_source.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,47 +12,10 @@
 namespace core {
 namespace {
 
-// Receives the status word of each step of a render.
-using StatusNote = std::function<void(const char*)>;
-
-// Runs the filter steps. Each reads the current picture (the source, or the previous step's
-// result) and writes a buffer of the source's size: a spare one when there is one (a picture no
-// longer needed, whose pages are already there), else a new one. The source is never changed.
-class FilterChain {
-public:
-    // Starts from `picture`: the source, or a picture the filters already made from it. `spare`
-    // (possibly empty) is a buffer of the source's size that nothing reads any more.
-    FilterChain(const ImageSession& s, const StatusNote& note, const uint8_t* picture,
-                PixelBuffer spare = {})
-        : m_session(s), m_note(note), m_current(picture), m_spare(std::move(spare)) {}
-
-    template <typename Filter>
-    Error Run(const char* status, Filter filter) {
-        m_note(status);
-        const unsigned w = m_session.source.m_nSrcWidth;
-        const unsigned h = m_session.source.m_nSrcHeight;
-        PixelBuffer next = m_spare && m_spare.width == w && m_spare.height == h ? std::move(m_spare)
-                                                                                : AllocateRgb(w, h);
-        if (!next) return Error::OutOfMemory();
-        if (!filter(m_current, next.data())) return Error::LastLibraryError();
-        // The step before's picture is read no more: the spare of the next step.
-        m_spare = std::move(m_result);
-        m_result = std::move(next);
-        m_current = m_result.data();
-        return {};
-    }
-
-    const uint8_t* Current() const { return m_current; }
-    // The last filter's picture (empty when no filter ran), which the chain then no longer has.
-    PixelBuffer TakeResult() { return std::move(m_result); }
-
-private:
-    const ImageSession& m_session;
-    const StatusNote& m_note;
-    const uint8_t* m_current;
-    PixelBuffer m_spare;
-    PixelBuffer m_result;
-};
+using detail::FilteredSource;
+using detail::FiltersOf;
+using detail::FilterSource;
+using detail::StatusNote;
 
 // Cuts the crop out of `picture` (the source's size) and scales it into `output`.
 Error CropAndResize(const ImageSession& s, const uint8_t* picture, PixelBuffer& output) {
@@ -75,66 +39,49 @@ Error ResizeWhole(const ImageSession& s, const uint8_t* picture, PixelBuffer& ou
     return {};
 }
 
-// The filters a render applies: none on screen without Auto Update.
-FilterSettings FiltersOf(const Adjustments& a, bool adjust) {
-    FilterSettings f;
-    if (!adjust) return f;
-    if (a.m_bSharpen) {
-        f.sharpen = true;
-        f.sharpenAmount = a.m_nSharpenAmount;
+// The cut-out, scaled picture (outW x outH) of the filtered source `picture`; with `cache` the
+// one kept from the render before when it was made from the same.
+RenderResult Reduce(const ImageSession& s, const FilterSettings& filters, const uint8_t* picture,
+                    unsigned outW, unsigned outH, RenderCache* cache) {
+    const bool whole = s.CropCoversWholeSource();
+    ReductionKey key;
+    key.filters = filters;
+    key.whole = whole;
+    key.crop = whole ? SourceRect{} : s.geometry.m_rcCrop;
+    key.width = outW;
+    key.height = outH;
+    key.averaged = s.UsesPixelAveraging();
+    if (cache != nullptr && cache->unturned && cache->unturnedFrom == key) {
+        PixelBuffer copy = AllocateRgb(outW, outH);
+        if (!copy) return {{}, Error::OutOfMemory()};
+        std::memcpy(copy.data(), cache->unturned.data(), copy.size);
+        return {std::move(copy), {}};
     }
-    if (a.m_bLightDark) {
-        f.lightDark = true;
-        f.lightMatrix = a.m_dLightMatrix;
-        f.channelMask = a.m_nChannelMask;
+    PixelBuffer output = AllocateRgb(outW, outH);
+    if (!output) return {{}, Error::OutOfMemory()};
+    if (Error e = whole ? ResizeWhole(s, picture, output) : CropAndResize(s, picture, output))
+        return {{}, e};
+    if (cache != nullptr) {
+        cache->unturned = AllocateRgb(outW, outH);
+        if (cache->unturned) {
+            std::memcpy(cache->unturned.data(), output.data(), output.size);
+            cache->unturnedFrom = key;
+        }
     }
-    if (a.m_bSmooth) {
-        f.smooth = true;
-        f.smoothAmount = a.m_nSmoothAmount;
-    }
-    return f;
+    return {std::move(output), {}};
 }
 
-// The render itself: reads the session, writes nothing of it; each step's status word goes to
-// `note`. With `kept` (on-screen renders) the filtered picture of the render before is used when
-// the filters are the same, and this render's is kept for the next.
-RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note, ViewState* kept) {
+// The render itself: reads the session, writes nothing of it but `cache` (on-screen renders:
+// what they keep for the next one); each step's status word goes to `note`.
+RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note,
+                    RenderCache* cache) {
     const unsigned n = onScreen ? DisplayRatio(s.geometry.m_nOutputSize) : 1;
     const bool adjust = s.adjustments.m_bAutoUpdate || !onScreen;
     const unsigned w = s.source.m_nSrcWidth;
     const unsigned h = s.source.m_nSrcHeight;
-    const FilterSettings wanted = FiltersOf(s.adjustments, adjust);
-    const bool anyFilter = wanted.sharpen || wanted.lightDark || wanted.smooth;
-    const bool reuse =
-        kept != nullptr && anyFilter && kept->m_pFiltered && kept->m_filteredWith == wanted;
-
-    // Sharpening, lightening or darkening, smoothing: in that order, at the source's size.
-    // A kept picture that does not serve is the first step's buffer.
-    FilterChain filters(s, note, reuse ? kept->m_pFiltered.data() : s.source.m_pSource.data(),
-                        kept != nullptr && !reuse ? std::move(kept->m_pFiltered) : PixelBuffer{});
-    if (reuse) {
-        // The filtered picture of the render before serves.
-    } else if (adjust && s.adjustments.m_bSharpen) {
-        if (Error e = filters.Run("Sharpening", [&](const uint8_t* src, uint8_t* dst) {
-                return ImgSharpen(src, dst, w, h, s.adjustments.m_nSharpenAmount);
-            }))
-            return {{}, e};
-    }
-    if (!reuse && adjust && s.adjustments.m_bLightDark) {
-        if (Error e = filters.Run(s.adjustments.m_nLightPos > 9 ? "Lightening" : "Darkening",
-                                  [&](const uint8_t* src, uint8_t* dst) {
-                                      return ImgFilter3x3(src, dst, w, h,
-                                                          s.adjustments.m_nChannelMask, 0.0, 1.0,
-                                                          s.adjustments.m_dLightMatrix.data());
-                                  }))
-            return {{}, e};
-    }
-    if (!reuse && adjust && s.adjustments.m_bSmooth) {
-        if (Error e = filters.Run("Smoothing", [&](const uint8_t* src, uint8_t* dst) {
-                return ImgSmooth(src, dst, w, h, s.adjustments.m_nSmoothAmount);
-            }))
-            return {{}, e};
-    }
+    const FilterSettings filters = FiltersOf(s.adjustments, adjust);
+    FilteredSource filtered = FilterSource(s, filters, note, cache);
+    if (filtered.pixels == nullptr) return {{}, std::move(filtered.error)};
 
     // Cut out and scale, or scale the whole picture, then turn into a buffer of the same byte
     // count. A turn of the whole picture at its own size reads the picture itself.
@@ -155,27 +102,21 @@ RenderResult Render(const ImageSession& s, bool onScreen, const StatusNote& note
     const bool turnsPictureItself = turn != -1 && whole && outW == w && outH == h;
     PixelBuffer output;
     if (!turnsPictureItself) {
-        output = AllocateRgb(outW, outH);
-        if (!output) return {{}, Error::OutOfMemory()};
-        if (Error e = whole ? ResizeWhole(s, filters.Current(), output)
-                            : CropAndResize(s, filters.Current(), output))
-            return {{}, e};
+        RenderResult reduced = Reduce(s, filters, filtered.pixels, outW, outH, cache);
+        if (!reduced.pixels) return reduced;
+        output = std::move(reduced.pixels);
     }
 
     if (turn != -1) {
         note("Rotating");
         PixelBuffer turned = AllocateRgb(outW, outH);
         if (!turned) return {{}, Error::OutOfMemory()};
-        const uint8_t* unturned = turnsPictureItself ? filters.Current() : output.data();
+        const uint8_t* unturned = turnsPictureItself ? filtered.pixels : output.data();
         if (!ImgRotateInto(unturned, outW, outH, turn, turned.data()))
             return {{}, Error::LastLibraryError()};
         output = std::move(turned);
     }
     if (s.IsQuarterTurned()) std::swap(output.width, output.height);
-    if (kept != nullptr && !reuse) {
-        kept->m_pFiltered = filters.TakeResult();
-        kept->m_filteredWith = wanted;
-    }
     return {std::move(output), {}};
 }
 
@@ -188,7 +129,7 @@ RenderResult RenderOutput(ImageSession& s, bool onScreen) {
     g.m_nRenderHeight = g.m_nOutHeight;
     RenderResult rendered = Render(
         s, onScreen, [&s](const char* status) { s.view.m_strStatus = status; },
-        onScreen ? &s.view : nullptr);
+        onScreen ? &s.view.renderCache : nullptr);
     if (rendered.pixels && s.IsQuarterTurned()) std::swap(g.m_nRenderWidth, g.m_nRenderHeight);
     return rendered;
 }

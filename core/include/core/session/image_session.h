@@ -202,15 +202,42 @@ struct FilterSettings {
     friend bool operator==(const FilterSettings&, const FilterSettings&) = default;
 };
 
+// What the cut-out, scaled picture of a render was made from: the filters, the crop (or the whole
+// source), its size and the resizer.
+struct ReductionKey {
+    FilterSettings filters;
+    bool whole = false;
+    SourceRect crop;
+    unsigned width = 0;
+    unsigned height = 0;
+    bool averaged = false;
+    friend bool operator==(const ReductionKey&, const ReductionKey&) = default;
+};
+
+// Pictures an on-screen render made that the next one uses while what they were made from stays
+// the same, so that a step of one control redoes only what that control changes. All are of the
+// current source; loading another one empties them.
+struct RenderCache {
+    // The source as the filters left it (empty without filters): a zoom, size or turn renders
+    // without filtering again.
+    PixelBuffer filtered;
+    FilterSettings filteredWith;
+    // The source after the filters that run before the one last changed (sharpening before
+    // lightening or darkening, those before smoothing), kept while they stay: a step of the
+    // later filter runs only that one. `prefixWith` has the later filters off.
+    PixelBuffer filterPrefix;
+    FilterSettings prefixWith;
+    // The cut-out, scaled picture before its turn: a turn turns only this.
+    PixelBuffer unturned;
+    ReductionKey unturnedFrom;
+};
+
 struct ViewState {
     PixelBuffer m_pOriginalView;  // source scaled to the view size
     PixelBuffer m_pOutputView;    // last on-screen render of the output
     Point m_ptOutputViewAt;       // where m_pOutputView sits in the view (a square's padding)
     PixelBuffer m_pPreviewImage;  // full-size render while the Preview window is open
-    // The source as the on-screen renders' filters left it, kept while those filters stay (a
-    // zoom, size or turn then renders without filtering again); empty without filters.
-    PixelBuffer m_pFiltered;
-    FilterSettings m_filteredWith;
+    RenderCache renderCache;      // what the on-screen renders keep for the next one
     std::array<ImgPaletteEntry, IMG_PALETTE_ENTRIES> m_palette = MakeSessionPalette();
     std::string m_strStatus;
     Size m_szViewArea{299, 298};          // the original view's picture area as last sized
