@@ -1,0 +1,194 @@
+// The vector forms of the pixel kernels (pixel_kernels.h), written once with Highway and compiled
+// for each instruction set below; the first call picks the best one the processor runs.
+//
+// Instruction sets: on x86-64 AVX-512 (Highway's AVX3), AVX2 and SSE4, with Highway's portable
+// fallback for processors older than SSE4. SSSE3 would add a fifth copy of every kernel for
+// processors that hardly exist any more, so it is left out to keep the build short.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS HWY_SSSE3
+#endif
+
+// Highway compiles this file once per instruction set by including it again.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/pixel_kernels_vector.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+#include "ops/gaussian_blur.h"
+#include "ops/pixel_kernels.h"
+
+#include <algorithm>
+
+HWY_BEFORE_NAMESPACE();
+namespace imgdll::ops::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// One lane at a time, for the last bytes of a row that fill no whole vector.
+template <typename T>
+using OneLane = hn::CappedTag<T, 1>;
+
+// ---- Gaussian blur ------------------------------------------------------------------------------
+
+// Both passes sum in 16-bit lanes, where 256 times a byte still fits. The vertical pass widens
+// the bytes of the source rows and keeps its rounded results in 16 bits in `middle`; the
+// horizontal pass reads them from there as they are, 3 lanes per neighbour, and narrows its
+// own results to bytes.
+
+// The taps of the vertical pass: byte i of each source row.
+struct RowTaps {
+    const uint8_t* rows[2 * kMaxBlurRadius + 1];
+
+    template <class D16>
+    HWY_INLINE hn::Vec<D16> Load(D16 d16, int tap, size_t i) const {
+        return hn::PromoteTo(d16, hn::LoadU(hn::Rebind<uint8_t, D16>(), rows[tap] + i));
+    }
+};
+
+// The taps of the horizontal pass: the same channel of the pixels around i in the middle row.
+template <int R>
+struct NeighbourTaps {
+    const uint16_t* middle;
+
+    template <class D16>
+    HWY_INLINE hn::Vec<D16> Load(D16 d16, int tap, size_t i) const {
+        return hn::LoadU(d16, middle + i + 3 * (tap - R));
+    }
+};
+
+// (sum + 128) >> 8 of the taps at [i, i + Lanes(d16)), as in BlurRowScalar.
+template <int R, class D16, class Taps>
+HWY_INLINE hn::Vec<D16> RoundedTaps(D16 d16, const Taps& taps, const uint16_t* w, size_t i) {
+    auto sum = hn::Mul(taps.Load(d16, R, i), hn::Set(d16, w[0]));
+    for (int k = 1; k <= R; ++k) {
+        const auto pair = hn::Add(taps.Load(d16, R - k, i), taps.Load(d16, R + k, i));
+        sum = hn::Add(sum, hn::Mul(pair, hn::Set(d16, w[k])));
+    }
+    return hn::ShiftRight<8>(hn::Add(sum, hn::Set(d16, 128)));
+}
+
+template <int R, class D16>
+HWY_INLINE void VerticalAt(D16 d16, const RowTaps& taps, const uint16_t* w, size_t i,
+                           uint16_t* middle) {
+    hn::StoreU(RoundedTaps<R>(d16, taps, w, i), d16, middle + i);
+}
+
+template <int R, class D16>
+HWY_INLINE void HorizontalAt(D16 d16, const NeighbourTaps<R>& taps, const uint16_t* w, size_t i,
+                             uint8_t* out) {
+    const hn::Rebind<uint8_t, D16> d8;
+    const hn::RebindToSigned<D16> di16;
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di16, RoundedTaps<R>(d16, taps, w, i))), d8, out + i);
+}
+
+// Bytes of a row per step of each pass: the horizontal pass follows the vertical one a step
+// behind, so it finds the middle row's values in the first-level cache. A multiple of every
+// vector length, so only a row's last step has an end shorter than a vector.
+constexpr size_t kBlurStep = 1024;
+
+template <int R>
+void BlurRowOfRadius(const uint8_t* const* rows, const uint16_t* weights, size_t bytes,
+                     uint16_t* scratch, uint8_t* out) {
+    // Locals, which the stores cannot change, so the compiler keeps them in registers.
+    uint16_t w[R + 1];
+    std::copy(weights, weights + R + 1, w);
+    RowTaps vertical{};
+    std::copy(rows, rows + 2 * R + 1, vertical.rows);
+    uint16_t* middle = scratch + 3 * R;
+    const NeighbourTaps<R> horizontal{middle};
+
+    const hn::ScalableTag<uint16_t> d16;
+    const size_t lanes = hn::Lanes(d16);
+    size_t done = 0;  // bytes of the row the horizontal pass has finished
+    for (size_t start = 0; start < bytes; start += kBlurStep) {
+        const size_t end = std::min(bytes, start + kBlurStep);
+        size_t i = start;
+        for (; i + lanes <= end; i += lanes) VerticalAt<R>(d16, vertical, w, i, middle);
+        for (; i < end; ++i) VerticalAt<R>(OneLane<uint16_t>(), vertical, w, i, middle);
+        // The horizontal pass goes as far as the middle row's values around each byte are
+        // known; beyond the row's ends they are the border pixel repeated.
+        if (start == 0) {
+            for (int k = 1; k <= R; ++k) std::copy(middle, middle + 3, middle - 3 * k);
+        }
+        size_t ready = end - std::min(end, size_t{3 * R});
+        if (end == bytes) {
+            for (int k = 0; k < R; ++k)
+                std::copy(middle + bytes - 3, middle + bytes, middle + bytes + 3 * k);
+            ready = bytes;
+        }
+        for (; done + lanes <= ready; done += lanes) HorizontalAt<R>(d16, horizontal, w, done, out);
+    }
+    for (; done < bytes; ++done) HorizontalAt<R>(OneLane<uint16_t>(), horizontal, w, done, out);
+}
+
+void BlurRow(const uint8_t* const* rows, int radius, const uint16_t* weights, size_t bytes,
+             uint16_t* scratch, uint8_t* out) {
+    static_assert(kMaxBlurRadius == 8, "one case per radius");
+    switch (radius) {
+        case 1: return BlurRowOfRadius<1>(rows, weights, bytes, scratch, out);
+        case 2: return BlurRowOfRadius<2>(rows, weights, bytes, scratch, out);
+        case 3: return BlurRowOfRadius<3>(rows, weights, bytes, scratch, out);
+        case 4: return BlurRowOfRadius<4>(rows, weights, bytes, scratch, out);
+        case 5: return BlurRowOfRadius<5>(rows, weights, bytes, scratch, out);
+        case 6: return BlurRowOfRadius<6>(rows, weights, bytes, scratch, out);
+        case 7: return BlurRowOfRadius<7>(rows, weights, bytes, scratch, out);
+        default: return BlurRowOfRadius<8>(rows, weights, bytes, scratch, out);
+    }
+}
+
+// ---- Unsharp mask -------------------------------------------------------------------------------
+
+// With gain = 256 * whole + part, ((detail * gain + 128) >> 8) is detail * whole plus
+// ((detail * part + 128) >> 8), since detail * 256 * whole is a multiple of 256; and the latter
+// is the rounding high half of detail * (part * 128), a product of two 16-bit numbers. The
+// original plus both stays within 16 bits while whole is at most 126, and narrows to a byte with
+// saturation, which is the clamp.
+constexpr int kMaxVectorGain = 126 * 256 + 255;
+
+template <class D16>
+HWY_INLINE void AddDetailAt(D16 d16, const uint8_t* original, uint8_t* row, size_t i, int16_t whole,
+                            int16_t part128) {
+    const hn::Rebind<uint8_t, D16> d8;
+    const auto o = hn::PromoteTo(d16, hn::LoadU(d8, original + i));
+    const auto detail = hn::Sub(o, hn::PromoteTo(d16, hn::LoadU(d8, row + i)));
+    const auto scaled = hn::Add(hn::Mul(detail, hn::Set(d16, whole)),
+                                hn::MulFixedPoint15(detail, hn::Set(d16, part128)));
+    hn::StoreU(hn::DemoteTo(d8, hn::Add(o, scaled)), d8, row + i);
+}
+
+void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain) {
+    if (gain < 0 || gain > kMaxVectorGain) return AddDetailScalar(original, row, bytes, gain);
+    const auto whole = static_cast<int16_t>(gain >> 8);
+    const auto part128 = static_cast<int16_t>((gain & 255) * 128);
+    const hn::ScalableTag<int16_t> d16;
+    const size_t lanes = hn::Lanes(d16);
+    size_t i = 0;
+    for (; i + lanes <= bytes; i += lanes) AddDetailAt(d16, original, row, i, whole, part128);
+    for (; i < bytes; ++i) AddDetailAt(OneLane<int16_t>(), original, row, i, whole, part128);
+}
+
+}  // namespace imgdll::ops::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace imgdll::ops {
+
+HWY_EXPORT(BlurRow);
+HWY_EXPORT(AddDetail);
+
+void BlurRow(const uint8_t* const* rows, int radius, const uint16_t* weights, size_t bytes,
+             uint16_t* scratch, uint8_t* out) {
+    HWY_DYNAMIC_DISPATCH(BlurRow)(rows, radius, weights, bytes, scratch, out);
+}
+
+void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain) {
+    HWY_DYNAMIC_DISPATCH(AddDetail)(original, row, bytes, gain);
+}
+
+std::vector<int64_t> VectorTargets() { return hwy::SupportedAndGeneratedTargets(); }
+
+const char* VectorTargetName(int64_t target) { return hwy::TargetName(target); }
+
+void UseVectorTarget(int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+
+}  // namespace imgdll::ops
+#endif  // HWY_ONCE

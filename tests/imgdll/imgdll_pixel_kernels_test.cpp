@@ -1,0 +1,158 @@
+// The vector forms of the pixel kernels against their scalar references, byte for byte, once for
+// every instruction set they were built for that this processor runs. Sizes sit around the
+// vector lengths (16 to 64 lanes), so full vectors, the ends of rows and rows shorter than one
+// vector all occur; buffers are exactly as long as the kernels may use, so a sanitizer build
+// catches a read or write past them.
+#include "ops/gaussian_blur.h"
+#include "ops/pixel_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace imgdll::ops;
+
+namespace {
+
+struct Size {
+    unsigned width;
+    unsigned height;
+};
+
+// Pictures: single pixels and rows, odd widths, widths of 15 to 65 pixels (45 to 195 bytes),
+// and rows of about 1024 and 2048 bytes, where the blur takes its steps along a row.
+const Size kPictureSizes[] = {{1, 1},  {2, 3},   {5, 7},   {15, 3},  {16, 3},    {17, 3},
+                              {21, 2}, {31, 2},  {32, 2},  {33, 2},  {63, 2},    {64, 2},
+                              {65, 2}, {341, 2}, {342, 2}, {683, 2}, {1, 10000}, {10000, 1}};
+// Byte counts for the kernels that take any number of bytes.
+const size_t kByteCounts[] = {1,  2,  3,  7,   15,  16,  17,   31,    32,   33,
+                              63, 64, 65, 127, 128, 129, 1000, 30000, 30001};
+
+std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random() & 0xFF);
+    return bytes;
+}
+
+// Equal, or a failure naming the first element where the two differ rather than whole rows.
+template <typename T>
+testing::AssertionResult Same(const std::vector<T>& want, const std::vector<T>& got) {
+    if (want.size() != got.size()) return testing::AssertionFailure() << "lengths differ";
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != got[i]) {
+            return testing::AssertionFailure()
+                   << "first difference at " << i << ": " << +got[i] << " instead of " << +want[i];
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+class PixelKernels : public testing::TestWithParam<int64_t> {
+protected:
+    void SetUp() override {
+        UseVectorTarget(GetParam());
+        // The kernels must now see this instruction set alone.
+        ASSERT_EQ(VectorTargets(), std::vector<int64_t>{GetParam()});
+    }
+    void TearDown() override { UseVectorTarget(0); }
+};
+
+// ---- Gaussian blur ------------------------------------------------------------------------------
+
+BlurKernel Weights(std::vector<uint16_t> weights) {
+    BlurKernel kernel;
+    kernel.radius = static_cast<int>(weights.size()) - 1;
+    std::copy(weights.begin(), weights.end(), kernel.weights.begin());
+    return kernel;
+}
+
+// The kernels of ImgSmooth and ImgSharpen at amounts 1, 50 and 100, Gaussians of other sigmas,
+// random weights for every radius, and extremes: all weight on the centre, or on the outermost
+// taps (the largest sums a pair of taps makes).
+std::vector<BlurKernel> BlurKernels() {
+    std::vector<BlurKernel> kernels;
+    for (const int amount : {1, 50, 100}) {
+        kernels.push_back(GaussianKernel(0.4 + 1.2 * amount / 100.0));
+        kernels.push_back(GaussianKernel(0.7 + 0.5 * amount / 100.0));
+    }
+    for (const double sigma : {0.3, 0.6, 1.0, 1.4, 1.8, 2.2, 2.5, 8.0 / 3.0})
+        kernels.push_back(GaussianKernel(sigma));
+    std::mt19937 random(7);
+    for (int radius = 1; radius <= kMaxBlurRadius; ++radius) {
+        std::vector<uint16_t> weights(radius + 1);
+        int side = 0;
+        for (int k = 1; k <= radius; ++k) {
+            weights[k] = static_cast<uint16_t>(random() % (128 - side + 1));
+            side += weights[k];
+        }
+        weights[0] = static_cast<uint16_t>(256 - 2 * side);
+        kernels.push_back(Weights(weights));
+    }
+    kernels.push_back(Weights({0, 128}));
+    kernels.push_back(Weights({256, 0, 0, 0, 0, 0, 0, 0, 0}));
+    kernels.push_back(Weights({0, 0, 0, 0, 0, 0, 0, 0, 128}));
+    return kernels;
+}
+
+TEST_P(PixelKernels, BlurRowMatchesScalar) {
+    const std::vector<BlurKernel> kernels = BlurKernels();
+    for (const Size size : kPictureSizes) {
+        const size_t bytes = size_t{size.width} * 3;
+        // Noise, and a white picture, whose sums are the largest there are.
+        const std::vector<uint8_t> noise = RandomBytes(bytes * size.height, size.width);
+        const std::vector<uint8_t> white(bytes * size.height, 255);
+        for (const auto* picture : {&noise, &white}) {
+            for (const BlurKernel& kernel : kernels) {
+                const int r = kernel.radius;
+                std::vector<uint16_t> scratch(bytes + 6 * size_t(r));
+                std::vector<uint8_t> want(bytes);
+                std::vector<uint8_t> got(bytes);
+                for (unsigned y = 0; y < size.height; ++y) {
+                    const uint8_t* rows[2 * kMaxBlurRadius + 1];
+                    for (int k = -r; k <= r; ++k) {
+                        const long index = std::clamp<long>(long(y) + k, 0, long(size.height) - 1);
+                        rows[k + r] = picture->data() + size_t(index) * bytes;
+                    }
+                    BlurRowScalar(rows, r, kernel.weights.data(), bytes, scratch.data(),
+                                  want.data());
+                    BlurRow(rows, r, kernel.weights.data(), bytes, scratch.data(), got.data());
+                    ASSERT_TRUE(Same(want, got))
+                        << size.width << "x" << size.height
+                        << (picture == &white ? " white" : " noise") << ", radius " << r
+                        << ", weights " << kernel.weights[0] << " " << kernel.weights[1]
+                        << "..., row " << y;
+                }
+            }
+        }
+    }
+}
+
+// ---- Unsharp mask -------------------------------------------------------------------------------
+
+TEST_P(PixelKernels, AddDetailMatchesScalar) {
+    // ImgSharpen's gains at amounts 1, 50 and 100, whole multiples of 256 and their neighbours,
+    // the largest gain the 16-bit form takes, and gains outside it.
+    for (const int gain :
+         {-5, 0, 1, 3, 160, 255, 256, 257, 320, 511, 512, 1000, 32511, 32512, 40000}) {
+        for (const size_t count : kByteCounts) {
+            const std::vector<uint8_t> original = RandomBytes(count, 11 + gain);
+            const std::vector<uint8_t> blurred = RandomBytes(count, 12 + gain);
+            std::vector<uint8_t> want = blurred;
+            std::vector<uint8_t> got = blurred;
+            AddDetailScalar(original.data(), want.data(), count, gain);
+            AddDetail(original.data(), got.data(), count, gain);
+            ASSERT_TRUE(Same(want, got)) << "gain " << gain << ", " << count << " bytes";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PixelKernels, testing::ValuesIn(VectorTargets()),
+                         [](const testing::TestParamInfo<int64_t>& info) {
+                             return std::string(VectorTargetName(info.param));
+                         });
+
+}  // namespace
