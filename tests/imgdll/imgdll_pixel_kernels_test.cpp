@@ -150,6 +150,32 @@ TEST_P(PixelKernels, AddDetailMatchesScalar) {
     }
 }
 
+// ---- Light and dark -----------------------------------------------------------------------------
+
+TEST_P(PixelKernels, ScaleBytesMatchesScalar) {
+    struct Scale {
+        uint32_t multiplier;
+        unsigned shift;
+    };
+    // Identity, halving, doubling (saturates), light and dark steps of several precisions, the
+    // largest multiplier the filter uses, and one whose products wrap around 32 bits.
+    const Scale scales[] = {{256, 8},       {128, 8},         {512, 8},
+                            {307, 8},       {1229, 10},       {52429, 16},
+                            {3, 1},         {1, 8},           {(1u << 23) - 1, 22},
+                            {1u << 25, 25}, {0xFFFFFFFFu, 31}};
+    for (const Scale scale : scales) {
+        for (const size_t count : kByteCounts) {
+            const std::vector<uint8_t> in = RandomBytes(count, 21 + scale.shift);
+            std::vector<uint8_t> want(count);
+            std::vector<uint8_t> got(count);
+            ScaleBytesScalar(in.data(), want.data(), count, scale.multiplier, scale.shift);
+            ScaleBytes(in.data(), got.data(), count, scale.multiplier, scale.shift);
+            ASSERT_TRUE(Same(want, got))
+                << scale.multiplier << " >> " << scale.shift << ", " << count << " bytes";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, PixelKernels, testing::ValuesIn(VectorTargets()),
                          [](const testing::TestParamInfo<int64_t>& info) {
                              return std::string(VectorTargetName(info.param));

@@ -26,6 +26,12 @@ void BlurRow(const uint8_t* const* rows, int radius, const uint16_t* weights, si
 void AddDetailScalar(const uint8_t* original, uint8_t* row, size_t bytes, int gain);
 void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain);
 
+// Every byte v of `in` becomes min(255, (v * multiplier + 2^(shift-1)) >> shift) in `out`, the
+// arithmetic in 32 bits (wrapping), 1 <= shift <= 31.
+void ScaleBytesScalar(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier,
+                      unsigned shift);
+void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier, unsigned shift);
+
 // For tests: the instruction sets the vector forms were built for that this processor runs,
 // best first, as Highway's target bits; their names; and a way to make the vector forms run on
 // just one of them (0 goes back to the best one).

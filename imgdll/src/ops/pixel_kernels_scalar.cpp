@@ -46,4 +46,12 @@ void AddDetailScalar(const uint8_t* original, uint8_t* row, size_t bytes, int ga
     }
 }
 
+void ScaleBytesScalar(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier,
+                      unsigned shift) {
+    const uint32_t half = 1U << (shift - 1);
+    for (size_t i = 0; i < count; ++i)
+        out[i] =
+            static_cast<uint8_t>(std::min<uint32_t>(255, (in[i] * multiplier + half) >> shift));
+}
+
 }  // namespace imgdll::ops

@@ -166,6 +166,33 @@ void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain) {
     for (; i < bytes; ++i) AddDetailAt(OneLane<int16_t>(), original, row, i, whole, part128);
 }
 
+// ---- Light and dark -----------------------------------------------------------------------------
+
+// Bytes widen to 32-bit lanes, where the product wraps as the scalar form's does.
+template <class D32>
+HWY_INLINE void ScaleBytesAt(D32 d32, const uint8_t* in, uint8_t* out, size_t i,
+                             uint32_t multiplier, uint32_t half, int shift) {
+    const hn::Rebind<uint8_t, D32> d8;
+    const hn::RebindToSigned<D32> di32;
+    auto v = hn::PromoteTo(d32, hn::LoadU(d8, in + i));
+    v = hn::ShiftRightSame(hn::Add(hn::Mul(v, hn::Set(d32, multiplier)), hn::Set(d32, half)),
+                           shift);
+    v = hn::Min(v, hn::Set(d32, 255u));
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di32, v)), d8, out + i);
+}
+
+void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier,
+                unsigned shift) {
+    const uint32_t half = 1U << (shift - 1);
+    const hn::ScalableTag<uint32_t> d32;
+    const size_t lanes = hn::Lanes(d32);
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes)
+        ScaleBytesAt(d32, in, out, i, multiplier, half, int(shift));
+    for (; i < count; ++i)
+        ScaleBytesAt(OneLane<uint32_t>(), in, out, i, multiplier, half, int(shift));
+}
+
 }  // namespace imgdll::ops::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -174,6 +201,7 @@ namespace imgdll::ops {
 
 HWY_EXPORT(BlurRow);
 HWY_EXPORT(AddDetail);
+HWY_EXPORT(ScaleBytes);
 
 void BlurRow(const uint8_t* const* rows, int radius, const uint16_t* weights, size_t bytes,
              uint16_t* scratch, uint8_t* out) {
@@ -182,6 +210,11 @@ void BlurRow(const uint8_t* const* rows, int radius, const uint16_t* weights, si
 
 void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain) {
     HWY_DYNAMIC_DISPATCH(AddDetail)(original, row, bytes, gain);
+}
+
+void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier,
+                unsigned shift) {
+    HWY_DYNAMIC_DISPATCH(ScaleBytes)(in, out, count, multiplier, shift);
 }
 
 std::vector<int64_t> VectorTargets() { return hwy::SupportedAndGeneratedTargets(); }
