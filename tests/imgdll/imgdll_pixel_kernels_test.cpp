@@ -5,10 +5,14 @@
 // catches a read or write past them.
 #include "ops/gaussian_blur.h"
 #include "ops/pixel_kernels.h"
+#include "ops/resample.h"
+
+#include "imaging_library.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -172,6 +176,110 @@ TEST_P(PixelKernels, ScaleBytesMatchesScalar) {
             ScaleBytes(in.data(), got.data(), count, scale.multiplier, scale.shift);
             ASSERT_TRUE(Same(want, got))
                 << scale.multiplier << " >> " << scale.shift << ", " << count << " bytes";
+        }
+    }
+}
+
+// ---- Resampling ---------------------------------------------------------------------------------
+
+struct ResampleCase {
+    Size source;
+    Size destination;
+    bool bilinear;  // ImgResize's weights; otherwise ImgResizeAveraged's
+};
+
+// Reductions by 2, 3, 7 and more, enlargements by 2 and 3.3, long single rows and columns, and
+// axes longer than 2^16 pixels, whose weights are rounded (so the inner rows' weights differ)
+// and, at 70001 to 3, wrap around 32 bits.
+const ResampleCase kResampleCases[] = {
+    {{1, 1}, {1, 1}, false},        {{1, 1}, {3, 5}, false},     {{64, 64}, {32, 32}, false},
+    {{33, 31}, {11, 10}, false},    {{63, 63}, {9, 9}, false},   {{17, 33}, {5, 4}, false},
+    {{65, 700}, {2, 2}, false},     {{31, 31}, {62, 62}, false}, {{10, 10}, {33, 33}, false},
+    {{33, 33}, {16, 16}, true},     {{15, 17}, {64, 65}, true},  {{10000, 1}, {77, 1}, false},
+    {{1, 10000}, {1, 77}, false},   {{10000, 1}, {16, 1}, true}, {{70001, 1}, {1000, 1}, false},
+    {{1, 70001}, {1, 1000}, false}, {{70001, 1}, {3, 1}, false}, {{1, 70001}, {1, 3}, false},
+};
+
+std::string CaseName(const ResampleCase& c) {
+    return std::to_string(c.source.width) + "x" + std::to_string(c.source.height) + " to " +
+           std::to_string(c.destination.width) + "x" + std::to_string(c.destination.height) +
+           (c.bilinear ? " bilinear" : " averaged");
+}
+
+std::optional<AxisWeights> Axis(const ResampleCase& c, unsigned source, unsigned destination) {
+    return c.bilinear ? BilinearAxis(source, destination) : AveragingAxis(source, destination);
+}
+
+// The horizontal pass's vector form holds for weights up to 2^16 only.
+bool WithinTotal(const AxisWeights& axis) {
+    return std::all_of(axis.weights.begin(), axis.weights.end(),
+                       [](uint32_t w) { return w <= (1u << 16); });
+}
+
+// Every destination row of every case through both passes, the horizontal one over the
+// reference's vertical sums with garbage in their spare elements; and Resample, which chooses
+// between the forms, against the reference passes for the whole picture.
+TEST_P(PixelKernels, ResamplingMatchesScalar) {
+    for (const ResampleCase& c : kResampleCases) {
+        const auto columns = Axis(c, c.source.width, c.destination.width);
+        const auto rows = Axis(c, c.source.height, c.destination.height);
+        ASSERT_TRUE(columns && rows);
+        const bool vectorColumns = WithinTotal(*columns) && WithinTotal(*rows);
+        const size_t bytes = size_t{c.source.width} * 3;
+        const size_t dstBytes = size_t{c.destination.width} * 3;
+        const std::vector<uint8_t> picture = RandomBytes(bytes * c.source.height, 31);
+        const uint64_t total = uint64_t{columns->total} * rows->total;
+        std::vector<uint32_t> want(bytes);
+        std::vector<uint32_t> got(bytes);
+        std::vector<uint32_t> sums(bytes + kSumsSlack, 0xFFFFFFFFu);
+        std::vector<uint8_t> wantPicture(dstBytes * c.destination.height);
+        std::vector<uint8_t> gotRow(dstBytes);
+        for (unsigned j = 0; j < c.destination.height; ++j) {
+            const uint8_t* first = picture.data() + rows->first[j] * bytes;
+            SumRowsScalar(first, bytes, rows->WeightsOf(j), rows->Count(j), bytes, want.data());
+            SumRows(first, bytes, rows->WeightsOf(j), rows->Count(j), bytes, got.data());
+            ASSERT_TRUE(Same(want, got)) << CaseName(c) << ", vertical sums of row " << j;
+
+            std::copy(want.begin(), want.end(), sums.begin());
+            uint8_t* wantRow = wantPicture.data() + j * dstBytes;
+            SumColumnsScalar(sums.data(), *columns, total, c.destination.width, wantRow);
+            if (!vectorColumns) continue;
+            SumColumns(sums.data(), *columns, total, c.destination.width, gotRow.data());
+            ASSERT_TRUE(Same(std::vector<uint8_t>(wantRow, wantRow + dstBytes), gotRow))
+                << CaseName(c) << ", row " << j;
+        }
+        std::vector<uint8_t> gotPicture(wantPicture.size());
+        const SourceRegion region{picture.data(), bytes, c.source.width, c.source.height};
+        ASSERT_EQ(Resample(region, gotPicture.data(), c.destination.width, c.destination.height,
+                           *columns, *rows),
+                  IMG_ERR_NONE);
+        ASSERT_TRUE(Same(wantPicture, gotPicture)) << CaseName(c) << ", Resample";
+    }
+}
+
+// The horizontal pass on vertical sums anywhere in their range, for totals of the rows from 1 to
+// 2^16: small totals put many quotients exactly on an integer or just below one, the largest
+// make the largest sums; the extremes 0 and 255 * total are among them.
+TEST_P(PixelKernels, HorizontalPassMatchesScalarForEveryRowTotal) {
+    std::mt19937 random(41);
+    for (const uint32_t rowTotal : {1u, 2u, 6u, 255u, 4096u, 65536u}) {
+        for (const ResampleCase& c : kResampleCases) {
+            const auto columns = Axis(c, c.source.width, c.destination.width);
+            ASSERT_TRUE(columns);
+            if (!WithinTotal(*columns)) continue;
+            const size_t elements = size_t{c.source.width} * 3;
+            std::vector<uint32_t> sums(elements + kSumsSlack, 0xFFFFFFFFu);
+            const uint32_t largest = 255 * rowTotal;
+            for (size_t i = 0; i < elements; ++i) {
+                const uint32_t pick = random() % 8;
+                sums[i] = pick == 0 ? 0 : pick == 1 ? largest : random() % (largest + 1);
+            }
+            const uint64_t total = uint64_t{columns->total} * rowTotal;
+            std::vector<uint8_t> want(size_t{c.destination.width} * 3);
+            std::vector<uint8_t> got(want.size());
+            SumColumnsScalar(sums.data(), *columns, total, c.destination.width, want.data());
+            SumColumns(sums.data(), *columns, total, c.destination.width, got.data());
+            ASSERT_TRUE(Same(want, got)) << CaseName(c) << ", rows' total " << rowTotal;
         }
     }
 }

@@ -4,6 +4,8 @@
 // hold every vector form to its scalar reference.
 #pragma once
 
+#include "ops/resample.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,6 +33,29 @@ void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain);
 void ScaleBytesScalar(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier,
                       unsigned shift);
 void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier, unsigned shift);
+
+// The vertical pass of resampling: sums[i] = sum over k < count of weights[k] * row k's byte i,
+// row k starting at firstRow + k * stride, in 32 bits (wrapping). With weights that sum to at
+// most 2^16, as resampling's do, every sum stays below 2^24.
+void SumRowsScalar(const uint8_t* firstRow, size_t stride, const uint32_t* weights, unsigned count,
+                   size_t bytes, uint32_t* sums);
+void SumRows(const uint8_t* firstRow, size_t stride, const uint32_t* weights, unsigned count,
+             size_t bytes, uint32_t* sums);
+
+// Elements the horizontal pass may read past the end of a row of vertical sums (never using
+// them): a buffer of sums holds this many more, set to anything.
+constexpr size_t kSumsSlack = 4;
+
+// The horizontal pass: destination pixel x takes the columns.Count(x) pixels of `sums` from
+// columns.first[x] on, each channel with its weight; the weighted sum s, in 64 bits, becomes
+// (s + total / 2) / total, truncated to a byte. Writes dstWidth pixels to out. `sums` covers the
+// source row plus kSumsSlack. The vector form needs sums below 2^24, column weights of at most
+// 2^16 and a total of at most 2^32, which resampling's weights give unless their rounding
+// wrapped one around (see Resample).
+void SumColumnsScalar(const uint32_t* sums, const AxisWeights& columns, uint64_t total,
+                      unsigned dstWidth, uint8_t* out);
+void SumColumns(const uint32_t* sums, const AxisWeights& columns, uint64_t total, unsigned dstWidth,
+                uint8_t* out);
 
 // For tests: the instruction sets the vector forms were built for that this processor runs,
 // best first, as Highway's target bits; their names; and a way to make the vector forms run on

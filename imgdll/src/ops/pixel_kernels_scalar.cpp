@@ -54,4 +54,33 @@ void ScaleBytesScalar(const uint8_t* in, uint8_t* out, size_t count, uint32_t mu
             static_cast<uint8_t>(std::min<uint32_t>(255, (in[i] * multiplier + half) >> shift));
 }
 
+void SumRowsScalar(const uint8_t* firstRow, size_t stride, const uint32_t* weights, unsigned count,
+                   size_t bytes, uint32_t* sums) {
+    for (size_t i = 0; i < bytes; ++i) {
+        uint32_t sum = 0;
+        for (unsigned k = 0; k < count; ++k) sum += weights[k] * firstRow[k * stride + i];
+        sums[i] = sum;
+    }
+}
+
+void SumColumnsScalar(const uint32_t* sums, const AxisWeights& columns, uint64_t total,
+                      unsigned dstWidth, uint8_t* out) {
+    const uint64_t half = total / 2;
+    for (unsigned x = 0; x < dstWidth; ++x) {
+        const unsigned count = columns.Count(x);
+        const uint32_t* w = columns.WeightsOf(x);
+        const uint32_t* in = sums + size_t{columns.first[x]} * 3;
+        uint64_t r = 0, g = 0, b = 0;
+        for (unsigned k = 0; k < count; ++k, in += 3) {
+            r += uint64_t{w[k]} * in[0];
+            g += uint64_t{w[k]} * in[1];
+            b += uint64_t{w[k]} * in[2];
+        }
+        out[0] = static_cast<uint8_t>((r + half) / total);
+        out[1] = static_cast<uint8_t>((g + half) / total);
+        out[2] = static_cast<uint8_t>((b + half) / total);
+        out += 3;
+    }
+}
+
 }  // namespace imgdll::ops

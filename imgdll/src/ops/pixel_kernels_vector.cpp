@@ -193,6 +193,167 @@ void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count, uint32_t multipli
         ScaleBytesAt(OneLane<uint32_t>(), in, out, i, multiplier, half, int(shift));
 }
 
+// ---- Resampling, vertical pass ------------------------------------------------------------------
+
+// Bytes of a row summed per pass: the sums stay in the first-level cache.
+constexpr size_t kChunk = 2048;
+// Rows of 255 whose plain sum still fits 16 bits.
+constexpr unsigned kRowsIn16Bits = 257;
+
+// sums[i] = w * row[i] (first) or sums[i] += w * row[i].
+template <bool kFirst, class D32>
+HWY_INLINE void AddWeightedBytesAt(D32 d32, const uint8_t* row, uint32_t w, uint32_t* sums,
+                                   size_t i) {
+    const hn::Rebind<uint8_t, D32> d8;
+    const auto product = hn::Mul(hn::PromoteTo(d32, hn::LoadU(d8, row + i)), hn::Set(d32, w));
+    hn::StoreU(kFirst ? product : hn::Add(hn::LoadU(d32, sums + i), product), d32, sums + i);
+}
+
+template <bool kFirst>
+void AddWeightedBytes(const uint8_t* row, uint32_t w, uint32_t* sums, size_t len) {
+    const hn::ScalableTag<uint32_t> d32;
+    const size_t lanes = hn::Lanes(d32);
+    size_t i = 0;
+    for (; i + lanes <= len; i += lanes) AddWeightedBytesAt<kFirst>(d32, row, w, sums, i);
+    for (; i < len; ++i) AddWeightedBytesAt<kFirst>(OneLane<uint32_t>(), row, w, sums, i);
+}
+
+// sums[i] += w * plain[i] for 16-bit plain sums.
+template <class D32>
+HWY_INLINE void AddWeightedWordsAt(D32 d32, const uint16_t* plain, uint32_t w, uint32_t* sums,
+                                   size_t i) {
+    const hn::Rebind<uint16_t, D32> d16;
+    const auto product = hn::Mul(hn::PromoteTo(d32, hn::LoadU(d16, plain + i)), hn::Set(d32, w));
+    hn::StoreU(hn::Add(hn::LoadU(d32, sums + i), product), d32, sums + i);
+}
+
+void AddWeightedWords(const uint16_t* plain, uint32_t w, uint32_t* sums, size_t len) {
+    const hn::ScalableTag<uint32_t> d32;
+    const size_t lanes = hn::Lanes(d32);
+    size_t i = 0;
+    for (; i + lanes <= len; i += lanes) AddWeightedWordsAt(d32, plain, w, sums, i);
+    for (; i < len; ++i) AddWeightedWordsAt(OneLane<uint32_t>(), plain, w, sums, i);
+}
+
+// plain[i] (+)= the bytes i of kRows rows `stride` apart, in 16 bits.
+template <int kRows, bool kFirst, class D16>
+HWY_INLINE void AddRowsAt(D16 d16, const uint8_t* row, size_t stride, uint16_t* plain, size_t i) {
+    const hn::Rebind<uint8_t, D16> d8;
+    auto sum = kFirst ? hn::Zero(d16) : hn::LoadU(d16, plain + i);
+    for (int k = 0; k < kRows; ++k)
+        sum = hn::Add(sum, hn::PromoteTo(d16, hn::LoadU(d8, row + k * stride + i)));
+    hn::StoreU(sum, d16, plain + i);
+}
+
+template <int kRows, bool kFirst>
+void AddRows(const uint8_t* row, size_t stride, uint16_t* plain, size_t len) {
+    const hn::ScalableTag<uint16_t> d16;
+    const size_t lanes = hn::Lanes(d16);
+    size_t i = 0;
+    for (; i + lanes <= len; i += lanes) AddRowsAt<kRows, kFirst>(d16, row, stride, plain, i);
+    for (; i < len; ++i) AddRowsAt<kRows, kFirst>(OneLane<uint16_t>(), row, stride, plain, i);
+}
+
+// plain[i] = the plain sum of bytes i of `rows` rows (at most kRowsIn16Bits), four at a time.
+void PlainSum(const uint8_t* row, size_t stride, unsigned rows, uint16_t* plain, size_t len) {
+    for (unsigned done = 0; done < rows;) {
+        const uint8_t* next = row + done * stride;
+        const unsigned left = rows - done;
+        if (left >= 4) {
+            done == 0 ? AddRows<4, true>(next, stride, plain, len)
+                      : AddRows<4, false>(next, stride, plain, len);
+            done += 4;
+        } else {
+            done == 0 ? AddRows<1, true>(next, stride, plain, len)
+                      : AddRows<1, false>(next, stride, plain, len);
+            done += 1;
+        }
+    }
+}
+
+void SumRows(const uint8_t* firstRow, size_t stride, const uint32_t* weights, unsigned count,
+             size_t bytes, uint32_t* sums) {
+    // In area averaging the rows strictly between the first and the last share one weight: their
+    // bytes are added plainly first, in 16 bits, and multiplied once.
+    const unsigned inner = count > 2 ? count - 2 : 0;
+    bool innerShared = inner >= 2;
+    for (unsigned k = 2; k + 1 < count && innerShared; ++k) innerShared = weights[k] == weights[1];
+    const uint8_t* lastRow = firstRow + (count - 1) * stride;
+
+    alignas(64) uint16_t plain[kChunk];
+    for (size_t c0 = 0; c0 < bytes; c0 += kChunk) {
+        const size_t len = std::min(kChunk, bytes - c0);
+        uint32_t* s = sums + c0;
+        AddWeightedBytes<true>(firstRow + c0, weights[0], s, len);
+        if (count == 1) continue;
+        if (innerShared) {
+            for (unsigned k = 1; k + 1 < count; k += kRowsIn16Bits) {
+                const unsigned rows = std::min(kRowsIn16Bits, count - 1 - k);
+                PlainSum(firstRow + k * stride + c0, stride, rows, plain, len);
+                AddWeightedWords(plain, weights[1], s, len);
+            }
+        } else {
+            for (unsigned k = 1; k + 1 < count; ++k)
+                AddWeightedBytes<false>(firstRow + k * stride + c0, weights[k], s, len);
+        }
+        AddWeightedBytes<false>(lastRow + c0, weights[count - 1], s, len);
+    }
+}
+
+// ---- Resampling, horizontal pass ----------------------------------------------------------------
+
+// sum + w * in[0 .. Lanes(dd)). The sums are below 2^24, so they read as signed 32-bit
+// integers unchanged.
+template <class DD>
+HWY_INLINE hn::Vec<DD> AddTap(DD dd, hn::Vec<DD> sum, uint32_t w, const uint32_t* in) {
+    const hn::Rebind<int32_t, DD> di32;
+    const hn::Rebind<uint32_t, DD> du32;
+    const auto values = hn::PromoteTo(dd, hn::BitCast(di32, hn::LoadU(du32, in)));
+    return hn::MulAdd(hn::Set(dd, static_cast<double>(w)), values, sum);
+}
+
+// One destination pixel. Its three channels (and a spare lane) are summed in double precision,
+// in one vector of four lanes or in as many narrower ones as it takes. Every product and sum is
+// an integer below 2^41 and so exact, whatever the order; the quotient's floor is exact as
+// well, since a quotient that is no integer lies at least 1 / total below the next one, far
+// more than the rounding of the division.
+template <class DD>
+HWY_INLINE void SumColumnsPixel(DD dd, const uint32_t* in, const uint32_t* w, unsigned count,
+                                hn::Vec<DD> half, hn::Vec<DD> total, uint8_t* out) {
+    constexpr size_t kLanes = hn::MaxLanes(DD());
+    constexpr size_t kParts = (3 + kLanes - 1) / kLanes;
+    const hn::Rebind<int32_t, DD> di32;
+    alignas(16) int32_t q[kParts * kLanes];
+    for (size_t part = 0; part < kParts; ++part) {
+        // Taps alternate between two sums, which halves the chain of dependent additions.
+        const uint32_t* p = in + part * kLanes;
+        auto even = hn::Zero(dd);
+        auto odd = hn::Zero(dd);
+        unsigned k = 0;
+        for (; k + 2 <= count; k += 2, p += 6) {
+            even = AddTap(dd, even, w[k], p);
+            odd = AddTap(dd, odd, w[k + 1], p + 3);
+        }
+        if (k < count) even = AddTap(dd, even, w[k], p);
+        // The spare lane's quotient, whatever it is, converts without harm and is dropped.
+        const auto quotient = hn::Div(hn::Add(hn::Add(even, odd), half), total);
+        hn::Store(hn::DemoteTo(di32, quotient), di32, q + part * kLanes);
+    }
+    for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(q[c]);
+}
+
+void SumColumns(const uint32_t* sums, const AxisWeights& columns, uint64_t total, unsigned dstWidth,
+                uint8_t* out) {
+    const hn::CappedTag<double, 4> dd;
+    const uint64_t roundingHalf = total / 2;  // as the scalar form rounds, odd totals too
+    const auto half = hn::Set(dd, static_cast<double>(roundingHalf));
+    const auto divisor = hn::Set(dd, static_cast<double>(total));
+    for (unsigned x = 0; x < dstWidth; ++x, out += 3) {
+        SumColumnsPixel(dd, sums + size_t{columns.first[x]} * 3, columns.WeightsOf(x),
+                        columns.Count(x), half, divisor, out);
+    }
+}
+
 }  // namespace imgdll::ops::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -202,6 +363,8 @@ namespace imgdll::ops {
 HWY_EXPORT(BlurRow);
 HWY_EXPORT(AddDetail);
 HWY_EXPORT(ScaleBytes);
+HWY_EXPORT(SumRows);
+HWY_EXPORT(SumColumns);
 
 void BlurRow(const uint8_t* const* rows, int radius, const uint16_t* weights, size_t bytes,
              uint16_t* scratch, uint8_t* out) {
@@ -215,6 +378,16 @@ void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain) {
 void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count, uint32_t multiplier,
                 unsigned shift) {
     HWY_DYNAMIC_DISPATCH(ScaleBytes)(in, out, count, multiplier, shift);
+}
+
+void SumRows(const uint8_t* firstRow, size_t stride, const uint32_t* weights, unsigned count,
+             size_t bytes, uint32_t* sums) {
+    HWY_DYNAMIC_DISPATCH(SumRows)(firstRow, stride, weights, count, bytes, sums);
+}
+
+void SumColumns(const uint32_t* sums, const AxisWeights& columns, uint64_t total, unsigned dstWidth,
+                uint8_t* out) {
+    HWY_DYNAMIC_DISPATCH(SumColumns)(sums, columns, total, dstWidth, out);
 }
 
 std::vector<int64_t> VectorTargets() { return hwy::SupportedAndGeneratedTargets(); }
