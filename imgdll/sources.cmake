@@ -21,11 +21,12 @@ list(REMOVE_ITEM IMGDLL_CORE_SOURCES ${IMGDLL_TIFF_SOURCES} ${IMGDLL_QUANTIZE_SO
 set(IMGDLL_STATIC_SOURCES ${IMGDLL_CORE_SOURCES} ${IMGDLL_TIFF_SOURCES} ${IMGDLL_QUANTIZE_SOURCES}
   ${IMGDLL_HEIF_SOURCES} ${IMGDLL_JXL_SOURCES} ${IMGDLL_LINKED_BINDINGS})
 
-# The codec libraries of each part, as pkg-config modules (the build stops with the name of the
-# Debian package to install when one is missing).
+# The codec libraries of each part and Highway (the pixel kernels' vector instructions), as
+# pkg-config modules (the build stops with the name of the Debian package to install when one is
+# missing).
 function(imgdll_find_codec_libraries)
   find_package(PkgConfig REQUIRED)
-  foreach(entry "LCMS2:lcms2:liblcms2-dev" "WEBP:libwebp:libwebp-dev"
+  foreach(entry "HWY:libhwy:libhwy-dev" "LCMS2:lcms2:liblcms2-dev" "WEBP:libwebp:libwebp-dev"
                 "WEBPMUX:libwebpmux:libwebp-dev" "WEBPDEMUX:libwebpdemux:libwebp-dev"
                 "HEIF:libheif:libheif-dev" "JXL:libjxl:libjxl-dev"
                 "JXL_THREADS:libjxl_threads:libjxl-dev")

@@ -1,5 +1,6 @@
 // ImgFilter3x3: a 3x3 convolution per selected channel, border pixels repeated.
 #include "ops/op_support.h"
+#include "ops/pixel_kernels.h"
 
 #include "library_state.h"
 
@@ -59,15 +60,6 @@ std::optional<FixedPointScale> FixedPointFor(const std::array<uint8_t, 256>& tab
         }
     }
     return std::nullopt;
-}
-
-// Every byte of [in, in + count) through the fixed-point scale: a loop the compiler vectorises.
-IMGDLL_VECTOR_CLONES void ScaleBytes(const uint8_t* in, uint8_t* out, size_t count,
-                                     uint32_t multiplier, unsigned shift) {
-    const uint32_t half = 1U << (shift - 1);
-    for (size_t i = 0; i < count; ++i)
-        out[i] =
-            static_cast<uint8_t>(std::min<uint32_t>(255, (in[i] * multiplier + half) >> shift));
 }
 
 }  // namespace

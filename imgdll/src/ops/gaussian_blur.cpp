@@ -1,16 +1,10 @@
 #include "ops/gaussian_blur.h"
 
-#include "ops/op_support.h"
+#include "ops/pixel_kernels.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
-
-// The inner loops are written for the auto-vectoriser, which GCC runs only from -O3.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
-#endif
 
 namespace imgdll::ops {
 
@@ -38,57 +32,8 @@ BlurKernel GaussianKernel(double sigma) {
 RowBlurrer::RowBlurrer(const uint8_t* src, unsigned width, unsigned height,
                        const BlurKernel& kernel)
     : m_src(src), m_height(height), m_kernel(kernel), m_rowBytes(size_t{width} * 3) {
-    m_padded.reset(new (std::nothrow) uint8_t[m_rowBytes + 6 * size_t(kernel.radius)]);
-    m_sums.reset(new (std::nothrow) uint16_t[m_rowBytes]);
+    m_scratch.reset(new (std::nothrow) uint16_t[m_rowBytes + 6 * size_t(kernel.radius)]);
 }
-
-namespace {
-
-// One row of the blur. `rows` are the 2r+1 source rows around the output row (borders repeated),
-// `padded` has room for r pixels either side of a row. Kept local to this file: clang resolves
-// multi-versioned functions only within their translation unit.
-IMGDLL_VECTOR_CLONES void BlurOneRow(const uint8_t* const* rows, int r, const uint16_t* w, size_t n,
-                                     uint16_t* sums, uint8_t* padded, uint8_t* out) {
-    uint8_t* middle = padded + 3 * r;
-    // Both passes work on chunks of the row small enough to keep the sums in the first-level
-    // cache. Taps at equal distance share a weight, so their pixels are added first.
-    constexpr size_t kChunk = 2048;
-    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
-        const size_t c1 = std::min(n, c0 + kChunk);
-        const uint8_t* centre = rows[r];
-        for (size_t i = c0; i < c1; ++i) sums[i] = static_cast<uint16_t>(w[0] * centre[i]);
-        for (int k = 1; k <= r; ++k) {
-            const uint8_t* above = rows[r - k];
-            const uint8_t* below = rows[r + k];
-            const uint16_t wk = w[k];
-            for (size_t i = c0; i < c1; ++i) {
-                sums[i] = static_cast<uint16_t>(sums[i] + wk * uint16_t(above[i] + below[i]));
-            }
-        }
-        for (size_t i = c0; i < c1; ++i) middle[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
-    }
-    // Repeat the border pixels so the horizontal pass needs no bounds checks.
-    for (int k = 0; k < r; ++k) {
-        std::memcpy(padded + 3 * k, middle, 3);
-        std::memcpy(middle + n + 3 * k, middle + n - 3, 3);
-    }
-    // Horizontal pass: the same channel of a neighbour is 3 bytes away.
-    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
-        const size_t c1 = std::min(n, c0 + kChunk);
-        for (size_t i = c0; i < c1; ++i) sums[i] = static_cast<uint16_t>(w[0] * middle[i]);
-        for (int k = 1; k <= r; ++k) {
-            const uint8_t* left = middle - 3 * k;
-            const uint8_t* right = middle + 3 * k;
-            const uint16_t wk = w[k];
-            for (size_t i = c0; i < c1; ++i) {
-                sums[i] = static_cast<uint16_t>(sums[i] + wk * uint16_t(left[i] + right[i]));
-            }
-        }
-        for (size_t i = c0; i < c1; ++i) out[i] = static_cast<uint8_t>((sums[i] + 128) >> 8);
-    }
-}
-
-}  // namespace
 
 void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
     const int r = m_kernel.radius;
@@ -97,7 +42,7 @@ void RowBlurrer::BlurRow(unsigned y, uint8_t* out) {
         const long index = std::clamp<long>(long(y) + k, 0, long(m_height) - 1);
         rows[k + r] = m_src + size_t(index) * m_rowBytes;
     }
-    BlurOneRow(rows, r, m_kernel.weights.data(), m_rowBytes, m_sums.get(), m_padded.get(), out);
+    ops::BlurRow(rows, r, m_kernel.weights.data(), m_rowBytes, m_scratch.get(), out);
 }
 
 }  // namespace imgdll::ops

@@ -20,12 +20,12 @@ struct BlurKernel {
 // Weights of a Gaussian of the given sigma (clamped so the kernel fits kMaxBlurRadius).
 BlurKernel GaussianKernel(double sigma);
 
-// Blurs single rows of one picture. Holds its own scratch rows; one per thread.
+// Blurs single rows of one picture. Holds its own scratch row; one per thread.
 class RowBlurrer {
 public:
     RowBlurrer(const uint8_t* src, unsigned width, unsigned height, const BlurKernel& kernel);
-    // False when the scratch rows could not be allocated.
-    bool Ready() const { return m_padded != nullptr && m_sums != nullptr; }
+    // False when the scratch row could not be allocated.
+    bool Ready() const { return m_scratch != nullptr; }
     // Writes row y of the blurred picture (width x 3 bytes) to out.
     void BlurRow(unsigned y, uint8_t* out);
 
@@ -34,8 +34,7 @@ private:
     unsigned m_height;
     BlurKernel m_kernel;
     size_t m_rowBytes;
-    std::unique_ptr<uint8_t[]> m_padded;  // vertically blurred row with `radius` pixels each side
-    std::unique_ptr<uint16_t[]> m_sums;
+    std::unique_ptr<uint16_t[]> m_scratch;  // vertically blurred row, `radius` pixels each side
 };
 
 }  // namespace imgdll::ops

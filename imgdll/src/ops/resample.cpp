@@ -2,15 +2,12 @@
 
 #include "imaging_library.h"
 #include "ops/op_support.h"
+#include "ops/pixel_kernels.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
-#endif
 
 namespace imgdll::ops {
 namespace {
@@ -104,86 +101,6 @@ std::optional<AxisWeights> AveragingAxis(unsigned source, unsigned destination) 
 
 namespace {
 
-// Sums the source rows of destination row j into `acc`, each with its weight. The rows strictly
-// between the first and the last share one weight in area averaging, so they are added first
-// (in 16 bits while at most 257 rows of 255 fit) and multiplied once. The row is done in chunks
-// that keep the sums in the first-level cache.
-IMGDLL_VECTOR_CLONES void SumRows(const SourceRegion& src, const AxisWeights& rows, unsigned j,
-                                  uint32_t* acc) {
-    constexpr size_t kChunk = 2048;
-    const size_t n = size_t{src.width} * 3;
-    const unsigned count = rows.Count(j);
-    const uint32_t* w = rows.WeightsOf(j);
-    const uint8_t* firstRow = src.pixels + rows.first[j] * src.stride;
-    const uint8_t* lastRow = firstRow + (count - 1) * src.stride;
-    const unsigned innerRows = count > 2 ? count - 2 : 0;
-    // The plain sum of the inner rows must fit 32 bits: at most 2^24 rows of 255.
-    bool innerShared = innerRows >= 2 && innerRows < (1u << 24);
-    for (unsigned k = 2; k + 1 < count && innerShared; ++k) innerShared = w[k] == w[1];
-    const bool innerIn16Bits = innerShared && innerRows <= 257;
-
-    uint16_t inner16[kChunk];
-    uint32_t inner32[kChunk];
-    for (size_t c0 = 0; c0 < n; c0 += kChunk) {
-        const size_t len = std::min(kChunk, n - c0);
-        uint32_t* a = acc + c0;
-        const uint8_t* r0 = firstRow + c0;
-        const uint32_t w0 = w[0];
-        for (size_t i = 0; i < len; ++i) a[i] = w0 * r0[i];
-        if (count == 1) continue;
-        if (innerIn16Bits) {
-            const uint8_t* r = firstRow + src.stride + c0;
-            for (size_t i = 0; i < len; ++i) inner16[i] = r[i];
-            for (unsigned k = 2; k + 1 < count; ++k) {
-                r = firstRow + k * src.stride + c0;
-                for (size_t i = 0; i < len; ++i)
-                    inner16[i] = static_cast<uint16_t>(inner16[i] + r[i]);
-            }
-            const uint32_t wi = w[1];
-            for (size_t i = 0; i < len; ++i) a[i] += wi * inner16[i];
-        } else if (innerShared) {
-            const uint8_t* r = firstRow + src.stride + c0;
-            for (size_t i = 0; i < len; ++i) inner32[i] = r[i];
-            for (unsigned k = 2; k + 1 < count; ++k) {
-                r = firstRow + k * src.stride + c0;
-                for (size_t i = 0; i < len; ++i) inner32[i] += r[i];
-            }
-            const uint32_t wi = w[1];
-            for (size_t i = 0; i < len; ++i) a[i] += wi * inner32[i];
-        } else {
-            for (unsigned k = 1; k + 1 < count; ++k) {
-                const uint8_t* r = firstRow + k * src.stride + c0;
-                const uint32_t wk = w[k];
-                for (size_t i = 0; i < len; ++i) a[i] += wk * r[i];
-            }
-        }
-        const uint8_t* rl = lastRow + c0;
-        const uint32_t wl = w[count - 1];
-        for (size_t i = 0; i < len; ++i) a[i] += wl * rl[i];
-    }
-}
-
-// Combines the columns of one row of vertical sums into destination pixels.
-void SumColumns(const uint32_t* acc, const AxisWeights& columns, uint64_t total, unsigned dstWidth,
-                uint8_t* out) {
-    const uint64_t half = total / 2;
-    for (unsigned x = 0; x < dstWidth; ++x) {
-        const unsigned count = columns.Count(x);
-        const uint32_t* w = columns.WeightsOf(x);
-        const uint32_t* in = acc + size_t{columns.first[x]} * 3;
-        uint64_t r = 0, g = 0, b = 0;
-        for (unsigned k = 0; k < count; ++k, in += 3) {
-            r += uint64_t{w[k]} * in[0];
-            g += uint64_t{w[k]} * in[1];
-            b += uint64_t{w[k]} * in[2];
-        }
-        out[0] = static_cast<uint8_t>((r + half) / total);
-        out[1] = static_cast<uint8_t>((g + half) / total);
-        out[2] = static_cast<uint8_t>((b + half) / total);
-        out += 3;
-    }
-}
-
 // True when every destination index takes the source index of the same number whole: the
 // axis has as many pixels on both sides and no weight falls anywhere else.
 bool IsIdentity(const AxisWeights& axis, unsigned source, unsigned destination) {
@@ -195,6 +112,14 @@ bool IsIdentity(const AxisWeights& axis, unsigned source, unsigned destination) 
         }
     }
     return true;
+}
+
+// True when no weight of the axis is above kMaxTotal. On an axis rounded to kMaxTotal with
+// hundreds of weights per index, the remainder Normalise puts on the largest weight can be more
+// negative than that weight and wraps it around 32 bits.
+bool WeightsWithinTotal(const AxisWeights& axis) {
+    return std::all_of(axis.weights.begin(), axis.weights.end(),
+                       [](uint32_t w) { return w <= kMaxTotal; });
 }
 
 }  // namespace
@@ -214,13 +139,18 @@ int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned
     const uint64_t total = uint64_t{columns.total} * rows.total;
     const size_t rowsPerOutput = src.height / dstHeight + 2;
     const size_t dstRowBytes = size_t{dst_width} * 3;
+    // The vector horizontal pass is exact for weights within kMaxTotal; wrapped ones take the
+    // scalar pass, whose 64-bit sums and final truncation to a byte they have always gone through.
+    const auto sumColumns =
+        WeightsWithinTotal(columns) && WeightsWithinTotal(rows) ? SumColumns : SumColumnsScalar;
     return RunRowBands(
         dstHeight, n * rowsPerOutput + dstRowBytes * 2, [&](unsigned first, unsigned end) {
-            std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n]);
+            std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n + kSumsSlack]());
             if (!sums) return false;
             for (unsigned j = first; j < end; ++j) {
-                SumRows(src, rows, j, sums.get());
-                SumColumns(sums.get(), columns, total, dst_width, dst + j * dstRowBytes);
+                SumRows(src.pixels + rows.first[j] * src.stride, src.stride, rows.WeightsOf(j),
+                        rows.Count(j), n, sums.get());
+                sumColumns(sums.get(), columns, total, dst_width, dst + j * dstRowBytes);
             }
             return true;
         });

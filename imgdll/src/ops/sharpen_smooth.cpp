@@ -2,14 +2,11 @@
 // blur of gaussian_blur.h, rows in parallel.
 #include "ops/gaussian_blur.h"
 #include "ops/op_support.h"
+#include "ops/pixel_kernels.h"
 
 #include "library_state.h"
 
 #include <cstring>
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
-#endif
 
 namespace imgdll::ops {
 namespace {
@@ -63,14 +60,6 @@ int BlurRows(const uint8_t* src, uint8_t* dst, unsigned width, unsigned height, 
             return true;
         });
     return result == IMG_ERR_NONE ? Succeed() : Fail(result);
-}
-
-// Unsharp mask of one row: the blurred row in `row` becomes original + gain * (original - blur).
-IMGDLL_VECTOR_CLONES void AddDetail(const uint8_t* original, uint8_t* row, size_t bytes, int gain) {
-    for (size_t i = 0; i < bytes; ++i) {
-        const int detail = int(original[i]) - int(row[i]);
-        row[i] = ClampToByte(original[i] + ((detail * gain + 128) >> 8));
-    }
 }
 
 }  // namespace
