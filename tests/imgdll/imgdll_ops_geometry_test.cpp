@@ -93,6 +93,37 @@ TEST(ResizeAveraged, NonIntegerRatioWeighsPartlyCoveredPixels) {
               (std::vector<uint8_t>{30, 150}));
 }
 
+// On an axis of more than 2^16 pixels the weights are rounded: each destination pixel is still
+// the area average of what it covers, to within a level, however many pixels it takes.
+TEST(ResizeAveraged, LongAxesAverageToWithinALevel) {
+    const unsigned length = 70001;
+    for (const unsigned destination : {3u, 150u, 1000u}) {
+        Picture row(length, 1);
+        for (unsigned x = 0; x < length; ++x) {
+            const auto v = static_cast<uint8_t>((x * 7919u) % 256);
+            row.Set(x, 0,
+                    {v, static_cast<uint8_t>(x % 256), static_cast<uint8_t>(x * 255 / length)});
+        }
+        const Picture reduced = Resized(ImgResizeAveraged, row, destination, 1);
+        const Picture column = Resized(ImgResizeAveraged, Transposed(row), 1, destination);
+        const double span = double(length) / destination;
+        for (unsigned j = 0; j < destination; ++j) {
+            for (int c = 0; c < 3; ++c) {
+                const double begin = j * span;
+                const double end = begin + span;
+                double sum = 0.0;
+                for (auto x = static_cast<unsigned>(begin); x < length && x < end; ++x) {
+                    const double overlap = std::min(end, x + 1.0) - std::max(begin, double(x));
+                    sum += overlap * row.At(x, 0)[c];
+                }
+                const double exact = sum / span;
+                ASSERT_NEAR(reduced.At(j, 0)[c], exact, 1.0) << destination << ": " << j;
+                ASSERT_NEAR(column.At(0, j)[c], exact, 1.0) << destination << ": " << j;
+            }
+        }
+    }
+}
+
 TEST(ResizeAveraged, IntegerRatioAveragesWholeBlocks) {
     const Picture src = Noise(12, 9, 5);
     const Picture dst = Resized(ImgResizeAveraged, src, 4, 3);

@@ -189,8 +189,8 @@ struct ResampleCase {
 };
 
 // Reductions by 2, 3, 7 and more, enlargements by 2 and 3.3, long single rows and columns, and
-// axes longer than 2^16 pixels, whose weights are rounded (so the inner rows' weights differ)
-// and, at 70001 to 3, wrap around 32 bits.
+// axes longer than 2^16 pixels, whose weights are rounded (so the inner rows' weights differ),
+// at 70001 to 3 with hundreds of weights per pixel.
 const ResampleCase kResampleCases[] = {
     {{1, 1}, {1, 1}, false},        {{1, 1}, {3, 5}, false},     {{64, 64}, {32, 32}, false},
     {{33, 31}, {11, 10}, false},    {{63, 63}, {9, 9}, false},   {{17, 33}, {5, 4}, false},
@@ -210,21 +210,14 @@ std::optional<AxisWeights> Axis(const ResampleCase& c, unsigned source, unsigned
     return c.bilinear ? BilinearAxis(source, destination) : AveragingAxis(source, destination);
 }
 
-// The horizontal pass's vector form holds for weights up to 2^16 only.
-bool WithinTotal(const AxisWeights& axis) {
-    return std::all_of(axis.weights.begin(), axis.weights.end(),
-                       [](uint32_t w) { return w <= (1u << 16); });
-}
-
 // Every destination row of every case through both passes, the horizontal one over the
-// reference's vertical sums with garbage in their spare elements; and Resample, which chooses
-// between the forms, against the reference passes for the whole picture.
+// reference's vertical sums with garbage in their spare elements; and Resample against the
+// reference passes for the whole picture.
 TEST_P(PixelKernels, ResamplingMatchesScalar) {
     for (const ResampleCase& c : kResampleCases) {
         const auto columns = Axis(c, c.source.width, c.destination.width);
         const auto rows = Axis(c, c.source.height, c.destination.height);
         ASSERT_TRUE(columns && rows);
-        const bool vectorColumns = WithinTotal(*columns) && WithinTotal(*rows);
         const size_t bytes = size_t{c.source.width} * 3;
         const size_t dstBytes = size_t{c.destination.width} * 3;
         const std::vector<uint8_t> picture = RandomBytes(bytes * c.source.height, 31);
@@ -243,7 +236,6 @@ TEST_P(PixelKernels, ResamplingMatchesScalar) {
             std::copy(want.begin(), want.end(), sums.begin());
             uint8_t* wantRow = wantPicture.data() + j * dstBytes;
             SumColumnsScalar(sums.data(), *columns, total, c.destination.width, wantRow);
-            if (!vectorColumns) continue;
             SumColumns(sums.data(), *columns, total, c.destination.width, gotRow.data());
             ASSERT_TRUE(Same(std::vector<uint8_t>(wantRow, wantRow + dstBytes), gotRow))
                 << CaseName(c) << ", row " << j;
@@ -266,7 +258,6 @@ TEST_P(PixelKernels, HorizontalPassMatchesScalarForEveryRowTotal) {
         for (const ResampleCase& c : kResampleCases) {
             const auto columns = Axis(c, c.source.width, c.destination.width);
             ASSERT_TRUE(columns);
-            if (!WithinTotal(*columns)) continue;
             const size_t elements = size_t{c.source.width} * 3;
             std::vector<uint32_t> sums(elements + kSumsSlack, 0xFFFFFFFFu);
             const uint32_t largest = 255 * rowTotal;

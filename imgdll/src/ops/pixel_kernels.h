@@ -50,8 +50,7 @@ constexpr size_t kSumsSlack = 4;
 // columns.first[x] on, each channel with its weight; the weighted sum s, in 64 bits, becomes
 // (s + total / 2) / total, truncated to a byte. Writes dstWidth pixels to out. `sums` covers the
 // source row plus kSumsSlack. The vector form needs sums below 2^24, column weights of at most
-// 2^16 and a total of at most 2^32, which resampling's weights give unless their rounding
-// wrapped one around (see Resample).
+// 2^16 and a total of at most 2^32, which resampling's weights give.
 void SumColumnsScalar(const uint32_t* sums, const AxisWeights& columns, uint64_t total,
                       unsigned dstWidth, uint8_t* out);
 void SumColumns(const uint32_t* sums, const AxisWeights& columns, uint64_t total, unsigned dstWidth,

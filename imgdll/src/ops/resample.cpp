@@ -16,16 +16,18 @@ namespace {
 // vertical sum stays within 32 bits and a full sum within 64.
 constexpr uint64_t kMaxTotal = uint64_t{1} << 16;
 
-// Scales one index's weights to kMaxTotal, keeping their sum exact.
+// Scales one index's weights to kMaxTotal, keeping their sum exact: each becomes the difference
+// of the rounded running sums around it, so no weight is off by more than one unit, the
+// rounding's errors never pile up along the index's pixels, and none goes below zero.
 void Normalise(uint32_t* weights, unsigned count, uint64_t total) {
-    uint64_t sum = 0;
-    unsigned largest = 0;
+    uint64_t running = 0;
+    uint64_t placed = 0;
     for (unsigned k = 0; k < count; ++k) {
-        weights[k] = static_cast<uint32_t>((weights[k] * kMaxTotal + total / 2) / total);
-        sum += weights[k];
-        if (weights[k] > weights[largest]) largest = k;
+        running += weights[k];
+        const uint64_t upTo = (running * kMaxTotal + total / 2) / total;
+        weights[k] = static_cast<uint32_t>(upTo - placed);
+        placed = upTo;
     }
-    weights[largest] = static_cast<uint32_t>(weights[largest] + kMaxTotal - sum);
 }
 
 template <typename Build>
@@ -114,14 +116,6 @@ bool IsIdentity(const AxisWeights& axis, unsigned source, unsigned destination) 
     return true;
 }
 
-// True when no weight of the axis is above kMaxTotal. On an axis rounded to kMaxTotal with
-// hundreds of weights per index, the remainder Normalise puts on the largest weight can be more
-// negative than that weight and wraps it around 32 bits.
-bool WeightsWithinTotal(const AxisWeights& axis) {
-    return std::all_of(axis.weights.begin(), axis.weights.end(),
-                       [](uint32_t w) { return w <= kMaxTotal; });
-}
-
 }  // namespace
 
 int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned dstHeight,
@@ -139,10 +133,6 @@ int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned
     const uint64_t total = uint64_t{columns.total} * rows.total;
     const size_t rowsPerOutput = src.height / dstHeight + 2;
     const size_t dstRowBytes = size_t{dst_width} * 3;
-    // The vector horizontal pass is exact for weights within kMaxTotal; wrapped ones take the
-    // scalar pass, whose 64-bit sums and final truncation to a byte they have always gone through.
-    const auto sumColumns =
-        WeightsWithinTotal(columns) && WeightsWithinTotal(rows) ? SumColumns : SumColumnsScalar;
     return RunRowBands(
         dstHeight, n * rowsPerOutput + dstRowBytes * 2, [&](unsigned first, unsigned end) {
             std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[n + kSumsSlack]());
@@ -150,7 +140,7 @@ int Resample(const SourceRegion& src, uint8_t* dst, unsigned dst_width, unsigned
             for (unsigned j = first; j < end; ++j) {
                 SumRows(src.pixels + rows.first[j] * src.stride, src.stride, rows.WeightsOf(j),
                         rows.Count(j), n, sums.get());
-                sumColumns(sums.get(), columns, total, dst_width, dst + j * dstRowBytes);
+                SumColumns(sums.get(), columns, total, dst_width, dst + j * dstRowBytes);
             }
             return true;
         });
