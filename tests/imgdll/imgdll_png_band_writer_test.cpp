@@ -1,20 +1,37 @@
-// The PNG writer's row filters: each of the five, and the adaptive choice among them, held
-// against a plain reference and undone by the reader's own unfiltering.
+// The PNG writer's path for large pictures: rows filtered adaptively (held against a plain
+// reference and undone by the reader's own unfiltering), bands deflated on several threads and
+// joined into one zlib stream (inflated back to the filtered rows, which checks the joined
+// Adler-32, and every chunk's CRC checked), whole files read back by libpng and pngcheck,
+// progress and cancelling from the calling thread, and streams that fail.
+#include "codec_test_support.h"
+#include "png/png_banded_idat.h"
+#include "png/png_deflate_choice.h"
+#include "png/png_encode_glue.h"
 #include "png/png_row_filter_choice.h"
 #include "png/png_row_filters.h"
+#include "png_test_support.h"
+#include "support/private_devices.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using namespace codec_test;
 using namespace imgdll::png;
+using imgdll::RowProgress;
 
 // ---- A plain reference of the row filters ----------------------------------------------------
 
@@ -62,6 +79,181 @@ std::vector<uint8_t> ReferenceAdaptive(const uint8_t* row, const uint8_t* prior,
         }
     }
     return best;
+}
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+enum class Content { kNoise, kDrawing, kFlat };
+
+const char* ContentName(Content content) {
+    switch (content) {
+        case Content::kNoise: return "noise";
+        case Content::kDrawing: return "drawing";
+        case Content::kFlat: return "flat";
+    }
+    return "?";
+}
+
+struct Picture {
+    unsigned width = 0;
+    unsigned height = 0;
+    bool indexed = false;
+    std::vector<uint8_t> pixels;
+
+    unsigned Channels() const { return indexed ? 1 : 3; }
+    RowsToFilter Rows() const {
+        RowsToFilter rows;
+        rows.pixels = pixels.data();
+        rows.stride = size_t{width} * Channels();
+        rows.height = height;
+        rows.pixelBytes = Channels();
+        rows.adaptive = !indexed;
+        return rows;
+    }
+};
+
+// Noise: random samples; drawing: black strokes on white, as text and diagrams are; flat: one
+// colour. Palette indices stay below 200.
+Picture MakePicture(unsigned width, unsigned height, bool indexed, Content content) {
+    Picture picture{width, height, indexed, {}};
+    const unsigned channels = picture.Channels();
+    picture.pixels.assign(size_t{width} * height * channels, indexed ? 7 : 255);
+    std::mt19937 random(width * 31 + height);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            uint8_t* pixel = &picture.pixels[(size_t{y} * width + x) * channels];
+            for (unsigned c = 0; c < channels; ++c) {
+                switch (content) {
+                    case Content::kNoise:
+                        pixel[c] = static_cast<uint8_t>(random() % (indexed ? 200 : 256));
+                        break;
+                    case Content::kDrawing:
+                        if ((y % 40 < 3 && x % 300 < 250) ||
+                            ((x * 7 + y * 3) % 97 < 2 && y % 40 < 30))
+                            pixel[c] = 0;
+                        break;
+                    case Content::kFlat: pixel[c] = 77; break;
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+// The picture's rows filtered as the writer must filter them: adaptively for RGB, with filter
+// None for palette indices.
+std::vector<uint8_t> ReferenceFilteredRows(const Picture& picture) {
+    const RowsToFilter rows = picture.Rows();
+    const std::vector<uint8_t> zeros(rows.stride, 0);
+    std::vector<uint8_t> filtered;
+    for (unsigned y = 0; y < rows.height; ++y) {
+        const uint8_t* row = rows.pixels + size_t{y} * rows.stride;
+        const uint8_t* prior = y == 0 ? zeros.data() : row - rows.stride;
+        const auto out = rows.adaptive ? ReferenceAdaptive(row, prior, rows.stride, 3)
+                                       : ReferenceFilter(0, row, prior, rows.stride, 1);
+        filtered.insert(filtered.end(), out.begin(), out.end());
+    }
+    return filtered;
+}
+
+// ---- Streams and chunks ----------------------------------------------------------------------
+
+// What `write(stream)` puts into a stdio stream, and the code it returns.
+struct Written {
+    int code = -1;
+    std::vector<uint8_t> bytes;
+};
+
+Written WriteToMemory(const std::function<int(std::FILE*)>& write) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    Written written;
+    if (stream == nullptr) return written;
+    written.code = write(stream);
+    std::fclose(stream);
+    written.bytes.assign(buffer, buffer + size);
+    std::free(buffer);
+    return written;
+}
+
+std::vector<std::string> ChunkTypes(const std::vector<PngChunk>& chunks) {
+    std::vector<std::string> types;
+    for (const PngChunk& chunk : chunks) {
+        if (chunk.type != "IDAT" || types.empty() || types.back() != "IDAT")
+            types.push_back(chunk.type);
+    }
+    return types;
+}
+
+std::vector<uint8_t> JoinedImageData(const std::vector<PngChunk>& chunks) {
+    std::vector<uint8_t> joined;
+    for (const PngChunk& chunk : chunks)
+        if (chunk.type == "IDAT") joined.insert(joined.end(), chunk.data.begin(), chunk.data.end());
+    return joined;
+}
+
+// zlib's own inflation of a whole stream, which checks its Adler-32; empty when it fails or
+// does not give exactly `expectedBytes`.
+std::vector<uint8_t> Uncompressed(const std::vector<uint8_t>& stream, size_t expectedBytes) {
+    std::vector<uint8_t> out(expectedBytes + 1);
+    uLongf length = out.size();
+    if (uncompress(out.data(), &length, stream.data(), stream.size()) != Z_OK ||
+        length != expectedBytes) {
+        return {};
+    }
+    out.resize(length);
+    return out;
+}
+
+void PutChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    const uint32_t values[] = {static_cast<uint32_t>(data.size()),
+                               static_cast<uint32_t>(crc32(0, body.data(), body.size()))};
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(values[0] >> (24 - 8 * i)));
+    file.insert(file.end(), body.begin(), body.end());
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(values[1] >> (24 - 8 * i)));
+}
+
+// A whole file around image data chunks made by the band writer: signature, IHDR, a grey PLTE
+// for palette pictures, the chunks, IEND.
+std::vector<uint8_t> FileAround(const Picture& picture, const std::vector<uint8_t>& imageData) {
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> header(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<uint8_t>(picture.width >> (24 - 8 * i));
+        header[4 + i] = static_cast<uint8_t>(picture.height >> (24 - 8 * i));
+    }
+    header[8] = 8;
+    header[9] = picture.indexed ? 3 : 2;
+    PutChunk(file, "IHDR", header);
+    if (picture.indexed) {
+        std::vector<uint8_t> palette;
+        for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, static_cast<uint8_t>(i));
+        PutChunk(file, "PLTE", palette);
+    }
+    file.insert(file.end(), imageData.begin(), imageData.end());
+    PutChunk(file, "IEND", {});
+    return file;
+}
+
+std::vector<uint8_t> RowsJoined(const RawPng& png) {
+    std::vector<uint8_t> joined;
+    for (const auto& row : png.rows) joined.insert(joined.end(), row.begin(), row.end());
+    return joined;
+}
+
+// pngcheck's verdict on `file`; true when the tool is missing (said once).
+bool PngcheckAccepts(const fs::path& file) {
+    static const bool installed = ToolInstalled("pngcheck");
+    static bool told = false;
+    if (!installed) {
+        if (!told) std::printf("pngcheck is not installed: files are not checked with it\n");
+        told = true;
+        return true;
+    }
+    return ToolAccepts("pngcheck -q '" + file.string() + "'");
 }
 
 // ---- The row filters --------------------------------------------------------------------------
@@ -126,6 +318,280 @@ TEST(PngRowFilterChoice, LongRowsSumEveryStretch) {
     std::vector<uint8_t> out(bytes + 1);
     EXPECT_EQ(FilterRowAdaptive(row.data(), prior.data(), bytes, 3, out.data()), kFilterUp);
     EXPECT_EQ(out, ReferenceAdaptive(row.data(), prior.data(), bytes, 3));
+}
+
+// ---- Image data in bands ------------------------------------------------------------------------
+
+struct BandCase {
+    unsigned width;
+    unsigned height;
+    bool indexed;
+    Content content;
+    unsigned bandRows;
+};
+
+std::string Describe(const BandCase& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height) +
+           (c.indexed ? " palette " : " RGB ") + ContentName(c.content) + ", bands of " +
+           std::to_string(c.bandRows);
+}
+
+// The chunks inflate, as one zlib stream, to exactly the rows filtered as the reference filters
+// them, whatever the bands and threads; the bytes do not depend on the thread count; and the
+// chunks around them make a file libpng reads back to the picture. Heights fall on, one short
+// of and one past a band's end; narrow pictures need many rows above a band for its
+// dictionary, wide ones only part of one.
+TEST(PngBandedImageData, InflatesToTheFilteredRowsOnAnyThreads) {
+    const BandCase cases[] = {
+        {7, 10, false, Content::kNoise, 5},       {7, 9, false, Content::kNoise, 5},
+        {7, 11, false, Content::kNoise, 5},       {5, 1, false, Content::kNoise, 1},
+        {1, 40000, false, Content::kNoise, 9000}, {20000, 3, false, Content::kNoise, 1},
+        {640, 37, false, Content::kDrawing, 4},   {640, 37, true, Content::kDrawing, 4},
+        {641, 13, true, Content::kNoise, 1},      {300, 64, false, Content::kFlat, 7},
+        {1, 40001, true, Content::kNoise, 9000},
+    };
+    ScratchDir dir;
+    for (const BandCase& c : cases) {
+        const Picture picture = MakePicture(c.width, c.height, c.indexed, c.content);
+        const RowsToFilter rows = picture.Rows();
+        const std::vector<uint8_t> filtered = ReferenceFilteredRows(picture);
+        for (const DeflateSetting& setting : {UsualDeflate(rows), FastDeflate(rows)}) {
+            std::vector<uint8_t> oneThread;
+            for (const unsigned threads : {1u, 2u, 3u}) {
+                const std::string where = Describe(c) + ", level " + std::to_string(setting.level) +
+                                          ", strategy " + std::to_string(setting.strategy) + ", " +
+                                          std::to_string(threads) + " threads";
+                const Written written = WriteToMemory([&](std::FILE* stream) {
+                    return WriteImageDataInBands(stream, rows, {setting}, {},
+                                                 {threads, c.bandRows});
+                });
+                ASSERT_EQ(written.code, IMG_ERR_NONE) << where;
+                const auto chunks = ParsePngChunks(written.bytes, 0);
+                ASSERT_EQ(ChunkTypes(chunks), std::vector<std::string>{"IDAT"}) << where;
+                EXPECT_EQ(chunks.size(), (c.height + c.bandRows - 1) / c.bandRows) << where;
+                for (const PngChunk& chunk : chunks) EXPECT_TRUE(chunk.crcMatches) << where;
+                const auto stream = JoinedImageData(chunks);
+                ASSERT_GE(stream.size(), 2u);
+                EXPECT_EQ(stream[0], 0x78) << where;
+                EXPECT_EQ((stream[0] * 256 + stream[1]) % 31, 0) << where;
+                EXPECT_TRUE(Uncompressed(stream, filtered.size()) == filtered) << where;
+                if (threads == 1) {
+                    oneThread = written.bytes;
+                    const fs::path file = dir.File("bands.png");
+                    WriteBytes(file, FileAround(picture, written.bytes));
+                    const auto png = ReadRawPng(file.string());
+                    ASSERT_TRUE(png.has_value()) << where;
+                    EXPECT_TRUE(RowsJoined(*png) == picture.pixels) << where;
+                    EXPECT_TRUE(PngcheckAccepts(file)) << where;
+                } else {
+                    EXPECT_TRUE(written.bytes == oneThread) << where;
+                }
+            }
+        }
+    }
+}
+
+struct ProgressLog {
+    std::thread::id caller = std::this_thread::get_id();
+    std::vector<unsigned> rows;
+    size_t stopAt = 0;  // the report that asks to stop; 0: none
+    bool offTheCaller = false;
+
+    RowProgress Progress() {
+        return {[](void* context, unsigned done) {
+                    auto* log = static_cast<ProgressLog*>(context);
+                    if (std::this_thread::get_id() != log->caller) log->offTheCaller = true;
+                    log->rows.push_back(done);
+                    return log->stopAt == 0 || log->rows.size() < log->stopAt;
+                },
+                this};
+    }
+};
+
+// Rows written are reported from the calling thread only, band by band up to the height; a
+// report that asks to stop ends the writing at once with IMG_ERR_CANCELLED, nothing reported
+// after it, and the other threads joined.
+TEST(PngBandedImageData, ReportsFromTheCallerAndStopsWhenAsked) {
+    const Picture picture = MakePicture(64, 200, false, Content::kNoise);
+    for (const size_t stopAt : {size_t{0}, size_t{1}, size_t{5}}) {
+        ProgressLog log;
+        log.stopAt = stopAt;
+        const Written written = WriteToMemory([&](std::FILE* stream) {
+            return WriteImageDataInBands(stream, picture.Rows(), {UsualDeflate(picture.Rows())},
+                                         log.Progress(), {4, 3});
+        });
+        EXPECT_FALSE(log.offTheCaller);
+        if (stopAt == 0) {
+            EXPECT_EQ(written.code, IMG_ERR_NONE);
+            ASSERT_EQ(log.rows.size(), 67u);
+            for (size_t i = 0; i < log.rows.size(); ++i)
+                EXPECT_EQ(log.rows[i], std::min(200u, static_cast<unsigned>(i + 1) * 3));
+        } else {
+            EXPECT_EQ(written.code, IMG_ERR_CANCELLED) << stopAt;
+            EXPECT_EQ(log.rows.size(), stopAt);
+        }
+    }
+}
+
+// ---- Whole files through the library --------------------------------------------------------
+
+std::vector<ImgPaletteEntry> Palette200() {
+    std::vector<ImgPaletteEntry> palette(200);
+    for (int i = 0; i < 200; ++i) {
+        palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(199 - i),
+                      static_cast<uint8_t>(i * 5), 0};
+    }
+    return palette;
+}
+
+// A small TIFF-structured block: the header and one empty directory, and a few bytes more.
+const std::vector<uint8_t> kExif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 'x', 'y'};
+
+int WriteFile(const fs::path& file, const Picture& picture, bool withExif) {
+    const ImgPictureInfo info{kExif.data(), kExif.size()};
+    const ImgPictureInfo* given = withExif ? &info : nullptr;
+    if (picture.indexed) {
+        const auto palette = Palette200();
+        return ImgWritePng8WithInfo(file.string().c_str(), picture.pixels.data(), picture.width,
+                                    picture.height, 200, palette.data(), given);
+    }
+    return ImgWritePng24WithInfo(file.string().c_str(), picture.pixels.data(), picture.width,
+                                 picture.height, given);
+}
+
+// The rows per band the writer takes for `picture`.
+unsigned DefaultBandRows(const Picture& picture) {
+    return BandRows(picture.Rows(), ChooseDeflate(picture.Rows()).expectedRatio);
+}
+
+// Files of a megapixel and more read back by libpng to exactly the pixels written, with the
+// palette given, the chunks in the usual order (eXIf once, before the image data, as given),
+// every CRC right, and pngcheck content.
+TEST(PngBandedFiles, ReadBackExactlyWithTheUsualChunks) {
+    struct FileCase {
+        unsigned width;
+        unsigned height;
+        bool indexed;
+        Content content;
+        bool withExif;
+    };
+    std::vector<FileCase> cases = {
+        {1024, 1024, false, Content::kNoise, false},  // exactly a megapixel
+        // Narrow: one pixel wide would take more rows than libpng writes (a million).
+        {2, 1u << 19, false, Content::kDrawing, true},
+        {1531, 687, false, Content::kFlat, true},    // odd width
+        {70000, 16, false, Content::kNoise, false},  // a band per row
+        {70000, 15, true, Content::kDrawing, true},  // too short to sample
+        {2049, 512, true, Content::kDrawing, false},
+        {1023, 1027, true, Content::kNoise, true},
+    };
+    // Heights on, one short of and one past a band's end.
+    const unsigned bandRows = DefaultBandRows(MakePicture(1531, 1000, false, Content::kNoise));
+    const unsigned bandEnd = (1000 / bandRows) * bandRows;
+    ASSERT_GT(bandEnd - 1, (1u << 20) / 1531);
+    for (const unsigned height : {bandEnd - 1, bandEnd, bandEnd + 1})
+        cases.push_back({1531, height, false, Content::kNoise, height == bandEnd});
+
+    ScratchDir dir;
+    for (const FileCase& c : cases) {
+        const Picture picture = MakePicture(c.width, c.height, c.indexed, c.content);
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  (c.indexed ? " palette " : " RGB ") + ContentName(c.content) +
+                                  (c.withExif ? " with EXIF" : "");
+        if (c.width == 1531 && c.content == Content::kNoise) {
+            EXPECT_EQ(DefaultBandRows(picture), bandRows) << where;
+        }
+        const fs::path file = dir.File("large.png");
+        ASSERT_EQ(WriteFile(file, picture, c.withExif), 1) << where << ": " << ImgGetLastError();
+        const auto png = ReadRawPng(file.string());
+        ASSERT_TRUE(png.has_value()) << where;
+        EXPECT_EQ(png->width, c.width);
+        EXPECT_EQ(png->height, c.height);
+        EXPECT_EQ(png->colourType, c.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB);
+        EXPECT_EQ(png->palette.size(), c.indexed ? 200u : 0u) << where;
+        EXPECT_TRUE(RowsJoined(*png) == picture.pixels) << where;
+
+        const auto chunks = ParsePngChunks(FileBytes(file));
+        for (const PngChunk& chunk : chunks) EXPECT_TRUE(chunk.crcMatches) << where << chunk.type;
+        std::vector<std::string> expected = {"IHDR", "sRGB"};
+        if (c.indexed) expected.emplace_back("PLTE");
+        if (c.withExif) expected.emplace_back("eXIf");
+        expected.insert(expected.end(), {"IDAT", "IEND"});
+        EXPECT_EQ(ChunkTypes(chunks), expected) << where;
+        for (const PngChunk& chunk : chunks) {
+            if (chunk.type == "eXIf") {
+                EXPECT_EQ(chunk.data, kExif) << where;
+            }
+        }
+        EXPECT_TRUE(PngcheckAccepts(file)) << where;
+    }
+}
+
+// Cancelling keeps the old file and leaves nothing beside it, for both kinds of picture.
+TEST(PngBandedFiles, CancelledWriteKeepsTheOldFile) {
+    for (const bool indexed : {false, true}) {
+        const Picture picture = MakePicture(1024, 1100, indexed, Content::kNoise);
+        ExpectCancelledWriteKeepsOldFile(
+            [&](const char* file) { return WriteFile(file, picture, false); });
+    }
+}
+
+// ---- Streams that fail -------------------------------------------------------------------------
+
+// A stdio stream that takes `budget` bytes and then refuses to write, as a full disk does.
+struct FailingSink {
+    size_t budget = 0;
+
+    static ssize_t Write(void* cookie, const char* /*bytes*/, size_t size) {
+        auto* sink = static_cast<FailingSink*>(cookie);
+        const size_t taken = std::min(size, sink->budget);
+        sink->budget -= taken;
+        if (taken == 0) errno = ENOSPC;
+        return static_cast<ssize_t>(taken);
+    }
+
+    std::FILE* Open() {
+        cookie_io_functions_t functions{};
+        functions.write = Write;
+        return fopencookie(this, "w", functions);
+    }
+};
+
+// A write that fails anywhere (in the chunks libpng writes, in the image data, in IEND), to a
+// buffered stream or not, ends with IMG_ERR_FILE_WRITE; a budget of the whole file is enough.
+TEST(PngBandedFiles, FailingStreamGivesTheWriteError) {
+    const Picture picture = MakePicture(1024, 1024, false, Content::kNoise);
+    PngPixelsToWrite image;
+    image.pixels = picture.pixels.data();
+    image.width = picture.width;
+    image.height = picture.height;
+    const Written whole =
+        WriteToMemory([&](std::FILE* stream) { return EncodePng(stream, image, {}); });
+    ASSERT_EQ(whole.code, IMG_ERR_NONE);
+    const size_t size = whole.bytes.size();
+    for (const bool buffered : {true, false}) {
+        for (const size_t budget : {size_t{0}, size_t{20}, size_t{60}, size / 2, size - 5, size}) {
+            FailingSink sink{budget};
+            std::FILE* stream = sink.Open();
+            ASSERT_NE(stream, nullptr);
+            if (!buffered) std::setvbuf(stream, nullptr, _IONBF, 0);
+            const int code = EncodePng(stream, image, {});
+            std::fclose(stream);
+            EXPECT_EQ(code, budget == size ? IMG_ERR_NONE : IMG_ERR_FILE_WRITE)
+                << (buffered ? "buffered" : "unbuffered") << ", " << budget << " of " << size;
+        }
+    }
+}
+
+// A full disk under the library's own writer gives the write error and keeps the device.
+TEST(PngBandedFiles, FullDiskGivesTheWriteError) {
+    ScratchDir dir;
+    const fs::path full = test_support::MakeFullDevice(dir.path());
+    if (full.empty()) GTEST_SKIP() << "cannot create a device node here";
+    const Picture picture = MakePicture(1024, 1024, true, Content::kNoise);
+    EXPECT_EQ(WriteFile(full, picture, false), 0);
+    EXPECT_EQ(ImgGetLastError(), IMG_ERR_FILE_WRITE);
+    EXPECT_EQ(dir.Entries().size(), 1u);
 }
 
 }  // namespace

@@ -131,16 +131,19 @@ TEST(PngWriterProgress, ReportsEveryRow) {
     EXPECT_EQ(ProgressProbe::lastTotal, 250u);
 }
 
-// The size libpng's own settings give the same picture, with the same chunks as the writer's.
-size_t LibpngDefaultSize(const std::vector<uint8_t>& pixels, unsigned width, unsigned height,
-                         const std::vector<ImgPaletteEntry>* palette) {
+// libpng's own encoding of the picture with its own settings, with the same chunks as the
+// writer's.
+std::vector<uint8_t> LibpngDefaultEncoding(const std::vector<uint8_t>& pixels, unsigned width,
+                                           unsigned height,
+                                           const std::vector<ImgPaletteEntry>* palette) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    size_t bytes = 0;
+    std::vector<uint8_t> bytes;
     png_set_write_fn(
         png, &bytes,
-        [](png_structp p, png_bytep, size_t length) {
-            *static_cast<size_t*>(png_get_io_ptr(p)) += length;
+        [](png_structp p, png_bytep data, size_t length) {
+            auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
         },
         nullptr);
     png_set_IHDR(png, info, width, height, 8,
@@ -188,8 +191,17 @@ std::vector<uint8_t> Strokes(unsigned width, unsigned height, int channels) {
     return pixels;
 }
 
+// The zlib header's level field (of the first IDAT chunk): 2 for level 6, libpng's own; 0 for
+// run-length matching and 1 for level 2, the faster settings.
+int DeflateLevelField(const std::string& file) {
+    for (const auto& chunk : ParsePngChunks(FileBytes(file)))
+        if (chunk.type == "IDAT" && chunk.data.size() >= 2) return chunk.data[1] >> 6;
+    return -1;
+}
+
 // Large pictures are deflated faster where that costs at most 2 % of the size (photographs);
-// drawings, which a faster setting bloats, keep libpng's own. Pixels always survive exactly.
+// drawings, which a faster setting bloats, keep libpng's own setting, and their files stay
+// within a few bytes per band of libpng's. Pixels always survive exactly.
 TEST(PngWriterDeflate, FasterOnlyWhereTheSizeStaysWithinTwoPercent) {
     constexpr unsigned kWidth = 1200, kHeight = 1000;  // over one megapixel
     const auto palette = TestPalette();
@@ -197,7 +209,7 @@ TEST(PngWriterDeflate, FasterOnlyWhereTheSizeStaysWithinTwoPercent) {
         const char* name;
         bool indexed;
         std::vector<uint8_t> pixels;
-        bool keepsLibpngsSize;
+        bool keepsLibpngsSetting;
     } cases[] = {
         {"24-bit photograph", false, NoisyShading(kWidth, kHeight, 3), false},
         {"24-bit drawing", false, Strokes(kWidth, kHeight, 3), true},
@@ -216,12 +228,36 @@ TEST(PngWriterDeflate, FasterOnlyWhereTheSizeStaysWithinTwoPercent) {
         EXPECT_EQ(RawRowsJoined(*png), c.pixels) << c.name;
         const size_t size = std::filesystem::file_size(file);
         const size_t usual =
-            LibpngDefaultSize(c.pixels, kWidth, kHeight, c.indexed ? &palette : nullptr);
-        if (c.keepsLibpngsSize)
-            EXPECT_EQ(size, usual) << c.name;
-        else  // the faster setting was taken, and cost at most 2 %
-            EXPECT_TRUE(size != usual && double(size) <= double(usual) * 1.02)
+            LibpngDefaultEncoding(c.pixels, kWidth, kHeight, c.indexed ? &palette : nullptr).size();
+        if (c.keepsLibpngsSetting) {
+            EXPECT_EQ(DeflateLevelField(file), 2) << c.name;
+            EXPECT_LE(double(size), double(usual) * 1.005)
                 << c.name << ": " << size << " bytes, libpng's own " << usual;
+        } else {  // the faster setting was taken, and cost at most 2 %
+            EXPECT_NE(DeflateLevelField(file), 2) << c.name;
+            EXPECT_LE(double(size), double(usual) * 1.02)
+                << c.name << ": " << size << " bytes, libpng's own " << usual;
+        }
+    }
+}
+
+// Below a megapixel the file is libpng's own encoding with its own settings, byte for byte.
+TEST(PngWriterDeflate, SmallPicturesAreLibpngsOwnEncoding) {
+    const auto palette = TestPalette();
+    ScratchDir dir;
+    const std::string file = dir.File("small.png").string();
+    for (const auto& [width, height] : {std::pair{1u, 1u}, std::pair{77u, 31u},
+                                        std::pair{1023u, 1025u}, std::pair{3u, 300000u}}) {
+        const auto rgb = NoisyShading(width, height, 3);
+        ASSERT_NE(ImgWritePng24(file.c_str(), rgb.data(), width, height, 0, 0), 0);
+        EXPECT_TRUE(FileBytes(file) == LibpngDefaultEncoding(rgb, width, height, nullptr))
+            << width << "x" << height << " RGB";
+        const auto indices = Strokes(width, height, 1);
+        ASSERT_NE(
+            ImgWritePng8(file.c_str(), indices.data(), width, height, 256, palette.data(), 0, 0),
+            0);
+        EXPECT_TRUE(FileBytes(file) == LibpngDefaultEncoding(indices, width, height, &palette))
+            << width << "x" << height << " palette";
     }
 }
 

@@ -1,8 +1,10 @@
 // libpng used directly by the tests: an independent decoding that lets libpng do nothing but
-// deinterlace and converts the raw samples itself, and a reader of written files' headers.
+// deinterlace and converts the raw samples itself, and a reader of written files' headers;
+// and a plain lister of a file's chunks.
 #pragma once
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <csetjmp>
@@ -136,6 +138,36 @@ inline std::vector<uint8_t> ExpectedRgbOverWhite(const RawPng& png) {
         }
     }
     return rgb;
+}
+
+struct PngChunk {
+    std::string type;
+    std::vector<uint8_t> data;
+    bool crcMatches = false;
+};
+
+// The chunks of PNG bytes from `offset` on (8: just after the signature) as they stand, CRCs
+// checked; a chunk cut short ends the list as one of type "cut".
+inline std::vector<PngChunk> ParsePngChunks(const std::vector<uint8_t>& bytes, size_t offset = 8) {
+    const auto bigEndian = [](const uint8_t* b) {
+        return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+    };
+    std::vector<PngChunk> chunks;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < 12 || bigEndian(&bytes[offset]) > bytes.size() - offset - 12) {
+            chunks.push_back({"cut", {}, false});
+            break;
+        }
+        const size_t length = bigEndian(&bytes[offset]);
+        const uint8_t* type = &bytes[offset + 4];
+        PngChunk chunk{std::string(type, type + 4),
+                       std::vector<uint8_t>(type + 4, type + 4 + length), false};
+        chunk.crcMatches =
+            crc32(0, type, static_cast<uInt>(length + 4)) == bigEndian(type + 4 + length);
+        chunks.push_back(std::move(chunk));
+        offset += 12 + length;
+    }
+    return chunks;
 }
 
 }  // namespace codec_test
