@@ -61,7 +61,9 @@ std::vector<uint8_t> Bytes(ImgHandle handle) {
 
 struct Case {
     const char* name;
-    uint64_t checksum;  // FNV-1a 64 of the file the writer wrote before the encoders existed
+    // FNV-1a 64 of the file the writer wrote before the encoders existed; for PNG with info,
+    // since the eXIf chunk is written once.
+    uint64_t checksum;
     std::function<int(const char*)> write;
     std::function<ImgHandle()> encode;
 };
@@ -86,7 +88,7 @@ TEST(EncodeToMemory, EveryTypeEncodesTheBytesItsWriterWrites) {
         {"png24", 0xab4999d60f007d05ull,
          [&](const char* f) { return ImgWritePng24(f, px, kWidth, kHeight, 0, 0); },
          [&] { return ImgEncodePng24(px, kWidth, kHeight, nullptr); }},
-        {"png24 with info", 0x4d0cbb1f57a0abddull,
+        {"png24 with info", 0xd7d8f140f0944029ull,
          [&](const char* f) { return ImgWritePng24WithInfo(f, px, kWidth, kHeight, &info); },
          [&] { return ImgEncodePng24(px, kWidth, kHeight, &info); }},
         {"png8", 0x819a4e1ed9051bb9ull,
@@ -94,7 +96,7 @@ TEST(EncodeToMemory, EveryTypeEncodesTheBytesItsWriterWrites) {
              return ImgWritePng8(f, idx256.data(), kWidth, kHeight, 256, pal, 0, 0);
          },
          [&] { return ImgEncodePng8(idx256.data(), kWidth, kHeight, 256, pal, nullptr); }},
-        {"png8 with info", 0x303ab968042bc511ull,
+        {"png8 with info", 0x5c5d63162da5e60dull,
          [&](const char* f) {
              return ImgWritePng8WithInfo(f, idx256.data(), kWidth, kHeight, 256, pal, &info);
          },

@@ -166,6 +166,10 @@ TEST(PngWriters, MarkEveryFileAsSrgb) {
         if (name == "png24_info") {
             ASSERT_NE(exif, order.end());
             EXPECT_EQ(chunks[exif - order.begin()].second, kept);
+            // Once, before the image data: the format allows no second eXIf.
+            EXPECT_EQ(std::count(order.begin(), order.end(), "eXIf"), 1);
+            EXPECT_LT(exif - order.begin(),
+                      std::find(order.begin(), order.end(), "IDAT") - order.begin());
         } else {
             EXPECT_EQ(exif, order.end()) << name;
         }

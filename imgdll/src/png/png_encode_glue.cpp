@@ -76,7 +76,9 @@ int Encode(PngEncoder* encoder, std::FILE* stream, const PngPixelsToWrite* image
         png_write_row(png, image->pixels + y * stride);
         if (!progress->Report(y + 1)) return IMG_ERR_CANCELLED;
     }
-    png_write_end(png, info);
+    // Without the info: libpng 1.6.39 would write the eXIf chunk a second time after the image
+    // data, and nothing else is to follow it.
+    png_write_end(png, nullptr);
     return IMG_ERR_NONE;
 }
 
