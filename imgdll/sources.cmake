@@ -26,7 +26,8 @@ set(IMGDLL_STATIC_SOURCES ${IMGDLL_CORE_SOURCES} ${IMGDLL_TIFF_SOURCES} ${IMGDLL
 # missing).
 function(imgdll_find_codec_libraries)
   find_package(PkgConfig REQUIRED)
-  foreach(entry "HWY:libhwy:libhwy-dev" "LCMS2:lcms2:liblcms2-dev" "WEBP:libwebp:libwebp-dev"
+  foreach(entry "HWY:libhwy:libhwy-dev" "LIBDEFLATE:libdeflate:libdeflate-dev"
+                "LCMS2:lcms2:liblcms2-dev" "WEBP:libwebp:libwebp-dev"
                 "WEBPMUX:libwebpmux:libwebp-dev" "WEBPDEMUX:libwebpdemux:libwebp-dev"
                 "HEIF:libheif:libheif-dev" "JXL:libjxl:libjxl-dev"
                 "JXL_THREADS:libjxl_threads:libjxl-dev")

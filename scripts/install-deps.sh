@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev libexif-dev zlib1g-dev
-  libheif-dev libwebp-dev libjxl-dev liblcms2-dev libhwy-dev
+  libheif-dev libwebp-dev libjxl-dev liblcms2-dev libhwy-dev libdeflate-dev
   libx11-dev libxcb1-dev
   openjdk-17-jdk-headless
   # tests

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -83,13 +84,15 @@ std::vector<uint8_t> ReferenceAdaptive(const uint8_t* row, const uint8_t* prior,
 
 // ---- Pictures ------------------------------------------------------------------------------
 
-enum class Content { kNoise, kDrawing, kFlat };
+enum class Content { kNoise, kDrawing, kFlat, kShading, kDithered };
 
 const char* ContentName(Content content) {
     switch (content) {
         case Content::kNoise: return "noise";
         case Content::kDrawing: return "drawing";
         case Content::kFlat: return "flat";
+        case Content::kShading: return "shading";
+        case Content::kDithered: return "dithered";
     }
     return "?";
 }
@@ -113,7 +116,9 @@ struct Picture {
 };
 
 // Noise: random samples; drawing: black strokes on white, as text and diagrams are; flat: one
-// colour. Palette indices stay below 200.
+// colour; shading: a photograph's smooth shading under fine noise; dithered: a gentle slope
+// whose steps are dithered, as a photograph reduced to a palette is. Palette indices stay
+// below 200.
 Picture MakePicture(unsigned width, unsigned height, bool indexed, Content content) {
     Picture picture{width, height, indexed, {}};
     const unsigned channels = picture.Channels();
@@ -133,6 +138,12 @@ Picture MakePicture(unsigned width, unsigned height, bool indexed, Content conte
                             pixel[c] = 0;
                         break;
                     case Content::kFlat: pixel[c] = 77; break;
+                    case Content::kShading:
+                        pixel[c] = static_cast<uint8_t>((x / 9 + y / 13 + random() % 4) % 200);
+                        break;
+                    case Content::kDithered:
+                        pixel[c] = static_cast<uint8_t>(((x + y) / 16 + random() % 2) % 200);
+                        break;
                 }
             }
         }
@@ -355,7 +366,9 @@ TEST(PngBandedImageData, InflatesToTheFilteredRowsOnAnyThreads) {
         const Picture picture = MakePicture(c.width, c.height, c.indexed, c.content);
         const RowsToFilter rows = picture.Rows();
         const std::vector<uint8_t> filtered = ReferenceFilteredRows(picture);
-        for (const DeflateSetting& setting : {UsualDeflate(rows), FastDeflate(rows)}) {
+        std::vector<DeflateSetting> settings = {UsualDeflate(rows)};
+        for (const FasterDeflate& faster : FasterDeflates(rows)) settings.push_back(faster.setting);
+        for (const DeflateSetting& setting : settings) {
             std::vector<uint8_t> oneThread;
             for (const unsigned threads : {1u, 2u, 3u}) {
                 const std::string where = Describe(c) + ", level " + std::to_string(setting.level) +
@@ -389,6 +402,110 @@ TEST(PngBandedImageData, InflatesToTheFilteredRowsOnAnyThreads) {
             }
         }
     }
+}
+
+// A raw deflate stream that ends with a final block, made by `deflater` (zlib or libdeflate
+// at `level`) from `data`.
+std::vector<uint8_t> FinishedStream(const std::vector<uint8_t>& data, Deflater deflater, int level,
+                                    int strategy) {
+    std::vector<uint8_t> out(data.size() + 1024);
+    size_t size = 0;
+    if (deflater == Deflater::kLibdeflate) {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+        size = libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(),
+                                           out.size());
+        libdeflate_free_compressor(compressor);
+    } else {
+        z_stream stream{};
+        deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy);
+        stream.next_in = const_cast<Bytef*>(data.data());
+        stream.avail_in = static_cast<uInt>(data.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&stream, Z_FINISH) == Z_STREAM_END) size = stream.total_out;
+        deflateEnd(&stream);
+    }
+    out.resize(size);
+    return out;
+}
+
+// Raw inflation of a whole stream; empty unless it ends exactly where the bytes do.
+std::optional<std::vector<uint8_t>> RawInflated(const std::vector<uint8_t>& stream) {
+    z_stream inflating{};
+    inflateInit2(&inflating, -15);
+    inflating.next_in = const_cast<Bytef*>(stream.data());
+    inflating.avail_in = static_cast<uInt>(stream.size());
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> chunk(1 << 16);
+    int result = Z_OK;
+    while (result == Z_OK) {
+        inflating.next_out = chunk.data();
+        inflating.avail_out = static_cast<uInt>(chunk.size());
+        result = inflate(&inflating, Z_NO_FLUSH);
+        out.insert(out.end(), chunk.data(), inflating.next_out);
+    }
+    const bool whole = result == Z_STREAM_END && inflating.avail_in == 0;
+    inflateEnd(&inflating);
+    if (!whole) return std::nullopt;
+    return out;
+}
+
+// A finished stream, continued, followed by another stream inflates to both streams' bytes,
+// whatever the bit its last block ended on (stored, fixed and dynamic blocks from zlib and
+// libdeflate on inputs of many lengths); and the empty block goes in its own byte or in the
+// last one's spare bits, as they allow. Anything but exactly one complete stream is refused.
+TEST(PngDeflateContinuation, FinishedStreamsContinueOnAnyBit) {
+    const struct {
+        Deflater deflater;
+        int level;
+        int strategy;
+    } makers[] = {
+        {Deflater::kZlib, 0, Z_DEFAULT_STRATEGY},
+        {Deflater::kZlib, 6, Z_FIXED},
+        {Deflater::kZlib, 6, Z_DEFAULT_STRATEGY},
+        {Deflater::kLibdeflate, 1, 0},
+        {Deflater::kLibdeflate, 5, 0},
+        {Deflater::kLibdeflate, 12, 0},
+    };
+    std::mt19937 random(3);
+    const std::vector<uint8_t> tail = {'t', 'a', 'i', 'l', 't', 'a', 'i', 'l'};
+    const auto tailStream = FinishedStream(tail, Deflater::kZlib, 6, Z_DEFAULT_STRATEGY);
+    std::vector<int> added;
+    for (const auto& maker : makers) {
+        for (size_t length = 0; length < 300; length += 1 + length / 8) {
+            std::vector<uint8_t> data(length);
+            for (size_t i = 0; i < length; ++i)
+                data[i] = static_cast<uint8_t>(i % 7 == 0 ? random() : i / 3);
+            std::vector<uint8_t> stream =
+                FinishedStream(data, maker.deflater, maker.level, maker.strategy);
+            ASSERT_FALSE(stream.empty());
+            const std::string where =
+                std::to_string(length) + " bytes by " +
+                (maker.deflater == Deflater::kZlib ? "zlib " : "libdeflate ") +
+                std::to_string(maker.level);
+            const size_t size = stream.size();
+            stream.resize(size + 5);
+            const auto continued = ContinueStream(stream.data(), size);
+            ASSERT_TRUE(continued.has_value()) << where;
+            added.push_back(static_cast<int>(*continued - size));
+            stream.resize(*continued);
+            stream.insert(stream.end(), tailStream.begin(), tailStream.end());
+            auto expected = data;
+            expected.insert(expected.end(), tail.begin(), tail.end());
+            EXPECT_EQ(RawInflated(stream), std::optional(expected)) << where;
+        }
+    }
+    EXPECT_NE(std::find(added.begin(), added.end(), 4), added.end());
+    EXPECT_NE(std::find(added.begin(), added.end(), 5), added.end());
+
+    std::vector<uint8_t> stream =
+        FinishedStream(std::vector<uint8_t>(500, 9), Deflater::kZlib, 6, Z_DEFAULT_STRATEGY);
+    const size_t size = stream.size();
+    stream.resize(size + 6, 0);
+    EXPECT_FALSE(ContinueStream(stream.data(), size - 1).has_value()) << "cut short";
+    EXPECT_FALSE(ContinueStream(stream.data(), size + 1).has_value()) << "a byte after it";
+    std::vector<uint8_t> garbage(64, 0xff);
+    EXPECT_FALSE(ContinueStream(garbage.data(), 59).has_value()) << "no deflate data";
 }
 
 struct ProgressLog {
@@ -429,6 +546,43 @@ TEST(PngBandedImageData, ReportsFromTheCallerAndStopsWhenAsked) {
         } else {
             EXPECT_EQ(written.code, IMG_ERR_CANCELLED) << stopAt;
             EXPECT_EQ(log.rows.size(), stopAt);
+        }
+    }
+}
+
+// ---- The choice of setting ----------------------------------------------------------------------
+
+// The faster settings are taken where their samples allow, the first that does: run-length
+// matching for an RGB photograph, zlib's level 2 for palette indices that it deflates nearly as
+// well, libdeflate for a dithered palette picture; drawings keep the usual setting, and so does
+// a picture too short to sample.
+TEST(PngDeflateChoice, TakesTheFirstFasterSettingItsSamplesAllow) {
+    const struct {
+        unsigned width;
+        unsigned height;
+        bool indexed;
+        Content content;
+        DeflateSetting expected;
+    } cases[] = {
+        {1200, 1000, false, Content::kShading, {6, Z_RLE}},
+        {1200, 1000, false, Content::kDrawing, {6, Z_FILTERED}},
+        {70000, 15, false, Content::kShading, {6, Z_FILTERED}},
+        {1200, 1000, true, Content::kDrawing, {6, Z_DEFAULT_STRATEGY}},
+        {1200, 1000, true, Content::kShading, {2, Z_DEFAULT_STRATEGY}},
+        {2048, 512, true, Content::kDithered, {5, Z_DEFAULT_STRATEGY, Deflater::kLibdeflate}},
+    };
+    for (const auto& c : cases) {
+        const Picture picture = MakePicture(c.width, c.height, c.indexed, c.content);
+        const DeflatePlan plan = ChooseDeflate(picture.Rows());
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  (c.indexed ? " palette " : " RGB ") + ContentName(c.content);
+        EXPECT_EQ(plan.setting.level, c.expected.level) << where;
+        EXPECT_EQ(plan.setting.strategy, c.expected.strategy) << where;
+        EXPECT_EQ(plan.setting.deflater, c.expected.deflater) << where;
+        if (c.height < 16) {
+            EXPECT_EQ(plan.expectedRatio, 0.0) << where;
+        } else {
+            EXPECT_TRUE(plan.expectedRatio > 0 && plan.expectedRatio < 1.01) << where;
         }
     }
 }
@@ -484,6 +638,7 @@ TEST(PngBandedFiles, ReadBackExactlyWithTheUsualChunks) {
         {70000, 15, true, Content::kDrawing, true},  // too short to sample
         {2049, 512, true, Content::kDrawing, false},
         {1023, 1027, true, Content::kNoise, true},
+        {2048, 512, true, Content::kDithered, true},  // libdeflate's
     };
     // Heights on, one short of and one past a band's end.
     const unsigned bandRows = DefaultBandRows(MakePicture(1531, 1000, false, Content::kNoise));

@@ -192,7 +192,7 @@ std::vector<uint8_t> Strokes(unsigned width, unsigned height, int channels) {
 }
 
 // The zlib header's level field (of the first IDAT chunk): 2 for level 6, libpng's own; 0 for
-// run-length matching and 1 for level 2, the faster settings.
+// run-length matching and 1 for the lower levels, the faster settings.
 int DeflateLevelField(const std::string& file) {
     for (const auto& chunk : ParsePngChunks(FileBytes(file)))
         if (chunk.type == "IDAT" && chunk.data.size() >= 2) return chunk.data[1] >> 6;
@@ -213,6 +213,7 @@ TEST(PngWriterDeflate, FasterOnlyWhereTheSizeStaysWithinTwoPercent) {
     } cases[] = {
         {"24-bit photograph", false, NoisyShading(kWidth, kHeight, 3), false},
         {"24-bit drawing", false, Strokes(kWidth, kHeight, 3), true},
+        {"8-bit photograph", true, NoisyShading(kWidth, kHeight, 1), false},
         {"8-bit drawing", true, Strokes(kWidth, kHeight, 1), true},
     };
     ScratchDir dir;
