@@ -10,6 +10,16 @@
 #include <functional>
 #include <optional>
 
+// Loops outside the Highway kernels that are written for the auto-vectoriser are compiled twice
+// on x86-64, for AVX2 and for the baseline, and the loader picks the one the processor runs (GCC
+// and clang function multi-versioning). ThreadSanitizer's runtime is not ready when the loader
+// runs the pickers, so its builds take the baseline only.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+#define IMGDLL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMGDLL_VECTOR_CLONES
+#endif
+
 namespace imgdll::ops {
 
 // Size in bytes of an RGB picture argument. Records IMG_ERR_BAD_PARAM for null pixels or a zero
