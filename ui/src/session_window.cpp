@@ -293,7 +293,10 @@ void SessionWindow::Run(const std::function<core::ViewUpdate()>& action, bool bu
     core::ViewUpdate update;
     {
         std::optional<WaitCursor> wait;
-        if (busy) wait.emplace();
+        if (busy) {
+            StopLiveFileSizeInProgress();
+            wait.emplace();
+        }
         update = action();
     }
     ShowUpdate(update, frameBefore);
@@ -321,14 +324,7 @@ void SessionWindow::ShowProgress(int percent, const QString& status) {
 // ---- Long work and the live file size ----------------------------------------------------
 
 void SessionWindow::RunOnWorker(const std::function<void(core::ImageSession&)>& work) {
-    // A live figure still being worked out would only slow the work down; it starts again
-    // afterwards. One already shown stays.
-    if (!m_liveFileSizeBytes) {
-        m_liveFileSizeWork.Stop();
-        m_liveFileSizeOf.reset();
-        m_liveFileSizeDelay.stop();
-    }
-
+    StopLiveFileSizeInProgress();
     core::ImageSession copy = core::CopyForWorker(m_session);
     QEventLoop loop;
     QTimer showStop;
@@ -396,6 +392,15 @@ void SessionWindow::StopWorkOnSource() {
 }
 
 QString SessionWindow::LiveFileSizeText() const { return m_liveFileSize->text(); }
+
+// A live figure still being worked out would only slow the work about to run down (and most
+// work changes the file it is for); it starts again afterwards. One already shown stays.
+void SessionWindow::StopLiveFileSizeInProgress() {
+    if (m_liveFileSizeBytes) return;
+    m_liveFileSizeWork.Stop();
+    m_liveFileSizeOf.reset();
+    m_liveFileSizeDelay.stop();
+}
 
 void SessionWindow::RefreshLiveFileSize() {
     if (!m_bStarted || m_bWorking) return;

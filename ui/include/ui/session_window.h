@@ -206,6 +206,7 @@ private:
     // After any change: the figure shown stays when the next save is unchanged; else it goes and
     // a new one is worked out once the session has settled (no frame dragged).
     void RefreshLiveFileSize();
+    void StopLiveFileSizeInProgress();
     void StartLiveFileSize();
     void ShowLiveFileSize(const core::NextSaveSize& size);
 
