@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 // The inner loops are written for the auto-vectoriser, which GCC runs only from -O3.
@@ -18,17 +17,6 @@ namespace {
 // The magnitude of a filtered byte read as signed (128 for 0x80).
 inline uint8_t Magnitude(uint8_t value) {
     return std::min(value, static_cast<uint8_t>(0u - value));
-}
-
-// Which of left, above and upper left lies closest to left + above - upper left; ties go in
-// that order. Written on 16-bit values so that the vectoriser takes it.
-inline uint8_t PaethPredictor(uint8_t left, uint8_t above, uint8_t upperLeft) {
-    const int16_t toLeft = static_cast<int16_t>(std::abs(int16_t(above) - int16_t(upperLeft)));
-    const int16_t toAbove = static_cast<int16_t>(std::abs(int16_t(left) - int16_t(upperLeft)));
-    const int16_t toUpperLeft =
-        static_cast<int16_t>(std::abs(int16_t(left) + int16_t(above) - 2 * int16_t(upperLeft)));
-    if (toLeft <= toAbove && toLeft <= toUpperLeft) return left;
-    return toAbove <= toUpperLeft ? above : upperLeft;
 }
 
 inline uint8_t Average(uint8_t left, uint8_t above) {

@@ -2,13 +2,12 @@
 // filtered bytes the file stores, with the usual adaptive choice among the five filters.
 #pragma once
 
+#include "png/png_filter_types.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace imgdll::png {
-
-enum RowFilter : uint8_t { kFilterNone = 0, kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth };
-constexpr int kRowFilterCount = 5;
 
 // Writes `filter` (one of RowFilter) and then `row`'s `bytes` samples filtered with it to
 // `out` (bytes + 1, not overlapping the inputs). `prior` holds the samples of the row above

@@ -1,24 +1,11 @@
 #include "png/png_row_filters.h"
 
-#include <cstdlib>
+#include "png/png_filter_types.h"
+
 #include <cstring>
 
 namespace imgdll::png {
 namespace {
-
-enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
-
-// The neighbour (left, above, upper left) closest to left + above - upper left; ties go in
-// that order.
-inline uint8_t PaethPredictor(int left, int above, int upperLeft) {
-    const int p = left + above - upperLeft;
-    const int toLeft = std::abs(p - left);
-    const int toAbove = std::abs(p - above);
-    const int toUpperLeft = std::abs(p - upperLeft);
-    if (toLeft <= toAbove && toLeft <= toUpperLeft) return static_cast<uint8_t>(left);
-    if (toAbove <= toUpperLeft) return static_cast<uint8_t>(above);
-    return static_cast<uint8_t>(upperLeft);
-}
 
 // The loops are written per pixel size so the compiler keeps the left pixel in registers.
 template <unsigned kPixel>
@@ -48,13 +35,13 @@ void UndoSub(uint8_t* row, size_t bytes) {
 template <unsigned kPixel>
 bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes) {
     switch (filter) {
-        case kNone: return true;
-        case kSub: UndoSub<kPixel>(row, bytes); return true;
-        case kUp:
+        case kFilterNone: return true;
+        case kFilterSub: UndoSub<kPixel>(row, bytes); return true;
+        case kFilterUp:
             for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
             return true;
-        case kAverage: UndoAverage<kPixel>(row, prior, bytes); return true;
-        case kPaeth: UndoPaeth<kPixel>(row, prior, bytes); return true;
+        case kFilterAverage: UndoAverage<kPixel>(row, prior, bytes); return true;
+        case kFilterPaeth: UndoPaeth<kPixel>(row, prior, bytes); return true;
         default: return false;
     }
 }
